@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include "platform/Clock.h"
+
+// The day's file of captured records for the importer, when the collector
+// collects to files (CollectDB on): "Importer/Inbox/dd-MM-yyyy.csv" beside
+// the collector's folder. Each record is one line: its text without its own
+// line end (a trailing run of CR, LF and NUL), then CR LF, in Windows-1252,
+// appended in one write and flushed. The importer reads the file line by
+// line and stops at an empty line, so a record's own line end is not written
+// as well. The collector never creates the inbox folder.
+class InboxFile {
+public:
+    explicit InboxFile(const QString& collectorFolder);
+
+    // "12-03-2017.csv" for 12 March 2017.
+    static QString fileName(const QDate& day);
+    // The bytes written for one record.
+    static QByteArray line(const QString& record);
+
+    QString folder() const { return m_folder; }
+    QString path(const QDate& day) const;
+
+    // Appends the record to the file of the given day (today by default).
+    bool append(const QString& record, const QDate& day = Clock::now().date());
+
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_folder;
+    QString m_error;
+};

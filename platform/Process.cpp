@@ -1,0 +1,193 @@
+#include "platform/Process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+
+namespace Process {
+
+namespace {
+
+// How long one look at the waited-for program blocks before our own events
+// get their turn again: short enough for a responsive window, long enough
+// not to spin.
+constexpr int LookMs = 20;
+
+void setChannels(QProcess& process, Window window)
+{
+    if (window == Window::Shown) {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+        return;
+    }
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+void readEnd(const QProcess& process, Result& result)
+{
+    result.finished = true;
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = result.crashed ? -1 : process.exitCode();
+}
+
+Result startDetached(QProcess& process)
+{
+    Result result;
+    result.started = process.startDetached(&result.pid);
+    if (!result.started)
+        result.error = process.errorString();
+    return result;
+}
+
+} // namespace
+
+Result run(const QString& program, const QStringList& arguments, const Options& options)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    if (!options.workingDirectory.isEmpty())
+        process->setWorkingDirectory(options.workingDirectory);
+    setChannels(*process, options.window);
+
+    if (!options.wait)
+        return startDetached(*process);
+
+    Result result;
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        result.error = process->errorString();
+        return result;
+    }
+    result.started = true;
+    result.pid = process->processId();
+
+    const QDeadlineTimer deadline = options.limitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                        : QDeadlineTimer(options.limitMs);
+    for (;;) {
+        QCoreApplication::processEvents();
+        const qint64 remaining = deadline.remainingTime();   // -1: no limit
+        const int look = remaining < 0 ? LookMs : int(qMin<qint64>(LookMs, remaining));
+        if (process->state() == QProcess::NotRunning || process->waitForFinished(look)) {
+            readEnd(*process, result);
+            return result;
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+
+    if (options.killAtLimit) {
+        process->kill();
+        process->waitForFinished(-1);
+        return result;
+    }
+    // Left running: the process object lives on until the program ends, so
+    // it is reaped then and never killed by our clean-up.
+    QProcess* running = process.release();
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    return result;
+}
+
+QStringList splitCommandLine(const QString& commandLine)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;   // "" makes an empty argument, so track it apart from the text
+    bool quoted = false;
+    const qsizetype length = commandLine.size();
+
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = commandLine.at(i);
+        if (c == u'\\') {
+            qsizetype slashes = 0;
+            while (i < length && commandLine.at(i) == u'\\') {
+                ++slashes;
+                ++i;
+            }
+            inArgument = true;
+            if (i < length && commandLine.at(i) == u'"') {
+                current += QString(slashes / 2, u'\\');
+                if (slashes % 2 == 1) {
+                    current += u'"';
+                    continue;
+                }
+            } else {
+                current += QString(slashes, u'\\');
+            }
+            --i;   // the quote (or other character) is handled by the next round
+            continue;
+        }
+        if (c == u'"') {
+            inArgument = true;
+            if (quoted && i + 1 < length && commandLine.at(i + 1) == u'"') {
+                current += u'"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            continue;
+        }
+        if ((c == u' ' || c == u'\t') && !quoted) {
+            if (inArgument)
+                arguments << current;
+            current.clear();
+            inArgument = false;
+            continue;
+        }
+        current += c;
+        inArgument = true;
+    }
+    if (inArgument)
+        arguments << current;
+    return arguments;
+}
+
+namespace {
+
+// "http://x", "mailto:a@b", "file:///x"; a Windows drive letter ("C:\x") is
+// a path, so a scheme needs two characters at least.
+bool hasScheme(const QString& target)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(target).hasMatch();
+}
+
+bool openUrl(const QUrl& url)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QDesktopServices::openUrl(url);
+    // A program without a GUI has no desktop services of its own; the
+    // desktop's opener is what they would call. The target is one argument,
+    // always a full URL, so it can never be read as an option.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
+}
+
+} // namespace
+
+qint32 openWithDesktop(const QString& target)
+{
+    if (target.trimmed().isEmpty())
+        return OpenFileNotFound;
+    const QUrl url = hasScheme(target) ? QUrl(target)
+                                       : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+    if (!url.isValid())
+        return OpenFileNotFound;
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return OpenFileNotFound;
+    return openUrl(url) ? OpenDone : OpenNoAssociation;
+}
+
+} // namespace Process

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Small helpers that many windows of the suite carry in the same form.
+
+// Prepares the common controls; Qt needs nothing for that, so always True.
+bool InitCommonControlsVB();
+
+// Opens a document, folder or address with the desktop's associated program.
+// Returns a shell result code: above 32 done, 2 not found, 31 no program.
+// The window state is left to the program that opens the target.
+qint32 ShellOpen(const QString& target, qint32 showCommand);
+
+// True when path names an existing folder.
+bool DirExists(const QString& path);
+
+// True when text is a dotted IPv4 address: exactly three dots, neither first
+// nor last, digits only, each of the four parts 0 to 255 (an empty part
+// between two dots counts as 0, leading zeros are allowed).
+bool IsIP(const QString& text);
+
+// Runs a command line without a window and waits for it to end while the
+// event loop keeps running. limitSeconds > 0 stops waiting after that many
+// seconds (a monotonic clock, so midnight changes nothing), 0 waits without
+// limit, a negative limit stops after the first look. A program still
+// running when the wait stops is left running. The command line is split
+// into arguments by the Windows rules and never handed to a shell. Callers
+// use it for its wait: the result is always false.
+bool ShellandWait(const QString& commandLine, qint32 limitSeconds);

@@ -1,0 +1,269 @@
+#include "platform/Registry.h"
+#include "support/TempRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Registry;
+
+namespace {
+
+const QString Orvane = QStringLiteral("Software\\Tessivar Software\\Orvane");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray utf16WithBom(const QString& text)
+{
+    QByteArray out("\xFF\xFE");
+    for (QChar c : text) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+// A hive as a person or another tool writes it: CR LF, a byte-order mark,
+// comments, odd spacing, continued hex, dword and default values.
+TEST(Registry, ReadsAHandWrittenHive)
+{
+    TempRegistry reg;
+    reg.writeHive(Hive::LocalMachine,
+                  "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+                  "; set by hand\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\r\n"
+                  "\"DBIP\"=\"127.0.0.1\"\r\n"
+                  "\"Path\"=\"C:\\\\Orvane \\\"main\\\"\"\r\n"
+                  "@=\"default\"\r\n"
+                  "\"Count\"=dword:0000002a\r\n"
+                  "\"Blob\"=hex:01,02,\\\r\n"
+                  "  03\r\n"
+                  "\"Expand\"=hex(2):25,00,54,00,00,00\r\n"
+                  "\"Caf\xC3\xA9\" = \"\xC2\xA3\"\r\n"
+                  "\"Broken line\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                  "\"Elsewhere\"=\"1\"\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane\\Collector]\r\n"
+                  "\"Version\"=\"1.14.0\"\r\n");
+
+    const struct {
+        QString path, name;
+        std::optional<QString> text;
+    } rows[] = {
+        {Orvane, "DBIP", "127.0.0.1"},
+        {Orvane.toUpper(), "dbip", "127.0.0.1"},
+        {Orvane, "Path", "C:\\Orvane \"main\""},
+        {Orvane, "", "default"},
+        {Orvane, "Expand", "%T"},
+        {Orvane, QString::fromUtf8("CAF\xC3\x89"), QString::fromUtf8("\xC2\xA3")},
+        {Orvane + "\\Collector", "Version", "1.14.0"},
+        {Orvane, "Elsewhere", std::nullopt},   // belongs to another hive
+        {Orvane, "Missing", std::nullopt},
+        {Orvane, "Count", std::nullopt},        // not a text
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(readString(Hive::LocalMachine, row.path, row.name), row.text) << row.path.toStdString() << " "
+                                                                                 << row.name.toStdString();
+
+    Key key;
+    ASSERT_EQ(openKey(Hive::LocalMachine, Orvane, &key), Error::Success);
+    EXPECT_EQ(key.value("count")->data, QByteArray("\x2a\0\0\0", 4));
+    EXPECT_EQ(key.value("Count")->type, Dword);
+    EXPECT_EQ(key.value("Blob")->data, QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(key.value("BLOB")->type, Binary);
+}
+
+TEST(Registry, OpenKeyStatus)
+{
+    TempRegistry reg;
+    reg.setProductValue("DBType", "1", "Collector");
+    const struct {
+        Hive hive;
+        QString path;
+        qint32 status;
+    } rows[] = {
+        {Hive::LocalMachine, Orvane + "\\Collector", Error::Success},
+        {Hive::LocalMachine, Orvane.toLower() + "\\COLLECTOR\\", Error::Success},
+        {Hive::LocalMachine, "Software", Error::Success},   // above an existing key
+        {Hive::LocalMachine, "", Error::Success},           // the top key itself
+        {Hive::LocalMachine, Orvane + "\\Processor", Error::FileNotFound},
+        {Hive::LocalMachine, "Soft", Error::FileNotFound},
+        {Hive::CurrentUser, Orvane, Error::FileNotFound},
+        {Hive::LocalMachine, "Software\\\\Tessivar Software", Error::BadPathname},
+        {Hive::LocalMachine, "\\Software", Error::BadPathname},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(openKey(row.hive, row.path), row.status) << row.path.toStdString();
+}
+
+// What we write is exactly the editor's export format; names keep the case
+// they were first written with.
+TEST(Registry, WritesTheExactFormat)
+{
+    TempRegistry reg;
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane, "DBIP", "10.0.0.1"), Error::Success);
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane, "Path", "C:\\Orvane \"x\""), Error::Success);
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane.toUpper(), "dbip", "10.0.0.2"), Error::Success);
+    ASSERT_EQ(setBinary(Hive::LocalMachine, Orvane + "\\Collector", "Flag", QByteArray("\xFF\xFF")), Error::Success);
+    ASSERT_EQ(setString(Hive::LocalMachine, "SOFTWARE\\TESSIVAR SOFTWARE\\Orvane\\Collector", "", "d"), Error::Success);
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane, "Two lines", "a\nb"), Error::Success);
+    ASSERT_EQ(createKey(Hive::LocalMachine, "Software\\Empty"), Error::Success);
+
+    EXPECT_EQ(reg.hiveText(Hive::LocalMachine),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\n"
+              "\"DBIP\"=\"10.0.0.2\"\n"
+              "\"Path\"=\"C:\\\\Orvane \\\"x\\\"\"\n"
+              "\"Two lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane\\Collector]\n"
+              "\"Flag\"=hex:ff,ff\n"
+              "@=\"d\"\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Empty]\n"
+              "\n");
+    EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "two LINES"), "a\nb");
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(hiveFile(Hive::LocalMachine)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+TEST(Registry, ValuesAndKeysRoundTrip)
+{
+    TempRegistry reg;
+    const QString deep = Orvane + "\\A\\B\\C";
+    ASSERT_EQ(createKey(Hive::Users, deep), Error::Success);
+    for (const QString& path : {QString("Software"), Orvane, Orvane + "\\A", Orvane + "\\A\\B", deep})
+        EXPECT_EQ(openKey(Hive::Users, path), Error::Success) << path.toStdString();
+
+    ASSERT_EQ(setString(Hive::Users, deep, "Empty", ""), Error::Success);
+    ASSERT_EQ(setString(Hive::Users, deep, "One", "1"), Error::Success);
+    Key key;
+    ASSERT_EQ(openKey(Hive::Users, deep, &key), Error::Success);
+    EXPECT_EQ(key.value("Empty")->bytes(), QByteArray("\0", 1));
+    EXPECT_EQ(key.value("One")->bytes(), QByteArray("1\0", 2));
+    EXPECT_EQ(readString(Hive::Users, deep, "empty"), QString(""));
+
+    EXPECT_EQ(deleteValue(Hive::Users, deep, "ONE"), Error::Success);
+    EXPECT_EQ(deleteValue(Hive::Users, deep, "One"), Error::FileNotFound);
+    EXPECT_EQ(readString(Hive::Users, deep, "One"), std::nullopt);
+    EXPECT_EQ(deleteKey(Hive::Users, Orvane + "\\a"), Error::Success);
+    EXPECT_EQ(openKey(Hive::Users, deep), Error::FileNotFound);
+    EXPECT_EQ(openKey(Hive::Users, Orvane + "\\A\\B"), Error::FileNotFound);
+    EXPECT_EQ(openKey(Hive::Users, Orvane), Error::Success);   // the key above stays
+}
+
+TEST(Registry, HivesLiveWhereTheEnvironmentSays)
+{
+    TempRegistry reg;
+    EXPECT_EQ(hiveFile(Hive::CurrentUser), reg.folder() + "/HKCU.reg");
+    EXPECT_EQ(hiveFile(Hive::DynData), reg.folder() + "/HKDD.reg");
+    qunsetenv("ORVANE_REGISTRY");   // TempRegistry restores it
+    EXPECT_EQ(hiveFile(Hive::LocalMachine), "/var/lib/orvane/registry/HKLM.reg");
+    EXPECT_EQ(hiveFile(Hive::CurrentUser), reg.folder() + "/config/orvane/registry/HKCU.reg");
+    ASSERT_EQ(setString(Hive::CurrentUser, "Software\\X", "V", "1"), Error::Success);
+    EXPECT_TRUE(QFile::exists(reg.folder() + "/config/orvane/registry/HKCU.reg"));
+}
+
+TEST(Registry, FailsToWriteWhereNoHiveCanBe)
+{
+    TempRegistry reg;
+    writeFile(reg.folder() + "/plain", "x");
+    qputenv("ORVANE_REGISTRY", QFile::encodeName(reg.folder() + "/plain/registry"));
+    EXPECT_NE(setString(Hive::LocalMachine, Orvane, "V", "1"), Error::Success);
+    EXPECT_NE(createKey(Hive::LocalMachine, Orvane), Error::Success);
+    EXPECT_EQ(openKey(Hive::LocalMachine, Orvane), Error::FileNotFound);
+}
+
+TEST(Registry, ImportsARegistryFile)
+{
+    const QString text = QString::fromUtf8(
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\r\n"
+        "\"FeedOn\"=\"0\"\r\n"
+        "\"Old\"=-\r\n"
+        "\"Set\"=\"A\"\r\n"
+        "\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\Gone]\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Page Setup]\r\n"
+        "\"header\"=\"Caf\xC3\xA9\"\r\n"
+        "\r\n"
+        "[HKEY_NOWHERE\\Software]\r\n"
+        "\"x\"=\"y\"\r\n");
+    for (const bool utf16 : {false, true}) {
+        TempRegistry reg;
+        reg.writeHive(Hive::LocalMachine, "Windows Registry Editor Version 5.00\n\n"
+                                          "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\n"
+                                          "\"FeedOn\"=\"1\"\n\"Old\"=\"x\"\n\"Kept\"=\"k\"\n\n"
+                                          "[HKEY_LOCAL_MACHINE\\Software\\Gone\\Below]\n\"V\"=\"1\"\n\n");
+        const QString file = reg.folder() + "/import.reg";
+        writeFile(file, utf16 ? utf16WithBom(text) : text.toUtf8());
+
+        ASSERT_EQ(importFile(file), Error::Success) << utf16;
+        EXPECT_EQ(reg.productValue("FeedOn"), "0");
+        EXPECT_EQ(reg.productValue("Set"), "A");
+        EXPECT_EQ(reg.productValue("Kept"), "k");
+        EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "Old"), std::nullopt);
+        EXPECT_EQ(openKey(Hive::LocalMachine, "Software\\Gone"), Error::FileNotFound);
+        EXPECT_EQ(readString(Hive::CurrentUser, "Software\\Page Setup", "header"), QString::fromUtf8("Caf\xC3\xA9"));
+    }
+
+    TempRegistry reg;
+    writeFile(reg.folder() + "/notes.txt", "[HKEY_LOCAL_MACHINE\\Software]\n\"x\"=\"y\"\n");
+    EXPECT_EQ(importFile(reg.folder() + "/notes.txt"), Error::InvalidData);
+    EXPECT_EQ(importFile(reg.folder() + "/none.reg"), Error::FileNotFound);
+    EXPECT_EQ(openKey(Hive::LocalMachine, "Software"), Error::FileNotFound);
+}
+
+// Run in child processes by the test below: writes values named PREFIX0 ..
+// PREFIX(n-1) into one key as fast as it can.
+TEST(RegistryWriterChild, DISABLED_WriteValues)
+{
+    const QString prefix = qEnvironmentVariable("ORVANE_TEST_WRITER_PREFIX");
+    ASSERT_FALSE(prefix.isEmpty());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(setString(Hive::LocalMachine, Orvane, prefix + QString::number(i), QString::number(i)),
+                  Error::Success);
+}
+
+TEST(Registry, TwoProcessesWritingOneHiveLoseNothing)
+{
+    TempRegistry reg;
+    QList<QProcess*> writers;
+    for (const QString& prefix : {QString("A"), QString("B")}) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVANE_TEST_WRITER_PREFIX", prefix);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=RegistryWriterChild.DISABLED_WriteValues"});
+        writers.append(p);
+    }
+    for (QProcess* p : writers) {
+        EXPECT_TRUE(p->waitForFinished(-1));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        delete p;
+    }
+    Key key;
+    ASSERT_EQ(openKey(Hive::LocalMachine, Orvane, &key), Error::Success);
+    EXPECT_EQ(key.values().size(), 80);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(reg.productValue("A" + QString::number(i)), QString::number(i));
+        EXPECT_EQ(reg.productValue("B" + QString::number(i)), QString::number(i));
+    }
+}

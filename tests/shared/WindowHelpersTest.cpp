@@ -1,0 +1,155 @@
+#include "shared/WindowHelpers.h"
+#include "support/EventWait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <sys/types.h>
+
+namespace {
+
+// ---- IsIP ----------------------------------------------------------------
+
+struct IpCase {
+    const char* text;
+    bool expected;
+};
+
+void PrintTo(const IpCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
+class IsIPTest : public ::testing::TestWithParam<IpCase> {};
+
+TEST_P(IsIPTest, AcceptsDottedAddressesOnly)
+{
+    EXPECT_EQ(IsIP(QString::fromUtf8(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsIPTest, ::testing::Values(
+    IpCase{"192.168.0.1", true},
+    IpCase{"0.0.0.0", true},
+    IpCase{"255.255.255.255", true},
+    IpCase{"1..2.3", true},              // three dots; the empty part reads as 0
+    IpCase{"1...2", true},
+    IpCase{"001.002.003.004", true},
+    IpCase{"010.0000000000000000000001.1.1", true},
+    IpCase{".1.2.3", false},
+    IpCase{"1.2.3.", false},
+    IpCase{".", false},
+    IpCase{"...", false},
+    IpCase{"1.2.3", false},
+    IpCase{"1..2", false},
+    IpCase{"1.2.3.4.5", false},
+    IpCase{"256.1.1.1", false},
+    IpCase{"1.2.3.256", false},
+    IpCase{"1.2.3.99999999999999999999999", false},
+    IpCase{"1.2.3.a", false},
+    IpCase{"1.2.3.-4", false},
+    IpCase{"1.2.3.+4", false},
+    IpCase{" 192.168.0.1", false},
+    IpCase{"192.168.0.1 ", false},
+    IpCase{"192.168.0.\xd9\xa1", false},  // a digit, but not 0 to 9
+    IpCase{"", false}
+));
+
+// ---- DirExists, InitCommonControlsVB ----------------------------------------
+
+TEST(DirExistsTest, TrueOnlyForAnExistingFolder)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const std::pair<QString, bool> rows[] = {
+        {dir.path(), true},
+        {dir.path() + "/", true},
+        {dir.filePath("file.txt"), false},
+        {dir.filePath("missing"), false},
+        {"", false},
+    };
+    for (const auto& [path, expected] : rows)
+        EXPECT_EQ(DirExists(path), expected) << path.toStdString();
+}
+
+TEST(InitCommonControlsVBTest, Succeeds)
+{
+    EXPECT_TRUE(InitCommonControlsVB());
+}
+
+// ---- ShellOpen -------------------------------------------------------------
+
+TEST(ShellOpenTest, AMissingTargetGivesFileNotFound)
+{
+    // Opening itself is the desktop's; its tests live with the process runner.
+    QTemporaryDir dir;
+    EXPECT_EQ(ShellOpen(dir.filePath("missing.pdf"), 1), 2);
+}
+
+// ---- ShellandWait ------------------------------------------------------------
+
+class ShellandWaitTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (qint64 pid : started)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+
+    // A command line that writes its process id to a file and then sleeps.
+    QString sleeper(int seconds)
+    {
+        return QStringLiteral("/bin/sh -c \"echo $$ > '%1'; exec /bin/sleep %2\"")
+            .arg(dir.filePath("pid"))
+            .arg(seconds);
+    }
+
+    // The sleeper's process id, once it has written it.
+    qint64 sleeperPid()
+    {
+        QFile file(dir.filePath("pid"));
+        if (!waitUntil([&] { return file.exists() && file.size() > 0; }))
+            return 0;
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        started << pid;
+        return pid;
+    }
+
+    static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+    QTemporaryDir dir;
+    QList<qint64> started;
+};
+
+TEST_F(ShellandWaitTest, WithoutLimitReturnsOnlyWhenTheCommandHasEnded)
+{
+    const QString marker = dir.filePath("marker");
+    EXPECT_FALSE(ShellandWait(QStringLiteral("/bin/sh -c \"/bin/sleep 1; echo done > '%1'\"").arg(marker), 0));
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_F(ShellandWaitTest, AtItsLimitLeavesTheCommandRunning)
+{
+    for (const int limit : {1, -1}) {
+        QFile::remove(dir.filePath("pid"));
+        EXPECT_FALSE(ShellandWait(sleeper(30), limit));
+        const qint64 pid = sleeperPid();
+        ASSERT_GT(pid, 0) << "limit " << limit;
+        EXPECT_TRUE(alive(pid)) << "limit " << limit;
+    }
+}
+
+TEST_F(ShellandWaitTest, ACommandThatCannotStartReturnsFalse)
+{
+    for (const char* line : {"/nonexistent/orvane-no-such-program /s", "", "   "})
+        EXPECT_FALSE(ShellandWait(QString::fromUtf8(line), 0)) << line;
+}
+
+} // namespace

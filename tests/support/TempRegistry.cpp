@@ -1,0 +1,69 @@
+#include "support/TempRegistry.h"
+
+#include "shared/modReg.h"
+
+#include <QFile>
+
+namespace {
+
+std::optional<QByteArray> saveVariable(const char* name)
+{
+    return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+}
+
+void restoreVariable(const char* name, const std::optional<QByteArray>& value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+QString productKeyPath(const QString& subKey)
+{
+    return subKey.isEmpty() ? ProductKey : ProductKey + QLatin1Char('\\') + subKey;
+}
+
+} // namespace
+
+TempRegistry::TempRegistry()
+    : m_oldRegistry(saveVariable("ORVANE_REGISTRY"))
+    , m_oldConfigHome(saveVariable("XDG_CONFIG_HOME"))
+{
+    qputenv("ORVANE_REGISTRY", QFile::encodeName(m_dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+}
+
+TempRegistry::~TempRegistry()
+{
+    restoreVariable("ORVANE_REGISTRY", m_oldRegistry);
+    restoreVariable("XDG_CONFIG_HOME", m_oldConfigHome);
+}
+
+QString TempRegistry::folder() const
+{
+    return m_dir.path();
+}
+
+void TempRegistry::setProductValue(const QString& name, const QString& value, const QString& subKey)
+{
+    Registry::setString(Registry::Hive::LocalMachine, productKeyPath(subKey), name, value);
+}
+
+QString TempRegistry::productValue(const QString& name, const QString& subKey) const
+{
+    return Registry::readString(Registry::Hive::LocalMachine, productKeyPath(subKey), name).value_or(QString());
+}
+
+void TempRegistry::writeHive(Registry::Hive hive, const QByteArray& text) const
+{
+    QFile file(Registry::hiveFile(hive));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+}
+
+QByteArray TempRegistry::hiveText(Registry::Hive hive) const
+{
+    QFile file(Registry::hiveFile(hive));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
