@@ -1,0 +1,265 @@
+#include "dbsetup/DatabaseCreation.h"
+
+#include "dbsetup/DatabaseScript.h"
+#include "dbsetup/DefaultLogin.h"
+#include "platform/MessageBox.h"
+#include "shared/CipherKey.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/PasswordHash.h"
+#include "shared/Recordset.h"
+#include "shared/modReg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+const QString DatabaseDetectedText = QStringLiteral(
+    "An existing ORVANE database has been detected. Do you wish to remove the current database "
+    "and create a new one?\r\n\r\n"
+    "Yes - Removes old database and installs a new one (loses all current data)\r\n"
+    "No - Keeps old database, but does not add new changes that Orvane may require for the new "
+    "version.");
+
+namespace {
+
+// A text column value: an empty choice is stored as empty text, not NULL.
+QVariant text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+const QString AdminConnection = QStringLiteral("orvane_dbsetup_admin");
+const QString AdministratorName = QStringLiteral("Administrator");
+const int RightsCount = 42;
+const QString NoAdminPassword = QStringLiteral("The first account cannot be created: the setting DefaultAdminPass is empty.");
+const QString NoCipherKey = QStringLiteral("The first account cannot be created: the setting CipherKey is missing or unusable.");
+
+QString typeText(SqlDialect::Server server)
+{
+    return SqlDialect(server).dbType();
+}
+
+QString adminDatabase(SqlDialect::Server server)
+{
+    switch (server) {
+    case SqlDialect::Server::MySql: return QStringLiteral("mysql");
+    case SqlDialect::Server::SqlServer: return QStringLiteral("master");
+    case SqlDialect::Server::PostgreSql: return QStringLiteral("postgres");
+    }
+    return {};
+}
+
+// Runs one statement of the creation; on failure the text says which step.
+bool run(const QString& sql, const QString& step, QString* error)
+{
+    Recordset rs(AdminConnection);
+    if (rs.execute(sql))
+        return true;
+    *error = step + QStringLiteral(": ") + rs.lastError();
+    return false;
+}
+
+bool open(const SetupChoices& choices, const QString& database, QString* error)
+{
+    QString why;
+    if (Database::openConnection(adminConnectionString(choices, database), AdminConnection, &why))
+        return true;
+    *error = QStringLiteral("The database server %1 could not be reached with the administrator login: %2")
+                 .arg(choices.DBIP, why);
+    return false;
+}
+
+// Local MySQL: is there a product database already?
+std::optional<bool> mySqlDatabaseExists(QString* error)
+{
+    Recordset rs(AdminConnection);
+    if (!rs.open(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
+                 {QStringLiteral("ORVANE")})) {
+        *error = QStringLiteral("The server could not be asked for an existing ORVANE database: ")
+                 + rs.lastError();
+        return std::nullopt;
+    }
+    return !rs.eof();
+}
+
+// What to do before the script runs with a database that may exist. Returns
+// false on a failure or when the user keeps the existing database (*kept).
+bool clearTheWay(SqlDialect::Server server, const SetupChoices& choices,
+                 const CreationOptions& options, bool* kept, QString* error)
+{
+    const QString drop = QStringLiteral("Removing the existing database");
+    switch (server) {
+    case SqlDialect::Server::MySql:
+        if (options.replaceExisting)
+            return run(QStringLiteral("DROP DATABASE IF EXISTS ORVANE;"), drop, error);
+        if (choices.DBIP == QLatin1String("127.0.0.1")) {
+            const std::optional<bool> exists = mySqlDatabaseExists(error);
+            if (!exists)
+                return false;
+            if (*exists) {
+                const MessageBox::Result answer = MessageBox::show(
+                    DatabaseDetectedText, DatabaseDetectedTitle, MessageBox::Icon::Exclamation,
+                    MessageBox::Buttons::YesNo, MessageBox::Result::No);
+                if (answer != MessageBox::Result::Yes) {
+                    *kept = true;
+                    return false;
+                }
+                return run(QStringLiteral("DROP Database ORVANE;"), drop, error);
+            }
+        }
+        return true;
+    case SqlDialect::Server::SqlServer:
+        if (options.replaceExisting)
+            return run(QStringLiteral("IF DB_ID('Orvane') IS NOT NULL DROP DATABASE Orvane;"), drop, error);
+        return true;
+    case SqlDialect::Server::PostgreSql:
+        if (options.replaceExisting && !run(QStringLiteral("DROP DATABASE IF EXISTS orvane;"), drop, error))
+            return false;
+        // An existing database makes this fail, and nothing is changed.
+        if (!run(QStringLiteral("CREATE DATABASE orvane;"), QStringLiteral("Creating the database orvane"), error))
+            return false;
+        QCoreApplication::processEvents();
+        Database::closeConnection(AdminConnection);
+        return open(choices, QStringLiteral("orvane"), error);
+    }
+    return true;
+}
+
+// What the creation needs besides the server, checked before anything on the
+// server is dropped: the script and the first account's settings.
+bool readyToCreate(SqlDialect::Server server, const CreationOptions& options, QString* error)
+{
+    const QString script = QDir(options.scriptFolder).filePath(scriptFileName(server));
+    if (!QFileInfo(script).isReadable())
+        *error = QStringLiteral("The database script %1 cannot be read.").arg(script);
+    else if (readProductValue(QStringLiteral("DefaultAdminPass")).isEmpty())
+        *error = NoAdminPassword;
+    else if (!encipherForStorage(AdministratorName))
+        *error = NoCipherKey;
+    else
+        return true;
+    return false;
+}
+
+bool createInside(SqlDialect::Server server, const SetupChoices& choices,
+                  const CreationOptions& options, QString* error)
+{
+    const QString script = QDir(options.scriptFolder).filePath(scriptFileName(server));
+    if (!RunDatabaseScript(AdminConnection, script, server, error))
+        return false;
+    if (!WriteFirstAccount(AdminConnection, error) || !WriteFirstSite(AdminConnection, choices, error))
+        return false;
+    const QString defaultPassword = readProductValue(QStringLiteral("DefaultSQLPass"));
+    if (wantsDefaultLogin(choices, defaultPassword))
+        return CreateDefaultLogin(AdminConnection, server, defaultPassword, error);
+    return true;
+}
+
+} // namespace
+
+SqlDialect::Server serverOfType(int dbType)
+{
+    if (dbType == 1)
+        return SqlDialect::Server::MySql;
+    if (dbType == 2)
+        return SqlDialect::Server::SqlServer;
+    return SqlDialect::Server::PostgreSql;
+}
+
+QString adminConnectionString(const SetupChoices& choices, const QString& database)
+{
+    const SqlDialect::Server server = serverOfType(choices.DBType);
+    return ConnectionString::build(typeText(server), choices.DBIP,
+                                   database.isEmpty() ? adminDatabase(server) : database,
+                                   choices.AdminUser, choices.AdminPass,
+                                   ConnectionString::WizardOption);
+}
+
+CreationResult CreateDatabase(const SetupChoices& choices, const CreationOptions& options)
+{
+    const SqlDialect::Server server = serverOfType(choices.DBType);
+    CreationResult result;
+    bool kept = false;
+    if (!readyToCreate(server, options, &result.error))
+        return result;
+    if (open(choices, {}, &result.error) && clearTheWay(server, choices, options, &kept, &result.error)
+        && createInside(server, choices, options, &result.error)) {
+        result.outcome = CreationOutcome::Created;
+    } else if (kept) {
+        result.outcome = CreationOutcome::KeptExisting;
+    }
+    QCoreApplication::processEvents();
+    Database::closeConnection(AdminConnection);
+    QCoreApplication::processEvents();
+    return result;
+}
+
+bool WriteFirstSite(const QString& connection, const SetupChoices& choices, QString* error)
+{
+    QString ignored;
+    error = error ? error : &ignored;
+    Recordset rs(connection);
+    bool ok = rs.open(QStringLiteral("SELECT * FROM tblsite WHERE ID = ?"), {1});
+    if (ok && !rs.eof()) {
+        rs.edit(QStringLiteral("tblsite"), QStringLiteral("ID"));
+        rs.setField(QStringLiteral("SwitchIP"), text(choices.SwitchIP));
+        rs.setField(QStringLiteral("SwitchPort"), text(choices.SwitchPort));
+    } else if (ok) {
+        const QList<std::pair<const char*, QVariant>> row = {
+            {"ID", 1}, {"Name", "2"}, {"Email", "3"}, {"Addy1", "4"}, {"Addy2", "5"},
+            {"Addy3", "6"}, {"Addy4", "7"}, {"Postcode", "8"}, {"Area", "01234"}, {"VM", "123"},
+            {"SwitchIP", text(choices.SwitchIP)}, {"SwitchPort", text(choices.SwitchPort)},
+            {"SwitchMapping", text(choices.SwitchMapping)}, {"SystemCode", text(choices.SystemCode)},
+            {"3PTDatabase", "0"}, {"3PTUser", "root"},
+            // A placeholder for a site's external call-record database, kept as a setting.
+            {"3PTPass", text(readProductValue(QStringLiteral("Default3PTPass")))},
+            {"3PTName", "default"},
+        };
+        rs.addNew(QStringLiteral("tblsite"));
+        for (const auto& [name, value] : row)
+            rs.setField(QLatin1String(name), value);
+    }
+    if (ok && rs.update())
+        return true;
+    *error = QStringLiteral("The first site could not be written: ") + rs.lastError();
+    return false;
+}
+
+bool WriteFirstAccount(const QString& connection, QString* error)
+{
+    QString ignored;
+    error = error ? error : &ignored;
+    const QString password = readProductValue(QStringLiteral("DefaultAdminPass"));
+    if (password.isEmpty()) {
+        *error = NoAdminPassword;
+        return false;
+    }
+    const std::optional<QString> name = encipherForStorage(AdministratorName);
+    const std::optional<QString> email = encipherForStorage(QString());
+    const std::optional<QString> rights = encipherForStorage(QString(RightsCount, QLatin1Char('1')));
+    if (!name || !email || !rights) {
+        *error = NoCipherKey;
+        return false;
+    }
+
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT * FROM tblusers"))) {
+        *error = QStringLiteral("The accounts could not be read: ") + rs.lastError();
+        return false;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        if (decipherFromStorage(rs.field(QStringLiteral("Username"))) == AdministratorName)
+            return true;
+    }
+    rs.addNew(QStringLiteral("tblusers"));
+    rs.setField(QStringLiteral("Username"), *name);
+    rs.setField(QStringLiteral("Password"), hashPassword(password));
+    rs.setField(QStringLiteral("Email"), text(*email));
+    rs.setField(QStringLiteral("AccessType"), *rights);
+    rs.setField(QStringLiteral("GroupID"), 0);
+    if (rs.update())
+        return true;
+    *error = QStringLiteral("The first account could not be written: ") + rs.lastError();
+    return false;
+}

@@ -1,0 +1,76 @@
+#include "dbsetup/DatabaseScript.h"
+
+#include "platform/Ansi.h"
+#include "shared/Recordset.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+QString scriptFileName(SqlDialect::Server server)
+{
+    switch (server) {
+    case SqlDialect::Server::MySql: return QStringLiteral("ORVANE_DB_MYSQL.database");
+    case SqlDialect::Server::SqlServer: return QStringLiteral("ORVANE_DB_MS05.database");
+    case SqlDialect::Server::PostgreSql: return QStringLiteral("ORVANE_DB_POST.database");
+    }
+    return {};
+}
+
+std::optional<QString> ConvertInsertQuotes(const QString& line)
+{
+    if (!line.startsWith(QLatin1String("INSERT")))
+        return line;
+    const qsizetype at = line.indexOf(QLatin1String("VALUES "), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    QString tail = line.mid(at);
+    tail.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return line.left(at) + tail;
+}
+
+QStringList scriptLines(const QByteArray& text)
+{
+    QString all = Ansi::toUnicode(text);
+    all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : all.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool RunDatabaseScript(const QString& connection, const QString& path,
+                       SqlDialect::Server server, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("The database script %1 cannot be read: %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    const QStringList lines = scriptLines(file.readAll());
+    file.close();
+
+    const bool convert = server != SqlDialect::Server::MySql;
+    Recordset statement(connection);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<QString> sql = convert ? ConvertInsertQuotes(lines.at(i)) : lines.at(i);
+        const QString where = QStringLiteral("Line %1 of the database script %2").arg(i + 1).arg(path);
+        if (!sql) {
+            if (error)
+                *error = where + QStringLiteral(" is an INSERT without \"VALUES \".");
+            return false;
+        }
+        if (!statement.execute(*sql)) {
+            if (error)
+                *error = where + QStringLiteral(" was rejected: ") + statement.lastError();
+            return false;
+        }
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The setup wizard's record of the user's answers. Every text starts empty and
+// every number 0; a page sets only the fields of the branch the user chose.
+struct SetupChoices {
+    int DBType = 0;          // 1 MySQL, 2 SQL Server, 3 PostgreSQL
+    QString DBIP;            // "127.0.0.1" for a local server, else the typed address
+    QString AdminUser;       // administrator login for the installation's connections
+    QString AdminPass;       // its password (never logged or shown)
+    int CommMethod = 0;      // 1 IP network, 2 serial port
+    QString SwitchIP;
+    QString SwitchPort;
+    QString SwitchComm;
+    QString SwitchBaud;
+    QString SwitchParity;
+    QString SwitchBits;
+    QString SwitchStop;
+    QString SystemCode;      // "1", "2", "3", "4" or "C"
+    QString SwitchMapping;   // model name or "Custom"
+    QString SQLUser;         // daily login name
+    QString SQLPass;         // daily password
+};

@@ -1,0 +1,36 @@
+#include "shared/AccessLog.h"
+
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "shared/SqlDialect.h"
+
+AccessLogStatement accessLogStatement(const QString& dbType, const QString& eventText)
+{
+    // The column names as each server needs them: SQL Server brackets,
+    // PostgreSQL quotes its reserved "User"; an unknown type keeps them bare.
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
+    QStringList columns;
+    for (const char* column : {"Date", "Time", "User", "Data"})
+        columns.append(dialect ? dialect->name(QLatin1String(column)) : QLatin1String(column));
+
+    const QDateTime now = Clock::now();
+    AccessLogStatement statement;
+    statement.sql = QStringLiteral("INSERT INTO tbllogging(%1) VALUES(?, ?, ?, ?)")
+                        .arg(columns.join(QLatin1String(", ")));
+    statement.binds = {Ansi::shortDate(now.date()), Ansi::timeText(now.time()).left(5),
+                       LoggedInUser, eventText};
+    return statement;
+}
+
+bool WriteAccessLog(const QString& eventText, QString* error)
+{
+    const AccessLogStatement statement = accessLogStatement(DBType, eventText);
+    Recordset rs(DbConnection);
+    if (rs.execute(statement.sql, statement.binds))
+        return true;
+    if (error)
+        *error = rs.lastError();
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+// The ODBC connection strings of the suite. Every program builds its strings
+// here, so they read exactly alike:
+//   DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=x;OPTION=165932
+// Server types: "1" MySQL/MariaDB, "2" SQL Server, "3" PostgreSQL.
+namespace ConnectionString {
+
+// The OPTION numbers the programs pass: the everyday one and the setup wizard's.
+inline const QString StandardOption = QStringLiteral("165932");
+inline const QString WizardOption = QStringLiteral("043299");
+
+// The driver piece with its semicolon ("DRIVER={MySQL ODBC 5.1 Driver};",
+// "PROVIDER=SQLNCLI.1;", "DRIVER={PostgreSQL ANSI};"); empty for any other type.
+QString driverPart(const QString& dbType);
+
+// The product database as the strings name it: "ORVANE", or "orvane" on PostgreSQL.
+QString productDatabase(const QString& dbType);
+
+// A value as it goes after "KEY=": unchanged, or enclosed in braces (with
+// "}" doubled) when it holds a ";" or a brace, so it cannot end its piece early.
+QString value(const QString& text);
+
+// driver, SERVER, DATABASE, UID, PWD and OPTION pieces joined by semicolons,
+// with no semicolon after the option. Empty for an unrecognised type.
+QString build(const QString& dbType, const QString& server, const QString& database,
+              const QString& user, const QString& password, const QString& option);
+
+// The string of the reports tool and the services: the product database and
+// the standard option.
+QString forProduct(const QString& dbType, const QString& server, const QString& user,
+                   const QString& password);
+
+} // namespace ConnectionString
+
+// The string actually handed to the ODBC driver manager for a string built
+// above: "PROVIDER=SQLNCLI.1;" becomes the FreeTDS driver (with the TDS
+// version and port it needs), and options the Linux drivers would misread
+// are adjusted (on MariaDB the option bits for a trace log and a Windows
+// named pipe are cleared). Any other text is returned unchanged.
+QString odbcConnectionString(const QString& connectionString);
+
+// A connection string split for opening: the UID and PWD values (as
+// written, braces kept) apart from the rest, so that no login value is read
+// as part of the data source name (a ".dsn" inside a password, say).
+struct OdbcLogin {
+    QString connection;
+    QString user;
+    QString password;
+};
+OdbcLogin splitLogin(const QString& connectionString);

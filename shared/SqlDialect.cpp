@@ -1,0 +1,120 @@
+#include "shared/SqlDialect.h"
+
+#include <QSet>
+
+namespace {
+
+// Names that cannot stand bare on PostgreSQL: its reserved words. The
+// PostgreSQL creation script quotes exactly the names this helper quotes.
+const QSet<QString>& reservedOnPostgreSql()
+{
+    static const QSet<QString> words = {
+        "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
+        "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLUMN", "CONSTRAINT", "CREATE",
+        "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME",
+        "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT",
+        "DO", "ELSE", "END", "EXCEPT", "FALSE", "FETCH", "FOR", "FOREIGN", "FROM", "GRANT",
+        "GROUP", "HAVING", "IN", "INITIALLY", "INTERSECT", "INTO", "LATERAL", "LEADING",
+        "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NOT", "NULL", "OFFSET", "ON", "ONLY", "OR",
+        "ORDER", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "SELECT", "SESSION_USER",
+        "SOME", "SYMMETRIC", "TABLE", "THEN", "TO", "TRAILING", "TRUE", "UNION", "UNIQUE",
+        "USER", "USING", "VARIADIC", "WHEN", "WHERE", "WINDOW", "WITH",
+    };
+    return words;
+}
+
+QString enclose(const QString& text, QChar open, QChar close)
+{
+    QString inner = text;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
+}
+
+} // namespace
+
+SqlDialect::SqlDialect(Server server) : m_server(server) {}
+
+std::optional<SqlDialect> SqlDialect::forType(const QString& dbType)
+{
+    if (dbType == QLatin1String("1"))
+        return SqlDialect(Server::MySql);
+    if (dbType == QLatin1String("2"))
+        return SqlDialect(Server::SqlServer);
+    if (dbType == QLatin1String("3"))
+        return SqlDialect(Server::PostgreSql);
+    return std::nullopt;
+}
+
+QString SqlDialect::dbType() const
+{
+    switch (m_server) {
+    case Server::MySql: return QStringLiteral("1");
+    case Server::SqlServer: return QStringLiteral("2");
+    case Server::PostgreSql: return QStringLiteral("3");
+    }
+    return {};
+}
+
+bool SqlDialect::mustQuoteOnPostgreSql(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier.at(0).isDigit())
+        return true;
+    for (QChar c : identifier) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            return true;
+    }
+    return reservedOnPostgreSql().contains(identifier.toUpper());
+}
+
+QString SqlDialect::name(const QString& identifier) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return enclose(identifier, QLatin1Char('`'), QLatin1Char('`'));
+    case Server::SqlServer:
+        return enclose(identifier, QLatin1Char('['), QLatin1Char(']'));
+    case Server::PostgreSql:
+        return mustQuoteOnPostgreSql(identifier)
+            ? enclose(identifier, QLatin1Char('"'), QLatin1Char('"'))
+            : identifier;
+    }
+    return identifier;
+}
+
+QString SqlDialect::valueQuoteFor(const QString& dbType)
+{
+    return dbType == QLatin1String("2") || dbType == QLatin1String("3") ? QStringLiteral("'")
+                                                                        : QStringLiteral("\"");
+}
+
+QString SqlDialect::valueQuote() const
+{
+    return valueQuoteFor(dbType());
+}
+
+QString SqlDialect::literal(const QString& text) const
+{
+    const QChar quote = valueQuote().at(0);
+    QString inner = text;
+    if (m_server == Server::MySql)
+        inner.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+QString SqlDialect::selectFirst(int rows, const QString& rest) const
+{
+    if (m_server == Server::SqlServer)
+        return QStringLiteral("SELECT TOP %1 %2").arg(rows).arg(rest);
+    return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
+}
+
+QString SqlDialect::autoKeyColumn() const
+{
+    switch (m_server) {
+    case Server::MySql: return QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY");
+    case Server::SqlServer: return QStringLiteral("INT IDENTITY(1,1) NOT NULL PRIMARY KEY");
+    case Server::PostgreSql: return QStringLiteral("SERIAL PRIMARY KEY");
+    }
+    return {};
+}

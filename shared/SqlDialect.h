@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What differs between the three database servers in the SQL the suite
+// writes: quoting of names and of text values, and a few statement forms.
+class SqlDialect {
+public:
+    enum class Server { MySql, SqlServer, PostgreSql };
+
+    explicit SqlDialect(Server server);
+
+    // "1" MySQL, "2" SQL Server, "3" PostgreSQL; nothing for any other text.
+    static std::optional<SqlDialect> forType(const QString& dbType);
+
+    Server server() const { return m_server; }
+    QString dbType() const;
+
+    // A table or column name as a statement writes it. MySQL backticks and
+    // SQL Server brackets always; PostgreSQL folds bare names to lower case,
+    // so only names that cannot stand bare are double-quoted there.
+    QString name(const QString& identifier) const;
+
+    // True when a name must be quoted on PostgreSQL (reserved words such as
+    // "User", names led by a digit such as "3PTDatabase", other characters).
+    static bool mustQuoteOnPostgreSql(const QString& identifier);
+
+    // The character that encloses text values (`SqlQuote`): the apostrophe on
+    // SQL Server and PostgreSQL, the double quote on MySQL.
+    QString valueQuote() const;
+
+    // The SqlQuote character of a server type text ("2"/"3" apostrophe,
+    // anything else the double quote).
+    static QString valueQuoteFor(const QString& dbType);
+
+    // A text value written out as a literal: enclosed in the value quote, the
+    // quote doubled inside it, and on MySQL the backslash escaped. For text
+    // forms that are written out (backup lines); statements bind their values.
+    QString literal(const QString& text) const;
+
+    // "SELECT TOP n rest" on SQL Server, "SELECT rest LIMIT n" elsewhere;
+    // rest is everything after the word SELECT.
+    QString selectFirst(int rows, const QString& rest) const;
+
+    // Column definition of a key the database assigns.
+    QString autoKeyColumn() const;
+
+private:
+    Server m_server;
+};

@@ -1,0 +1,68 @@
+#include "shared/SqlDialect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    const char* dbType;
+    const char* name;
+    const char* expected;
+};
+
+TEST(SqlDialect, NamesAreQuotedAsTheServerNeeds)
+{
+    const NameCase cases[] = {
+        NameCase{"1", "User", "`User`"}, NameCase{"1", "3PTDatabase", "`3PTDatabase`"},
+        NameCase{"1", "a`b", "`a``b`"},
+        NameCase{"2", "Date", "[Date]"}, NameCase{"2", "a]b", "[a]]b]"},
+        // PostgreSQL folds bare names, so only names that must be quoted are.
+        NameCase{"3", "SwitchIP", "SwitchIP"}, NameCase{"3", "tblsite", "tblsite"},
+        NameCase{"3", "Date", "Date"}, NameCase{"3", "Time", "Time"}, NameCase{"3", "Data", "Data"},
+        NameCase{"3", "User", "\"User\""}, NameCase{"3", "user", "\"user\""},
+        NameCase{"3", "3PTDatabase", "\"3PTDatabase\""}, NameCase{"3", "3PTUser", "\"3PTUser\""},
+        NameCase{"3", "3PTPass", "\"3PTPass\""}, NameCase{"3", "3PTName", "\"3PTName\""},
+        NameCase{"3", "Order", "\"Order\""}, NameCase{"3", "a b", "\"a b\""},
+        NameCase{"3", "a\"b", "\"a\"\"b\""},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(SqlDialect::forType(c.dbType)->name(c.name).toStdString(), c.expected) << c.dbType;
+}
+
+struct LiteralCase {
+    const char* dbType;
+    const char* text;
+    const char* expected;
+};
+
+TEST(SqlDialect, LiteralsEncloseTheTextWhole)
+{
+    const LiteralCase cases[] = {
+        LiteralCase{"1", "plain", "\"plain\""}, LiteralCase{"1", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        LiteralCase{"1", "O'Brien", "\"O'Brien\""}, LiteralCase{"1", "C:\\Temp\\", "\"C:\\\\Temp\\\\\""},
+        LiteralCase{"2", "O'Brien", "'O''Brien'"}, LiteralCase{"2", "C:\\Temp", "'C:\\Temp'"},
+        LiteralCase{"3", "O'Brien", "'O''Brien'"}, LiteralCase{"3", "a\"b\\c", "'a\"b\\c'"},
+        LiteralCase{"3", "", "''"},
+    };
+    for (const LiteralCase& c : cases)
+        EXPECT_EQ(SqlDialect::forType(c.dbType)->literal(QString::fromUtf8(c.text)).toStdString(), c.expected);
+}
+
+TEST(SqlDialect, ServerTypesAndTheirForms)
+{
+    EXPECT_FALSE(SqlDialect::forType("4"));
+    EXPECT_FALSE(SqlDialect::forType(""));
+    for (const char* type : {"1", "2", "3"})
+        EXPECT_EQ(SqlDialect::forType(type)->dbType(), type);
+
+    EXPECT_EQ(SqlDialect::valueQuoteFor("1"), "\"");
+    EXPECT_EQ(SqlDialect::valueQuoteFor("2"), "'");
+    EXPECT_EQ(SqlDialect::valueQuoteFor("3"), "'");
+    EXPECT_EQ(SqlDialect::valueQuoteFor("4"), "\"");
+
+    EXPECT_EQ(SqlDialect::forType("2")->selectFirst(5, "* FROM tblrawdata"), "SELECT TOP 5 * FROM tblrawdata");
+    EXPECT_EQ(SqlDialect::forType("1")->selectFirst(5, "* FROM tblrawdata"), "SELECT * FROM tblrawdata LIMIT 5");
+    EXPECT_EQ(SqlDialect::forType("3")->selectFirst(1, "ID FROM tblsite"), "SELECT ID FROM tblsite LIMIT 1");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shared/Database.h"
+#include "support/TempRegistry.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+// The test database servers that scripts/testdb.sh starts: MariaDB ("1") and
+// PostgreSQL ("3") on 127.0.0.1, with the ORVANE database created on each.
+// The test values (admin passwords, DefaultSQLPass, CipherKey ...) come from
+// scripts/testdb.env and tests/fixtures/test-registry.reg, never from code.
+namespace TestDatabase {
+
+// The server types that run in tests.
+inline const QStringList ServerTypes = {QStringLiteral("1"), QStringLiteral("3")};
+
+// A value of scripts/testdb.env (e.g. "ORVANE_TEST_MARIADB_ROOT_PASS").
+QString envValue(const QString& name);
+
+// A product value of the test registry fixture (e.g. "DefaultSQLPass").
+QString fixtureValue(const QString& name);
+
+// All product values of the fixture, name and value.
+QList<QPair<QString, QString>> fixtureValues();
+
+QString serverName(const QString& dbType);   // "MariaDB", "PostgreSQL"
+int port(const QString& dbType);
+QString adminUser(const QString& dbType);    // root, postgres
+QString adminPassword(const QString& dbType);
+
+// Fills the temporary registry with the fixture's product values and DBType.
+void useFixtureRegistry(TempRegistry& reg, const QString& dbType);
+
+// Fills the registry for dbType, loads the settings as a program does at start
+// and opens the shared connection (as ORVUSER on the ORVANE database).
+// Header-only: only test programs linked with the shared library use it.
+inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QString& dbType)
+{
+    useFixtureRegistry(reg, dbType);
+    loadDatabaseSettings();
+    QString error;
+    if (OpenDatabase(&error))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.toStdString();
+}
+
+// True when the server of that type accepts TCP connections on 127.0.0.1;
+// otherwise *why says how to start it.
+bool serverUp(const QString& dbType, QString* why = nullptr);
+
+} // namespace TestDatabase
+
+// Test parameters that are texts print as the text (e.g. "1"), not as bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Skips the current test with a clear message when the server is not up.
+#define ORVANE_REQUIRE_TEST_SERVER(dbType)                                        \
+    do {                                                                          \
+        QString orvaneWhy;                                                        \
+        if (!TestDatabase::serverUp((dbType), &orvaneWhy))                        \
+            GTEST_SKIP() << orvaneWhy.toStdString();                              \
+    } while (false)
