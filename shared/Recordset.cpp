@@ -43,6 +43,7 @@ Recordset::Recordset(const QString& connectionName) : m_connection(connectionNam
 bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows)
 {
     m_error.clear();
+    m_errorCode.clear();
     m_rowsAffected = -1;
     cancelUpdate();
     QSqlDatabase db = Database::connection(m_connection);
@@ -64,6 +65,7 @@ bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows
     }
     if (!ok) {
         m_error = queryError(query);
+        m_errorCode = query.lastError().nativeErrorCode();
         return false;
     }
     m_rowsAffected = query.numRowsAffected();

@@ -52,6 +52,8 @@ public:
     void cancelUpdate();
 
     QString lastError() const { return m_error; }
+    // The driver's own number of the last failure; empty when it gave none.
+    QString lastErrorCode() const { return m_errorCode; }
 
 private:
     int indexOf(const QString& name) const;
@@ -64,6 +66,7 @@ private:
     bool m_open = false;
     int m_rowsAffected = -1;
     QString m_error;
+    QString m_errorCode;
 
     enum class Pending { None, Add, Edit };
     Pending m_pending = Pending::None;

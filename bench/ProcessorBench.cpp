@@ -1,0 +1,180 @@
+// The processor's parse of 100,000 Mitel 3300 raw rows of one site on
+// PostgreSQL, against a bare COPY of the same call records into tblphonedata.
+#include "bench/BenchApplication.h"
+#include "loaders/processor/CallRecord.h"
+#include "loaders/processor/ParseLoop.h"
+#include "loaders/processor/ParserRegistry.h"
+#include "platform/Registry.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "shared/modReg.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const QString BenchSite = QStringLiteral("049");
+constexpr int RawRows = 100000;
+
+QString testDbValue(const QString& name)
+{
+    QFile env(QStringLiteral(ORVANE_SOURCE_DIR "/scripts/testdb.env"));
+    if (env.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            if (line.startsWith(name.toUtf8() + '='))
+                return QString::fromUtf8(line.mid(name.size() + 1)).trimmed();
+        }
+    }
+    return {};
+}
+
+// A value for PostgreSQL's COPY text form.
+QString copyText(const QString& value)
+{
+    QString text = value;
+    text.replace('\\', "\\\\").replace('\t', "\\t").replace('\r', "\\r").replace('\n', "\\n");
+    return text;
+}
+
+// Runs one psql command as the server's administrator, input from a file.
+bool psql(const QString& command, const QString& inputFile, QString* error)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", testDbValue("ORVANE_TEST_POSTGRES_PASS"));
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(inputFile);
+    process.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
+                           testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres", "-d", "orvane", "-c", command});
+    process.waitForFinished(-1);
+    *error = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Raw rows as the collector stores them: varied lines of every kind.
+QByteArray rawRowsCopy()
+{
+    QByteArray text;
+    for (int i = 0; i < RawRows; ++i) {
+        const QString time = QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+        QString line = QStringLiteral("07/24 %1  00:%2:15 %3 ").arg(time).arg(i % 60, 2, 10, QChar('0')).arg(2000 + i % 300);
+        if (i % 10 == 0)
+            line += QStringLiteral(" 002 T0%1 4411").arg(1234567890 + i);
+        else if (i % 50 == 1)
+            line += QStringLiteral(" *** 5551234");
+        else
+            line += QStringLiteral(" 003 %1 01132 IS    %2").arg(5550000 + i).arg(1000 + i % 9000);
+        text += copyText(line + "\r\r\n").toUtf8() + '\t' + BenchSite.toUtf8() + "\t2025-07-24 10:00:00\n";
+    }
+    return text;
+}
+
+QByteArray callsCopy(const QString& connection)
+{
+    Recordset rs(connection);
+    rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {BenchSite});
+    QByteArray text;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (const QString& column : callColumns())
+            values.append(copyText(rs.field(column)));
+        text += values.join('\t').toUtf8() + '\n';
+    }
+    return text;
+}
+
+void clean(const QString& connection)
+{
+    Recordset sql(connection);
+    sql.execute("DELETE FROM tblrawdata WHERE SiteID = ?", {BenchSite});
+    sql.execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
+    sql.execute("DELETE FROM tblbaddata WHERE Data LIKE ?", {"07/24 __:__  00:__:15 2___  *** 5551234"});
+}
+
+void BM_ProcessorAgainstCopy(benchmark::State& state)
+{
+    ensureBenchApplication();
+    QTemporaryDir registry;
+    QTemporaryDir work;
+    qputenv("ORVANE_REGISTRY", registry.path().toUtf8());
+    Registry::importFile(QStringLiteral(ORVANE_SOURCE_DIR "/tests/fixtures/test-registry.reg"));
+    writeProductValue("DBType", "3");
+    loadDatabaseSettings();
+    QString error;
+    if (!OpenDatabase(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    clean(DbConnection);
+    const QString rawFile = work.filePath("raw.copy");
+    const QString callsFile = work.filePath("calls.copy");
+    writeFile(rawFile, rawRowsCopy());
+    const QString columns = callColumns().join(", ");
+
+    double processorRate = 0;
+    double copyRate = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!psql("\\copy tblrawdata (Data, SiteID, Captured) FROM STDIN", rawFile, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        SiteSettings site;
+        site.site = BenchSite;
+        site.lostCallsOn = true;
+        site.connection = DbConnection;
+        const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+        ParseLoop loop(DbConnection, *parser, site);
+        const bool parsed = loop.run();
+        const double processorSeconds = timer.nsecsElapsed() / 1e9;
+        if (!parsed) {
+            state.SkipWithError(qPrintable(loop.error()));
+            break;
+        }
+
+        state.PauseTiming();
+        const QByteArray calls = callsCopy(DbConnection);
+        const int callCount = int(calls.count('\n'));
+        writeFile(callsFile, calls);
+        Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
+        timer.restart();
+        if (!psql(QStringLiteral("\\copy tblphonedata (%1) FROM STDIN").arg(columns), callsFile, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        const double copySeconds = timer.nsecsElapsed() / 1e9;
+        processorRate = RawRows / processorSeconds;
+        copyRate = callCount / copySeconds;
+        std::printf("processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", RawRows,
+                    loop.calls(), loop.rejected(), processorSeconds, processorRate);
+        std::printf("bare COPY: %d call records in %.2f s = %.0f rows/s\n", callCount, copySeconds, copyRate);
+        std::printf("processor / COPY = %.3f\n", processorRate / copyRate);
+        clean(DbConnection);
+        state.ResumeTiming();
+    }
+    state.counters["processor_rows_per_s"] = processorRate;
+    state.counters["copy_rows_per_s"] = copyRate;
+    state.counters["ratio"] = copyRate > 0 ? processorRate / copyRate : 0;
+    clean(DbConnection);
+    CloseDatabase();
+}
+
+BENCHMARK(BM_ProcessorAgainstCopy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "loaders/ServiceStartup.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Tasks.h"
+#include "shared/Database.h"
+#include "shared/modReg.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool DebugLogOn = false;
+bool LostCallsOn = true;
+QString ParseStatus;
+
+const LoaderProgram& processorProgram()
+{
+    static const LoaderProgram program{QStringLiteral("Processor"),
+                                       QStringLiteral("Orvane Processor Service"),
+                                       QStringLiteral("Orvane Processor"), QTime(0, 1),
+                                       QStringLiteral("orvane_processor"), false};
+    return program;
+}
+
+const LoaderProgram& importerProgram()
+{
+    static const LoaderProgram program{QStringLiteral("Importer"),
+                                       QStringLiteral("Orvane Importer Service"),
+                                       QStringLiteral("Orvane Importer"), QTime(0, 30),
+                                       QStringLiteral("orvane_importer"), true};
+    return program;
+}
+
+ServiceStartup::ServiceStartup(const LoaderProgram& program, const QString& programFolder)
+    : m_program(program), m_folder(programFolder)
+{
+}
+
+ServiceStartup::~ServiceStartup()
+{
+    m_log.close();
+}
+
+void ServiceStartup::log(const QString& line)
+{
+    if (DebugLogOn)
+        m_log.write(line);
+}
+
+ServiceStartup::Path ServiceStartup::start()
+{
+    m_error.clear();
+    writeProductValue(QStringLiteral("Version"), LoaderVersion, m_program.subKey);
+
+    loadDatabaseSettings();
+    const QString set = readProductValue(QStringLiteral("Set"));
+    if (m_program.switchable && readProductValue(QStringLiteral("Importer")) == QLatin1String("0"))
+        return Path::SwitchedOff;
+
+    DebugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
+    if (DebugLogOn) {
+        QString error;
+        if (!m_log.open(m_folder, m_program.componentName, LoaderVersion, &error))
+            MessageBox::show(QStringLiteral("The debug log %1").arg(error), m_program.componentName,
+                             MessageBox::Icon::Exclamation);
+    }
+
+    if (set.isEmpty()) {
+        log(QStringLiteral("Creating Scheduled Task..."));
+        if (!createDailyTask()) {
+            log(m_error);
+            return Path::FirstRun;
+        }
+        writeProductValue(QStringLiteral("Set"), QStringLiteral("A"));
+        return Path::FirstRun;
+    }
+
+    LostCallsOn = readProductValue(QStringLiteral("LostCalls")) != QLatin1String("0");
+    log(LostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
+    return Path::Work;
+}
+
+// The program's own daily task, run as the owner of the installation (the
+// folder above the program's folder). The registry folder the program was
+// started with goes with it, so the task reads the same settings.
+bool ServiceStartup::createDailyTask()
+{
+    Tasks::Task task;
+    task.name = m_program.taskName;
+    task.program = QDir::cleanPath(QDir(m_folder).absoluteFilePath(m_program.executableName));
+    task.time = m_program.taskTime;
+    const QString root = QFileInfo(QDir::cleanPath(QDir(m_folder).absolutePath())).path();
+    task.user = Tasks::ownerOf(root);
+    const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
+    if (!registry.isEmpty())
+        task.environment.append({QStringLiteral("ORVANE_REGISTRY"), registry});
+    QString error;
+    if (Tasks::create(task, &error))
+        return true;
+    m_error = QStringLiteral("The daily task \"%1\" was not created: %2").arg(m_program.taskName, error);
+    return false;
+}
+
+int runLoader(const LoaderProgram& program, const QString& programFolder,
+              const std::function<bool(ServiceStartup&)>& work)
+{
+    ServiceStartup startup(program, programFolder);
+    switch (startup.start()) {
+    case ServiceStartup::Path::SwitchedOff:
+        return 0;
+    case ServiceStartup::Path::FirstRun:
+        if (startup.error().isEmpty())
+            return 0;
+        MessageBox::show(startup.error(), program.componentName, MessageBox::Icon::Exclamation);
+        return 1;
+    case ServiceStartup::Path::Work:
+        break;
+    }
+    return work(startup) ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shared/DebugLog.h"
+
+#include <QString>
+#include <QTime>
+
+#include <functional>
+
+// Program-wide values of the day's work that the start-up sets (the database
+// values DBType, DBIP, SQLUser and SQLPass are those of shared/Database.h).
+extern bool DebugLogOn;      // registry DebugLogging is "1"
+extern bool LostCallsOn;     // registry LostCalls is not "0": unanswered calls are kept
+extern QString ParseStatus;  // "1" the last parse or import ended normally, "2" it failed
+
+// The version both loaders write at every start.
+inline const QString LoaderVersion = QStringLiteral("1.16.0");
+
+// What differs between the processor and the importer.
+struct LoaderProgram {
+    QString subKey;          // "Processor": Version is written under it
+    QString componentName;   // "Orvane Processor Service", in the debug log's header
+    QString taskName;        // "Orvane Processor": the daily task
+    QTime taskTime;          // 00:01
+    QString executableName;  // "orvane_processor", in the program's folder
+    bool switchable = false; // the importer: registry Importer "0" switches it off
+};
+
+const LoaderProgram& processorProgram();
+const LoaderProgram& importerProgram();
+
+// The start-up both loaders share: version, settings, debug log, then the
+// first run (the daily task is created, Set becomes "A") or the work path.
+class ServiceStartup {
+public:
+    enum class Path {
+        SwitchedOff,  // the importer with Importer "0": nothing more is done
+        FirstRun,     // the daily task was created (or failed: see error()); no work
+        Work,         // settings loaded, LostCalls read: the day's work runs
+    };
+
+    ServiceStartup(const LoaderProgram& program, const QString& programFolder);
+    ~ServiceStartup();  // closes the debug log
+    ServiceStartup(const ServiceStartup&) = delete;
+    ServiceStartup& operator=(const ServiceStartup&) = delete;
+
+    // Writes Version, reads DBIP, Set, DBType, SQLUser and SQLPass (with their
+    // defaults) and DebugLogging, opens the debug log when asked, and takes the
+    // first-run or the work path. A first run whose task cannot be created
+    // leaves Set empty (the next start tries again) and sets error().
+    Path start();
+
+    // One debug-log line while DebugLogOn.
+    void log(const QString& line);
+
+    const LoaderProgram& program() const { return m_program; }
+    const QString& folder() const { return m_folder; }
+    // Why the first run failed; empty when it did not.
+    const QString& error() const { return m_error; }
+
+private:
+    bool createDailyTask();
+
+    LoaderProgram m_program;
+    QString m_folder;
+    DebugLog m_log;
+    QString m_error;
+};
+
+// A whole loader run: the start-up, then work() on the work path. Returns the
+// exit status: 0 when the run ended normally, 1 when the first run could not
+// create its task or work() returned false.
+int runLoader(const LoaderProgram& program, const QString& programFolder,
+              const std::function<bool(ServiceStartup&)>& work);

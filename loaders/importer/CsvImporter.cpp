@@ -1,0 +1,225 @@
+#include "loaders/importer/CsvImporter.h"
+
+#include "loaders/ServiceStartup.h"
+#include "platform/Ansi.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <cstdio>
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("CsvImporter");
+
+// A line of the file as text, without its line end.
+QString lineText(QByteArray bytes)
+{
+    while (!bytes.isEmpty() && (bytes.back() == '\r' || bytes.back() == '\n' || bytes.back() == '\0'))
+        bytes.chop(1);
+    return Ansi::toUnicode(bytes);
+}
+
+} // namespace
+
+CsvImporter::CsvImporter(const QString& importerFolder, const QString& connectionString)
+    : m_folder(importerFolder), m_folders(importerFolder), m_connectionString(connectionString)
+{
+}
+
+ImportOutcome CsvImporter::run()
+{
+    ImportOutcome outcome;
+    const auto fail = [&outcome](const QString& error) {
+        outcome.ok = false;
+        outcome.errors.append(error);
+    };
+    QString error;
+    if (m_connectionString.isEmpty()) {
+        fail(QStringLiteral("No database is set up for the importer; nothing was imported"));
+        return outcome;
+    }
+    if (!Database::openConnection(m_connectionString, ConnectionName, &error)) {
+        fail(error + QStringLiteral("; nothing was imported"));
+        Database::closeConnection(ConnectionName);
+        return outcome;
+    }
+
+    // Files an interrupted run had taken come first; inbox files that arrive
+    // during the run wait for the next one.
+    struct Entry { QString name; bool taken; };
+    QList<Entry> entries;
+    for (const QString& name : ImporterFolders::csvFiles(m_folders.importing()))
+        entries.append({name, true});
+    for (const QString& name : ImporterFolders::csvFiles(m_folders.inbox()))
+        entries.append({name, false});
+
+    outcome.reachedEnd = true;
+    for (const Entry& entry : std::as_const(entries)) {
+        // The map is read for every file, so a corrected map acts at once.
+        const std::optional<CsvColumns> columns = CsvColumns::read(m_folder, &error);
+        if (!columns) {
+            fail(error + QStringLiteral("; the inbox files were left as they are"));
+            outcome.reachedEnd = false;
+            break;
+        }
+        const QString path = entry.taken ? QDir(m_folders.importing()).filePath(entry.name)
+                                         : m_folders.take(entry.name, &error);
+        if (path.isEmpty()) {
+            fail(error);
+            continue;
+        }
+        const FileResult result = importFile(path, *columns, outcome);
+        finishFile(path, result, outcome);
+        if (result == FileResult::DatabaseLost) {
+            outcome.reachedEnd = false;
+            break;
+        }
+    }
+    Database::closeConnection(ConnectionName);
+    return outcome;
+}
+
+CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvColumns& columns,
+                                                ImportOutcome& outcome)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.errors.append(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return FileResult::Failed;
+    }
+    QSqlDatabase db = Database::connection(ConnectionName);
+    if (!db.transaction()) {
+        outcome.errors.append(QStringLiteral("Cannot start storing %1: %2").arg(path, Database::errorText(db)));
+        return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
+    }
+
+    ImportOutcome counts;
+    QString error;
+    // A record the collector was appending as the file was taken lands in
+    // the taken file: read until the file stops growing, then commit.
+    QByteArray pending;
+    bool stored = true;
+    for (QByteArray bytes = file.readAll(); stored && !bytes.isEmpty(); bytes = file.readAll()) {
+        pending += bytes;
+        const qsizetype end = pending.lastIndexOf('\n') + 1;
+        stored = storeLines(pending.left(end), columns, counts, &error);
+        pending.remove(0, end);
+    }
+    if (stored && file.error() != QFileDevice::NoError) {
+        stored = false;
+        error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+    }
+    // A last line without its line end is still a line.
+    if (stored && !pending.isEmpty())
+        stored = storeLines(pending, columns, counts, &error);
+    if (stored && !db.commit()) {
+        stored = false;
+        error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, Database::errorText(db));
+    }
+    if (!stored) {
+        db.rollback();
+        outcome.errors.append(error);
+        return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
+    }
+    outcome.calls += counts.calls;
+    outcome.rejected += counts.rejected;
+    return FileResult::Imported;
+}
+
+bool CsvImporter::storeLines(const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
+                             QString* error)
+{
+    Recordset rs(ConnectionName);
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const CsvLine line = CsvLine::read(lineText(raw), columns);
+        if (line.kind == CsvLine::Kind::Blank)
+            continue;
+        if (line.kind == CsvLine::Kind::Rejected) {
+            if (!rs.execute(QStringLiteral("INSERT INTO tblbaddata(Data) VALUES (?)"), {line.splitText})) {
+                *error = QStringLiteral("Cannot store a rejected line (%1): %2").arg(line.why, rs.lastError());
+                return false;
+            }
+            ++counts.rejected;
+            continue;
+        }
+        if (!storeCall(rs, line, error))
+            return false;
+        ++counts.calls;
+    }
+    return true;
+}
+
+bool CsvImporter::storeCall(Recordset& rs, const CsvLine& line, QString* error)
+{
+    rs.addNew(QStringLiteral("tblphonedata"));
+    for (int k = 0; k < CsvColumns::KeyCount; ++k)
+        rs.setField(CsvColumns::keyNames().at(k), line.values.at(k));
+    if (rs.update())
+        return true;
+    *error = QStringLiteral("Cannot store the call \"%1\": %2").arg(line.splitText, rs.lastError());
+    return false;
+}
+
+bool CsvImporter::databaseAnswers()
+{
+    Recordset probe(ConnectionName);
+    return probe.open(QStringLiteral("SELECT 1"));
+}
+
+void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutcome& outcome)
+{
+    QString error;
+    switch (result) {
+    case FileResult::Imported:
+        if (ImporterFolders::store(path, m_folders.archive(), &error)) {
+            ++outcome.files;
+            return;
+        }
+        outcome.ok = false;
+        outcome.errors.append(error);
+        // Its rows are stored: it must never be taken again.
+        if (!ImporterFolders::markImported(path, &error))
+            outcome.errors.append(error);
+        return;
+    case FileResult::Failed:
+        outcome.ok = false;
+        if (ImporterFolders::store(path, m_folders.failed(), &error))
+            outcome.errors.append(QStringLiteral("%1 was not imported and is kept in %2")
+                                      .arg(QFileInfo(path).fileName(), m_folders.failed()));
+        else
+            outcome.errors.append(error + QStringLiteral("; it is tried again at the next run"));
+        return;
+    case FileResult::DatabaseLost:
+        outcome.ok = false;
+        outcome.errors.append(QStringLiteral("The database stopped answering; %1 waits in %2 for the next run")
+                                  .arg(QFileInfo(path).fileName(), m_folders.importing()));
+        return;
+    }
+}
+
+bool ImportCsvFiles(ServiceStartup& startup)
+{
+    startup.log(QStringLiteral("Using Importer"));
+    ImportOutcome outcome;
+    const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
+    if (connectionString.isEmpty()) {
+        outcome.ok = false;
+        outcome.errors.append(QStringLiteral("The database type \"%1\" is not recognised; nothing was imported")
+                                  .arg(DBType));
+    } else {
+        outcome = CsvImporter(startup.folder(), connectionString).run();
+    }
+    for (const QString& error : std::as_const(outcome.errors)) {
+        startup.log(error);
+        std::fprintf(stderr, "orvane_importer: %s\n", qPrintable(error));
+    }
+    if (outcome.reachedEnd)
+        ParseStatus = QStringLiteral("1");
+    return outcome.ok;
+}

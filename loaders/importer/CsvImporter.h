@@ -1,0 +1,65 @@
+#pragma once
+
+#include "loaders/importer/CsvColumns.h"
+#include "loaders/importer/CsvLine.h"
+#include "loaders/importer/ImporterFolders.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Recordset;
+class ServiceStartup;
+
+// What one import run did.
+struct ImportOutcome {
+    bool ok = true;        // false when anything failed (map, connection, a file)
+    bool reachedEnd = false; // every listed file was handled (imported or set aside)
+    int files = 0;         // files imported and archived
+    int calls = 0;         // call records stored
+    int rejected = 0;      // lines stored in tblbaddata
+    QStringList errors;    // one clear line per failure
+};
+
+// Loads the inbox files into tblphonedata by the column map of CSV.ini.
+// Files left in Importing by an interrupted run come first, then the inbox
+// files present when the run starts, in name order. Each file is taken from
+// the inbox by a rename before it is read, stored in one transaction (a
+// blank line is skipped, a line that gives no call goes to tblbaddata), and
+// then moved to Archive. A file whose import fails is rolled back and moved
+// to Failed, and the next files still load; when the database stops
+// answering, the run ends and the file in hand waits in Importing for the
+// next run, nothing of it stored.
+class CsvImporter {
+public:
+    // importerFolder holds CSV.ini and the folders; connectionString is built
+    // by ConnectionString (see shared/ConnectionString.h).
+    CsvImporter(const QString& importerFolder, const QString& connectionString);
+    virtual ~CsvImporter() = default;
+
+    ImportOutcome run();
+
+protected:
+    // Adds one call record to tblphonedata on the run's connection.
+    virtual bool storeCall(Recordset& rs, const CsvLine& line, QString* error);
+
+private:
+    enum class FileResult { Imported, Failed, DatabaseLost };
+
+    FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
+    bool storeLines(const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
+                    QString* error);
+    bool databaseAnswers();
+    void finishFile(const QString& path, FileResult result, ImportOutcome& outcome);
+
+    QString m_folder;
+    ImporterFolders m_folders;
+    QString m_connectionString;
+};
+
+// The importer's day's work on the start-up's work path: the import of the
+// inbox with the program-wide database values, its failures written to the
+// debug log and to standard error; ParseStatus becomes "1" when it reaches
+// its end. Returns false when anything failed.
+bool ImportCsvFiles(ServiceStartup& startup);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "loaders/importer/CsvColumns.h"
+
+#include <QString>
+#include <QVariantList>
+
+// One line of an inbox file read by the column map: every blank and every
+// comma separates two fields (two in a row make an empty field), fields are
+// numbered from 1, and each call field is taken from its column or gets its
+// default, then shaped by the field's rule.
+struct CsvLine {
+    enum class Kind { Blank, Call, Rejected };
+
+    Kind kind = Kind::Blank;
+    // The fifteen tblphonedata values in CsvColumns key order (a Call): texts,
+    // and the five flags as integers within the 16-bit range.
+    QVariantList values;
+    // The line as split, blanks turned into commas: what tblbaddata keeps of a
+    // rejected line.
+    QString splitText;
+    // Why a line was rejected, for the log.
+    QString why;
+
+    // A line of the file without its line end. A line of nothing but blanks
+    // is Blank; a line that cannot give a call (a missing field, a flag that
+    // is not a 16-bit number, a value too long for its column, or the default
+    // date, time and duration together, which carry no call) is Rejected.
+    static CsvLine read(const QString& line, const CsvColumns& columns);
+};

@@ -1,0 +1,106 @@
+#include "loaders/processor/ProcessorRun.h"
+
+#include "loaders/ServiceStartup.h"
+#include "loaders/processor/ParseLoop.h"
+#include "loaders/processor/ParserRegistry.h"
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("Processor");
+
+// Appends "date time text" and CR LF to a log file of the processor's folder.
+void appendLine(const QString& folder, const QString& fileName, const QString& text)
+{
+    QFile file(QDir(folder).filePath(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QDateTime now = Clock::now();
+    file.write(Ansi::fromUnicode(QStringLiteral("%1 %2 %3")
+                                     .arg(Ansi::shortDate(now.date()), Ansi::timeText(now.time()), text))
+               + "\r\n");
+}
+
+// The error log line: the description, four blanks and the error's number.
+void logError(const QString& folder, const QString& description, const QString& number)
+{
+    appendLine(folder, ProcessorErrorLogName,
+               description + QStringLiteral("    ") + (number.isEmpty() ? QStringLiteral("0") : number));
+}
+
+// The site number: the ID with zeros in front, three digits.
+QString siteNumber(const QString& id)
+{
+    return id.rightJustified(3, QLatin1Char('0'));
+}
+
+// Parses one site; false (with its error logged) when its run failed.
+bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSettings& site)
+{
+    startup.log(model.logLine);
+    const std::unique_ptr<LineParser> parser = model.make();
+    QString error;
+    if (!parser->beginSite(site, &error)) {
+        logError(startup.folder(), QStringLiteral("Site %1: %2").arg(site.site, error), {});
+        ParseStatus = QStringLiteral("2");
+        return false;
+    }
+    ParseLoop loop(site.connection, *parser, site);
+    if (!loop.run()) {
+        logError(startup.folder(), QStringLiteral("Site %1: %2").arg(site.site, loop.error()), loop.errorCode());
+        ParseStatus = QStringLiteral("2");
+        return false;
+    }
+    ParseStatus = QStringLiteral("1");
+    return true;
+}
+
+bool walkSites(ServiceStartup& startup)
+{
+    QString error;
+    if (!Database::openConnection(ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass), ConnectionName,
+                                  &error)) {
+        logError(startup.folder(), error.isEmpty() ? QStringLiteral("No database connection.") : error, {});
+        return false;
+    }
+    Recordset sites(ConnectionName);
+    if (!sites.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
+        logError(startup.folder(), sites.lastError(), sites.lastErrorCode());
+        return false;
+    }
+    bool allParsed = true;
+    for (; !sites.eof(); sites.moveNext()) {
+        const ParserModel* model = ParserRegistry::find(sites.field(QStringLiteral("SystemCode")));
+        const QString number = siteNumber(sites.field(QStringLiteral("ID")));
+        // Raw rows carry a three-digit site number: a longer one has none.
+        if (!model || number.size() > 3)
+            continue;
+        SiteSettings site;
+        site.site = number;
+        site.systemCode = model->systemCode;
+        site.switchMapping = sites.field(QStringLiteral("SwitchMapping"));
+        site.lostCallsOn = LostCallsOn;
+        site.connection = ConnectionName;
+        if (!parseSite(startup, *model, site))
+            allParsed = false;
+    }
+    return allParsed;
+}
+
+} // namespace
+
+bool runProcessor(ServiceStartup& startup)
+{
+    const bool parsed = walkSites(startup);
+    Database::closeConnection(ConnectionName);
+    if (!parsed)
+        appendLine(startup.folder(), ProcessorLogName, QStringLiteral("Error From Plugin: "));
+    return parsed;
+}

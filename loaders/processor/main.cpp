@@ -1,0 +1,13 @@
+#include "loaders/ServiceStartup.h"
+#include "loaders/processor/ProcessorRun.h"
+
+#include <QCoreApplication>
+
+// The processor, started once a day by its scheduled task: turns the raw rows
+// the collector stored into call records. Exit status 0 when the run ended
+// normally, 1 when anything failed.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return runLoader(processorProgram(), QCoreApplication::applicationDirPath(), runProcessor);
+}

@@ -1,0 +1,13 @@
+#include "reports/backup/Form9.h"
+
+#include "reports/shell/MainWindows.h"
+#include "shared/WindowHelpers.h"
+
+Form9::Form9(QWidget* parent) : QWidget(parent)
+{
+    InitCommonControlsVB();
+    setWindowTitle(QStringLiteral("Orvane Reports Tool - Archive Data"));
+    resize(520, 360);
+    connectCloseButton(addWindowButton(this, QStringLiteral("Command1"), QStringLiteral("Close"), QStringLiteral("Click here to close")), this);
+    returnsToMainMenu(this);
+}

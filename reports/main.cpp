@@ -1,0 +1,31 @@
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
+#include "reports/shell/CommandLineRun.h"
+#include "reports/shell/Form5.h"
+#include "reports/shell/StartMode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+// The reports tool. Started by a scheduled task with an argument it runs
+// without any window (no display needed); otherwise the start-up window.
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString argumentText = ::argumentText(arguments);
+
+    if (!argumentText.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        MessageBox::setMode(MessageBox::Mode::StandardError);
+        return runWithoutWindows(argumentText);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    MessageBox::setMode(MessageBox::Mode::Dialog);
+    Forms::Show<Form5>();
+    return app.exec();
+}

@@ -1,0 +1,13 @@
+#include "reports/reports/Form10.h"
+
+#include "reports/shell/MainWindows.h"
+#include "shared/WindowHelpers.h"
+
+Form10::Form10(QWidget* parent) : QWidget(parent)
+{
+    InitCommonControlsVB();
+    setWindowTitle(QStringLiteral("Orvane Reports Tool - Custom Reports"));
+    resize(520, 360);
+    connectCloseButton(addWindowButton(this, QStringLiteral("Command4"), QStringLiteral("Cancel"), QStringLiteral("Click here to close")), this);
+    returnsToMainMenu(this);
+}

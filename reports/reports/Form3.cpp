@@ -1,0 +1,12 @@
+#include "reports/reports/Form3.h"
+
+#include "reports/shell/MainWindows.h"
+#include "shared/WindowHelpers.h"
+
+Form3::Form3(QWidget* parent) : QWidget(parent)
+{
+    InitCommonControlsVB();
+    setWindowTitle(QStringLiteral("Orvane Reports Tool - Report Cover/Backing"));
+    resize(520, 360);
+    returnsToOptionsForm(this);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// What the About window shows, without the window.
+namespace AboutDetails {
+
+// "Orvane Reports V" and the version's major, minor and revision numbers as
+// plain decimals; a missing revision shows as 0 ("1.16" -> "Orvane Reports V1.16.0").
+QString versionLine(const QString& version);
+
+// The customer logo: the picture file External.dll in folder (any picture
+// format Qt reads, whatever the name says), fitted into box keeping its
+// proportions. A null pixmap when the file is missing or no picture.
+QPixmap customerLogo(const QString& folder, const QSize& box);
+
+// The maker's pages the About window links to. Their addresses are registry
+// values of the product key; an empty text when none is set.
+enum class Link { GroupPage, Donation, ProfilePage, Microblog };
+QString linkAddress(Link link);
+QString linkValueName(Link link);
+
+} // namespace AboutDetails

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The reports tool's pictures, drawn at run time so the program carries no
+// image files.
+namespace Artwork {
+
+// The product mark: a handset in a ring with the product name beside it.
+QPixmap productBanner(int width, int height, const QColor& background, const QColor& text);
+// A menu item's picture: a rounded tile in the item's colour with a glyph.
+QPixmap itemPicture(const QString& glyph, const QColor& colour, int size);
+// The same picture in soft grey, as the item shows it until it is pointed at.
+QPixmap itemCover(const QString& glyph, const QColor& colour, int size);
+// The login's padlock on a tile of the given colour.
+QPixmap padlock(const QColor& colour, int size);
+// A start-up step marker: a small disc.
+QPixmap stepMarker(const QColor& colour, int size);
+
+// Shared looks.
+void setTextColour(QWidget* widget, const QColor& colour);
+QColor textColour(const QWidget* widget);
+void setBackground(QWidget* widget, const QColor& colour);
+// A label holding a picture, named, at a place.
+QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture);
+
+} // namespace Artwork

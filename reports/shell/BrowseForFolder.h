@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Lets the user pick a folder; its full path, or "" when cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& prompt);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "reports/shell/LoginService.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// The login window.
+class Form6 : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString IncorrectDetails = QStringLiteral("Your access details were incorrect!");
+    static inline const QString NoDatabase = QStringLiteral("No database or database server not found!");
+    static inline const QString ThreeAttempts = QStringLiteral(
+        "You have made three incorrect login attempts. Please contact your administrator to confirm your "
+        "access details.");
+    static inline const QString IncorrectLoginTitle = QStringLiteral("Incorrect Login");
+
+    explicit Form6(QWidget* parent = nullptr);
+
+    // The login, as a click on Command4 or Enter in the password box runs it.
+    void login();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void animate();
+    void setBusy(bool busy);
+
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QPushButton* m_command4;
+    QPushButton* m_command1;
+    QLabel* m_label4;
+    QFrame* m_frame1;
+    QProgressBar* m_progressBar1;
+    QTimer* m_timer1;
+    LoginService m_service;
+    int m_animationPosition = 0;
+    bool m_busy = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Checks a user name and password against the stored accounts and, when
+// they match, sets LoggedInUser and AccessRights and writes the "Logged In"
+// audit row. Names are stored enciphered with their first letter in upper
+// case and the rest in lower case; passwords as salted hashes (an account
+// still holding its enciphered password logs in once and is re-stored
+// hashed); rights come from the user's group when the account has one.
+class LoginService {
+public:
+    enum class Outcome {
+        LoggedIn,
+        Failed,   // no such account or a wrong password: counts as a failed attempt
+        Refused,  // a database failure or an SQL word in the input: not counted
+    };
+
+    // yield lets the window process pending messages at the points the
+    // attempt waits (for the progress animation).
+    Outcome attempt(const QString& typedName, const QString& typedPassword,
+                    const std::function<void()>& yield = {});
+
+    int failedAttempts() const { return m_failedAttempts; }
+
+    // True when the text holds SELECT, INSERT, DELETE, DROP or UPDATE in any
+    // letter case, anywhere.
+    static bool containsSqlWord(const QString& text);
+    // The name as accounts store it: first character upper case, the rest lower.
+    static QString accountName(const QString& typedName);
+
+private:
+    Outcome check(const QString& typedName, const QString& typedPassword,
+                  const std::function<void()>& yield);
+
+    int m_failedAttempts = 0;
+};

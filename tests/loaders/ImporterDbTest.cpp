@@ -1,0 +1,286 @@
+#include "loaders/ServiceStartup.h"
+#include "loaders/importer/CsvImporter.h"
+#include "shared/ConnectionString.h"
+#include "shared/Recordset.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every line of these tests carries the site "9H9", so the test touches only
+// its own rows of the shared tables.
+const QString Site = QStringLiteral("9H9");
+const QByteArray Map = "[Values]\r\nDate=1\r\nTime=2\r\nDuration=3\r\nExtension=4\r\nNumRings=0\r\nOrigNum=0\r\n"
+                       "DestNum=0\r\nInternal=5\r\nError=0\r\nSupervision=0\r\nSpeedcall=0\r\nForward=0\r\n"
+                       "Trunk=0\r\nAccount=0\r\nSite=6\r\n";
+
+QByteArray call(const char* extension, const char* internal = "0")
+{
+    return QByteArray("17/05/2024 09:30 00:02:10 ") + extension + ' ' + internal + " 9H9\r\n";
+}
+
+class ImporterDbTest : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
+        clean();
+        ASSERT_TRUE(QDir(m_root.path()).mkpath("Importer/Inbox"));
+        ASSERT_TRUE(QDir(m_root.path()).mkpath("Importer/Archive"));
+        writeMap(Map);
+    }
+    void TearDown() override
+    {
+        if (!DbConnection.isEmpty())
+            clean();
+        CloseDatabase();
+    }
+    void clean()
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.execute("DELETE FROM tblphonedata WHERE Site = ?", {Site})) << rs.lastError().toStdString();
+        EXPECT_TRUE(rs.execute("DELETE FROM tblbaddata WHERE Data LIKE ?", {"%" + Site + "%"}));
+    }
+
+    QString folder() const { return m_root.filePath("Importer"); }
+    void write(const QString& path, const QByteArray& text)
+    {
+        QFile file(QDir(folder()).filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(text);
+    }
+    void writeMap(const QByteArray& text)
+    {
+        QFile::remove(QDir(folder()).filePath("CSV.ini"));
+        write("CSV.ini", text);
+    }
+    QByteArray read(const QString& path) const
+    {
+        QFile file(QDir(folder()).filePath(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList files(const QString& sub) const { return QDir(QDir(folder()).filePath(sub)).entryList(QDir::Files); }
+
+    ImportOutcome run()
+    {
+        return CsvImporter(folder(), ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass)).run();
+    }
+    // The extensions of this test's call records in the order they were stored.
+    QStringList extensions()
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {Site}));
+        QStringList values;
+        for (; !rs.eof(); rs.moveNext())
+            values.append(rs.field("Extension"));
+        return values;
+    }
+    QStringList rejected()
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT * FROM tblbaddata WHERE Data LIKE ?", {"%" + Site + "%"}));
+        QStringList values;
+        for (; !rs.eof(); rs.moveNext())
+            values.append(rs.field("Data"));
+        values.sort();
+        return values;
+    }
+
+    TempRegistry m_reg;
+    QTemporaryDir m_root;
+};
+
+// Stands for a database that refuses one call record (extension 666).
+class RefusingImporter : public CsvImporter {
+public:
+    using CsvImporter::CsvImporter;
+
+protected:
+    bool storeCall(Recordset& rs, const CsvLine& line, QString* error) override
+    {
+        if (line.values.at(CsvColumns::Extension) == QLatin1String("666")) {
+            *error = QStringLiteral("refused");
+            return false;
+        }
+        return CsvImporter::storeCall(rs, line, error);
+    }
+};
+
+TEST_P(ImporterDbTest, TheExampleCallWithDefaultsForEveryOtherField)
+{
+    writeMap("[Values]\r\nDate=1\r\nTime=2\r\nDuration=3\r\nExtension=0\r\nNumRings=0\r\nOrigNum=0\r\n"
+                     "DestNum=0\r\nInternal=0\r\nError=0\r\nSupervision=0\r\nSpeedcall=0\r\nForward=0\r\n"
+                     "Trunk=0\r\nAccount=0\r\nSite=0\r\n");
+    write("Inbox/17-05-2024.csv", "17/05/2024 09:30 00:02:10\r\n");
+    const QString where = "FROM tblphonedata WHERE Site = ? AND Duration = ? AND Extension = ? AND OrigNum = ? "
+                          "AND DestNum = ? AND Account = ?";
+    const QVariantList marker = {"001", "00:02:10", "0000", "00000000000", "00000000000", "0000"};
+    Recordset rs(DbConnection);
+    ASSERT_TRUE(rs.execute("DELETE " + where, marker));
+
+    const ImportOutcome outcome = run();
+    EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(rs.open("SELECT * " + where, marker));
+    ASSERT_EQ(rs.recordCount(), 1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Date", "17/05/2024"}, {"Time", "09:30"}, {"Duration", "00:02:10"}, {"Extension", "0000"},
+        {"NumRings", "000"}, {"OrigNum", "00000000000"}, {"DestNum", "00000000000"}, {"Internal", "0"},
+        {"Error", "0"}, {"Supervision", "0"}, {"Speedcall", "0"}, {"Forward", "0"}, {"Trunk", "0"},
+        {"Account", "0000"}, {"Site", "001"}};
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(rs.field(column).toStdString(), value) << column;
+    EXPECT_TRUE(rs.execute("DELETE " + where, marker));
+
+    EXPECT_EQ(files("Inbox"), QStringList());
+    EXPECT_EQ(read("Archive/17-05-2024.csv"), "17/05/2024 09:30 00:02:10\r\n");
+    EXPECT_EQ(files("Importing"), QStringList());
+}
+
+TEST_P(ImporterDbTest, FilesLoadInNameOrderSkippingBlankLinesAndRejectingBadOnes)
+{
+    write("Inbox/31-05-2024.csv", call("311"));
+    write("Inbox/01-06-2024.csv", call("011") + "\r\n   \r\n"
+                                  "17/05/2024 09:30 00:02:10 012 x 9H9\r\n"   // a flag that is no number
+                                  "17/05/2024 9H9\r\n"                        // fields missing
+                                  "01/01/2000 00:00 00:00:00 013 0 9H9\r\n"   // no call in it
+                                  + call("014") + "17/05/2024 09:30 00:02:10 015 1 9H9");
+    write("Inbox/notes.txt", call("999"));
+
+    const ImportOutcome outcome = run();
+    EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+    EXPECT_TRUE(outcome.reachedEnd);
+    EXPECT_EQ(outcome.files, 2);
+    EXPECT_EQ(outcome.calls, 4);
+    EXPECT_EQ(outcome.rejected, 3);
+    EXPECT_EQ(extensions(), QStringList({"011", "014", "015", "311"}));
+    EXPECT_EQ(rejected(), QStringList({"01/01/2000,00:00,00:00:00,013,0,9H9", "17/05/2024,09:30,00:02:10,012,x,9H9",
+                                       "17/05/2024,9H9"}));
+    EXPECT_EQ(files("Inbox"), QStringList({"notes.txt"}));
+    EXPECT_EQ(files("Archive"), QStringList({"01-06-2024.csv", "31-05-2024.csv"}));
+}
+
+TEST_P(ImporterDbTest, AFileThatFailsIsSetAsideWholeAndTheNextStillLoads)
+{
+    write("Inbox/01-06-2024.csv", call("101") + call("666"));
+    write("Inbox/02-06-2024.csv", call("201"));
+    const ImportOutcome outcome =
+        RefusingImporter(folder(), ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass)).run();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.reachedEnd);
+    EXPECT_TRUE(outcome.errors.join("\n").contains("01-06-2024.csv")) << outcome.errors.join("\n").toStdString();
+    EXPECT_EQ(extensions(), QStringList({"201"}));
+    EXPECT_EQ(read("Failed/01-06-2024.csv"), call("101") + call("666"));
+    EXPECT_EQ(files("Archive"), QStringList({"02-06-2024.csv"}));
+
+    // The next run does not read the failed file again.
+    EXPECT_TRUE(run().ok);
+    EXPECT_EQ(extensions(), QStringList({"201"}));
+}
+
+TEST_P(ImporterDbTest, ARerunStoresNothingTwice)
+{
+    write("Inbox/01-06-2024.csv", call("101"));
+    ASSERT_TRUE(run().ok);
+    // An interrupted run left a taken file; the collector has started the
+    // day's file again after it was taken.
+    write("Importing/02-06-2024.csv", call("201"));
+    write("Inbox/01-06-2024.csv", call("102"));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const ImportOutcome outcome = run();
+        EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+        EXPECT_EQ(extensions(), QStringList({"101", "201", "102"})) << "pass " << pass;
+    }
+    EXPECT_EQ(read("Archive/01-06-2024.csv"), call("101") + call("102"));
+    EXPECT_EQ(read("Archive/02-06-2024.csv"), call("201"));
+    EXPECT_EQ(files("Importing"), QStringList());
+}
+
+TEST_P(ImporterDbTest, WithoutAMapOrADatabaseNothingIsTaken)
+{
+    struct Row { const char* what; QByteArray map; QString password; const char* inError; };
+    const Row rows[] = {
+        {"map", QByteArray(Map).replace("Internal=5", "Internal=x"), SQLPass, "CSV.ini"},
+        {"login", Map, "not-the-password", "connect"},
+    };
+    write("Inbox/01-06-2024.csv", call("101"));
+    for (const Row& row : rows) {
+        writeMap(row.map);
+        const ImportOutcome outcome =
+            CsvImporter(folder(), ConnectionString::forProduct(DBType, DBIP, SQLUser, row.password)).run();
+        EXPECT_FALSE(outcome.ok) << row.what;
+        EXPECT_TRUE(outcome.errors.join("\n").contains(row.inError)) << outcome.errors.join("\n").toStdString();
+        EXPECT_EQ(files("Inbox"), QStringList({"01-06-2024.csv"})) << row.what;
+        EXPECT_EQ(extensions(), QStringList()) << row.what;
+    }
+}
+
+// The whole run as the program makes it: start-up, then the import.
+TEST_P(ImporterDbTest, TheRunEndsAtOnceWhenSwitchedOffAndFailsVisibly)
+{
+    struct Row { const char* importer; QByteArray map; int status; QStringList stored; };
+    const Row rows[] = {
+        {"0", Map, 0, {}},
+        {"1", QByteArray(Map).replace("Site=6", "Site=-6"), 1, {}},
+        {"", Map, 0, {"101"}},
+    };
+    m_reg.setProductValue("Set", "A");
+    m_reg.setProductValue("DebugLogging", "1");
+    for (const Row& row : rows) {
+        QFile::remove(QDir(folder()).filePath(DebugLog::FileName));
+        QFile::remove(QDir(folder()).filePath("Inbox/01-06-2024.csv"));
+        writeMap(row.map);
+        write("Inbox/01-06-2024.csv", call("101"));
+        m_reg.setProductValue("Importer", row.importer);
+        ParseStatus.clear();
+
+        EXPECT_EQ(runLoader(importerProgram(), folder(), ImportCsvFiles), row.status) << row.importer;
+        EXPECT_EQ(extensions(), row.stored) << row.importer;
+        EXPECT_EQ(ParseStatus, row.status == 0 && !row.stored.isEmpty() ? "1" : "");
+        EXPECT_EQ(QFile::exists(QDir(folder()).filePath(DebugLog::FileName)), QByteArray(row.importer) != "0");
+        if (QByteArray(row.importer) != "0") {
+            EXPECT_TRUE(read(DebugLog::FileName).contains("Using Importer\r\n"));
+        }
+        clean();
+    }
+    EXPECT_EQ(m_reg.productValue("Version", "Importer"), LoaderVersion);
+}
+
+// The program itself, run from an installation folder: its exit status tells
+// whether the run failed.
+TEST_P(ImporterDbTest, TheProgramExitsNonZeroWhenTheRunFailed)
+{
+    const QString built = QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_importer");
+    if (!QFile::exists(built))
+        GTEST_SKIP() << "orvane_importer is not built";
+    const QString program = QDir(folder()).filePath("orvane_importer");
+    ASSERT_TRUE(QFile::copy(built, program));
+    m_reg.setProductValue("Set", "A");
+
+    struct Row { QByteArray map; int status; QStringList stored; };
+    const Row rows[] = {
+        {QByteArray(Map).replace("Date=1", "Date=one"), 1, {}},
+        {Map, 0, {"101"}},
+    };
+    write("Inbox/01-06-2024.csv", call("101"));
+    for (const Row& row : rows) {
+        writeMap(row.map);
+        QProcess process;
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), row.status) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(extensions(), row.stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ImporterDbTest, testing::ValuesIn(TestDatabase::ServerTypes));
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "loaders/importer/ImporterFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImporterFoldersTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(m_root.path()).mkpath("Inbox")); }
+
+    void write(const QString& path, const QByteArray& text)
+    {
+        QFile file(m_root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(text);
+    }
+    QByteArray read(const QString& path) const
+    {
+        QFile file(m_root.filePath(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir m_root;
+    ImporterFolders m_folders{m_root.path()};
+};
+
+TEST_F(ImporterFoldersTest, ListsCsvFilesByName)
+{
+    for (const char* name : {"Inbox/31-05-2024.csv", "Inbox/01-06-2024.csv", "Inbox/notes.txt", "Inbox/02-06-2024.CSV"})
+        write(name, "x\r\n");
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Inbox/folder.csv"));
+    ASSERT_TRUE(QFile::link(m_root.filePath("Inbox/notes.txt"), m_root.filePath("Inbox/link.csv")));
+
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()),
+              QStringList({"01-06-2024.csv", "02-06-2024.CSV", "31-05-2024.csv"}));
+}
+
+TEST_F(ImporterFoldersTest, TakingMovesTheFileWholeAndNeverOverwrites)
+{
+    write("Inbox/17-05-2024.csv", "a\r\n");
+    QString error;
+    const QString taken = m_folders.take("17-05-2024.csv", &error);
+    EXPECT_EQ(taken, m_root.filePath("Importing/17-05-2024.csv")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(m_root.filePath("Inbox/17-05-2024.csv")));
+
+    // The collector's next record starts a new file; it cannot be taken
+    // while the first one is still in hand.
+    write("Inbox/17-05-2024.csv", "b\r\n");
+    EXPECT_TRUE(m_folders.take("17-05-2024.csv", &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read("Inbox/17-05-2024.csv"), "b\r\n");
+    EXPECT_EQ(read("Importing/17-05-2024.csv"), "a\r\n");
+}
+
+TEST_F(ImporterFoldersTest, StoringJoinsAFileOfTheSameName)
+{
+    QString error;
+    write("Inbox/17-05-2024.csv", "a\r\n");
+    ASSERT_TRUE(ImporterFolders::store(m_root.filePath("Inbox/17-05-2024.csv"), m_folders.archive(), &error))
+        << error.toStdString();
+    write("Inbox/17-05-2024.csv", "b\r\n");
+    ASSERT_TRUE(ImporterFolders::store(m_root.filePath("Inbox/17-05-2024.csv"), m_folders.archive(), &error));
+    EXPECT_EQ(read("Archive/17-05-2024.csv"), "a\r\nb\r\n");
+    EXPECT_FALSE(QFile::exists(m_root.filePath("Inbox/17-05-2024.csv")));
+
+    write("Inbox/18-05-2024.csv", "c\r\n");
+    ASSERT_TRUE(ImporterFolders::markImported(m_root.filePath("Inbox/18-05-2024.csv"), &error));
+    EXPECT_EQ(read("Inbox/18-05-2024.csv.imported"), "c\r\n");
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()), QStringList());
+}
+
+} // namespace

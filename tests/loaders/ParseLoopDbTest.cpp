@@ -1,0 +1,188 @@
+#include "loaders/processor/ParseLoop.h"
+#include "loaders/processor/ParserRegistry.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "support/TempRegistry.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Captured(QDate(2025, 7, 24), QTime(10, 0));
+
+QString line(const QString& fixture)
+{
+    QFile file(QStringLiteral(ORVANE_FIXTURES "/mitel3300/%1.txt").arg(fixture));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fixture.toStdString();
+    // As the collector stores a PBX's CR LF.
+    return QString::fromLatin1(file.readAll()).replace("\r\n", "\r\r\n");
+}
+
+QString stored(const QString& fixture)
+{
+    return LineRules::withoutLineEnd(line(fixture)).left(250);
+}
+
+CallRecord call(const QString& time, const QString& duration, const QString& rings, const QString& origNum,
+                const QString& destNum, qint16 internal, qint16 speedcall, const QString& trunk,
+                const QString& account)
+{
+    return {"24/07/2025", time, duration, "2001", rings, origNum, destNum, internal, 0, 0, speedcall, 0, trunk,
+            account, "041"};
+}
+
+// Closes the connection while it reads its nth line, as a server going away would.
+class FailingParser : public LineParser {
+public:
+    FailingParser(int failAt) : m_model(ParserRegistry::find("1")->make()), m_failAt(failAt) {}
+    ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
+    {
+        if (++m_read == m_failAt)
+            QSqlDatabase::database(DbConnection, false).close();
+        return m_model->parse(text, captured, site);
+    }
+
+private:
+    std::unique_ptr<LineParser> m_model;
+    int m_failAt;
+    int m_read = 0;
+};
+
+class ParseLoopDb : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
+        clean();
+        m_site.site = "041";
+        m_site.lostCallsOn = false;
+        m_site.connection = DbConnection;
+    }
+
+    void TearDown() override
+    {
+        if (!DbConnection.isEmpty()) {
+            clean();
+            CloseDatabase();
+        }
+    }
+
+    void clean()
+    {
+        Recordset sql(DbConnection);
+        sql.execute("DELETE FROM tblrawdata WHERE SiteID IN ('041', '042')");
+        sql.execute("DELETE FROM tblphonedata WHERE Site IN ('041', '042')");
+        for (const QString& text : rejects())
+            sql.execute("DELETE FROM tblbaddata WHERE Data = ?", {text});
+    }
+
+    static QStringList rejects()
+    {
+        return {stored("ring-field-stars"), stored("overlong-destination"), stored("unanswered-station-call")};
+    }
+
+    void insertRaw(const QString& data, const QString& site = "041")
+    {
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)",
+                                                    {data, site, Captured}));
+    }
+
+    int count(const QString& sql, const QVariantList& binds)
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open(sql, binds)) << rs.lastError().toStdString();
+        return rs.field(0).toInt();
+    }
+
+    int rawRows(const QString& site) { return count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {site}); }
+    int callRows() { return count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}); }
+
+    QList<CallRecord> calls()
+    {
+        QList<CallRecord> records;
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {"041"}));
+        for (; !rs.eof(); rs.moveNext()) {
+            records.append({rs.field("Date"), rs.field("Time"), rs.field("Duration"), rs.field("Extension"),
+                            rs.field("NumRings"), rs.field("OrigNum"), rs.field("DestNum"),
+                            qint16(rs.field("Internal").toInt()), qint16(rs.field("Error").toInt()),
+                            qint16(rs.field("Supervision").toInt()), qint16(rs.field("Speedcall").toInt()),
+                            qint16(rs.field("Forward").toInt()), rs.field("Trunk"), rs.field("Account"),
+                            rs.field("Site")});
+        }
+        return records;
+    }
+
+    TempRegistry m_reg;
+    SiteSettings m_site;
+};
+
+TEST_P(ParseLoopDb, RawRowsBecomeCallsAndRejectsInIdOrder)
+{
+    for (const char* fixture : {"station-call", "ring-field-stars", "overlong-destination", "trunk-call",
+                                "unanswered-station-call", "unanswered-trunk-call", "lead-character"}) {
+        insertRaw(line(fixture));
+        if (QLatin1String(fixture) == QLatin1String("ring-field-stars"))
+            insertRaw("   \r\r\n");
+    }
+    insertRaw(line("station-call"), "042");
+
+    const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+    ParseLoop loop(DbConnection, *parser, m_site);
+    loop.setBatchRows(3);
+    ASSERT_TRUE(loop.run()) << loop.error().toStdString();
+
+    const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
+    const QList<CallRecord> expected{
+        station,
+        call("09:15", "00:05:01", "002", "01234567890", "4411", 0, 0, "T012", ""),
+        call("09:15", "00:00:00", "000", "01234567890", "44113", 0, 0, "T012", ""),
+        station,
+    };
+    EXPECT_EQ(calls(), expected);
+    for (const QString& text : rejects())
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tblbaddata WHERE Data = ?", {text}), 1) << text.left(40).toStdString();
+    EXPECT_EQ(loop.calls(), 4);
+    EXPECT_EQ(loop.rejected(), 3);
+    EXPECT_EQ(loop.blanks(), 1);
+    EXPECT_EQ(rawRows("041"), 0);
+    EXPECT_EQ(rawRows("042"), 1);  // another site's rows wait for their own parse
+}
+
+TEST_P(ParseLoopDb, ARunEndedByTheDatabaseLeavesItsBatchAndARerunStoresNothingTwice)
+{
+    for (int i = 0; i < 7; ++i)
+        insertRaw(line("station-call"));
+
+    FailingParser failing(4);
+    ParseLoop failed(DbConnection, failing, m_site);
+    failed.setBatchRows(3);
+    EXPECT_FALSE(failed.run());
+    EXPECT_FALSE(failed.error().isEmpty());
+
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(callRows(), 3);
+    EXPECT_EQ(rawRows("041"), 4);
+
+    const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+    ParseLoop rerun(DbConnection, *parser, m_site);
+    ASSERT_TRUE(rerun.run()) << rerun.error().toStdString();
+    EXPECT_EQ(callRows(), 7);
+    EXPECT_EQ(rawRows("041"), 0);
+}
+
+TEST_P(ParseLoopDb, ASiteWithoutRawRowsIsDone)
+{
+    const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+    ParseLoop loop(DbConnection, *parser, m_site);
+    EXPECT_TRUE(loop.run());
+    EXPECT_EQ(loop.calls() + loop.rejected() + loop.blanks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ParseLoopDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "platform/Tasks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TasksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = qgetenv("ORVANE_CRON_DIR");
+        qputenv("ORVANE_CRON_DIR", m_cron.path().toUtf8());
+        // An installation whose folder name needs quoting for the shell.
+        ASSERT_TRUE(QDir(m_install.path()).mkpath("Orvane's Suite/Processor"));
+        m_program = m_install.filePath("Orvane's Suite/Processor/orvane_processor");
+        QFile file(m_program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    void TearDown() override { qputenv("ORVANE_CRON_DIR", m_old); }
+
+    Tasks::Task processorTask() const
+    {
+        Tasks::Task task;
+        task.name = "Orvane Processor";
+        task.program = m_program;
+        task.time = QTime(0, 1);
+        task.user = "orvane";
+        task.environment = {{"ORVANE_REGISTRY", "/srv/orvane registry"}};
+        return task;
+    }
+
+    QString entry(const QString& fileName) const
+    {
+        QFile file(m_cron.filePath(fileName));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir m_cron;
+    QTemporaryDir m_install;
+    QString m_program;
+    QByteArray m_old;
+};
+
+TEST_F(TasksTest, CreatesADailyEntryNamedAfterTheTask)
+{
+    QString error;
+    ASSERT_TRUE(Tasks::create(processorTask(), &error)) << error.toStdString();
+    const QString quoted = m_program;
+    EXPECT_EQ(entry("Orvane_Processor"),
+              "# Orvane scheduled task: Orvane Processor\n"
+              "SHELL=/bin/sh\n"
+              "ORVANE_REGISTRY=/srv/orvane registry\n"
+              "1 0 * * * orvane '" + QString(quoted).replace("'", "'\\''") + "'\n");
+    EXPECT_EQ(QFile(m_cron.filePath("Orvane_Processor")).permissions() & 0x7077,  // owner, group, other
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(QDir(m_cron.path()).entryList(QDir::Files), QStringList{"Orvane_Processor"});
+}
+
+TEST_F(TasksTest, WeeklyAndMonthlyFormsAndArgumentsRoundTrip)
+{
+    struct Row {
+        Tasks::Schedule schedule;
+        int dayOfWeek;
+        int dayOfMonth;
+        const char* timing;
+    };
+    for (const Row& row : {Row{Tasks::Schedule::Weekly, 7, 1, "30 22 * * 0 "},
+                           Row{Tasks::Schedule::Weekly, 1, 1, "30 22 * * 1 "},
+                           Row{Tasks::Schedule::Monthly, 1, 31, "30 22 31 * * "}}) {
+        Tasks::Task task = processorTask();
+        task.name = "Orvane Report-7";
+        task.schedule = row.schedule;
+        task.dayOfWeek = row.dayOfWeek;
+        task.dayOfMonth = row.dayOfMonth;
+        task.time = QTime(22, 30);
+        task.arguments = {"-report", "it's 100% done"};
+        ASSERT_TRUE(Tasks::create(task));
+        EXPECT_TRUE(entry("Orvane_Report-7").contains(row.timing)) << entry("Orvane_Report-7").toStdString();
+        EXPECT_TRUE(entry("Orvane_Report-7").endsWith("'-report' 'it'\\''s 100\\% done'\n"));
+        EXPECT_EQ(Tasks::query(task.name), task);
+    }
+}
+
+TEST_F(TasksTest, CreateReplacesQueryAndRemove)
+{
+    ASSERT_TRUE(Tasks::create(processorTask()));
+    Tasks::Task later = processorTask();
+    later.time = QTime(3, 45);
+    ASSERT_TRUE(Tasks::create(later));
+    EXPECT_EQ(Tasks::query("Orvane Processor"), later);
+    EXPECT_TRUE(Tasks::exists("Orvane Processor"));
+
+    EXPECT_TRUE(Tasks::remove("Orvane Processor"));
+    EXPECT_FALSE(Tasks::exists("Orvane Processor"));
+    EXPECT_FALSE(Tasks::query("Orvane Processor"));
+    EXPECT_TRUE(Tasks::remove("Orvane Processor"));  // nothing left to remove
+}
+
+TEST_F(TasksTest, UnsafeNamesPathsAndAccountsNeverReachAFile)
+{
+    const auto with = [this](auto change) {
+        Tasks::Task task = processorTask();
+        change(task);
+        return task;
+    };
+    const QString plainFile = m_install.filePath("not-executable");
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    const QList<Tasks::Task> refused{
+        with([](Tasks::Task& t) { t.name = ""; }),
+        with([](Tasks::Task& t) { t.name = "../etc/passwd"; }),
+        with([](Tasks::Task& t) { t.name = "a/b"; }),
+        with([](Tasks::Task& t) { t.name = "Orvane.Processor"; }),
+        with([](Tasks::Task& t) { t.name = "x;rm -rf"; }),
+        with([](Tasks::Task& t) { t.name = " Orvane"; }),
+        with([](Tasks::Task& t) { t.name = QString(101, 'a'); }),
+        with([](Tasks::Task& t) { t.program = "orvane_processor"; }),
+        with([this](Tasks::Task& t) { t.program = m_install.path() + "/x/../Orvane's Suite/Processor/orvane_processor"; }),
+        with([this](Tasks::Task& t) { t.program = m_program + "\n* * * * * root evil"; }),
+        with([this](Tasks::Task& t) { t.program = m_install.filePath("missing"); }),
+        with([&plainFile](Tasks::Task& t) { t.program = plainFile; }),
+        with([](Tasks::Task& t) { t.arguments = {"a\nb"}; }),
+        with([](Tasks::Task& t) { t.user = ""; }),
+        with([](Tasks::Task& t) { t.user = "root evil"; }),
+        with([](Tasks::Task& t) { t.environment = {{"PATH;x", "y"}}; }),
+        with([](Tasks::Task& t) { t.environment = {{"X", "a\n* * * * * root evil"}}; }),
+        with([](Tasks::Task& t) { t.time = QTime(); }),
+        with([](Tasks::Task& t) { t.schedule = Tasks::Schedule::Weekly; t.dayOfWeek = 8; }),
+        with([](Tasks::Task& t) { t.schedule = Tasks::Schedule::Monthly; t.dayOfMonth = 0; }),
+    };
+    for (const Tasks::Task& task : refused) {
+        QString error;
+        EXPECT_FALSE(Tasks::create(task, &error)) << task.name.toStdString() << " " << task.program.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(QDir(m_cron.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(Tasks::fileNameFor("Orvane Importer"), "Orvane_Importer");
+}
+
+TEST_F(TasksTest, AFolderThatCannotBeWrittenIsReported)
+{
+    qputenv("ORVANE_CRON_DIR", m_install.filePath("no-such-folder").toUtf8());
+    QString error;
+    EXPECT_FALSE(Tasks::create(processorTask(), &error));
+    EXPECT_TRUE(error.contains("Orvane Processor")) << error.toStdString();
+}
+
+} // namespace

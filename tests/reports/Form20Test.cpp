@@ -1,0 +1,123 @@
+#include "reports/options/Form2.h"
+#include "reports/shell/AccessLogService.h"
+#include "reports/shell/Form20.h"
+#include "support/ReportsWindows.h"
+#include "support/TempRegistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+// The access-log window without a database: who may open it, the way back to
+// the options window and what it says when the database cannot be reached.
+namespace {
+
+class AccessLogWindow : public ReportsWindowTest {
+protected:
+    void SetUp() override
+    {
+        ReportsWindowTest::SetUp();
+        DBType = "4";   // no server of that type
+    }
+    void TearDown() override
+    {
+        ReportsWindowTest::TearDown();
+        DBType.clear();
+    }
+
+    template <class T = QWidget>
+    static T* child(QWidget* window, const char* name) { return window->findChild<T*>(QLatin1String(name)); }
+    static QStringList messages()
+    {
+        QStringList texts;
+        for (const MessageBox::Shown& box : MessageBox::shown())
+            texts << box.text;
+        return texts;
+    }
+
+    TempRegistry m_registry;
+};
+
+TEST_F(AccessLogWindow, OpensOnlyForTheAdministrator)
+{
+    const struct {
+        const char* user;
+        bool opens;
+    } cases[] = {
+        {"Administrator", true}, {"administrator", false}, {"Administrator ", false}, {"Hten", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        LoggedInUser = c.user;
+        QWidget* options = Forms::Show<Form2>();
+        MessageBox::clearScript();
+        Form20* log = Form20::open();
+        EXPECT_EQ(log != nullptr, c.opens);
+        EXPECT_EQ(Forms::isLoaded("Form20"), c.opens);
+        EXPECT_EQ(options->isVisible(), !c.opens);
+        EXPECT_EQ(messages(), c.opens ? messages() : QStringList{Form20::NotAdministrator});
+        unloadAll();
+    }
+}
+
+TEST_F(AccessLogWindow, ShownToAnyoneElseItListsNothingAndGoesBack)
+{
+    LoggedInUser = "Manager";
+    Form20* log = Forms::Show<Form20>();
+    EXPECT_EQ(child<QTreeWidget>(log, "ListView1")->topLevelItemCount(), 0);
+    EXPECT_FALSE(child(log, "Command2")->isEnabled());
+    EXPECT_FALSE(child(log, "Command3")->isEnabled());
+    settle();
+    EXPECT_FALSE(Forms::isLoaded("Form20"));
+    EXPECT_EQ(messages(), QStringList{Form20::NotAdministrator});   // never a database message
+    ASSERT_TRUE(Forms::isLoaded("Form2"));
+    EXPECT_TRUE(Forms::find("Form2")->isVisible());
+}
+
+TEST_F(AccessLogWindow, ControlsAndTheWayBackToTheOptions)
+{
+    LoggedInUser = "Administrator";
+    for (bool closeBox : {false, true}) {
+        Form20* log = Form20::open();
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->windowTitle(), "Orvane Reports Tool - Access Logging");
+        EXPECT_EQ(child<QLabel>(log, "Label2")->text(),
+                  "This screen shows all items in the access log created by the reporting tool.");
+        auto* list = child<QTreeWidget>(log, "ListView1");
+        ASSERT_EQ(list->columnCount(), 4);
+        const QStringList headings{"Date", "Time", "User", "Description"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(list->headerItem()->text(i), headings[i]);
+        EXPECT_EQ(list->headerItem()->textAlignment(1), Qt::AlignCenter);
+        EXPECT_EQ(list->headerItem()->textAlignment(2), Qt::AlignCenter);
+        EXPECT_EQ(child<QPushButton>(log, "Command1")->toolTip(), "Close and save changes");
+        EXPECT_EQ(child<QPushButton>(log, "Command2")->text(), "Export Log");
+        EXPECT_EQ(child<QPushButton>(log, "Command3")->text(), "Clear Log");
+        if (closeBox)
+            log->close();
+        else
+            QTest::mouseClick(child(log, "Command1"), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(Forms::isLoaded("Form20"));
+        ASSERT_TRUE(Forms::isLoaded("Form2"));
+        EXPECT_TRUE(Forms::find("Form2")->isVisible());
+        unloadAll();
+    }
+}
+
+TEST_F(AccessLogWindow, SaysSoWhenTheDatabaseCannotBeReached)
+{
+    LoggedInUser = "Administrator";
+    Form20* log = Form20::open();
+    ASSERT_NE(log, nullptr);
+    QTest::mouseClick(child(log, "Command2"), Qt::LeftButton);
+    QTest::mouseClick(child(log, "Command3"), Qt::LeftButton);
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 3);   // listing, export, clear
+    for (const QString& text : shown)
+        EXPECT_TRUE(text.contains("\"4\" is not recognised")) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(AccessLogService::exportPath()));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "reports/shell/Form1.h"
+#include "reports/shell/Form6.h"
+#include "reports/shell/LoginService.h"
+#include "shared/CipherKey.h"
+#include "shared/EncryptionTools.h"
+#include "shared/PasswordHash.h"
+#include "shared/Recordset.h"
+#include "support/ReportsWindows.h"
+#include "support/TestDatabase.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The login window on a real database: accounts of our own, typed in as a
+// user would.
+namespace {
+
+const QString OwnRights = QString("101010").leftJustified(42, '0');
+const QString GroupRights = QString("010101").leftJustified(42, '1');
+const QString GroupName = QStringLiteral("H10 login test group");
+const QStringList Accounts = {"Htenuser", "Htengroup", "Htenorphan", "Htenlegacy", "Hten two"};
+
+class LoginDb : public ReportsWindowTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        ReportsWindowTest::SetUp();
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
+        removeAccounts();
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.execute("INSERT INTO tblusergroups(Group_Name, Group_Access) VALUES(?, ?)",
+                               {GroupName, *encipherForStorage(GroupRights)}));
+        ASSERT_TRUE(rs.open("SELECT GroupID FROM tblusergroups WHERE Group_Name = ?", {GroupName}));
+        const int groupId = rs.field("GroupID").toInt();
+        const QString legacy = EncryptionTools().URLEncodeBinaryData(
+            *EncryptionTools().Encrypt(applicationKey(), "Old'Secret"));
+        addAccount("Htenuser", hashPassword("Secret1"), 0);
+        addAccount("Htengroup", hashPassword("Secret2"), groupId);
+        addAccount("Htenorphan", hashPassword("Secret3"), 32000);
+        addAccount("Htenlegacy", legacy, 0);
+        addAccount("Hten two", hashPassword("Secret5"), 0);
+        CloseDatabase();
+        m_login = Forms::Show<Form6>();
+    }
+
+    void TearDown() override
+    {
+        if (OpenDatabase())
+            removeAccounts();
+        ReportsWindowTest::TearDown();
+    }
+
+    void addAccount(const QString& name, const QString& password, int groupId)
+    {
+        ASSERT_TRUE(Recordset(DbConnection)
+                        .execute("INSERT INTO tblusers(Username, Password, Email, AccessType, GroupID) "
+                                 "VALUES(?, ?, '', ?, ?)",
+                                 {*encipherForStorage(name), password, *encipherForStorage(OwnRights), groupId}));
+    }
+
+    void removeAccounts()
+    {
+        Recordset rs(DbConnection);
+        for (const QString& name : Accounts) {
+            rs.execute("DELETE FROM tblusers WHERE Username = ?", {*encipherForStorage(name)});
+            rs.execute(QString("DELETE FROM tbllogging WHERE %1 = ?").arg(GetParam() == "3" ? "\"User\"" : "`User`"),
+                       {name});
+        }
+        rs.execute("DELETE FROM tblusergroups WHERE Group_Name = ?", {GroupName});
+    }
+
+    QLineEdit* box(const char* name) const { return m_login->findChild<QLineEdit*>(name); }
+    QPushButton* button(const char* name) const { return m_login->findChild<QPushButton*>(name); }
+    QString outcome() const
+    {
+        const QLabel* label4 = m_login->findChild<QLabel*>("Label4");
+        return label4->isVisible() ? label4->text() : QString();
+    }
+
+    // Types the name and password and presses Enter in the password box.
+    void typeAndEnter(const QString& name, const QString& password)
+    {
+        QTest::keyClicks(box("Text1"), name);
+        QTest::keyClicks(box("Text2"), password);
+        QTest::keyClick(box("Text2"), Qt::Key_Return);
+        settle();
+    }
+
+    bool loggedIn() const { return Forms::isLoaded("Form1") && !Forms::isLoaded("Form6"); }
+
+    QStringList auditRows(const QString& user)
+    {
+        QStringList rows;
+        EXPECT_TRUE(OpenDatabase());
+        Recordset rs(DbConnection);
+        rs.open(QString("SELECT Data FROM tbllogging WHERE %1 = ?").arg(GetParam() == "3" ? "\"User\"" : "`User`"),
+                {user});
+        for (; !rs.eof(); rs.moveNext())
+            rows.append(rs.field("Data"));
+        CloseDatabase();
+        return rows;
+    }
+
+    TempRegistry m_reg;
+    QPointer<Form6> m_login;
+};
+
+TEST_P(LoginDb, NameInAnyCaseAndRightsFromAccountOrGroup)
+{
+    const struct {
+        const char* typed;
+        const char* password;
+        const char* user;
+        QString rights;
+    } cases[] = {
+        {"HTENUSER", "Secret1", "Htenuser", OwnRights},
+        {"hTENGROUP", "Secret2", "Htengroup", GroupRights},
+        {"htenorphan", "Secret3", "Htenorphan", OwnRights},
+        {"HTEN TWO", "Secret5", "Hten two", OwnRights},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAndEnter(c.typed, c.password);
+        ASSERT_TRUE(loggedIn()) << outcome().toStdString();
+        EXPECT_EQ(LoggedInUser, c.user);
+        EXPECT_EQ(AccessRights, c.rights);
+        EXPECT_EQ(auditRows(c.user), QStringList{"Logged In"});
+        unloadAll();
+        m_login = Forms::Show<Form6>();
+    }
+}
+
+TEST_P(LoginDb, ThreeFailuresCloseTheWindowRefusalsDoNotCount)
+{
+    typeAndEnter("Htenuser", "secret1");   // wrong letter case
+    EXPECT_EQ(outcome(), Form6::IncorrectDetails);
+    EXPECT_TRUE(box("Text2")->text().isEmpty());
+    EXPECT_EQ(box("Text1")->text(), "Htenuser");
+    box("Text1")->clear();
+
+    typeAndEnter("Selectra", "Secret1");   // an SQL word: refused, not counted
+    EXPECT_EQ(outcome(), Form6::NoDatabase);
+    EXPECT_TRUE(box("Text2")->text().isEmpty());
+    box("Text1")->clear();
+    typeAndEnter("Htenuser", "a drop of rain");
+    EXPECT_EQ(outcome(), Form6::NoDatabase);
+    box("Text1")->clear();
+
+    typeAndEnter("", "");                   // an empty name finds no account
+    EXPECT_EQ(outcome(), Form6::IncorrectDetails);
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    typeAndEnter("Nobody at all", "x");
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().at(0).text, Form6::ThreeAttempts);
+    EXPECT_EQ(MessageBox::shown().at(0).title, "Incorrect Login");
+    EXPECT_EQ(MessageBox::shown().at(0).icon, MessageBox::Icon::Critical);
+    EXPECT_TRUE(m_login.isNull());
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+    EXPECT_EQ(m_lastUnloaded, 1);
+    EXPECT_TRUE(auditRows("Htenuser").isEmpty());
+}
+
+TEST_P(LoginDb, TwoFailuresThenSuccess)
+{
+    typeAndEnter("Htenuser", "wrong");
+    typeAndEnter("", "wrong again");
+    box("Text1")->clear();
+    typeAndEnter("htenuser", "Secret1");
+    EXPECT_TRUE(loggedIn());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+TEST_P(LoginDb, LegacyPasswordLogsInAndIsStoredHashed)
+{
+    typeAndEnter("htenlegacy", "Old'Secret");
+    ASSERT_TRUE(loggedIn()) << outcome().toStdString();
+    ASSERT_TRUE(OpenDatabase());
+    Recordset rs(DbConnection);
+    ASSERT_TRUE(rs.open("SELECT Password FROM tblusers WHERE Username = ?", {*encipherForStorage("Htenlegacy")}));
+    EXPECT_TRUE(rs.field("Password").startsWith("$pbkdf2-sha256$"));
+    CloseDatabase();
+
+    unloadAll();
+    m_login = Forms::Show<Form6>();
+    typeAndEnter("Htenlegacy", "Old'Secret");
+    EXPECT_TRUE(loggedIn());
+}
+
+TEST_P(LoginDb, UnreachableServerIsRefusedNotCounted)
+{
+    m_reg.setProductValue("SQLUser", "H10nobody");
+    loadDatabaseSettings();
+    for (int i = 0; i < 3; ++i)
+        typeAndEnter(i == 0 ? "Htenuser" : "", "Secret1");
+    EXPECT_EQ(outcome(), Form6::NoDatabase);
+    EXPECT_FALSE(m_login.isNull());
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LoginDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+// The login button follows the other box, before the key takes effect.
+class LoginWindow : public ReportsWindowTest {};
+
+TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
+{
+    Form6* login = Forms::Show<Form6>();
+    auto* text1 = login->findChild<QLineEdit*>("Text1");
+    auto* text2 = login->findChild<QLineEdit*>("Text2");
+    auto* command4 = login->findChild<QPushButton*>("Command4");
+    EXPECT_FALSE(command4->isEnabled());
+    QTest::keyClick(text1, Qt::Key_A);
+    EXPECT_FALSE(command4->isEnabled());   // the password box is still empty
+    QTest::keyClick(text2, Qt::Key_B);
+    EXPECT_TRUE(command4->isEnabled());    // the first key of the password
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_TRUE(Forms::isLoaded("Form6"));  // Enter in the name box starts nothing
+    EXPECT_FALSE(login->findChild<QLabel*>("Label4")->isVisible());
+
+    text1->clear();
+    text2->clear();
+    command4->setEnabled(false);
+    QTest::keyClick(text2, Qt::Key_C);
+    EXPECT_FALSE(command4->isEnabled());
+    QTest::keyClick(text1, Qt::Key_D);
+    EXPECT_TRUE(command4->isEnabled());    // the first key of the name
+    EXPECT_EQ(text2->echoMode(), QLineEdit::Password);
+}
+
+TEST(LoginService, AccountNameAndSqlWords)
+{
+    EXPECT_EQ(LoginService::accountName("aDMINISTRATOR"), "Administrator");
+    EXPECT_EQ(LoginService::accountName("JOHN SMITH"), "John smith");
+    EXPECT_EQ(LoginService::accountName(""), "");
+    for (const char* text : {"Selectra", "xinsertx", "Delete", "a drop", "upDATE"})
+        EXPECT_TRUE(LoginService::containsSqlWord(text)) << text;
+    for (const char* text : {"Administrator", "sel ect", "dro p"})
+        EXPECT_FALSE(LoginService::containsSqlWord(text)) << text;
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "reports/options/Form2.h"
+#include "reports/reports/Form8.h"
+#include "reports/shell/Form1.h"
+#include "reports/shell/Form6.h"
+#include "shared/Recordset.h"
+#include "support/ReportsWindows.h"
+#include "support/TestDatabase.h"
+
+#include <QPushButton>
+#include <QTest>
+
+// Logout and Exit of the main menu write their audit row and close the
+// windows they name.
+namespace {
+
+const QString User = QStringLiteral("Hten menu");
+
+class MainMenuDb : public ReportsWindowTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        ReportsWindowTest::SetUp();
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
+        removeRows();
+        CloseDatabase();
+        LoggedInUser = User;
+        AccessRights = "111111";
+    }
+
+    void TearDown() override
+    {
+        if (OpenDatabase())
+            removeRows();
+        ReportsWindowTest::TearDown();
+    }
+
+    QString userColumn() const { return GetParam() == "3" ? "\"User\"" : "`User`"; }
+
+    void removeRows() { Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {User}); }
+
+    QStringList auditRows()
+    {
+        QStringList rows;
+        EXPECT_TRUE(OpenDatabase());
+        Recordset rs(DbConnection);
+        rs.open("SELECT Data FROM tbllogging WHERE " + userColumn() + " = ?", {User});
+        for (; !rs.eof(); rs.moveNext())
+            rows.append(rs.field("Data"));
+        CloseDatabase();
+        return rows;
+    }
+
+    QFile tempDat() const { return QFile(QDir(folder()).filePath("Temp.dat")); }
+
+    TempRegistry m_reg;
+};
+
+TEST_P(MainMenuDb, ExitWritesLoggedOutAndEndsTheProgram)
+{
+    for (const char* exitButton : {"Command8", "Command1"}) {
+        SCOPED_TRACE(exitButton);
+        ASSERT_TRUE(OpenDatabase());
+        removeRows();
+        CloseDatabase();
+        QFile temp(QDir(folder()).filePath("Temp.dat"));
+        ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+        temp.close();
+        Form1* menu = Forms::Show<Form1>();
+        // The options window left loaded and hidden must not bring the menu back.
+        Forms::Load<Form2>();
+        m_lastUnloaded = 0;
+        menu->findChild<QPushButton*>(exitButton)->click();
+        settle();
+        EXPECT_EQ(auditRows(), QStringList{"Logged Out"});
+        EXPECT_TRUE(Forms::loaded().isEmpty()) << Forms::loaded().join(",").toStdString();
+        EXPECT_FALSE(temp.exists());
+        EXPECT_EQ(m_lastUnloaded, 1);
+    }
+}
+
+TEST_P(MainMenuDb, LogoutWritesLoggedOutAndShowsAFreshLogin)
+{
+    QFile temp(QDir(folder()).filePath("Temp.dat"));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.close();
+    Form1* menu = Forms::Show<Form1>();
+    Forms::Load<Form8>();
+    QTest::mouseClick(menu->findChild<QPushButton*>("Command9"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(auditRows(), QStringList{"Logged Out"});
+    EXPECT_EQ(Forms::loaded(), QStringList{"Form6"});
+    EXPECT_TRUE(Forms::find("Form6")->isVisible());
+    EXPECT_TRUE(temp.exists());
+    EXPECT_EQ(LoggedInUser, User);
+}
+
+TEST_P(MainMenuDb, ExitWithoutADatabaseStillCloses)
+{
+    m_reg.setProductValue("SQLUser", "H10nobody");
+    loadDatabaseSettings();
+    Form1* menu = Forms::Show<Form1>();
+    menu->findChild<QPushButton*>("Command8")->click();
+    settle();
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MainMenuDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "reports/options/Form2.h"
+#include "reports/reports/Form8.h"
+#include "reports/shell/Form1.h"
+#include "reports/shell/MainWindows.h"
+#include "support/ReportsWindows.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+// The main menu without a database: the items the rights show, pointing at
+// them, and the windows they open and return from.
+namespace {
+
+class MainMenu : public ReportsWindowTest {
+protected:
+    Form1* showMenu(const QString& rights)
+    {
+        AccessRights = rights;
+        LoggedInUser = "Administrator";
+        DBIP = "10.1.2.3";
+        return Forms::Show<Form1>();
+    }
+
+    static QWidget* child(QWidget* window, const QString& name) { return window->findChild<QWidget*>(name); }
+    // Which of the six item captions Label3..Label8 are shown, as "1"/"0".
+    static QString shownItems(QWidget* menu)
+    {
+        QString shown;
+        for (int n = 3; n <= 8; ++n)
+            shown += child(menu, QString("Label%1").arg(n))->isVisible() ? '1' : '0';
+        return shown;
+    }
+    static void moveOver(QWidget* widget, QPoint at = {2, 2})
+    {
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    static QColor colour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(MainMenu, ItemsFollowTheRights)
+{
+    const struct {
+        QString rights;
+        const char* shown;
+    } cases[] = {
+        {"", "000000"},
+        {"000100", "000100"},
+        {QString("111111").leftJustified(42, '0'), "111111"},
+        {"10101", "101010"},   // a short string: the missing positions are not granted
+        {"0x1 11", "001011"},
+    };
+    for (const auto& c : cases) {
+        Form1* menu = showMenu(c.rights);
+        EXPECT_EQ(shownItems(menu), c.shown) << c.rights.toStdString();
+        for (const char* always : {"Label9", "Command9", "Command8"})
+            EXPECT_TRUE(child(menu, always)->isVisible()) << always;
+        // Each picture and cover goes with its caption.
+        for (int n = 3; n <= 8; ++n) {
+            EXPECT_EQ(child(menu, QString("Image%1").arg(n))->isVisible(), c.shown[n - 3] == '1');
+            EXPECT_EQ(child(menu, QString("Image%1").arg(n + 6))->isVisible(), c.shown[n - 3] == '1');
+        }
+        unloadAll();
+    }
+}
+
+TEST_F(MainMenu, LoadShowsConnectionAndStatus)
+{
+    Form1* menu = showMenu("1");
+    EXPECT_EQ(menu->windowTitle(), "Orvane Reports Tool - Main");
+    EXPECT_EQ(static_cast<QLabel*>(child(menu, "Label2"))->text(),
+              "Connected To: 10.1.2.3 As User: Administrator");
+    EXPECT_EQ(colour(child(menu, "Label10")), QColor(0, 128, 0));
+    EXPECT_EQ(child(menu, "Label3")->toolTip(), "Click here for preset reports");
+    EXPECT_TRUE(child(menu, "Label6")->toolTip().isEmpty());
+}
+
+TEST_F(MainMenu, PointingAtAnItemAndBack)
+{
+    Form1* menu = showMenu("011111");
+    moveOver(child(menu, "Image10"));   // the Custom Reports cover
+    EXPECT_TRUE(child(menu, "Line3")->isVisible());
+    EXPECT_EQ(colour(child(menu, "Label4")), QColor(205, 0, 0));
+    EXPECT_FALSE(child(menu, "Image10")->isVisible());
+    EXPECT_TRUE(child(menu, "Image9")->isVisible());   // the Preset Reports cover, whatever the rights
+
+    moveOver(child(menu, "Label8"));    // the Options caption: its own item only
+    EXPECT_TRUE(child(menu, "Line7")->isVisible());
+    EXPECT_TRUE(child(menu, "Line3")->isVisible());
+    EXPECT_EQ(colour(child(menu, "Label8")), QColor(255, 124, 11));
+
+    moveOver(child(menu, "Label6"));    // Export: no effect
+    EXPECT_FALSE(child(menu, "Line5")->isVisible());
+
+    moveOver(child(menu, "Label9"));
+    EXPECT_EQ(colour(child(menu, "Label9")), QColor(0, 0, 255));
+    moveOver(child(menu, "Label10"));
+    EXPECT_EQ(colour(child(menu, "Label9")), QColor(Qt::black));
+
+    moveOver(menu, {300, 62});          // the background: back as at load
+    for (int n = 2; n <= 7; ++n)
+        EXPECT_FALSE(child(menu, QString("Line%1").arg(n))->isVisible());
+    EXPECT_EQ(colour(child(menu, "Label4")), QColor(Qt::black));
+    EXPECT_FALSE(child(menu, "Image9")->isVisible());
+    EXPECT_TRUE(child(menu, "Image10")->isVisible());
+}
+
+TEST_F(MainMenu, ItemsOpenTheirWindowAndItBringsTheMenuBack)
+{
+    const struct {
+        const char* clicked;
+        const char* window;
+        const char* closeButton;   // "" for the close box
+        const char* returnsTo;
+    } cases[] = {
+        {"Label3", "Form7", "Command4", "Form1"},
+        {"Image4", "Form10", "Command4", "Form1"},
+        {"Label5", "Form9", "Command1", "Form1"},
+        {"Label6", "Form3", "", "Form2"},
+        {"Label7", "Form4", "Command1", "Form1"},
+        {"Image8", "Form2", "", "Form1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        Form1* menu = showMenu("111111");
+        QTest::mouseClick(child(menu, c.clicked), Qt::LeftButton);
+        QWidget* opened = Forms::find(c.window);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_FALSE(menu->isVisible());
+        if (*c.closeButton)
+            QTest::mouseClick(child(opened, c.closeButton), Qt::LeftButton);
+        else
+            opened->close();
+        settle();
+        EXPECT_FALSE(Forms::isLoaded(c.window));
+        ASSERT_TRUE(Forms::isLoaded(c.returnsTo));
+        EXPECT_TRUE(Forms::find(c.returnsTo)->isVisible());
+        unloadAll();
+    }
+}
+
+TEST_F(MainMenu, OptionsAccessLoggingOnlyForAdministrator)
+{
+    for (const char* user : {"Administrator", "Administratorx", "Hten"}) {
+        LoggedInUser = user;
+        QWidget* options = Forms::Show<Form2>();
+        EXPECT_EQ(child(options, "Command54")->isEnabled(), QString(user) == "Administrator") << user;
+        EXPECT_EQ(static_cast<QPushButton*>(child(options, "Command54"))->text(), "Access Logging");
+        unloadAll();
+    }
+}
+
+TEST_F(MainMenu, AboutLinkAndAccessLoggingOpenTheirWindows)
+{
+    Form1* menu = showMenu("111111");
+    QTest::mouseClick(child(menu, "Label9"), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(Forms::isLoaded("Form13"));
+    EXPECT_TRUE(Forms::find("Form13")->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    unloadAll();
+
+    LoggedInUser = "Administrator";
+    QWidget* options = Forms::Show<Form2>();
+    static_cast<QPushButton*>(child(options, "Command54"))->click();
+    ASSERT_TRUE(Forms::isLoaded("Form20"));
+    EXPECT_FALSE(options->isVisible());
+    unloadAll();
+}
+
+TEST_F(MainMenu, ViewerRemovesItsReportFile)
+{
+    QFile report(QDir(QDir::tempPath()).filePath("rpt.tmp"));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.close();
+    QWidget* viewer = Forms::Show<Form8>();
+    QTest::mouseClick(child(viewer, "Command2"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(report.exists());
+    EXPECT_TRUE(Forms::isLoaded("Form1"));
+}
+
+TEST_F(MainMenu, CloseBoxUnloadsOnlyTheMenuAndTheProgramEnds)
+{
+    Form1* menu = showMenu("111111");
+    QFile temp(QDir(folder()).filePath("Temp.dat"));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.close();
+    menu->close();
+    settle();
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+    EXPECT_TRUE(temp.exists());
+    EXPECT_EQ(m_lastUnloaded, 1);
+}
+
+} // namespace
