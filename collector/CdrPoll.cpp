@@ -1,0 +1,158 @@
+#include "collector/CdrPoll.h"
+
+#include "collector/CollectorForm.h"
+#include "collector/RawStore.h"
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+namespace CdrPoll {
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("CollectorCdr");
+
+struct Column {
+    const char* name;
+    int width;
+};
+
+// The Asterisk line: each value padded to its width, then a blank.
+constexpr Column AsteriskColumns[] = {
+    {"calldate", 22}, {"duration", 8}, {"src", 30},  {"dst", 30},
+    {"accountcode", 20}, {"dcontext", 30}, {"clid", 80}, {"billsec", 22},
+};
+
+QString text(const ColumnText& column, const char* name)
+{
+    return column(QLatin1String(name)).value_or(QString());
+}
+
+QString asteriskLine(const ColumnText& column)
+{
+    QString out(QLatin1Char(' '));
+    for (const Column& c : AsteriskColumns)
+        out += text(column, c.name).leftJustified(c.width, QLatin1Char(' ')) + QLatin1Char(' ');
+    return out;
+}
+
+QString freePbxLine(const ColumnText& column)
+{
+    QString duration = text(column, "duration");
+    if (duration.size() < 3)
+        duration.prepend(QLatin1String("00:00:"));
+    const QString src = text(column, "src");
+    return QLatin1Char(' ') + text(column, "start") + duration + src + text(column, "000") + src
+         + text(column, "dst");
+}
+
+// A column name as MySQL quotes it.
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+// Deletes one row equal to the row read in every column; NULL matches NULL.
+QString deleteStatement(const QStringList& columns)
+{
+    QStringList tests;
+    for (const QString& c : columns)
+        tests << quotedName(c) + QLatin1String(" <=> ?");
+    return QLatin1String("DELETE FROM cdr WHERE ") + tests.join(QLatin1String(" AND ")) + QLatin1String(" LIMIT 1");
+}
+
+} // namespace
+
+bool hasLayout(const QString& layout)
+{
+    return layout == AsteriskLayout || layout == FreePbxLayout;
+}
+
+QString valueText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime t = value.toDateTime();
+        return Ansi::shortDate(t.date()) + QLatin1Char(' ') + Ansi::timeText(t.time());
+    }
+    case QMetaType::QDate:
+        return Ansi::shortDate(value.toDate());
+    case QMetaType::QTime:
+        return Ansi::timeText(value.toTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QLocale::c().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
+}
+
+QString line(const QString& layout, const ColumnText& column)
+{
+    if (layout == AsteriskLayout)
+        return asteriskLine(column);
+    if (layout == FreePbxLayout)
+        return freePbxLine(column);
+    return {};
+}
+
+Result poll(const SiteLink& site, RawStore& store)
+{
+    Result result;
+    if (!hasLayout(site.PTDatabase))
+        return result;
+    const QString connection = ConnectionString::build(QStringLiteral("1"), site.SwitchIP, site.PTName, site.PTUser,
+                                                       site.PTPass, ConnectionString::StandardOption);
+    QString error;
+    if (!Database::openConnection(connection, ConnectionName, &error)) {
+        result.error = QStringLiteral("the call-record database does not open: ") + error;
+        Database::closeConnection(ConnectionName);
+        return result;
+    }
+    {
+        Recordset rows(ConnectionName);
+        if (!rows.open(QStringLiteral("SELECT * FROM cdr"))) {
+            result.error = QStringLiteral("the cdr table cannot be read: ") + rows.lastError();
+        } else {
+            const QStringList columns = rows.fieldNames();
+            const QString remove = deleteStatement(columns);
+            const ColumnText column = [&rows](const QString& name) -> std::optional<QString> {
+                if (!rows.hasField(name))
+                    return std::nullopt;
+                return valueText(rows.value(name));
+            };
+            Recordset statement(ConnectionName);
+            for (; !rows.eof(); rows.moveNext()) {
+                if (!store.storeNow({site.SiteID, line(site.PTDatabase, column), Clock::now()}, &error)) {
+                    result.error = QStringLiteral("a call record cannot be stored, it stays in cdr: ") + error;
+                    break;
+                }
+                QVariantList values;
+                for (const QString& c : columns)
+                    values << rows.value(c);
+                if (!statement.execute(remove, values)) {
+                    // Stored but still in cdr: the next poll stores it again
+                    // rather than losing it.
+                    result.error = QStringLiteral("a stored call record cannot be deleted from cdr: ")
+                                 + statement.lastError();
+                    break;
+                }
+                ++result.copied;
+            }
+        }
+    }
+    Database::closeConnection(ConnectionName);
+    return result;
+}
+
+} // namespace CdrPoll

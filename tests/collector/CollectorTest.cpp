@@ -1,0 +1,166 @@
+#include "collector/Collector.h"
+#include "platform/Clock.h"
+#include "support/EventWait.h"
+#include "support/CollectorRig.h"
+#include "support/FakePbx.h"
+#include "support/TempRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QDate Today(2017, 3, 12);
+
+// A collector in a temporary installation (Collector/ and Importer/Inbox/),
+// collecting to the inbox, with no database configured.
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(QDateTime(Today, QTime(10, 0)));
+        QDir().mkpath(m_rig.root() + "/Importer/Inbox");
+        m_rig.configure(m_reg);
+        m_reg.setProductValue("CollectDB", "yes");
+    }
+
+    void TearDown() override
+    {
+        m_rig.stop();
+        Clock::reset();
+    }
+
+    Collector& start(const QList<SiteLink>& sites) { return m_rig.start(sites); }
+
+    QStringList inboxLines() const
+    {
+        QFile file(m_rig.root() + "/Importer/Inbox/12-03-2017.csv");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+
+    static SiteLink site(const QString& id, quint16 port, const QString& ptDatabase = "0")
+    {
+        return CollectorRig::site(id, port, ptDatabase);
+    }
+
+    TempRegistry m_reg;
+    CollectorRig m_rig{"START?,Y\r\n"};
+};
+
+TEST_F(CollectorTest, StartUpWritesVersionFeedOnLogHeaderAndNumbersSitesById)
+{
+    FakePbx tcpSite, externalSite;
+    ASSERT_TRUE(tcpSite.listen());
+    ASSERT_TRUE(externalSite.listen());
+    QList<SiteLink> sites{site("001", tcpSite.port()), site("005", externalSite.port(), "1")};
+    for (int id = 10; sites.size() < 14; ++id)
+        sites << site(QString::number(id).rightJustified(3, '0'), 1);
+    Collector& collector = start(sites);
+    CollectorForm& form = collector.form();
+
+    EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
+    EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
+    EXPECT_EQ(form.objectName(), "Form1");
+    EXPECT_EQ(form.SiteCount, 14);
+    EXPECT_EQ(form.SiteLinkTable[1].SiteID, "005");
+    EXPECT_EQ(form.SiteLinkTable[12].SiteID, "020");
+    EXPECT_EQ(form.findChildren<QTcpSocket*>("Winsock1", Qt::FindDirectChildrenOnly).size(), 12);
+    EXPECT_TRUE(form.Timer2->isActive());
+    EXPECT_TRUE(form.tmrSockCheck->isActive());
+    EXPECT_TRUE(form.Winsock2->isListening());
+
+    // Only the site without an external table is connected.
+    EXPECT_TRUE(tcpSite.waitForConnection());
+    EXPECT_FALSE(waitUntil([&] { return externalSite.isConnected(); }, 300));
+
+    QFile log(m_rig.folder() + "/DebugLogging.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().split('\n').mid(0, 8),
+              (QList<QByteArray>{"###Orvane Debug Logging Enabled###\r", "###Date Started: 12/03/2017###\r",
+                                 "###Time Started: 10:00:00###\r", "###Checking Component Version...###\r",
+                                 "###V:1.16.0###\r", "###Component Name: Orvane Collector Service###\r",
+                                 "###Begin Service Output...###\r", "\r"}));
+}
+
+TEST_F(CollectorTest, InboxGetsEveryRecordAndPromptsAreAnswered)
+{
+    m_reg.setProductValue("IPCommands", "ESCAPE");
+    FakePbx pbx;
+    ASSERT_TRUE(pbx.listen());
+    start({site("003", pbx.port())});
+    ASSERT_TRUE(pbx.waitForConnection());
+
+    pbx.send({"START?"});
+    ASSERT_TRUE(pbx.waitForReceived("Y"));
+    pbx.send({"0001 call one", "\n0002 call two\n0003", " call three\n", "start?\n"});
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 4; }));
+    // ESCAPE sends the double quote, once, on the first chunk that is no prompt.
+    EXPECT_EQ(pbx.received(), "Y\"");
+
+    // The listener takes one PBX at a time and listens again when it leaves.
+    FakePbx first, second;
+    ASSERT_TRUE(first.connectTo(m_rig.listenPort()));
+    first.send({"L1\nL2 partial"});
+    first.close();
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 6; }));
+    ASSERT_TRUE(waitUntil([&] { return second.connectTo(m_rig.listenPort()); }));
+    second.send({"L3\n"});
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 7; }));
+
+    EXPECT_EQ(inboxLines(), (QStringList{"0001 call one", "0002 call two", "0003 call three", "start?", "L1",
+                                         "L2 partial", "L3"}));
+}
+
+TEST_F(CollectorTest, FramedLinkSplitsPacketsByTheirLength)
+{
+    m_reg.setProductValue("MITINT", "1");
+    FakePbx pbx;
+    ASSERT_TRUE(pbx.listen());
+    start({site("003", pbx.port())});
+    ASSERT_TRUE(pbx.waitForConnection());
+    // A header split across reads, a packet holding a record and a half.
+    pbx.send({QByteArray("\x08\x00", 2), QByteArray("\x00\x00" "ABC\nDE", 8), QByteArray("F\n", 2),
+              QByteArray("\x02\x00\x00\x00" "G\n", 6)});
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 3; }));
+    EXPECT_EQ(inboxLines(), (QStringList{"ABC", "DEF", "G"}));
+}
+
+TEST_F(CollectorTest, InboxRecordsWaitInTheSpoolWhileTheFolderIsMissing)
+{
+    QDir(m_rig.root() + "/Importer/Inbox").removeRecursively();
+    FakePbx pbx;
+    ASSERT_TRUE(pbx.listen());
+    Collector& collector = start({site("003", pbx.port())});
+    ASSERT_TRUE(pbx.waitForConnection());
+    pbx.send({"one\ntwo\n"});
+    ASSERT_TRUE(waitUntil([&] { return collector.store().hasSpooled(); }));
+
+    QDir().mkpath(m_rig.root() + "/Importer/Inbox");
+    pbx.send({"three\n"});
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 3; }));
+    EXPECT_EQ(inboxLines(), (QStringList{"one", "two", "three"}));
+    EXPECT_FALSE(collector.store().hasSpooled());
+}
+
+TEST_F(CollectorTest, ListenPortThatIsNoPortLeavesTheListenerDown)
+{
+    for (const char* port : {"", "abc", "0", "70000"}) {
+        m_reg.setProductValue("ListenPort", port);
+        Collector& collector = start({});
+        EXPECT_FALSE(collector.form().Winsock2->isListening()) << port;
+        m_rig.stop();
+    }
+}
+
+} // namespace
