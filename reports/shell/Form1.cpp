@@ -4,19 +4,13 @@
 #include "reports/shell/UpdateCheck.h"
 
 #include "platform/Forms.h"
-#include "reports/backup/Form4.h"
-#include "reports/backup/Form9.h"
-#include "reports/options/Form2.h"
-#include "reports/reports/Form10.h"
-#include "reports/reports/Form3.h"
-#include "reports/reports/Form7.h"
 #include "reports/shell/Artwork.h"
 #include "reports/shell/Form6.h"
 #include "reports/shell/MainWindows.h"
 #include "reports/shell/ProgramValues.h"
+#include "reports/shell/WindowHeader.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,30 +25,21 @@
 namespace {
 
 // Sizes in pixels of the window's design grid.
-constexpr int ClientWidth = 583;
-constexpr int ClientHeight = 341;
 constexpr int PictureSize = 64;
 constexpr int UnderlineWidth = 192;
 
 const QColor Navy(0, 0, 128);
 
-struct ItemDesign {
-    const char* caption;
-    const char* tip;
+// Each item's picture: its glyph and its place in the two columns of three.
+struct ItemTile {
     const char* glyph;
-    QColor hover;
     int column;
     int row;
 };
 
 // In the order of the rights positions 1 to 6.
-const ItemDesign ItemDesigns[] = {
-    {"Preset Reports", "Click here for preset reports", "\u2630", QColor(2, 176, 230), 0, 0},
-    {"Custom Reports", "Click here for custom reports", "\u270E", QColor(205, 0, 0), 0, 1},
-    {"Archive", "Click here for archiving", "\u25A4", QColor(164, 208, 71), 0, 2},
-    {"Export", "", "\u21E5", QColor(0, 0, 0), 1, 0},
-    {"Backup/Restore", "Click here to backup/restore", "\u21BB", QColor(240, 222, 83), 1, 1},
-    {"Options", "Click here for options", "\u2699", QColor(255, 124, 11), 1, 2},
+const ItemTile ItemTiles[] = {
+    {"\u2630", 0, 0}, {"\u270E", 0, 1}, {"\u25A4", 0, 2}, {"\u21E5", 1, 0}, {"\u21BB", 1, 1}, {"\u2699", 1, 2},
 };
 
 // The Export item's tile is drawn in a colour of its own: its hover colour is black.
@@ -70,39 +55,13 @@ void writeLoggedOut()
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent)
+Form1::Form1(QWidget* parent) : MainMenuWindow(parent)
 {
-    InitCommonControlsVB();
-    setWindowTitle(QStringLiteral("Orvane Reports Tool - Main"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Artwork::setBackground(this, Qt::white);
-    setFixedSize(ClientWidth, ClientHeight);
-    setMouseTracking(true);
-
     auto* image1 = Artwork::pictureLabel(this, QStringLiteral("Image1"),
                                          Artwork::productBanner(230, 46, Qt::white, Navy));
     image1->move(14, 5);
-    auto* label1 = new QLabel(QStringLiteral("Reports Tool"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = label1->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(13.5);
-    label1->setFont(titleFont);
-    label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label1->setGeometry(ClientWidth - 260, 8, 244, 24);
-    Artwork::setTextColour(label1, Navy);
-
-    m_label2 = new QLabel(QStringLiteral("Connected to: 0.0.0.0 as user %username%"), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label2->setGeometry(ClientWidth - 360, 32, 344, 18);
-    Artwork::setTextColour(m_label2, QColor(90, 90, 90));
-
-    auto* line1 = new QFrame(this);
-    line1->setObjectName(QStringLiteral("Line1"));
-    line1->setGeometry(0, 56, ClientWidth, 2);
-    Artwork::setBackground(line1, Navy);
+    addConnectionLine(32);
+    WindowHeader::addRule(this);
 
     auto* image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
@@ -164,77 +123,39 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
     connect(command9, &QPushButton::clicked, this, &Form1::logout);
 
-    // Load: the connection line, the underline colours and the rights.
-    m_label2->setText(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + LoggedInUser);
+    // Load: the underline colours and the rights.
     resetHover();
 }
 
 void Form1::buildItems()
 {
-    QFont captionFont;
-    captionFont.setFamilies({QStringLiteral("Arial Rounded MT Bold"), QStringLiteral("DejaVu Sans")});
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(14.25);
-
-    for (int i = 0; i < 6; ++i) {
-        const ItemDesign& d = ItemDesigns[i];
-        const int n = i + 3;   // pictures Image3-8, covers Image9-14, captions Label3-8, lines Line2-7
-        const int x = d.column == 0 ? 16 : 304;
-        const int y = 72 + d.row * 72;
-        const QColor tileColour = i == 3 ? ExportTile : d.hover;
-        const QString glyph = QString::fromUtf8(d.glyph);
-        const QString tip = QString::fromUtf8(d.tip);
-
-        Item item;
-        item.hoverColour = d.hover;
-        item.hovers = i != 3;
+    for (int i = 0; i < int(std::size(ItemTiles)); ++i) {
+        const ItemTile& t = ItemTiles[i];
+        const int n = i + 3;   // pictures Image3-8, covers Image9-14
+        const int x = t.column == 0 ? 16 : 304;
+        const int y = 72 + t.row * 72;
+        Item& item = addItem(QRect(x + 64, y + 16, UnderlineWidth + 16, 26), QRect(x + 66, y + 43, UnderlineWidth, 3));
+        item.caption->setIndent(8);
+        const QString glyph = QString::fromUtf8(t.glyph);
+        const QColor tileColour = i == ExportItem ? ExportTile : item.hoverColour;
         item.picture = Artwork::pictureLabel(this, QStringLiteral("Image%1").arg(n),
                                              Artwork::itemPicture(glyph, tileColour, PictureSize));
-        item.picture->move(x, y);
         item.cover = Artwork::pictureLabel(this, QStringLiteral("Image%1").arg(n + 6),
                                            Artwork::itemCover(glyph, tileColour, PictureSize));
-        item.cover->move(x, y);
-        item.caption = new QLabel(QString::fromUtf8(d.caption), this);
-        item.caption->setObjectName(QStringLiteral("Label%1").arg(n));
-        item.caption->setFont(captionFont);
-        item.caption->setIndent(8);
-        item.caption->setGeometry(x + 64, y + 16, UnderlineWidth + 16, 26);
-        item.underline = new QFrame(this);
-        item.underline->setObjectName(QStringLiteral("Line%1").arg(n - 1));
-        item.underline->setGeometry(x + 66, y + 43, UnderlineWidth, 3);
-        item.underline->hide();
-        for (QLabel* label : {item.picture, item.cover, item.caption}) {
-            label->setToolTip(tip);
+        for (QLabel* label : {item.picture, item.cover}) {
+            label->move(x, y);
+            label->setToolTip(item.caption->toolTip());
             label->setMouseTracking(true);
             label->installEventFilter(this);
-            if (item.hovers || label == item.caption)
+            if (item.hovers)
                 label->setCursor(Qt::PointingHandCursor);
         }
-        item.action = new QPushButton(QString::fromUtf8(d.caption), this);
-        item.action->setObjectName(QStringLiteral("Command%1").arg(i + 2));
-        item.action->setGeometry(110 + i * 75, ClientHeight + 10, 70, 25);
-        connect(item.action, &QPushButton::clicked, this, [this, i] { openItem(i); });
-        m_items.append(item);
-    }
-}
-
-void Form1::applyRights()
-{
-    for (int i = 0; i < m_items.size(); ++i) {
-        const bool granted = AccessRights.mid(i, 1) == QLatin1String("1");
-        m_items[i].picture->setVisible(granted);
-        m_items[i].caption->setVisible(granted);
-        m_items[i].cover->setVisible(granted);
     }
 }
 
 void Form1::resetHover()
 {
-    for (Item& item : m_items) {
-        item.underline->hide();
-        Artwork::setBackground(item.underline, item.hoverColour);
-        Artwork::setTextColour(item.caption, Qt::black);
-    }
+    resetItems();
     Artwork::setTextColour(m_label9, Qt::black);
     applyRights();
 }
@@ -295,27 +216,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         return true;   // handled here, not passed on to the background
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void Form1::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!childAt(event->position().toPoint()))
-        resetHover();
-    QWidget::mouseMoveEvent(event);
-}
-
-void Form1::openItem(int index)
-{
-    switch (index) {
-    case 0: Forms::Show<Form7>(); break;
-    case 1: Forms::Show<Form10>(); break;
-    case 2: Forms::Show<Form9>(); break;
-    case 3: Forms::Show<Form3>(); break;
-    case 4: Forms::Show<Form4>(); break;
-    case 5: Forms::Show<Form2>(); break;
-    default: return;
-    }
-    hide();
 }
 
 void Form1::exitReports()

@@ -2,12 +2,6 @@
 
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/backup/Form4.h"
-#include "reports/backup/Form9.h"
-#include "reports/options/Form2.h"
-#include "reports/reports/Form10.h"
-#include "reports/reports/Form3.h"
-#include "reports/reports/Form7.h"
 #include "reports/shell/Artwork.h"
 #include "reports/shell/CallStats.h"
 #include "reports/shell/Form13.h"
@@ -19,7 +13,6 @@
 #include "reports/shell/UpdateCheck.h"
 #include "reports/shell/WindowHeader.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QChart>
 #include <QChartView>
@@ -36,32 +29,12 @@
 namespace {
 
 // The window's design grid in pixels (15 twips each).
-constexpr int ClientWidth = 583;
-constexpr int ClientHeight = 341;
 constexpr int ItemTop = 64;
 constexpr int ItemStep = 32;
 // The "Call Stats" panel and the wait panel over it.
 const QRect StatsPlace(208, 64, 369, 225);
 
 const QColor Blue(0, 0, 255);
-
-struct ItemDesign {
-    const char* caption;
-    const char* tip;
-    QColor hover;
-    void (*open)();
-};
-
-// In the order of the rights positions 1 to 6.
-const ItemDesign ItemDesigns[] = {
-    {"Preset Reports", "Click here for preset reports", QColor(2, 176, 230), [] { Forms::Show<Form7>(); }},
-    {"Custom Reports", "Click here for custom reports", QColor(205, 0, 0), [] { Forms::Show<Form10>(); }},
-    {"Archive", "Click here for archiving", QColor(164, 208, 71), [] { Forms::Show<Form9>(); }},
-    {"Export", "", QColor(0, 0, 0), [] { Forms::Show<Form3>(); }},
-    {"Backup/Restore", "Click here to backup/restore", QColor(240, 222, 83), [] { Forms::Show<Form4>(); }},
-    {"Options", "Click here for options", QColor(255, 124, 11), [] { Forms::Show<Form2>(); }},
-};
-constexpr int ExportItem = 3;
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& place, bool bold = false)
 {
@@ -119,19 +92,11 @@ QWidget* emptyChart(QWidget* parent)
 
 } // namespace
 
-Form18::Form18(QWidget* parent) : QWidget(parent)
+Form18::Form18(QWidget* parent) : MainMenuWindow(parent)
 {
-    InitCommonControlsVB();
-    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Main"), {ClientWidth, ClientHeight});
-    setMouseTracking(true);
-
     WindowHeader::addBanner(this);
     WindowHeader::addProductPicture(this, 208);
-    WindowHeader::addTitle(this);
-    m_label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Connected to: 0.0.0.0 as user %username%"),
-                     QRect(ClientWidth - 360, 36, 344, 18));
-    m_label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Artwork::setTextColour(m_label2, QColor(90, 90, 90));
+    addConnectionLine(36);
     WindowHeader::addRule(this);
 
     buildItems();
@@ -182,9 +147,8 @@ Form18::Form18(QWidget* parent) : QWidget(parent)
     m_timer2->setInterval(1000);
     connect(m_timer2, &QTimer::timeout, this, &Form18::refreshStats);
 
-    // Load: the connection line, the underline colours, the rights, the graph
-    // box's scale; then both timers run once.
-    m_label2->setText(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + LoggedInUser);
+    // Load: the underline colours, the rights, the graph box's scale; then
+    // both timers run once.
     resetHover();
     applyRights();
     SetupGraphAxes(m_picture1);
@@ -194,34 +158,9 @@ Form18::Form18(QWidget* parent) : QWidget(parent)
 
 void Form18::buildItems()
 {
-    QFont captionFont;
-    captionFont.setFamilies({QStringLiteral("Arial Rounded MT Bold"), QStringLiteral("DejaVu Sans")});
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(14.25);
-
-    for (int i = 0; i < int(std::size(ItemDesigns)); ++i) {
-        const ItemDesign& d = ItemDesigns[i];
+    for (int i = 0; i < 6; ++i) {
         const int y = ItemTop + i * ItemStep;
-        Item item;
-        item.hoverColour = d.hover;
-        item.open = d.open;
-        item.hovers = i != ExportItem;
-        item.caption = label(this, QStringLiteral("Label%1").arg(i + 3), QString::fromLatin1(d.caption),
-                             QRect(8, y, 193, 33));
-        item.caption->setFont(captionFont);
-        item.caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        item.caption->setToolTip(QString::fromLatin1(d.tip));
-        item.caption->setCursor(Qt::PointingHandCursor);
-        item.caption->setMouseTracking(true);
-        item.caption->installEventFilter(this);
-        item.underline = new QFrame(this);
-        item.underline->setObjectName(QStringLiteral("Line%1").arg(i + 2));
-        item.underline->setGeometry(8, y + 24, 192, 3);
-        item.underline->hide();
-        item.action = button(this, QStringLiteral("Command%1").arg(i + 2), QString::fromLatin1(d.caption),
-                             QRect(110 + i * 75, ClientHeight + 10, 70, 25));
-        connect(item.action, &QPushButton::clicked, this, [this, i] { openItem(i); });
-        m_items.append(item);
+        addItem(QRect(8, y, 193, 33), QRect(8, y + 24, 192, 3)).caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     m_items[ExportItem].action->setEnabled(false);
 }
@@ -296,19 +235,9 @@ void Form18::buildStatistics()
     m_frame2->raise();
 }
 
-void Form18::applyRights()
-{
-    for (int i = 0; i < m_items.size(); ++i)
-        m_items[i].caption->setVisible(AccessRights.mid(i, 1) == QLatin1String("1"));
-}
-
 void Form18::resetHover()
 {
-    for (Item& item : m_items) {
-        item.underline->hide();
-        Artwork::setBackground(item.underline, item.hoverColour);
-        Artwork::setTextColour(item.caption, Qt::black);
-    }
+    resetItems();
     Artwork::setTextColour(m_label9, Qt::black);
 }
 
@@ -363,19 +292,6 @@ bool Form18::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     return true;
-}
-
-void Form18::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!childAt(event->position().toPoint()))
-        resetHover();
-    QWidget::mouseMoveEvent(event);
-}
-
-void Form18::openItem(int index)
-{
-    m_items[index].open();
-    hide();
 }
 
 void Form18::openAbout()

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QColor>
+#include "reports/shell/MainMenuWindow.h"
+
 #include <QList>
 #include <QString>
-#include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class PictureBox;
 class QFrame;
 class QLabel;
-class QMouseEvent;
-class QPushButton;
 class QTimer;
 class UpdateCheck;
 struct UpdateOutcome;
@@ -20,7 +17,7 @@ struct UpdateOutcome;
 // The statistics main window: the main menu's six items in one column beside
 // a "Call Stats" panel with the number of call records, a graph box and a
 // chart. Shown instead of the main menu when UseStatsMainForm is set.
-class Form18 : public QWidget {
+class Form18 : public MainMenuWindow {
     Q_OBJECT
 public:
     // A run-time error as the drawing reports it.
@@ -31,9 +28,6 @@ public:
     };
 
     explicit Form18(QWidget* parent = nullptr);
-
-    // Shows each item caption whose right (positions 1 to 6 of AccessRights) is "1".
-    void applyRights();
 
     // Sets the box's scale to -100..100 both ways and puts the axis lines
     // LineX and LineY through its centre.
@@ -50,32 +44,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Pointing at the window's background takes every highlight away.
-    void mouseMoveEvent(QMouseEvent* event) override;
+    // Every highlight taken away.
+    void resetHover() override;
 
 private:
-    struct Item {
-        QLabel* caption;
-        QFrame* underline;
-        QColor hoverColour;
-        QPushButton* action;
-        std::function<void()> open;
-        bool hovers;   // the Export item highlights nothing
-    };
-
     void buildItems();
     void buildStatistics();
-    void openItem(int index);
     void highlight(int index);   // -1: none
-    void resetHover();
     void drawSample();
     void showUpdateOutcome(const UpdateOutcome& outcome);
     void openAbout();
     void exitReports();
     void logout();
 
-    QList<Item> m_items;
-    QLabel* m_label2;
     QLabel* m_label9;
     QLabel* m_label10;
     QLabel* m_label12;

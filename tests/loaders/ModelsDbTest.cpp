@@ -4,11 +4,8 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Ansi.h"
-#include "shared/Database.h"
-#include "shared/Recordset.h"
+#include "support/LoaderDbTest.h"
 #include "support/ParsedRow.h"
-#include "support/TempRegistry.h"
-#include "support/TestDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -48,13 +45,10 @@ const QList<std::tuple<QString, int, int>> LayoutRanges{
     {"OrigNum", 1, 1},   {"DestNum", 36, 50}, {"Dialled", 36, 50},  {"Internal", 50, 51},  {"Error", 1, 1},
     {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1},  {"Trunk", 52, 56},     {"Account", 57, 61}};
 
-class ModelsDb : public ::testing::TestWithParam<QString> {
+class ModelsDb : public LoaderDbTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        ORVANE_REQUIRE_TEST_SERVER(GetParam());
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
-        clean();
         addSite(61, "C", Layout);
         addSite(62, "2", "Samsung OfficeServ 7200");
         addSite(63, "3", "Avaya V7");
@@ -65,15 +59,7 @@ protected:
         addLayout(BrokenLayout, "DateST");
     }
 
-    void TearDown() override
-    {
-        if (!DbConnection.isEmpty()) {
-            clean();
-            CloseDatabase();
-        }
-    }
-
-    void clean()
+    void clean() override
     {
         Recordset sql(DbConnection);
         for (const QString& site : Sites) {
@@ -170,32 +156,18 @@ protected:
     QStringList storedCalls(const QString& site)
     {
         QStringList calls;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {site}));
-        for (; !rs.eof(); rs.moveNext()) {
+        for (const CallRecord& record : storedRecords(site)) {
             RowResult row;
             row.kind = RowResult::Kind::Call;
-            row.record = {rs.field("Date"), rs.field("Time"), rs.field("Duration"), rs.field("Extension"),
-                          rs.field("NumRings"), rs.field("OrigNum"), rs.field("DestNum"),
-                          qint16(rs.field("Internal").toInt()), qint16(rs.field("Error").toInt()),
-                          qint16(rs.field("Supervision").toInt()), qint16(rs.field("Speedcall").toInt()),
-                          qint16(rs.field("Forward").toInt()), rs.field("Trunk"), rs.field("Account"),
-                          rs.field("Site")};
+            row.record = record;
             calls.append(ParsedRow::describe(row));
         }
         return calls;
     }
 
-    int count(const QString& sql, const QVariant& bind)
-    {
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open(sql, {bind})) << rs.lastError().toStdString();
-        return rs.field(0).toInt();
-    }
-    int rawRows(const QString& site) { return count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", site); }
-    int rejectedRows(const QString& text) { return count("SELECT COUNT(*) FROM tblbaddata WHERE Data = ?", text); }
+    int rawRows(const QString& site) { return count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {site}); }
+    int rejectedRows(const QString& text) { return count("SELECT COUNT(*) FROM tblbaddata WHERE Data = ?", {text}); }
 
-    TempRegistry m_reg;
     QStringList m_rejected;
 };
 

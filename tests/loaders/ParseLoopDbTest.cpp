@@ -1,9 +1,6 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
-#include "shared/Database.h"
-#include "shared/Recordset.h"
-#include "support/TempRegistry.h"
-#include "support/TestDatabase.h"
+#include "support/LoaderDbTest.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -51,27 +48,16 @@ private:
     int m_read = 0;
 };
 
-class ParseLoopDb : public ::testing::TestWithParam<QString> {
+class ParseLoopDb : public LoaderDbTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        ORVANE_REQUIRE_TEST_SERVER(GetParam());
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
-        clean();
         m_site.site = "041";
         m_site.lostCallsOn = false;
         m_site.connection = DbConnection;
     }
 
-    void TearDown() override
-    {
-        if (!DbConnection.isEmpty()) {
-            clean();
-            CloseDatabase();
-        }
-    }
-
-    void clean()
+    void clean() override
     {
         Recordset sql(DbConnection);
         sql.execute("DELETE FROM tblrawdata WHERE SiteID IN ('041', '042')");
@@ -91,33 +77,9 @@ protected:
                                                     {data, site, Captured}));
     }
 
-    int count(const QString& sql, const QVariantList& binds)
-    {
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open(sql, binds)) << rs.lastError().toStdString();
-        return rs.field(0).toInt();
-    }
-
     int rawRows(const QString& site) { return count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {site}); }
     int callRows() { return count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}); }
 
-    QList<CallRecord> calls()
-    {
-        QList<CallRecord> records;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {"041"}));
-        for (; !rs.eof(); rs.moveNext()) {
-            records.append({rs.field("Date"), rs.field("Time"), rs.field("Duration"), rs.field("Extension"),
-                            rs.field("NumRings"), rs.field("OrigNum"), rs.field("DestNum"),
-                            qint16(rs.field("Internal").toInt()), qint16(rs.field("Error").toInt()),
-                            qint16(rs.field("Supervision").toInt()), qint16(rs.field("Speedcall").toInt()),
-                            qint16(rs.field("Forward").toInt()), rs.field("Trunk"), rs.field("Account"),
-                            rs.field("Site")});
-        }
-        return records;
-    }
-
-    TempRegistry m_reg;
     SiteSettings m_site;
 };
 
@@ -143,7 +105,7 @@ TEST_P(ParseLoopDb, RawRowsBecomeCallsAndRejectsInIdOrder)
         call("09:15", "00:00:00", "000", "01234567890", "44113", 0, 0, "T012", ""),
         station,
     };
-    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(storedRecords("041"), expected);
     for (const QString& text : rejects())
         EXPECT_EQ(count("SELECT COUNT(*) FROM tblbaddata WHERE Data = ?", {text}), 1) << text.left(40).toStdString();
     EXPECT_EQ(loop.calls(), 4);

@@ -1,10 +1,7 @@
 #include "loaders/processor/ProcessorRun.h"
 
 #include "loaders/ServiceStartup.h"
-#include "shared/Database.h"
-#include "shared/Recordset.h"
-#include "support/TempRegistry.h"
-#include "support/TestDatabase.h"
+#include "support/LoaderDbTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +16,10 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
-class ProcessorRunDb : public ::testing::TestWithParam<QString> {
+class ProcessorRunDb : public LoaderDbTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        ORVANE_REQUIRE_TEST_SERVER(GetParam());
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
-        clean();
         Recordset sql(DbConnection);
         // Site 41 is a Mitel 3300; site 42's model is unknown and passed over.
         ASSERT_TRUE(sql.execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?), (?, ?, ?)",
@@ -40,15 +34,7 @@ protected:
         m_reg.setProductValue("LostCalls", "0");
     }
 
-    void TearDown() override
-    {
-        if (!DbConnection.isEmpty()) {
-            clean();
-            CloseDatabase();
-        }
-    }
-
-    void clean()
+    void clean() override
     {
         Recordset sql(DbConnection);
         sql.execute("DELETE FROM tblsite WHERE ID IN (41, 42)");
@@ -56,18 +42,10 @@ protected:
         sql.execute("DELETE FROM tblphonedata WHERE Site IN ('041', '042')");
     }
 
-    int count(const QString& sql, const QString& site)
-    {
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open(sql, {site}));
-        return rs.field(0).toInt();
-    }
-
     QString logFile(const QString& name) const { return fileText(QDir(m_folder.path()).filePath(name)); }
 
     int runProcessorProgram() { return runLoader(processorProgram(), m_folder.path(), runProcessor); }
 
-    TempRegistry m_reg;
     QTemporaryDir m_folder;
 };
 
@@ -75,9 +53,9 @@ TEST_P(ProcessorRunDb, ParsesTheSitesOfKnownModels)
 {
     ParseStatus.clear();
     EXPECT_EQ(runProcessorProgram(), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", "041"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", "041"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", "042"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"042"}), 1);
     EXPECT_EQ(ParseStatus, "1");
     const QString debug = logFile("DebugLogging.log");
     EXPECT_TRUE(debug.contains("Lost Calls OFF\r\nUsing MITEL3300\r\n")) << debug.toStdString();
@@ -106,7 +84,7 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         EXPECT_EQ(errors.count("\r\n"), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains(wrongPassword));
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", "041"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProcessorRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

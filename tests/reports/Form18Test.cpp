@@ -8,7 +8,6 @@
 #include "support/TempRegistry.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,31 +36,6 @@ protected:
         DBType.clear();
     }
 
-    Form18* showStats(const QString& rights)
-    {
-        AccessRights = rights;
-        LoggedInUser = "Administrator";
-        DBIP = "10.1.2.3";
-        return Forms::Show<Form18>();
-    }
-
-    template <class T = QWidget>
-    static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
-    static QColor colour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
-    static void moveOver(QWidget* widget, QPoint at = {2, 2})
-    {
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &move);
-    }
-    // Which item underlines Line2..Line7 are shown, as "1"/"0".
-    static QString underlines(QWidget* stats)
-    {
-        QString shown;
-        for (int n = 2; n <= 7; ++n)
-            shown += child(stats, QString("Line%1").arg(n))->isVisible() ? '1' : '0';
-        return shown;
-    }
     static bool waitPanelGone(QWidget* stats)
     {
         return waitUntil([stats] { return !child(stats, "Frame2")->isVisible(); });
@@ -72,22 +46,10 @@ protected:
 
 TEST_F(StatsWindow, CaptionsFollowTheRightsAndThePanelAlwaysShows)
 {
-    const struct {
-        QString rights;
-        const char* shown;
-    } cases[] = {
-        {"", "000000"},
-        {"000100", "000100"},
-        {QString("111111").leftJustified(42, '0'), "111111"},
-        {"1101", "110100"},
-    };
-    for (const auto& c : cases) {
+    for (const ItemRights& c : ItemRightsCases) {
         SCOPED_TRACE(c.rights.toStdString());
-        Form18* stats = showStats(c.rights);
-        QString shown;
-        for (int n = 3; n <= 8; ++n)
-            shown += child(stats, QString("Label%1").arg(n))->isVisible() ? '1' : '0';
-        EXPECT_EQ(shown, c.shown);
+        Form18* stats = showMainWindow<Form18>(c.rights);
+        EXPECT_EQ(shownItems(stats), c.shown);
         for (const char* always : {"Frame1", "MSChart1", "Label9", "Label10", "Command9", "Command8"})
             EXPECT_TRUE(child(stats, always)->isVisible()) << always;
         unloadAll();
@@ -96,7 +58,7 @@ TEST_F(StatsWindow, CaptionsFollowTheRightsAndThePanelAlwaysShows)
 
 TEST_F(StatsWindow, LoadShowsConnectionControlsAndAxes)
 {
-    Form18* stats = showStats("111111");
+    Form18* stats = showMainWindow<Form18>("111111");
     EXPECT_EQ(stats->windowTitle(), "Orvane Reports Tool - Main");
     EXPECT_EQ(child<QLabel>(stats, "Label2")->text(), "Connected To: 10.1.2.3 As User: Administrator");
     EXPECT_EQ(child<QLabel>(stats, "Label10")->text(), "Your version of Orvane is up to date!");
@@ -125,7 +87,7 @@ TEST_F(StatsWindow, LoadShowsConnectionControlsAndAxes)
 
 TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
 {
-    Form18* stats = showStats("111111");
+    Form18* stats = showMainWindow<Form18>("111111");
     const struct {
         const char* over;
         const char* underlines;
@@ -148,7 +110,7 @@ TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.over);
         moveOver(child(stats, s.over));
-        EXPECT_EQ(underlines(stats), s.underlines);
+        EXPECT_EQ(shownUnderlines(stats), s.underlines);
         for (int n = 3; n <= 8; ++n) {
             const QString name = QString("Label%1").arg(n);
             EXPECT_EQ(colour(child(stats, name)), name == s.lit ? hover[n - 3] : QColor(Qt::black)) << name.toStdString();
@@ -158,14 +120,14 @@ TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
     }
     moveOver(child(stats, "Label9"));
     moveOver(stats, {100, 300});   // the background
-    EXPECT_EQ(underlines(stats), "000000");
+    EXPECT_EQ(shownUnderlines(stats), "000000");
     EXPECT_EQ(colour(child(stats, "Label9")), QColor(Qt::black));
     EXPECT_EQ(colour(child(stats, "Label7")), QColor(Qt::black));
 }
 
 TEST_F(StatsWindow, WaitPanelCoversTheStatisticsUntilTheRefreshHasEnded)
 {
-    Form18* stats = showStats("111111");
+    Form18* stats = showMainWindow<Form18>("111111");
     const QPoint middle = child(stats, "Frame1")->geometry().center();
     ASSERT_TRUE(child(stats, "Frame2")->isVisible());
     QWidget* onTop = stats->childAt(middle);
@@ -193,7 +155,7 @@ TEST_F(StatsWindow, WaitPanelCoversTheStatisticsUntilTheRefreshHasEnded)
 
 TEST_F(StatsWindow, DrawPolylineDrawsConnectedLinesOnTheGraphBox)
 {
-    Form18* stats = showStats("111111");
+    Form18* stats = showMainWindow<Form18>("111111");
     auto* box = child<PictureBox>(stats, "Picture1");
     const QImage blank = box->picture();
 
@@ -235,23 +197,17 @@ TEST_F(StatsWindow, ItemsOpenTheirWindowAndItBringsThisWindowBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clicked);
-        Form18* stats = showStats("111111");
-        QTest::mouseClick(child(stats, c.clicked), Qt::LeftButton);
-        QWidget* opened = Forms::find(c.window);
-        ASSERT_NE(opened, nullptr);
-        EXPECT_TRUE(opened->isVisible());
-        EXPECT_FALSE(stats->isVisible());
-        Forms::Unload(opened);
+        ASSERT_TRUE(clickOpens(showMainWindow<Form18>("111111"), c.clicked, c.window));
+        Forms::Unload(c.window);
         settle();
-        ASSERT_TRUE(Forms::isLoaded(c.returnsTo));
-        EXPECT_TRUE(Forms::find(c.returnsTo)->isVisible());
+        EXPECT_TRUE(isShown(c.returnsTo));
         unloadAll();
     }
 }
 
 TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
 {
-    Form18* stats = showStats("111111");
+    Form18* stats = showMainWindow<Form18>("111111");
     Forms::Load<Form13>();
     QTest::mouseClick(child(stats, "Command9"), Qt::LeftButton);   // Logout
     settle();
@@ -259,7 +215,7 @@ TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
     EXPECT_TRUE(Forms::find("Form6")->isVisible());
     unloadAll();
 
-    stats = showStats("111111");
+    stats = showMainWindow<Form18>("111111");
     Forms::Load<Form13>();
     QTest::mouseClick(child(stats, "Command8"), Qt::LeftButton);   // Exit Reports
     settle();
@@ -302,7 +258,7 @@ TEST_F(StatsWindow, UpdateCheckShowsItsOutcome)
         SCOPED_TRACE(c.noUpdates);
         m_registry.setProductValue("UpdateURL", server.address());
         m_registry.setProductValue("NoUpdates", c.noUpdates);
-        Form18* stats = showStats("111111");
+        Form18* stats = showMainWindow<Form18>("111111");
         auto* status = child<QLabel>(stats, "Label10");
         EXPECT_TRUE(waitUntil([&] { return status->text() == c.outcome.caption; }, 15000));
         EXPECT_EQ(colour(status), c.outcome.colour);

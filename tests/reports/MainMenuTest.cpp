@@ -5,7 +5,6 @@
 #include "support/ReportsWindows.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,48 +12,12 @@
 // them, and the windows they open and return from.
 namespace {
 
-class MainMenu : public ReportsWindowTest {
-protected:
-    Form1* showMenu(const QString& rights)
-    {
-        AccessRights = rights;
-        LoggedInUser = "Administrator";
-        DBIP = "10.1.2.3";
-        return Forms::Show<Form1>();
-    }
-
-    static QWidget* child(QWidget* window, const QString& name) { return window->findChild<QWidget*>(name); }
-    // Which of the six item captions Label3..Label8 are shown, as "1"/"0".
-    static QString shownItems(QWidget* menu)
-    {
-        QString shown;
-        for (int n = 3; n <= 8; ++n)
-            shown += child(menu, QString("Label%1").arg(n))->isVisible() ? '1' : '0';
-        return shown;
-    }
-    static void moveOver(QWidget* widget, QPoint at = {2, 2})
-    {
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &move);
-    }
-    static QColor colour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
-};
+class MainMenu : public ReportsWindowTest {};
 
 TEST_F(MainMenu, ItemsFollowTheRights)
 {
-    const struct {
-        QString rights;
-        const char* shown;
-    } cases[] = {
-        {"", "000000"},
-        {"000100", "000100"},
-        {QString("111111").leftJustified(42, '0'), "111111"},
-        {"10101", "101010"},   // a short string: the missing positions are not granted
-        {"0x1 11", "001011"},
-    };
-    for (const auto& c : cases) {
-        Form1* menu = showMenu(c.rights);
+    for (const ItemRights& c : ItemRightsCases) {
+        Form1* menu = showMainWindow<Form1>(c.rights);
         EXPECT_EQ(shownItems(menu), c.shown) << c.rights.toStdString();
         for (const char* always : {"Label9", "Command9", "Command8"})
             EXPECT_TRUE(child(menu, always)->isVisible()) << always;
@@ -69,7 +32,7 @@ TEST_F(MainMenu, ItemsFollowTheRights)
 
 TEST_F(MainMenu, LoadShowsConnectionAndStatus)
 {
-    Form1* menu = showMenu("1");
+    Form1* menu = showMainWindow<Form1>("1");
     EXPECT_EQ(menu->windowTitle(), "Orvane Reports Tool - Main");
     EXPECT_EQ(static_cast<QLabel*>(child(menu, "Label2"))->text(),
               "Connected To: 10.1.2.3 As User: Administrator");
@@ -80,7 +43,7 @@ TEST_F(MainMenu, LoadShowsConnectionAndStatus)
 
 TEST_F(MainMenu, PointingAtAnItemAndBack)
 {
-    Form1* menu = showMenu("011111");
+    Form1* menu = showMainWindow<Form1>("011111");
     moveOver(child(menu, "Image10"));   // the Custom Reports cover
     EXPECT_TRUE(child(menu, "Line3")->isVisible());
     EXPECT_EQ(colour(child(menu, "Label4")), QColor(205, 0, 0));
@@ -101,8 +64,7 @@ TEST_F(MainMenu, PointingAtAnItemAndBack)
     EXPECT_EQ(colour(child(menu, "Label9")), QColor(Qt::black));
 
     moveOver(menu, {300, 62});          // the background: back as at load
-    for (int n = 2; n <= 7; ++n)
-        EXPECT_FALSE(child(menu, QString("Line%1").arg(n))->isVisible());
+    EXPECT_EQ(shownUnderlines(menu), "000000");
     EXPECT_EQ(colour(child(menu, "Label4")), QColor(Qt::black));
     EXPECT_FALSE(child(menu, "Image9")->isVisible());
     EXPECT_TRUE(child(menu, "Image10")->isVisible());
@@ -125,20 +87,15 @@ TEST_F(MainMenu, ItemsOpenTheirWindowAndItBringsTheMenuBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clicked);
-        Form1* menu = showMenu("111111");
-        QTest::mouseClick(child(menu, c.clicked), Qt::LeftButton);
+        ASSERT_TRUE(clickOpens(showMainWindow<Form1>("111111"), c.clicked, c.window));
         QWidget* opened = Forms::find(c.window);
-        ASSERT_NE(opened, nullptr);
-        EXPECT_TRUE(opened->isVisible());
-        EXPECT_FALSE(menu->isVisible());
         if (*c.closeButton)
             QTest::mouseClick(child(opened, c.closeButton), Qt::LeftButton);
         else
             opened->close();
         settle();
         EXPECT_FALSE(Forms::isLoaded(c.window));
-        ASSERT_TRUE(Forms::isLoaded(c.returnsTo));
-        EXPECT_TRUE(Forms::find(c.returnsTo)->isVisible());
+        EXPECT_TRUE(isShown(c.returnsTo));
         unloadAll();
     }
 }
@@ -156,7 +113,7 @@ TEST_F(MainMenu, OptionsAccessLoggingOnlyForAdministrator)
 
 TEST_F(MainMenu, AboutLinkAndAccessLoggingOpenTheirWindows)
 {
-    Form1* menu = showMenu("111111");
+    Form1* menu = showMainWindow<Form1>("111111");
     QTest::mouseClick(child(menu, "Label9"), Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(Forms::isLoaded("Form13"));
     EXPECT_TRUE(Forms::find("Form13")->isVisible());
@@ -185,7 +142,7 @@ TEST_F(MainMenu, ViewerRemovesItsReportFile)
 
 TEST_F(MainMenu, CloseBoxUnloadsOnlyTheMenuAndTheProgramEnds)
 {
-    Form1* menu = showMenu("111111");
+    Form1* menu = showMainWindow<Form1>("111111");
     QFile temp(QDir(folder()).filePath("Temp.dat"));
     ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
     temp.close();

@@ -9,8 +9,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+// Rights strings and which of the main window's six items they show, as "1"/"0".
+struct ItemRights {
+    QString rights;
+    const char* shown;
+};
+inline const ItemRights ItemRightsCases[] = {
+    {"", "000000"},
+    {"000100", "000100"},
+    {QString("111111").leftJustified(42, '0'), "111111"},
+    {"1101", "110100"},
+    {"10101", "101010"},   // a short string: the missing positions are not granted
+    {"0x1 11", "001011"},
+};
 
 // Window tests of the reports tool: a temporary program folder with the
 // installation's folders, no quitting when the last window goes, and every
@@ -50,6 +67,59 @@ protected:
 
     QString folder() const { return m_folder.path(); }
 
+    // The main window of that class, shown to the Administrator connected to
+    // 10.1.2.3, with these rights.
+    template <class MainWindow>
+    static MainWindow* showMainWindow(const QString& rights)
+    {
+        AccessRights = rights;
+        LoggedInUser = "Administrator";
+        DBIP = "10.1.2.3";
+        return Forms::Show<MainWindow>();
+    }
+
+    template <class T = QWidget>
+    static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
+    static QColor colour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+    // The pointer moving over the widget at that point, as the window sees it.
+    static void moveOver(QWidget* widget, QPoint at = {2, 2})
+    {
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    // A left click on the window's control opens the named window in its place.
+    static ::testing::AssertionResult clickOpens(QWidget* window, const QString& control, const QString& opened)
+    {
+        QTest::mouseClick(child(window, control), Qt::LeftButton);
+        const QWidget* shown = Forms::find(opened);
+        if (!shown || !shown->isVisible())
+            return ::testing::AssertionFailure() << opened.toStdString() << " is not shown";
+        if (window->isVisible())
+            return ::testing::AssertionFailure() << "the window is still shown beside " << opened.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // The named window is loaded and shown.
+    static ::testing::AssertionResult isShown(const QString& name)
+    {
+        if (!Forms::isLoaded(name) || !Forms::find(name)->isVisible())
+            return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
+        return ::testing::AssertionSuccess();
+    }
+    // Which of the main window's six item captions Label3..Label8 are shown, as "1"/"0".
+    static QString shownItems(QWidget* window) { return shownFlags(window, QStringLiteral("Label%1"), 3); }
+    // Which of their underlines Line2..Line7 are shown, as "1"/"0".
+    static QString shownUnderlines(QWidget* window) { return shownFlags(window, QStringLiteral("Line%1"), 2); }
+
     QTemporaryDir m_folder;
     int m_lastUnloaded = 0;
+
+private:
+    static QString shownFlags(QWidget* window, const QString& name, int first)
+    {
+        QString flags;
+        for (int n = first; n < first + 6; ++n)
+            flags += child(window, name.arg(n))->isVisible() ? '1' : '0';
+        return flags;
+    }
 };
