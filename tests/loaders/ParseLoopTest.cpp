@@ -40,7 +40,7 @@ CallFields unansweredWithGaps()
 
 TEST(ParseLoopRow, BlankRowsNeverReachTheModel)
 {
-    for (const QString data : {QString(), QString("   "), QString("  \r\r\n"), QString::fromLatin1(" \r\n\0\0", 5)}) {
+    for (const QString& data : {QString(), QString("   "), QString("  \r\r\n"), QString::fromLatin1(" \r\n\0\0", 5)}) {
         SetParser parser(ParsedLine::call({}));
         EXPECT_EQ(int(handleRow(parser, {1, data, "041", {}}, siteWith(true)).kind), int(RowResult::Kind::Blank));
         EXPECT_TRUE(parser.lines.isEmpty());

@@ -221,8 +221,9 @@ TEST_P(DatabaseDb, LoginValuesWithSeparatorsReachTheServerWhole)
         rs.execute(drop.arg(account));
         const QString create = type == "3" ? "CREATE ROLE %1 LOGIN PASSWORD %2" : "CREATE USER %1 IDENTIFIED BY %2";
         ASSERT_TRUE(rs.execute(create.arg(account, dialect.literal(password)))) << rs.lastError().toStdString();
-        if (type == "1")
+        if (type == "1") {
             ASSERT_TRUE(rs.execute("GRANT SELECT ON ORVANE.* TO " + account)) << rs.lastError().toStdString();
+        }
     }
 
     const bool opened = Database::openConnection(
