@@ -5,6 +5,26 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The importer takes a file by renaming it out of the inbox while it holds
+// the file's lock; a file opened before that no longer has the inbox name.
+bool stillAtPath(const QFile& file)
+{
+    struct stat atPath {};
+    struct stat opened {};
+    return ::stat(QFile::encodeName(file.fileName()).constData(), &atPath) == 0
+        && ::fstat(file.handle(), &opened) == 0
+        && atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
+}
+
+} // namespace
+
 InboxFile::InboxFile(const QString& collectorFolder)
     : m_folder(QDir::cleanPath(QDir(collectorFolder).absolutePath() + QStringLiteral("/../Importer/Inbox")))
 {
@@ -34,18 +54,39 @@ bool InboxFile::append(const QString& record, const QDate& day)
         m_error = QStringLiteral("The inbox folder %1 does not exist").arg(m_folder);
         return false;
     }
+    // Appends under the file's lock, to the file that still has the inbox
+    // name: a record is never written into a file the importer has taken.
     QFile file(path(day));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_error = QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString());
-        return false;
+    for (int attempt = 0;; ++attempt) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            m_error = QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        int locked;
+        do
+            locked = ::flock(file.handle(), LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            m_error = QStringLiteral("Cannot lock %1: %2").arg(file.fileName(), qt_error_string(errno));
+            return false;
+        }
+        if (stillAtPath(file))
+            break;
+        file.close();
+        // Each try follows a take by the importer; endless takes mean a fault.
+        if (attempt == 100) {
+            m_error = QStringLiteral("Cannot append to %1: the file keeps being replaced").arg(file.fileName());
+            return false;
+        }
     }
     const qint64 before = file.size();
     const QByteArray bytes = line(record);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!written) {
         m_error = QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
         // A partial line would run into the next record's line.
         file.resize(before);
-        return false;
     }
-    return true;
+    ::flock(file.handle(), LOCK_UN);
+    return written;
 }

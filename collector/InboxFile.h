@@ -25,7 +25,10 @@ public:
     QString folder() const { return m_folder; }
     QString path(const QDate& day) const;
 
-    // Appends the record to the file of the given day (today by default).
+    // Appends the record to the file of the given day (today by default),
+    // holding the file's lock (flock) while it writes. When the importer has
+    // taken the file meanwhile (renamed it under that lock), the record goes
+    // to a new file of that name instead.
     bool append(const QString& record, const QDate& day = Clock::now().date());
 
     QString errorString() const { return m_error; }

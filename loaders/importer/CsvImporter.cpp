@@ -101,23 +101,14 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
 
     ImportOutcome counts;
     QString error;
-    // A record the collector was appending as the file was taken lands in
-    // the taken file: read until the file stops growing, then commit.
-    QByteArray pending;
-    bool stored = true;
-    for (QByteArray bytes = file.readAll(); stored && !bytes.isEmpty(); bytes = file.readAll()) {
-        pending += bytes;
-        const qsizetype end = pending.lastIndexOf('\n') + 1;
-        stored = storeLines(pending.left(end), columns, counts, &error);
-        pending.remove(0, end);
-    }
-    if (stored && file.error() != QFileDevice::NoError) {
-        stored = false;
+    // The file was taken under the collector's lock, so it no longer grows:
+    // one read holds all of it, a last line without its line end included.
+    const QByteArray bytes = file.readAll();
+    bool stored = file.error() == QFileDevice::NoError;
+    if (!stored)
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-    }
-    // A last line without its line end is still a line.
-    if (stored && !pending.isEmpty())
-        stored = storeLines(pending, columns, counts, &error);
+    else
+        stored = storeLines(bytes, columns, counts, &error);
     if (stored && !db.commit()) {
         stored = false;
         error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, Database::errorText(db));

@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 ImporterFolders::ImporterFolders(const QString& importerFolder)
 {
     const QDir folder(QDir(importerFolder).absolutePath());
@@ -33,9 +39,25 @@ QString ImporterFolders::take(const QString& name, QString* error)
         *error = QStringLiteral("Cannot take %1: %2 already exists").arg(from, to);
         return {};
     }
+    // The collector appends under this lock; links are never followed.
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int locked = -1;
+    if (fd >= 0) {
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+    }
+    if (locked != 0) {
+        *error = QStringLiteral("Cannot lock %1: %2").arg(from, qt_error_string(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
     // One rename on the same file system: the file leaves the inbox whole.
     QFile file(from);
-    if (!file.rename(to)) {
+    const bool moved = file.rename(to);
+    ::close(fd); // releases the lock
+    if (!moved) {
         *error = QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, file.errorString());
         return {};
     }

@@ -20,8 +20,12 @@ public:
     static QStringList csvFiles(const QString& folder);
 
     // Takes an inbox file for the run by one rename into Importing, so that the
-    // collector's next append starts a new file in the inbox. Fails, leaving
-    // the file where it is, when Importing already holds a file of that name.
+    // collector's next append starts a new file in the inbox. The rename is
+    // made holding the file's lock (flock), which the collector holds while
+    // it appends: an append in progress ends first, and a later one finds the
+    // file gone and starts a new one, so a taken file never grows. Fails,
+    // leaving the file where it is, when Importing already holds a file of
+    // that name.
     // Returns the taken file's path, or empty with *error set.
     QString take(const QString& name, QString* error);
 

@@ -1,11 +1,17 @@
 #include "collector/InboxFile.h"
 
 #include "platform/Clock.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/LockWait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include <thread>
 
 namespace {
 
@@ -77,6 +83,40 @@ TEST_F(InboxFileTest, MissingInboxFolderIsAFailureAndNotCreated)
     EXPECT_FALSE(file.append("rec1\r\n"));
     EXPECT_TRUE(file.errorString().contains(inbox()));
     EXPECT_FALSE(QDir(inbox()).exists());
+}
+
+TEST_F(InboxFileTest, AnAppendWaitingOnATakenFileStartsANewOne)
+{
+    const QDate day(2024, 5, 17);
+    InboxFile file(collector());
+    ASSERT_TRUE(file.append("rec1\r\n", day));
+    ASSERT_TRUE(file.append("rec2\r\n", day));
+    const QString inboxFile = file.path(day);
+    const QString takenFile = m_root.path() + "/Importer/Importing/17-05-2024.csv";
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Importer/Importing"));
+
+    // The importer's take: lock, rename, unlock; an append starts meanwhile.
+    QFile take(inboxFile);
+    ASSERT_TRUE(take.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(take.handle(), LOCK_EX), 0);
+    bool appended = false;
+    std::thread appender([&] {
+        InboxFile other(collector());
+        appended = other.append("rec3\r\n", day);
+    });
+    const bool waited = waitUntil([&] { return someoneWaitsToLock(inboxFile); });
+    const bool renamed = QFile::rename(inboxFile, takenFile);
+    ::flock(take.handle(), LOCK_UN);
+    take.close();
+    appender.join();
+
+    EXPECT_TRUE(waited);
+    ASSERT_TRUE(renamed);
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(contents(takenFile), "rec1\r\nrec2\r\n");
+    EXPECT_EQ(contents(inboxFile), "rec3\r\n");
+    ASSERT_TRUE(file.append("rec4\r\n", day));
+    EXPECT_EQ(contents(inboxFile), "rec3\r\nrec4\r\n");
 }
 
 } // namespace

@@ -1,9 +1,16 @@
 #include "loaders/importer/ImporterFolders.h"
 
+#include "tests/support/EventWait.h"
+#include "tests/support/LockWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include <thread>
 
 namespace {
 
@@ -53,6 +60,28 @@ TEST_F(ImporterFoldersTest, TakingMovesTheFileWholeAndNeverOverwrites)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(read("Inbox/17-05-2024.csv"), "b\r\n");
     EXPECT_EQ(read("Importing/17-05-2024.csv"), "a\r\n");
+}
+
+TEST_F(ImporterFoldersTest, TakingWaitsForAnAppendInProgress)
+{
+    write("Inbox/17-05-2024.csv", "a\r\n");
+    // The collector holds the file's lock while it appends.
+    QFile appending(m_root.filePath("Inbox/17-05-2024.csv"));
+    ASSERT_TRUE(appending.open(QIODevice::WriteOnly | QIODevice::Append));
+    ASSERT_EQ(::flock(appending.handle(), LOCK_EX), 0);
+    QString taken;
+    QString error;
+    std::thread importer([&] { taken = m_folders.take("17-05-2024.csv", &error); });
+    const bool waited = waitUntil([&] { return someoneWaitsToLock(appending.fileName()); });
+    appending.write("b\r\n");
+    appending.flush();
+    ::flock(appending.handle(), LOCK_UN);
+    appending.close();
+    importer.join();
+
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(taken, m_root.filePath("Importing/17-05-2024.csv")) << error.toStdString();
+    EXPECT_EQ(read("Importing/17-05-2024.csv"), "a\r\nb\r\n");
 }
 
 TEST_F(ImporterFoldersTest, StoringJoinsAFileOfTheSameName)
