@@ -73,10 +73,8 @@ Counts countRows(const QString& connection)
 void BM_CollectorLoad(benchmark::State& state)
 {
     ensureBenchApplication();
-    QTemporaryDir registry;
+    BenchRegistry registry;
     QTemporaryDir folder;
-    qputenv("ORVANE_REGISTRY", registry.path().toUtf8());
-    Registry::importFile(QStringLiteral(ORVANE_SOURCE_DIR "/tests/fixtures/test-registry.reg"));
     const QString dbType = qEnvironmentVariable("ORVANE_BENCH_DBTYPE", QStringLiteral("1"));
     writeProductValue("DBType", dbType);
     writeProductValue("CommMethod", "1");

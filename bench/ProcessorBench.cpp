@@ -106,10 +106,8 @@ void clean(const QString& connection)
 void BM_ProcessorAgainstCopy(benchmark::State& state)
 {
     ensureBenchApplication();
-    QTemporaryDir registry;
+    BenchRegistry registry;
     QTemporaryDir work;
-    qputenv("ORVANE_REGISTRY", registry.path().toUtf8());
-    Registry::importFile(QStringLiteral(ORVANE_SOURCE_DIR "/tests/fixtures/test-registry.reg"));
     writeProductValue("DBType", "3");
     loadDatabaseSettings();
     QString error;

@@ -1,19 +1,9 @@
+#include "BenchApplication.h"
 #include "collector/RecordFramer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// The framer's idle timer needs an application object.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-}
 
 // A burst of typical SMDR lines as a PBX sends them, cut into reads of the
 // size a socket hands over.
@@ -32,7 +22,7 @@ QList<QByteArray> burst(int records, int readSize)
 
 void frameBurst(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const int records = 10000;
     const QList<QByteArray> reads = burst(records, int(state.range(0)));
     qint64 bytes = 0;
