@@ -52,3 +52,9 @@ find_lib() {
 register_driver "MySQL ODBC 5.1 Driver" "$(find_lib libmaodbc.so)"
 register_driver "PostgreSQL ANSI" "$(find_lib psqlodbca.so)"
 register_driver "FreeTDS" "$(find_lib libtdsodbc.so)"
+
+# The PostgreSQL driver's template turns on its communication log in /tmp;
+# the programs keep drivers quiet so nothing of a session reaches a log file.
+if grep -q '^CommLog=1$' /etc/odbcinst.ini 2>/dev/null; then
+  $SUDO sed -i 's/^CommLog=1$/CommLog=0/' /etc/odbcinst.ini
+fi

@@ -8,13 +8,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
 // The value as it is bound. An unset value binds as a text NULL, which every
 // driver accepts. On MySQL/MariaDB a text goes as its UTF-8 bytes: the Qt
 // ODBC driver counts the terminating NUL into the length of a bound text,
 // and MariaDB would store that NUL as a character of the value.
-QVariant bindable(const QVariant& value, bool mySql)
+QVariant bindableValue(const QVariant& value, bool mySql)
 {
     if (!value.isValid())
         return QVariant(mySql ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>());
@@ -29,14 +27,12 @@ QVariant bindable(const QVariant& value, bool mySql)
     return bytes;
 }
 
-QString queryError(const QSqlQuery& query)
+QString queryErrorText(const QSqlQuery& query)
 {
     const QSqlError e = query.lastError();
     const QString text = e.databaseText().trimmed();
     return (text.isEmpty() ? e.text().trimmed() : text).simplified();
 }
-
-} // namespace
 
 Recordset::Recordset(const QString& connectionName) : m_connection(connectionName) {}
 
@@ -60,11 +56,11 @@ bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows
         const bool mySql = Database::serverType(m_connection) == QLatin1String("1");
         ok = query.prepare(sql);
         for (const QVariant& value : binds)
-            query.addBindValue(bindable(value, mySql));
+            query.addBindValue(bindableValue(value, mySql));
         ok = ok && query.exec();
     }
     if (!ok) {
-        m_error = queryError(query);
+        m_error = queryErrorText(query);
         m_errorCode = query.lastError().nativeErrorCode();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 
 namespace {
 
@@ -60,6 +61,31 @@ bool CallStore::execute(const QString& sql, const QVariantList& binds)
     return false;
 }
 
+bool CallStore::executeFullInsert(const QString& insertHead, const QVariantList& binds)
+{
+    if (!m_fullInsert) {
+        const QString sql = insertHead + valueRows(rowsPerStatement(m_dialect), 15);
+        m_fullInsert.emplace(Database::connection(m_connection));
+        m_fullInsert->setForwardOnly(true);
+        if (!m_fullInsert->prepare(sql)) {
+            m_error = queryErrorText(*m_fullInsert);
+            m_errorCode = m_fullInsert->lastError().nativeErrorCode();
+            m_fullInsert.reset();
+            return false;
+        }
+    }
+    const bool mySql = m_dialect.server() == SqlDialect::Server::MySql;
+    for (int i = 0; i < binds.size(); ++i)
+        m_fullInsert->bindValue(i, bindableValue(binds.at(i), mySql));
+    if (m_fullInsert->exec())
+        return true;
+    m_error = queryErrorText(*m_fullInsert);
+    m_errorCode = m_fullInsert->lastError().nativeErrorCode();
+    // Prepared afresh next time, in case the failure left it unusable.
+    m_fullInsert.reset();
+    return false;
+}
+
 bool CallStore::writeBatch()
 {
     QStringList columns;
@@ -76,7 +102,9 @@ bool CallStore::writeBatch()
                   << r.Internal << r.Error << r.Supervision << r.Speedcall << r.Forward << r.Trunk
                   << r.Account << r.Site;
         }
-        if (!execute(callInsert + valueRows(int(part.size()), 15), binds))
+        const bool stored = part.size() == rows ? executeFullInsert(callInsert, binds)
+                                                : execute(callInsert + valueRows(int(part.size()), 15), binds);
+        if (!stored)
             return false;
     }
     for (qsizetype first = 0; first < m_rejected.size(); first += rows) {
@@ -87,9 +115,12 @@ bool CallStore::writeBatch()
                      binds))
             return false;
     }
-    for (qsizetype first = 0; first < m_handled.size(); first += rows) {
+    // The raw rows go in few statements: one bound value a row, well within
+    // every server's limit.
+    const int ids = 1000;
+    for (qsizetype first = 0; first < m_handled.size(); first += ids) {
         QVariantList binds;
-        for (const qint64 id : m_handled.mid(first, rows))
+        for (const qint64 id : m_handled.mid(first, ids))
             binds.append(id);
         const QString marks = QStringList(binds.size(), QStringLiteral("?")).join(QLatin1Char(','));
         if (!execute(QStringLiteral("DELETE FROM tblrawdata WHERE %1 IN (%2)").arg(m_dialect.name(QStringLiteral("ID")), marks),
@@ -112,12 +143,14 @@ bool CallStore::commit()
     }
     if (!writeBatch()) {
         db.rollback();
+        m_fullInsert.reset();
         clear();
         return false;
     }
     if (!db.commit()) {
         m_error = QStringLiteral("The stored rows cannot be committed: %1").arg(Database::errorText(db));
         db.rollback();
+        m_fullInsert.reset();
         clear();
         return false;
     }

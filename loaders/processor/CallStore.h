@@ -4,7 +4,10 @@
 #include "shared/SqlDialect.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
+
+#include <optional>
 
 // Writes handled raw rows in batches: their call records into tblphonedata,
 // their rejected lines into tblbaddata, and deletes the raw rows, all in one
@@ -29,6 +32,7 @@ public:
 private:
     bool writeBatch();
     bool execute(const QString& sql, const QVariantList& binds);
+    bool executeFullInsert(const QString& insertHead, const QVariantList& binds);
     void clear();
 
     QString m_connection;
@@ -38,4 +42,7 @@ private:
     QList<qint64> m_handled;
     QString m_error;
     QString m_errorCode;
+    // The insert of a full statement's worth of call records, prepared once
+    // and run again with new values for every full part of every batch.
+    std::optional<QSqlQuery> m_fullInsert;
 };

@@ -137,6 +137,24 @@ TEST_P(ParseLoopDb, ARunEndedByTheDatabaseLeavesItsBatchAndARerunStoresNothingTw
     EXPECT_EQ(rawRows("041"), 0);
 }
 
+TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
+{
+    // Several full insert statements in each batch and a short one at the end.
+    const int rows = 1300;
+    for (int i = 0; i < rows; ++i)
+        insertRaw(line("station-call"));
+
+    const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+    ParseLoop loop(DbConnection, *parser, m_site);
+    loop.setBatchRows(600);
+    ASSERT_TRUE(loop.run()) << loop.error().toStdString();
+
+    const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
+    EXPECT_EQ(storedRecords("041"), QList<CallRecord>(rows, station));
+    EXPECT_EQ(loop.calls(), rows);
+    EXPECT_EQ(rawRows("041"), 0);
+}
+
 TEST_P(ParseLoopDb, ASiteWithoutRawRowsIsDone)
 {
     const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
