@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 
 #include <array>
@@ -507,8 +509,28 @@ struct Loaded {
     HiveData data;
 };
 
+// The last parse of each hive file, with the identity of the file it came
+// from. Writers replace a hive by renaming a new file over it, so a file with
+// the same inode, size and change time holds the same text: the collector
+// reads a setting at every receive event without parsing the hive each time.
+struct ParsedHive {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    HiveData data;
+
+    bool matches(const struct stat& st) const
+    {
+        return device == st.st_dev && inode == st.st_ino && size == st.st_size
+            && changed.tv_sec == st.st_mtim.tv_sec && changed.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
 Loaded load(Hive hive)
 {
+    static QHash<QString, ParsedHive> parsed;
+    static QMutex parsedLock;
     Loaded out;
     QFile file(hiveFile(hive));
     if (!file.exists())
@@ -518,9 +540,23 @@ Loaded load(Hive hive)
         qWarning().noquote() << "Registry: cannot read" << file.fileName() << ":" << file.errorString();
         return out;
     }
+    struct stat st {};
+    const bool known = ::fstat(file.handle(), &st) == 0;
+    if (known) {
+        const QMutexLocker locked(&parsedLock);
+        const auto cached = parsed.constFind(file.fileName());
+        if (cached != parsed.constEnd() && cached->matches(st)) {
+            out.data = cached->data;
+            return out;
+        }
+    }
     for (const ParsedSection& section : parse(file.readAll()).sections) {
         if (section.hive == hive)
             apply(out.data, section);
+    }
+    if (known) {
+        const QMutexLocker locked(&parsedLock);
+        parsed.insert(file.fileName(), {st.st_dev, st.st_ino, st.st_size, st.st_mtim, out.data});
     }
     return out;
 }

@@ -108,13 +108,3 @@ QString SqlDialect::selectFirst(int rows, const QString& rest) const
         return QStringLiteral("SELECT TOP %1 %2").arg(rows).arg(rest);
     return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
 }
-
-QString SqlDialect::autoKeyColumn() const
-{
-    switch (m_server) {
-    case Server::MySql: return QStringLiteral("INT NOT NULL AUTO_INCREMENT PRIMARY KEY");
-    case Server::SqlServer: return QStringLiteral("INT IDENTITY(1,1) NOT NULL PRIMARY KEY");
-    case Server::PostgreSql: return QStringLiteral("SERIAL PRIMARY KEY");
-    }
-    return {};
-}

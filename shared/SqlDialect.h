@@ -43,9 +43,6 @@ public:
     // rest is everything after the word SELECT.
     QString selectFirst(int rows, const QString& rest) const;
 
-    // Column definition of a key the database assigns.
-    QString autoKeyColumn() const;
-
 private:
     Server m_server;
 };

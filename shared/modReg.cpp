@@ -49,12 +49,12 @@ void showWriteFailure()
     MessageBox::show(UnableToWriteValue, QStringLiteral("fWriteValue"), MessageBox::Icon::Exclamation);
 }
 
+} // namespace
+
 QString productKeyPath(const QString& subKey)
 {
     return subKey.isEmpty() ? ProductKey : ProductKey + QLatin1Char('\\') + subKey;
 }
-
-} // namespace
 
 qint32 fTopKey(const QString& name)
 {

@@ -20,6 +20,9 @@ qint32 fReadValue(const QString& topKey, const QString& subKey, const QString& v
 qint32 fWriteValue(const QString& topKey, const QString& subKey, const QString& valueName,
                    const QString& valueType, const QVariant& value);
 
+// The product key, or one of its sub keys ("Collector"), as a key path below HKLM.
+QString productKeyPath(const QString& subKey = {});
+
 // The common call of the suite: a text value under HKLM\ProductKey (or a
 // sub key of it such as "Collector"); an unreadable value gives "".
 QString readProductValue(const QString& valueName, const QString& subKey = {});

@@ -19,11 +19,6 @@ void restoreVariable(const char* name, const std::optional<QByteArray>& value)
         qunsetenv(name);
 }
 
-QString productKeyPath(const QString& subKey)
-{
-    return subKey.isEmpty() ? ProductKey : ProductKey + QLatin1Char('\\') + subKey;
-}
-
 } // namespace
 
 TempRegistry::TempRegistry()
