@@ -107,6 +107,7 @@ TEST_F(ImporterFoldersTest, StoredFilesAreForOwnerAndGroupOnly)
 {
     ScopedUmask permissive(0022);
     QString error;
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Archive"));
     write("Archive/18-05-2024.csv", "joined\r\n");
     const struct {
         const char* file;

@@ -22,7 +22,7 @@ TEST(RestrictedFile, ANewFileIsForOwnerAndGroupOnlyWhateverTheUmask)
         ScopedUmask umask(row.umask);
         for (const QIODevice::OpenMode mode : {QIODevice::WriteOnly | QIODevice::Append,
                                                QIODevice::WriteOnly | QIODevice::Truncate,
-                                               QIODevice::ReadWrite}) {
+                                               QIODevice::OpenMode(QIODevice::ReadWrite)}) {
             QFile file(dir.filePath(QStringLiteral("new-%1.csv").arg(mode.toInt())));
             ASSERT_TRUE(RestrictedFile::open(file, mode)) << file.errorString().toStdString();
             EXPECT_EQ(fileMode(file.fileName()), row.mode);

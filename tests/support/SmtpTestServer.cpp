@@ -117,10 +117,12 @@ private:
     void startTls()
     {
         const SmtpTestServer::Options& options = m_server.m_options;
+        if (options.certificateFile.isEmpty() || m_socket->isEncrypted())
+            return reply("454 4.7.0 TLS not available");
         QFile keyFile(options.keyFile);
         const QSslCertificate certificate = QSslCertificate::fromPath(options.certificateFile).value(0);
         const QSslKey key = keyFile.open(QIODevice::ReadOnly) ? QSslKey(&keyFile, QSsl::Rsa) : QSslKey();
-        if (m_socket->isEncrypted() || certificate.isNull() || key.isNull())
+        if (certificate.isNull() || key.isNull())
             return reply("454 4.7.0 TLS not available");
         reply("220 2.0.0 Ready to start TLS");
         m_socket->setLocalCertificate(certificate);
