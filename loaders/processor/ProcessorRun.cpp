@@ -5,6 +5,7 @@
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "platform/RestrictedFile.h"
 #include "shared/Database.h"
 #include "shared/SiteTable.h"
 
@@ -19,7 +20,7 @@ const QString ConnectionName = QStringLiteral("Processor");
 void appendLine(const QString& folder, const QString& fileName, const QString& text)
 {
     QFile file(QDir(folder).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!RestrictedFile::open(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QDateTime now = Clock::now();
     file.write(Ansi::fromUnicode(QStringLiteral("%1 %2 %3")

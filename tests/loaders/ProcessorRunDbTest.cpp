@@ -1,6 +1,7 @@
 #include "loaders/processor/ProcessorRun.h"
 
 #include "loaders/ServiceStartup.h"
+#include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 
 #include <QDir>
@@ -66,6 +67,7 @@ TEST_P(ProcessorRunDb, ParsesTheSitesOfKnownModels)
 TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
 {
     const QString wrongPassword = "not-the-password-h8";
+    ScopedUmask permissive(0022);
     struct Row {
         const char* value;
         const char* setting;
@@ -74,6 +76,7 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         TempRegistry reg;
         TestDatabase::useFixtureRegistry(reg, GetParam());
         reg.setProductValue("Set", "A");
+        reg.setProductValue("DebugLogging", "1");
         reg.setProductValue(row.value, row.setting);
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorLogName));
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorErrorLogName));
@@ -83,6 +86,8 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         const QString errors = logFile(ProcessorErrorLogName);
         EXPECT_EQ(errors.count("\r\n"), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains(wrongPassword));
+        for (const QString& log : {ProcessorLogName, ProcessorErrorLogName, DebugLog::FileName})
+            EXPECT_EQ(fileMode(QDir(m_folder.path()).filePath(log)), 0640) << log.toStdString();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 1);
 }
