@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMargins>
 #include <QObject>
 #include <QScreen>
 #include <QWidget>
@@ -11,9 +12,16 @@ namespace WindowPlacement {
 
 namespace {
 
-QHash<QString, QPoint>& places()
+// Where a window was left: its frame's top left and the frame's margins
+// around the client area, as the window manager drew them.
+struct Left {
+    QPoint frame;
+    QMargins margins;
+};
+
+QHash<QString, Left>& places()
 {
-    static QHash<QString, QPoint> left;
+    static QHash<QString, Left> left;
     return left;
 }
 
@@ -31,6 +39,14 @@ QRect availableArea(const QWidget* window, const QPoint& near)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
 class Placer : public QObject {
 public:
     explicit Placer(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
@@ -43,21 +59,26 @@ protected:
         if (event->type() == QEvent::Show)
             place();
         else if (event->type() == QEvent::Hide)
-            places().insert(nameOf(m_window), m_window->pos());
+            places().insert(nameOf(m_window), {m_window->frameGeometry().topLeft(), frameMargins(m_window)});
         return false;
     }
 
 private:
-    // Before the window is mapped, its frame is not known yet: its size is
-    // the best guess.
+    // Placed by its client area, which means the same whether or not the
+    // window has been on the screen before (its frame is not known until the
+    // window manager has drawn it: the margins it had when it was left stand
+    // in for it).
     void place()
     {
-        const QSize frame = m_window->frameGeometry().size().expandedTo(m_window->size());
-        const std::optional<QPoint> left = remembered(nameOf(m_window));
-        const QRect available = availableArea(m_window, left.value_or(QPoint()));
+        const auto found = places().constFind(nameOf(m_window));
+        const bool left = found != places().constEnd();
+        const QMargins margins = left ? found->margins : frameMargins(m_window);
+        const QSize frame = m_window->size().grownBy(margins);
+        const QRect available = availableArea(m_window, left ? found->frame : QPoint());
         if (available.isEmpty())
             return;
-        m_window->move(left ? within(*left, frame, available) : centred(frame, available));
+        const QPoint frameAt = left ? within(found->frame, frame, available) : centred(frame, available);
+        m_window->setGeometry(QRect(frameAt + QPoint(margins.left(), margins.top()), m_window->size()));
     }
 
     QWidget* m_window;
@@ -88,7 +109,7 @@ std::optional<QPoint> remembered(const QString& name)
     const auto found = places().constFind(name);
     if (found == places().constEnd())
         return std::nullopt;
-    return *found;
+    return found->frame;
 }
 
 void forgetAll()
