@@ -21,24 +21,34 @@
 
 namespace {
 
-constexpr int ClientWidth = 640;
+constexpr int ClientWidth = 660;
 constexpr int ClientHeight = 440;
 
 struct ColumnDesign {
     const char* heading;
     int twips;
     bool centred;
+    const char* widest;   // the widest value the column holds, when known
 };
 
 // A column given no width of its own is one inch wide.
 constexpr int DefaultColumnTwips = 1440;
 
 const ColumnDesign Columns[] = {
-    {"Date", 1000, false},
-    {"Time", 900, true},
-    {"User", DefaultColumnTwips, true},
-    {"Description", 5330, false},
+    {"Date", 1000, false, "00/00/0000"},
+    {"Time", 900, true, "00:00"},
+    {"User", DefaultColumnTwips, true, ""},
+    {"Description", 5330, false, ""},
 };
+
+// The column's width, widened where this system's font needs more room for
+// the column's widest value than the design gave it.
+int columnWidth(const QTreeWidget* list, const ColumnDesign& column)
+{
+    constexpr int CellPadding = 12;
+    const int needed = *column.widest ? list->fontMetrics().horizontalAdvance(QLatin1String(column.widest)) + CellPadding : 0;
+    return qMax(twipsToPixels(column.twips), needed);
+}
 
 void showFailure(const QString& text)
 {
@@ -104,7 +114,7 @@ Form20::Form20(Session& session, QWidget* parent)
         headings << QString::fromLatin1(column.heading);
     m_listView1->setHeaderLabels(headings);
     for (int i = 0; i < int(std::size(Columns)); ++i) {
-        m_listView1->setColumnWidth(i, twipsToPixels(Columns[i].twips));
+        m_listView1->setColumnWidth(i, columnWidth(m_listView1, Columns[i]));
         if (Columns[i].centred)
             m_listView1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     }

@@ -114,10 +114,17 @@ TEST_F(AccessLogWindow, ColumnsFitTheListWithoutSideways)
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     auto* list = child<QTreeWidget>(log, "ListView1");
-    const int widths[] = {67, 60, 96};   // 1000, 900 and the one-inch default, at 15 twips a pixel
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
-    EXPECT_GE(list->columnWidth(3), 355);
+    // 1000, 900, the one-inch default and 5330 twips at 15 a pixel, wider
+    // where a date or a time would not fit in the system's font.
+    const struct {
+        int pixels;
+        const char* widest;
+    } columns[] = {{67, "31/12/2099"}, {60, "23:59"}, {96, ""}, {355, ""}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(list->columnWidth(i), columns[i].pixels) << i;
+        EXPECT_GT(list->columnWidth(i), list->fontMetrics().horizontalAdvance(columns[i].widest) + 6) << i;
+    }
+    EXPECT_EQ(list->columnWidth(2), 96);
     // With rows enough for the vertical scroll bar, the columns still fit across.
     for (int i = 0; i < 60; ++i)
         list->addTopLevelItem(new QTreeWidgetItem(
