@@ -1,7 +1,9 @@
-#include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/Session.h"
 #include "reports/shell/CommandLineRun.h"
 #include "reports/shell/Form5.h"
+#include "reports/shell/MainWindows.h"
 #include "reports/shell/StartMode.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
     MessageBox::setMode(MessageBox::Mode::Dialog);
-    Forms::Show<Form5>();
+    Session session;
+    registerMainWindows(session);
+    showWindow<Form5>(session);
     return app.exec();
 }

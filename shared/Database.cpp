@@ -13,7 +13,6 @@ QString SQLUser;
 QString SQLPass;
 QString SqlQuote;
 QString SqlNameQuote;
-QString LoggedInUser;
 QString DbConnection;
 
 namespace {

@@ -17,7 +17,6 @@ extern QString SQLUser;       // database login
 extern QString SQLPass;       // database password (never logged or shown)
 extern QString SqlQuote;      // encloses text values: ' for "2"/"3", " otherwise
 extern QString SqlNameQuote;  // encloses a quoted column name: " for "3", else empty
-extern QString LoggedInUser;  // the logged-in user's name, empty until a login
 
 // The shared connection: the name of a Qt connection while one exists, empty
 // for none. Recordsets take it as their connection.

@@ -1,4 +1,4 @@
-#include "reports/shell/SharedDatabaseTask.h"
+#include "reports/common/SharedDatabaseTask.h"
 
 #include "shared/Database.h"
 

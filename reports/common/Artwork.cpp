@@ -1,4 +1,4 @@
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
 
 #include <QFont>
 #include <QLabel>

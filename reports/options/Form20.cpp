@@ -1,13 +1,14 @@
-#include "reports/shell/Form20.h"
+#include "reports/options/Form20.h"
 
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/AccessLogService.h"
-#include "reports/shell/MainWindows.h"
-#include "reports/shell/ProgramValues.h"
-#include "reports/shell/SharedDatabaseTask.h"
-#include "reports/shell/WindowHeader.h"
-#include "shared/Database.h"
+#include "reports/options/AccessLogService.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/Twips.h"
+#include "reports/common/WindowHeader.h"
 #include "shared/WindowHelpers.h"
 
 #include <QGroupBox>
@@ -20,21 +21,34 @@
 
 namespace {
 
-constexpr int ClientWidth = 640;
+constexpr int ClientWidth = 660;
 constexpr int ClientHeight = 440;
 
 struct ColumnDesign {
     const char* heading;
-    int width;   // pixels; 0 for the list's default
+    int twips;
     bool centred;
+    const char* widest;   // the widest value the column holds, when known
 };
 
+// A column given no width of its own is one inch wide.
+constexpr int DefaultColumnTwips = 1440;
+
 const ColumnDesign Columns[] = {
-    {"Date", 84, false},
-    {"Time", 60, true},
-    {"User", 124, true},
-    {"Description", 355, false},
+    {"Date", 1000, false, "00/00/0000"},
+    {"Time", 900, true, "00:00"},
+    {"User", DefaultColumnTwips, true, ""},
+    {"Description", 5330, false, ""},
 };
+
+// The column's width, widened where this system's font needs more room for
+// the column's widest value than the design gave it.
+int columnWidth(const QTreeWidget* list, const ColumnDesign& column)
+{
+    constexpr int CellPadding = 12;
+    const int needed = *column.widest ? list->fontMetrics().horizontalAdvance(QLatin1String(column.widest)) + CellPadding : 0;
+    return qMax(twipsToPixels(column.twips), needed);
+}
 
 void showFailure(const QString& text)
 {
@@ -43,9 +57,10 @@ void showFailure(const QString& text)
 
 } // namespace
 
-Form20::Form20(QWidget* parent)
+Form20::Form20(Session& session, QWidget* parent)
     : QWidget(parent)
-    , m_permitted(AccessLogService::mayOpen(LoggedInUser))
+    , m_session(session)
+    , m_permitted(AccessLogService::mayOpen(session.LoggedInUser))
 {
     InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Access Logging"), {ClientWidth, ClientHeight});
@@ -99,8 +114,7 @@ Form20::Form20(QWidget* parent)
         headings << QString::fromLatin1(column.heading);
     m_listView1->setHeaderLabels(headings);
     for (int i = 0; i < int(std::size(Columns)); ++i) {
-        if (Columns[i].width > 0)
-            m_listView1->setColumnWidth(i, Columns[i].width);
+        m_listView1->setColumnWidth(i, columnWidth(m_listView1, Columns[i]));
         if (Columns[i].centred)
             m_listView1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     }
@@ -110,13 +124,13 @@ Form20::Form20(QWidget* parent)
         listRows();
 }
 
-Form20* Form20::open()
+Form20* Form20::open(Session& session)
 {
-    if (!AccessLogService::mayOpen(LoggedInUser)) {
+    if (!AccessLogService::mayOpen(session.LoggedInUser)) {
         showFailure(NotAdministrator);
         return nullptr;
     }
-    Form20* window = Forms::Show<Form20>();
+    Form20* window = showWindow<Form20>(session);
     Forms::Hide(QStringLiteral("Form2"));
     return window;
 }
@@ -171,5 +185,6 @@ void Form20::exportLog()
 void Form20::clearLog()
 {
     // The list keeps showing the old rows until the window is opened again.
-    run(&AccessLogService::clearRows);
+    const QString user = m_session.LoggedInUser;
+    run([&user](QString* error) { return AccessLogService::clearRows(user, error); });
 }

@@ -1,7 +1,7 @@
-#include "reports/shell/AccessLogService.h"
+#include "reports/options/AccessLogService.h"
 
 #include "platform/Ansi.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -64,7 +64,7 @@ bool exportRows(const QString& path, QString* error)
     return true;
 }
 
-bool clearRows(QString* error)
+bool clearRows(const QString& user, QString* error)
 {
     Recordset rs(DbConnection);
     if (!rs.execute(QStringLiteral("DELETE FROM tbllogging"))) {
@@ -73,7 +73,7 @@ bool clearRows(QString* error)
         return false;
     }
     QString writeError;
-    if (!WriteAccessLog(AccessLogEvent::AccessLogCleared, &writeError)) {
+    if (!WriteAccessLog(user, AccessLogEvent::AccessLogCleared, &writeError)) {
         if (error)
             *error = QStringLiteral("The access log was cleared, but the clearing could not be recorded: %1")
                          .arg(writeError);

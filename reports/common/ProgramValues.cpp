@@ -1,12 +1,6 @@
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
 
 #include <QCoreApplication>
-
-QString AccessRights;
-bool UseStatsMainForm = false;
-QString ReportsLocation;
-QString DocsLocation;
-QString Currency;
 
 namespace {
 QString& folderOverride()

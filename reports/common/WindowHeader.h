@@ -14,7 +14,8 @@ class QWidget;
 namespace WindowHeader {
 
 // A white window of a fixed client size with a single border, its caption,
-// a minimize and a close box (none of either without a control box).
+// a minimize and a close box (none of either without a control box),
+// centred when first shown and back where it was left when shown again.
 void setUpWindow(QWidget* window, const QString& caption, const QSize& client, bool controlBox = true);
 
 inline constexpr int RuleY = 56;   // the rule's top, in pixels
@@ -23,5 +24,9 @@ QLabel* addBanner(QWidget* window);                  // Image1 at (0, 0), 204 x 
 QLabel* addProductPicture(QWidget* window, int x);   // Image2 at (x, 0), 53 x 46
 QFrame* addRule(QWidget* window, const char* name = "Line1", int y = RuleY);
 QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", top right
+
+// The same head for a window laid out in a .ui file: its banner and product
+// picture labels get their pictures, its rule the navy colour.
+void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
 
 } // namespace WindowHeader

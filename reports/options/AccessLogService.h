@@ -37,7 +37,7 @@ QByteArray exportLine(const AccessLogRow& row);
 bool exportRows(const QString& path, QString* error);
 
 // Deletes every row of tbllogging, then records "Access Log Cleared!" for
-// LoggedInUser.
-bool clearRows(QString* error);
+// the user who cleared it.
+bool clearRows(const QString& user, QString* error);
 
 } // namespace AccessLogService

@@ -1,6 +1,7 @@
-#include "reports/shell/WindowHeader.h"
+#include "reports/common/WindowHeader.h"
 
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/WindowPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -10,7 +11,18 @@ namespace WindowHeader {
 
 namespace {
 const QColor Navy(0, 0, 128);
+
+QPixmap banner()
+{
+    return Artwork::productBanner(204, 54, Qt::white, Navy);
 }
+
+// A handset tile in the banner's navy.
+QPixmap productPicture()
+{
+    return Artwork::itemPicture(QString(QChar(0x260E)), Navy, 46);
+}
+} // namespace
 
 void setUpWindow(QWidget* window, const QString& caption, const QSize& client, bool controlBox)
 {
@@ -22,21 +34,19 @@ void setUpWindow(QWidget* window, const QString& caption, const QSize& client, b
     window->setWindowFlags(flags);
     Artwork::setBackground(window, Qt::white);
     window->setFixedSize(client);
+    WindowPlacement::manage(window);
 }
 
 QLabel* addBanner(QWidget* window)
 {
-    QLabel* banner = Artwork::pictureLabel(window, QStringLiteral("Image1"),
-                                           Artwork::productBanner(204, 54, Qt::white, Navy));
-    banner->move(0, 0);
-    return banner;
+    QLabel* image1 = Artwork::pictureLabel(window, QStringLiteral("Image1"), banner());
+    image1->move(0, 0);
+    return image1;
 }
 
 QLabel* addProductPicture(QWidget* window, int x)
 {
-    // A handset tile in the banner's navy.
-    QLabel* picture = Artwork::pictureLabel(window, QStringLiteral("Image2"),
-                                            Artwork::itemPicture(QString(QChar(0x260E)), Navy, 46));
+    QLabel* picture = Artwork::pictureLabel(window, QStringLiteral("Image2"), productPicture());
     picture->move(x + 3, 2);
     return picture;
 }
@@ -62,6 +72,13 @@ QLabel* addTitle(QWidget* window)
     title->setGeometry(window->width() - 260, 8, 244, 24);
     Artwork::setTextColour(title, Navy);
     return title;
+}
+
+void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)
+{
+    image1->setPixmap(banner());
+    image2->setPixmap(productPicture());
+    Artwork::setBackground(line1, Navy);
 }
 
 } // namespace WindowHeader

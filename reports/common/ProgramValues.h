@@ -2,19 +2,14 @@
 
 #include <QString>
 
-// Program-wide values of the reports tool that its windows read. The
-// database values (DBType, DBIP, LoggedInUser ...) live in shared/Database.h.
+// Values of the reports tool fixed for the whole program. What the start-up
+// and the login find out is kept in the Session (Session.h); the database
+// values (DBType, DBIP ...) live in shared/Database.h.
 
 // The program's version, written to the registry at every start.
 inline const QString ReportsVersion = QStringLiteral("1.16.0");
 // The title of the reports tool's message boxes.
 inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
-
-extern QString AccessRights;     // the user's 42-character rights string
-extern bool UseStatsMainForm;    // statistics main window instead of the main menu
-extern QString ReportsLocation;  // folder whose "Reports" subfolder holds custom reports
-extern QString DocsLocation;     // folder of the company logo
-extern QString Currency;         // symbol put before costs in preset reports
 
 // The folder of the program file (where the installation's Reports, Company
 // Docs and the automatic backup live). Tests point it elsewhere.

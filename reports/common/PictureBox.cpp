@@ -1,4 +1,4 @@
-#include "reports/shell/PictureBox.h"
+#include "reports/common/PictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
