@@ -21,8 +21,8 @@ public:
     struct Options {
         QByteArray authMechanisms = "PLAIN LOGIN";   // empty: no AUTH offered
         bool offerStartTls = false;                   // offered; refused without a certificate
-        QString certificateFile;                      // PEM certificate and key: STARTTLS
-        QString keyFile;                              // switches the dialogue to TLS
+        QString certificateFile{};                    // PEM certificate and key: STARTTLS
+        QString keyFile{};                            // switches the dialogue to TLS
         QByteArray user;                              // the login it accepts
         QByteArray password;
     };
