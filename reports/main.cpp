@@ -1,5 +1,6 @@
-#include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/WindowedServices.h"
 #include "reports/shell/CommandLineRun.h"
 #include "reports/shell/Form5.h"
 #include "reports/shell/StartMode.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
     Forms::Show<Form5>();
     return app.exec();

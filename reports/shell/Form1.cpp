@@ -3,7 +3,7 @@
 #include "reports/shell/Form13.h"
 #include "reports/shell/UpdateCheck.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/shell/Artwork.h"
 #include "reports/shell/Form6.h"
 #include "reports/shell/MainWindows.h"

@@ -1,6 +1,6 @@
 #include "reports/shell/Form13.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/shell/AboutDetails.h"
 #include "reports/shell/Artwork.h"
 #include "reports/shell/MainWindows.h"

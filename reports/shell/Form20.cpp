@@ -1,6 +1,6 @@
 #include "reports/shell/Form20.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/shell/AccessLogService.h"
 #include "reports/shell/MainWindows.h"

@@ -1,6 +1,6 @@
 #include "reports/shell/MainMenuWindow.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/backup/Form4.h"
 #include "reports/backup/Form9.h"
 #include "reports/options/Form2.h"

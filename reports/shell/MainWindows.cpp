@@ -1,6 +1,6 @@
 #include "reports/shell/MainWindows.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/options/Form2.h"
 #include "reports/shell/Form1.h"
 #include "reports/shell/Form18.h"

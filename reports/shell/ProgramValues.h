@@ -1,12 +1,14 @@
 #pragma once
 
+#include "shared/Version.h"
+
 #include <QString>
 
 // Program-wide values of the reports tool that its windows read. The
 // database values (DBType, DBIP, LoggedInUser ...) live in shared/Database.h.
 
 // The program's version, written to the registry at every start.
-inline const QString ReportsVersion = QStringLiteral("1.16.0");
+inline const QString ReportsVersion = QString::fromLatin1(OrvaneVersion);
 // The title of the reports tool's message boxes.
 inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/shell/ProgramValues.h"
 #include "shared/Database.h"
