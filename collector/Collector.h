@@ -3,6 +3,7 @@
 #include "collector/CollectorForm.h"
 #include "collector/RawStore.h"
 #include "shared/DebugLog.h"
+#include "shared/Version.h"
 
 #include <QList>
 #include <QObject>
@@ -39,7 +40,7 @@ std::optional<QList<SiteLink>> readSites(const QString& connectionString, QStrin
 class Collector : public QObject {
     Q_OBJECT
 public:
-    static inline const QString Version = QStringLiteral("1.16.0");
+    static inline const QString Version = QString::fromLatin1(OrvaneVersion);
     static inline const QString ComponentName = QStringLiteral("Orvane Collector Service");
 
     // Where Main takes the sites from; readSites() by default.

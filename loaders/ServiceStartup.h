@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/DebugLog.h"
+#include "shared/Version.h"
 
 #include <QString>
 #include <QTime>
@@ -14,7 +15,7 @@ extern bool LostCallsOn;     // registry LostCalls is not "0": unanswered calls 
 extern QString ParseStatus;  // "1" the last parse or import ended normally, "2" it failed
 
 // The version both loaders write at every start.
-inline const QString LoaderVersion = QStringLiteral("1.16.0");
+inline const QString LoaderVersion = QString::fromLatin1(OrvaneVersion);
 
 // What differs between the processor and the importer.
 struct LoaderProgram {

@@ -1,4 +1,6 @@
 #include "platform/MessageBox.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/WindowedServices.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/Session.h"
 #include "reports/shell/CommandLineRun.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
     Session session;
     registerMainWindows(session);

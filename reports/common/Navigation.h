@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/common/Session.h"
 
 #include <QPushButton>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Version.h"
+
 #include <QString>
 
 // Values of the reports tool fixed for the whole program. What the start-up
@@ -7,7 +9,7 @@
 // values (DBType, DBIP ...) live in shared/Database.h.
 
 // The program's version, written to the registry at every start.
-inline const QString ReportsVersion = QStringLiteral("1.16.0");
+inline const QString ReportsVersion = QString::fromLatin1(OrvaneVersion);
 // The title of the reports tool's message boxes.
 inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
 

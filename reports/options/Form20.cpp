@@ -1,6 +1,6 @@
 #include "reports/options/Form20.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/options/AccessLogService.h"
 #include "reports/common/Navigation.h"

@@ -1,6 +1,6 @@
 #include "reports/reports/Form8.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/WindowPlacement.h"
 #include "shared/WindowHelpers.h"

@@ -1,6 +1,6 @@
 #include "reports/shell/Form11.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Artwork.h"
 #include "reports/shell/Form6.h"

@@ -2,7 +2,7 @@
 
 #include "ui_Form13.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "reports/shell/AboutDetails.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/Navigation.h"

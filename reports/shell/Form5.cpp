@@ -1,6 +1,6 @@
 #include "reports/shell/Form5.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/Navigation.h"

@@ -1,12 +1,13 @@
 #include "dbsetup/CommandLine.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 
 #include <gtest/gtest.h>
 
 TEST(CommandLine, ParsesTheCreationMode)
 {
-    qputenv("ORVANE_ADMIN_PASS", "s3cret;{x}");
+    const ScopedEnv adminPass("ORVANE_ADMIN_PASS", QByteArray("s3cret;{x}"));
     QString error;
     const auto command = parseCreateCommand(
         {"--create-database", "--db-type", "3", "--server", "10.0.0.5", "--admin-user", "postgres",
@@ -27,7 +28,6 @@ TEST(CommandLine, ParsesTheCreationMode)
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->options.replaceExisting);
     EXPECT_EQ(other->options.scriptFolder, "/tmp/s");
-    qunsetenv("ORVANE_ADMIN_PASS");
 }
 
 TEST(CommandLine, RefusesIncompleteOrUnknownLines)

@@ -17,11 +17,7 @@ namespace {
 
 const QString Check = QStringLiteral("dbsetup_check");
 
-const QStringList Tables = {
-    "tblphonedata", "tblrawdata", "tblbaddata", "tblsite", "tblphonemapping", "tblextensions",
-    "tblgroupnames", "tblgroupmap", "tbladdressbook", "tblcosts", "tblcostmap", "tblcostcount",
-    "tblareaproviders", "tblcommproviders", "tblintcodes", "tblusers", "tblusergroups",
-    "tbllogging", "tblarchive", "tblphonesystem"};
+using TestDatabase::Tables;
 
 int referenceRowCount(const QString& file)
 {

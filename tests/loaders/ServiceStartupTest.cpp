@@ -1,6 +1,7 @@
 #include "loaders/ServiceStartup.h"
 
 #include "platform/Tasks.h"
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@ class ServiceStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldCron = qgetenv("ORVANE_CRON_DIR");
-        qputenv("ORVANE_CRON_DIR", m_cron.path().toUtf8());
         for (const char* program : {"Processor/orvane_processor", "Importer/orvane_importer"}) {
             ASSERT_TRUE(QDir(m_root.path()).mkpath(QFileInfo(program).path()));
             QFile file(m_root.filePath(program));
@@ -26,8 +25,6 @@ protected:
         }
         m_reg.setProductValue("DebugLogging", "1");
     }
-
-    void TearDown() override { qputenv("ORVANE_CRON_DIR", m_oldCron); }
 
     QString folder(const LoaderProgram& program) const { return m_root.filePath(program.subKey); }
 
@@ -49,7 +46,7 @@ protected:
     TempRegistry m_reg;
     QTemporaryDir m_root;
     QTemporaryDir m_cron;
-    QByteArray m_oldCron;
+    ScopedEnv m_cronEnv{"ORVANE_CRON_DIR", m_cron.path().toUtf8()};
     bool m_worked = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
