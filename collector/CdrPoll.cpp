@@ -1,6 +1,6 @@
 #include "collector/CdrPoll.h"
 
-#include "collector/CollectorForm.h"
+#include "collector/SiteLink.h"
 #include "collector/RawStore.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"

@@ -1,5 +1,6 @@
 #include "collector/CdrPoll.h"
 #include "collector/Collector.h"
+#include "collector/SiteLinks.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -132,7 +133,7 @@ TEST_P(CdrPollDb, EveryCdrRowBecomesOneRawLineAndLeavesTheTable)
     addFreePbx({call, 45, "202", "0456", "NO ANSWER"});
     addFreePbx({call, 45, "202", "0456", "NO ANSWER"});
 
-    CollectorForm& form = m_rig.start({site("914", "1", AsteriskDb), site("916", "2", FreePbxDb)}).form();
+    SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb), site("916", "2", FreePbxDb)}).form().siteLinks();
     form.tmrSockCheck->stop();
     form.Timer2->stop();
     form.tmrSockCheck_Timer();
@@ -154,7 +155,8 @@ TEST_P(CdrPollDb, EveryCdrRowBecomesOneRawLineAndLeavesTheTable)
 
     // The full pass copies what came since.
     addFreePbx({call.addDays(1), 300, "205", "999", "ANSWERED"});
-    form.FullPassCounter = CollectorForm::kFullPassTicks - 1;
+    while (form.fullPassCounter() < SiteLinks::kFullPassTicks - 1)
+        form.Timer2_Timer();
     form.Timer2_Timer();
     EXPECT_EQ(rows("916").last(), " 13/03/2017 10:22:33300205205999");
     EXPECT_EQ(cdrRows(FreePbxDb), 0);
@@ -171,7 +173,7 @@ TEST_P(CdrPollDb, UnreachableDatabasesLeaveCdrUntouched)
     addAsterisk({QDateTime(QDate(2017, 3, 12), QTime(10, 0)), 45, "201", "100", "", "c", "", 40, "", "", "1"});
     addAsterisk({QDateTime(QDate(2017, 3, 12), QTime(10, 1)), 45, "201", "101", "", "c", "", 40, "", "", "2"});
     SiteLink missing = site("916", "1", "nosuchdb_h14");
-    CollectorForm& form = m_rig.start({site("914", "1", AsteriskDb), missing}).form();
+    SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb), missing}).form().siteLinks();
     form.tmrSockCheck->stop();
     form.tmrSockCheck_Timer();
 

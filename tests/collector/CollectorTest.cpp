@@ -1,4 +1,6 @@
 #include "collector/Collector.h"
+#include "collector/Listener.h"
+#include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "support/EventWait.h"
 #include "support/CollectorRig.h"
@@ -71,14 +73,15 @@ TEST_F(CollectorTest, StartUpWritesVersionFeedOnLogHeaderAndNumbersSitesById)
 
     EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
     EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
+    const SiteLinks& links = form.siteLinks();
     EXPECT_EQ(form.objectName(), "Form1");
-    EXPECT_EQ(form.SiteCount, 14);
-    EXPECT_EQ(form.SiteLinkTable[1].SiteID, "005");
-    EXPECT_EQ(form.SiteLinkTable[12].SiteID, "020");
-    EXPECT_EQ(form.findChildren<QTcpSocket*>("Winsock1", Qt::FindDirectChildrenOnly).size(), 12);
-    EXPECT_TRUE(form.Timer2->isActive());
-    EXPECT_TRUE(form.tmrSockCheck->isActive());
-    EXPECT_TRUE(form.Winsock2->isListening());
+    EXPECT_EQ(links.siteCount(), 14);
+    EXPECT_EQ(links.site(1).SiteID, "005");
+    EXPECT_EQ(links.site(12).SiteID, "020");
+    EXPECT_EQ(links.findChildren<QTcpSocket*>("Winsock1", Qt::FindDirectChildrenOnly).size(), 12);
+    EXPECT_TRUE(links.Timer2->isActive());
+    EXPECT_TRUE(links.tmrSockCheck->isActive());
+    EXPECT_TRUE(form.listener().Winsock2->isListening());
 
     // Only the site without an external table is connected.
     EXPECT_TRUE(tcpSite.waitForConnection());
@@ -158,7 +161,7 @@ TEST_F(CollectorTest, ListenPortThatIsNoPortLeavesTheListenerDown)
     for (const char* port : {"", "abc", "0", "70000"}) {
         m_reg.setProductValue("ListenPort", port);
         Collector& collector = start({});
-        EXPECT_FALSE(collector.form().Winsock2->isListening()) << port;
+        EXPECT_FALSE(collector.form().listener().Winsock2->isListening()) << port;
         m_rig.stop();
     }
 }
