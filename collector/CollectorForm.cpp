@@ -19,7 +19,7 @@ public:
     {
         if (--m_form.m_batchDepth > 0 || m_form.m_batch.isEmpty())
             return;
-        const QList<SpoolRow> rows = std::exchange(m_form.m_batch, {});
+        const QList<CapturedRecord> rows = std::exchange(m_form.m_batch, {});
         m_form.m_store.StoreChunk(rows);
     }
     Batch(const Batch&) = delete;
@@ -322,7 +322,7 @@ RecordFramer* CollectorForm::framerFor(int position, RecordFramer::Link link)
 
 void CollectorForm::received(const QString& siteId, const QString& record, const QDateTime& when)
 {
-    const SpoolRow row{siteId, record, when};
+    const CapturedRecord row{siteId, record, when};
     if (m_batchDepth > 0)
         m_batch.append(row);
     else

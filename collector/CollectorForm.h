@@ -3,7 +3,7 @@
 #include "collector/RecordFramer.h"
 #include "collector/ReplyTable.h"
 #include "collector/SerialSettings.h"
-#include "collector/Spool.h"
+#include "collector/CapturedRecord.h"
 
 #include <QList>
 #include <QObject>
@@ -172,5 +172,5 @@ private:
     quint16 m_listenPort = 0;
     bool m_listening = false;
     int m_batchDepth = 0;
-    QList<SpoolRow> m_batch;
+    QList<CapturedRecord> m_batch;
 };
