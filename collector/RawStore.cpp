@@ -78,7 +78,7 @@ void RawStore::log(const QString& line)
         m_log->write(line);
 }
 
-bool RawStore::StoreChunk(const QList<SpoolRow>& rows)
+bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
 {
     if (rows.isEmpty())
         return true;
@@ -95,7 +95,7 @@ bool RawStore::StoreChunk(const QList<SpoolRow>& rows)
     return false;
 }
 
-bool RawStore::storeNow(const SpoolRow& row, QString* error)
+bool RawStore::storeNow(const CapturedRecord& row, QString* error)
 {
     return writeToDatabase({row}, error) == 1;
 }
@@ -112,14 +112,14 @@ bool RawStore::drain()
         }
         m_storedButSpooled = 0;
     }
-    const std::optional<QList<SpoolRow>> rows = m_spool.readAll();
+    const std::optional<QList<CapturedRecord>> rows = m_spool.readAll();
     if (!rows) {
         log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
         return false;
     }
     qsizetype done = 0;
     while (done < rows->size()) {
-        const QList<SpoolRow> batch = rows->mid(done, kRowsPerDrain);
+        const QList<CapturedRecord> batch = rows->mid(done, kRowsPerDrain);
         QString error;
         const qsizetype written = write(batch, &error);
         if (written > 0 && !m_spool.removeFirst(written)) {
@@ -140,9 +140,9 @@ bool RawStore::drain()
     return true;
 }
 
-void RawStore::keep(const QList<SpoolRow>& rows)
+void RawStore::keep(const QList<CapturedRecord>& rows)
 {
-    for (const SpoolRow& row : rows) {
+    for (const CapturedRecord& row : rows) {
         if (!m_spool.append(row)) {
             // Nowhere left to keep it: the one case that loses a record.
             log(QStringLiteral("Data Lost! %1").arg(m_spool.errorString()));
@@ -156,15 +156,15 @@ void RawStore::keep(const QList<SpoolRow>& rows)
         m_retry.start();
 }
 
-qsizetype RawStore::write(const QList<SpoolRow>& rows, QString* error)
+qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)
 {
     return m_collectToInbox ? writeToInbox(rows, error) : writeToDatabase(rows, error);
 }
 
-qsizetype RawStore::writeToInbox(const QList<SpoolRow>& rows, QString* error)
+qsizetype RawStore::writeToInbox(const QList<CapturedRecord>& rows, QString* error)
 {
     qsizetype written = 0;
-    for (const SpoolRow& row : rows) {
+    for (const CapturedRecord& row : rows) {
         if (!m_inbox.append(row.data)) {
             *error = m_inbox.errorString();
             return written;
@@ -185,7 +185,7 @@ bool RawStore::openDatabase(QString* error)
     return m_open;
 }
 
-qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
+qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* error)
 {
     if (!openDatabase(error))
         return 0;
@@ -205,7 +205,7 @@ qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
         QVariantList binds;
-        for (const SpoolRow& row : rows.mid(first, kRowsPerStatement)) {
+        for (const CapturedRecord& row : rows.mid(first, kRowsPerStatement)) {
             const QString data = storedData(row.data);
             binds << data;
             // A link that gives no site number leaves SiteID to the database's default.

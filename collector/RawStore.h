@@ -54,12 +54,12 @@ public:
     // StoreChunk for the records of one event: stores them, oldest spooled
     // rows first. Returns true when they are stored now, false when they
     // wait in the spool (or, should even the spool fail, are lost: logged).
-    bool StoreChunk(const QList<SpoolRow>& rows);
+    bool StoreChunk(const QList<CapturedRecord>& rows);
 
     // Stores one row in tblrawdata now, or fails with *error set; never
     // spools it and never writes it to the inbox. For rows whose source
     // keeps them until they are stored (an external call-record table).
-    bool storeNow(const SpoolRow& row, QString* error);
+    bool storeNow(const CapturedRecord& row, QString* error);
 
     // Stores the spooled rows, oldest first; true when the spool is empty.
     bool drain();
@@ -73,11 +73,11 @@ public:
 private:
     // Writes rows to the target in order; returns how many were written
     // (a database write is all or nothing).
-    qsizetype write(const QList<SpoolRow>& rows, QString* error);
-    qsizetype writeToDatabase(const QList<SpoolRow>& rows, QString* error);
-    qsizetype writeToInbox(const QList<SpoolRow>& rows, QString* error);
+    qsizetype write(const QList<CapturedRecord>& rows, QString* error);
+    qsizetype writeToDatabase(const QList<CapturedRecord>& rows, QString* error);
+    qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
-    void keep(const QList<SpoolRow>& rows);
+    void keep(const QList<CapturedRecord>& rows);
     void log(const QString& line);
 
     QString m_connectionString;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-void RecordBatch::add(const SpoolRow& record)
+void RecordBatch::add(const CapturedRecord& record)
 {
     if (m_depth > 0)
         m_records.append(record);

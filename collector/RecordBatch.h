@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collector/Spool.h"
+#include "collector/CapturedRecord.h"
 
 #include <QList>
 
@@ -15,7 +15,7 @@ public:
     RecordBatch(const RecordBatch&) = delete;
     RecordBatch& operator=(const RecordBatch&) = delete;
 
-    void add(const SpoolRow& record);
+    void add(const CapturedRecord& record);
 
     class Scope {
     public:
@@ -33,5 +33,5 @@ private:
 
     RawStore& m_store;
     int m_depth = 0;
-    QList<SpoolRow> m_records;
+    QList<CapturedRecord> m_records;
 };

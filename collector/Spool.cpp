@@ -11,7 +11,7 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QByteArray formatLine(const SpoolRow& row)
+QByteArray formatLine(const CapturedRecord& row)
 {
     const QByteArray time = row.captured.isValid() ? QByteArray::number(row.captured.toMSecsSinceEpoch()) : QByteArray("-");
     return time + ' ' + row.siteId.toUtf8().toBase64() + ' ' + row.data.toUtf8().toBase64() + '\n';
@@ -26,12 +26,12 @@ std::optional<QByteArray> decode(const QByteArray& field)
 }
 
 // A line without its line end.
-std::optional<SpoolRow> parseLine(const QByteArray& line)
+std::optional<CapturedRecord> parseLine(const QByteArray& line)
 {
     const QList<QByteArray> fields = line.split(' ');
     if (fields.size() != 3)
         return std::nullopt;
-    SpoolRow row;
+    CapturedRecord row;
     if (fields[0] != "-") {
         bool ok = false;
         const qint64 ms = fields[0].toLongLong(&ok);
@@ -82,7 +82,7 @@ bool Spool::fail(const QString& what)
     return false;
 }
 
-bool Spool::append(const SpoolRow& row)
+bool Spool::append(const CapturedRecord& row)
 {
     if (!repair())
         return false;
@@ -106,9 +106,9 @@ bool Spool::append(const SpoolRow& row)
     return true;
 }
 
-std::optional<QList<SpoolRow>> Spool::readAll()
+std::optional<QList<CapturedRecord>> Spool::readAll()
 {
-    QList<SpoolRow> rows;
+    QList<CapturedRecord> rows;
     QList<QByteArray> lines;
     if (!repair() || !readLines(lines))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collector/CapturedRecord.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -7,13 +9,6 @@
 
 #include <optional>
 
-// One captured record that could not be stored yet.
-struct SpoolRow {
-    QString siteId;       // three digits, or empty for a link that gives none
-    QString data;         // the record, any characters
-    QDateTime captured;   // when the record was received
-    bool operator==(const SpoolRow&) const = default;
-};
 
 // Rows waiting for the database, kept in a file of the collector's folder so
 // that nothing captured is lost while the database is down, nor when the
@@ -36,10 +31,10 @@ public:
     QString tornFilePath() const;
 
     // Appends one row; it is on disk (synced) when this returns true.
-    bool append(const SpoolRow& row);
+    bool append(const CapturedRecord& row);
 
     // Every row, oldest first; nothing when the spool cannot be read.
-    std::optional<QList<SpoolRow>> readAll();
+    std::optional<QList<CapturedRecord>> readAll();
 
     // Removes the n oldest rows once they are stored; the spool is replaced
     // in one rename, so a crash leaves either the old or the new spool.

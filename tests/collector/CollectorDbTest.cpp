@@ -138,7 +138,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     const QDateTime duringOutage(QDate(2024, 2, 29), QTime(23, 59, 58));
     Clock::setFixed(duringOutage);
     pbx.send({"R3\nR", "4\n", "R5\n"});
-    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<SpoolRow>{}).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<CapturedRecord>{}).size() == 3; }));
     EXPECT_EQ(rows(SiteA).size(), 2);
 
     // Back again: the next store stores the spooled rows first, with the time they came in.
@@ -158,7 +158,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     Database::closeConnection(collector.store().connectionName());
     pbx.send({"R7\nR8"});
     pbx.close();
-    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<SpoolRow>{}).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<CapturedRecord>{}).size() == 2; }));
     m_rig.stop();
     Collector& restarted = m_rig.start({}, opener);
     EXPECT_EQ(rows(SiteA).size(), 6);

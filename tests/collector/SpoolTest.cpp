@@ -10,7 +10,7 @@ namespace {
 const QDateTime kCaptured = QDateTime::fromMSecsSinceEpoch(1710241234567);
 
 // Data a PBX or a link may deliver: every kind of separator and line end.
-QList<SpoolRow> awkwardRows()
+QList<CapturedRecord> awkwardRows()
 {
     return {
         {"001", "01/15 rec1\r\n", kCaptured},
@@ -39,9 +39,9 @@ TEST_F(SpoolTest, RowsRoundTripAndSurviveRestart)
     {
         Spool spool(folder());
         EXPECT_TRUE(spool.isEmpty());
-        EXPECT_EQ(spool.readAll(), QList<SpoolRow>{});
+        EXPECT_EQ(spool.readAll(), QList<CapturedRecord>{});
         EXPECT_FALSE(QFile::exists(spool.filePath()));
-        for (const SpoolRow& row : awkwardRows())
+        for (const CapturedRecord& row : awkwardRows())
             ASSERT_TRUE(spool.append(row)) << spool.errorString().toStdString();
         EXPECT_EQ(spool.readAll().value(), awkwardRows());
         // Captured calls are for the collector's eyes only.
@@ -56,13 +56,13 @@ TEST_F(SpoolTest, RowsRoundTripAndSurviveRestart)
 
 TEST_F(SpoolTest, RemoveFirstKeepsTheRestInOrder)
 {
-    const QList<SpoolRow> rows = awkwardRows();
+    const QList<CapturedRecord> rows = awkwardRows();
     struct Row { qsizetype remove; qsizetype left; };
     const Row cases[] = {{0, 5}, {2, 3}, {5, 0}, {9, 0}};
     for (const Row& c : cases) {
         QFile::remove(QDir(folder()).filePath(Spool::kFile));
         Spool spool(folder());
-        for (const SpoolRow& row : rows)
+        for (const CapturedRecord& row : rows)
             ASSERT_TRUE(spool.append(row));
         ASSERT_TRUE(spool.removeFirst(c.remove)) << spool.errorString().toStdString();
         EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(rows.size() - c.left)) << c.remove;
@@ -77,7 +77,7 @@ TEST_F(SpoolTest, RemoveFirstKeepsTheRestInOrder)
 
 TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
 {
-    const QList<SpoolRow> rows = awkwardRows();
+    const QList<CapturedRecord> rows = awkwardRows();
     {
         Spool spool(folder());
         ASSERT_TRUE(spool.append(rows[0]));
