@@ -1,4 +1,5 @@
 #include "collector/Collector.h"
+#include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
@@ -11,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,7 +28,7 @@ namespace {
 const QString SiteA = QStringLiteral("007");
 const QString SiteB = QStringLiteral("009");
 const QString Marker = QStringLiteral("H7L ");
-const QString Mine = QStringLiteral("SiteID IN ('007', '009') OR Data LIKE 'H7L %'");
+const QString Mine = QStringLiteral("SiteID IN ('007', '009') OR SiteID BETWEEN '961' AND '972' OR Data LIKE 'H7L %'");
 
 class CollectorDb : public ::testing::TestWithParam<QString> {
 protected:
@@ -194,6 +198,44 @@ TEST_P(CollectorDb, SigtermStoresWholeRecordsAndThePartialOne)
     EXPECT_EQ(rows({}), (QStringList{Marker + "whole1\r\n", Marker + "whole2\r\n", Marker + "part"}));
     EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
     EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
+}
+
+TEST_P(CollectorDb, StopStoresWhatEverySocketHoldsUnread)
+{
+    // Each PBX's last records reach the collector just before it stops: they
+    // wait in the system's queue of the socket, not read yet.
+    constexpr int kSites = 12;
+    constexpr int kRecords = 150;
+    std::vector<std::unique_ptr<FakePbx>> pbxs;
+    QList<SiteLink> sites;
+    for (int s = 0; s < kSites; ++s) {
+        pbxs.push_back(std::make_unique<FakePbx>());
+        ASSERT_TRUE(pbxs.back()->listen());
+        sites << CollectorRig::site(QString::number(961 + s), pbxs.back()->port());
+    }
+    Collector& collector = m_rig.start(sites);
+    const SiteLinks& links = collector.form().siteLinks();
+    for (int s = 0; s < kSites; ++s) {
+        ASSERT_TRUE(pbxs[s]->waitForConnection());
+        ASSERT_TRUE(waitUntil([&] { return links.Winsock1[s]->state() == QAbstractSocket::ConnectedState; }));
+    }
+    QMap<QString, QStringList> sent;
+    for (int s = 0; s < kSites; ++s) {
+        const QString site = sites[s].SiteID;
+        QByteArray bytes;
+        for (int r = 0; r < kRecords; ++r) {
+            const QString record = QStringLiteral("S%1 call %2 00:01:05").arg(site).arg(r, 4, 10, QLatin1Char('0'));
+            bytes += record.toLatin1() + "\n";
+            sent[site] << record + "\r\n";
+        }
+        bytes += "S" + site.toLatin1() + " partial";
+        sent[site] << "S" + site + " partial";
+        ASSERT_TRUE(pbxs[s]->write(bytes));
+    }
+
+    collector.stop();
+    for (const SiteLink& site : sites)
+        EXPECT_EQ(rows(site.SiteID), sent[site.SiteID]) << site.SiteID.toStdString();
 }
 
 TEST_P(CollectorDb, SitesAreReadInIdOrderAndNumberedById)
