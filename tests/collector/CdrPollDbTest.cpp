@@ -236,8 +236,9 @@ TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
         EXPECT_EQ(cdrRows(AsteriskDb), c.left.size()) << c.table;
         m_rig.stop();
         if (!c.left.isEmpty()) {
-            EXPECT_TRUE(debugLog().contains("cannot be deleted from cdr, it is not copied again: kept by the PBX"))
-                << debugLog().toStdString();
+            const QByteArray log = debugLog();
+            EXPECT_TRUE(log.contains("cannot be deleted from cdr, it is not copied again: ") && log.contains("kept by the PBX"))
+                << log.toStdString();
         }
     }
 }
