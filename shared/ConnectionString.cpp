@@ -48,6 +48,18 @@ QString forProduct(const QString& dbType, const QString& server, const QString& 
     return build(dbType, server, productDatabase(dbType), user, password, StandardOption);
 }
 
+QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds)
+{
+    const QString end = connectionString.endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";");
+    if (connectionString.startsWith(driverPart(QStringLiteral("1")), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("CONN_TIMEOUT=%1;READ_TIMEOUT=%2;WRITE_TIMEOUT=%2").arg(connectSeconds).arg(readWriteSeconds);
+    if (connectionString.startsWith(driverPart(QStringLiteral("3")), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("pqopt={connect_timeout=%1 tcp_user_timeout=%2}").arg(connectSeconds).arg(readWriteSeconds * 1000);
+    return connectionString;
+}
+
 } // namespace ConnectionString
 
 namespace {
