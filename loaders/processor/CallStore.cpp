@@ -4,7 +4,6 @@
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 
 namespace {
 
@@ -64,23 +63,18 @@ bool CallStore::execute(const QString& sql, const QVariantList& binds)
 bool CallStore::executeFullInsert(const QString& insertHead, const QVariantList& binds)
 {
     if (!m_fullInsert) {
-        const QString sql = insertHead + valueRows(rowsPerStatement(m_dialect), 15);
-        m_fullInsert.emplace(Database::connection(m_connection));
-        m_fullInsert->setForwardOnly(true);
-        if (!m_fullInsert->prepare(sql)) {
-            m_error = queryErrorText(*m_fullInsert);
-            m_errorCode = m_fullInsert->lastError().nativeErrorCode();
+        m_fullInsert.emplace(m_connection);
+        if (!m_fullInsert->prepare(insertHead + valueRows(rowsPerStatement(m_dialect), 15))) {
+            m_error = m_fullInsert->lastError();
+            m_errorCode = m_fullInsert->lastErrorCode();
             m_fullInsert.reset();
             return false;
         }
     }
-    const bool mySql = m_dialect.server() == SqlDialect::Server::MySql;
-    for (int i = 0; i < binds.size(); ++i)
-        m_fullInsert->bindValue(i, bindableValue(binds.at(i), mySql));
-    if (m_fullInsert->exec())
+    if (m_fullInsert->execute(binds))
         return true;
-    m_error = queryErrorText(*m_fullInsert);
-    m_errorCode = m_fullInsert->lastError().nativeErrorCode();
+    m_error = m_fullInsert->lastError();
+    m_errorCode = m_fullInsert->lastErrorCode();
     // Prepared afresh next time, in case the failure left it unusable.
     m_fullInsert.reset();
     return false;

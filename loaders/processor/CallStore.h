@@ -1,10 +1,10 @@
 #pragma once
 
 #include "loaders/processor/CallRecord.h"
+#include "shared/PreparedStatement.h"
 #include "shared/SqlDialect.h"
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -44,5 +44,5 @@ private:
     QString m_errorCode;
     // The insert of a full statement's worth of call records, prepared once
     // and run again with new values for every full part of every batch.
-    std::optional<QSqlQuery> m_fullInsert;
+    std::optional<PreparedStatement> m_fullInsert;
 };

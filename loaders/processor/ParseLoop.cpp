@@ -55,7 +55,7 @@ bool ParseLoop::fail(const QString& error, const QString& code)
 
 bool ParseLoop::run()
 {
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect)
         return fail(QStringLiteral("The database connection is not open."));
 
