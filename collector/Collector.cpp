@@ -3,9 +3,8 @@
 #include "collector/Listener.h"
 #include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
-#include "shared/ConnectionString.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
 #include <QTimer>
@@ -23,22 +22,17 @@ std::optional<QList<SiteLink>> readSites(const QString& connectionString, QStrin
             *error = QStringLiteral("The database type is not recognised.");
         return std::nullopt;
     }
-    if (!Database::openConnection(connectionString, SitesConnectionName, error)) {
-        Database::closeConnection(SitesConnectionName);
-        return std::nullopt;
-    }
     std::optional<QList<SiteLink>> sites;
-    {
-        Recordset rs(SitesConnectionName);
-        if (rs.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
+    if (Database::openConnection(connectionString, SitesConnectionName, error)) {
+        SiteTable table(SitesConnectionName);
+        if (const std::optional<QList<SiteRow>> rows = table.readAll()) {
             sites.emplace();
-            for (; !rs.eof(); rs.moveNext()) {
-                sites->append({QStringLiteral("%1").arg(rs.field("ID").trimmed().toInt(), 3, 10, QLatin1Char('0')),
-                               rs.field("SwitchIP"), rs.field("SwitchPort"), rs.field("3PTDatabase"),
-                               rs.field("3PTUser"), rs.field("3PTPass"), rs.field("3PTName")});
+            for (const SiteRow& row : *rows) {
+                sites->append({SiteTable::siteNumber(row.ID), row.SwitchIP, row.SwitchPort, row.PTDatabase,
+                               row.PTUser, row.PTPass, row.PTName});
             }
         } else if (error) {
-            *error = rs.lastError();
+            *error = table.lastError();
         }
     }
     Database::closeConnection(SitesConnectionName);

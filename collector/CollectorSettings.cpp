@@ -1,8 +1,6 @@
 #include "collector/CollectorSettings.h"
 
 #include "platform/Registry.h"
-#include "shared/ConnectionString.h"
-#include "shared/Database.h"
 #include "shared/modReg.h"
 
 #include <QFile>
@@ -34,11 +32,7 @@ QString hiveProblem()
 CollectorSettings CollectorSettings::read(QStringList* problems)
 {
     CollectorSettings s;
-    loadDatabaseSettings();
-    s.DBType = ::DBType;
-    s.DBIP = ::DBIP;
-    s.SQLUser = ::SQLUser;
-    s.SQLPass = ::SQLPass;
+    s.database = DatabaseSettings::read();
     s.DebugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
     s.ListenOn = readProductValue(QStringLiteral("ListenFeed")) == QLatin1String("1");
     s.ListenPort = readProductValue(QStringLiteral("ListenPort"));
@@ -54,11 +48,11 @@ CollectorSettings CollectorSettings::read(QStringList* problems)
     const QString hive = hiveProblem();
     if (!hive.isEmpty())
         found << hive;
-    if (s.DBType.isEmpty())
+    if (s.database.type().isEmpty())
         found << QStringLiteral("DBType is not set, so no database is opened and no site is read");
-    else if (ConnectionString::driverPart(s.DBType).isEmpty())
+    else if (!s.database.server())
         found << QStringLiteral("DBType \"%1\" is none of 1, 2 or 3, so no database is opened and no site is read")
-                     .arg(s.DBType);
+                     .arg(s.database.type());
     s.ListenPeers = readProductValue(QStringLiteral("ListenPeers"));
     for (const QString& entry : s.ListenPeers.split(QLatin1Char(','))) {
         if (entry.trimmed().isEmpty())
@@ -76,7 +70,7 @@ CollectorSettings CollectorSettings::read(QStringList* problems)
 
 QString CollectorSettings::connectionString() const
 {
-    return ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
+    return database.connectionString();
 }
 
 bool CollectorSettings::isListenPeer(const QHostAddress& peer) const

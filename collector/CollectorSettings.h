@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collector/SerialSettings.h"
+#include "shared/DatabaseSettings.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -14,10 +15,9 @@
 // handed to the links as a value. Only MITINT may change while the
 // collector runs: framedLink() reads it at each use.
 struct CollectorSettings {
-    QString DBType;
-    QString DBIP;
-    QString SQLUser;          // empty -> "ORVUSER"
-    QString SQLPass;          // empty -> the installed default password
+    // DBType, DBIP, SQLUser (empty -> "ORVUSER"), SQLPass (empty -> the
+    // installed default password).
+    DatabaseSettings database;
     bool DebugLogOn = false;  // DebugLogging "1"
     bool ListenOn = false;    // ListenFeed "1"
     QString ListenPort;

@@ -61,10 +61,10 @@ QString forProduct(const QString& dbType, const QString& server, const QString& 
 QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds)
 {
     const QString end = connectionString.endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";");
-    if (connectionString.startsWith(driverPart(QStringLiteral("1")), Qt::CaseInsensitive))
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::MySql), Qt::CaseInsensitive))
         return connectionString + end
             + QStringLiteral("CONN_TIMEOUT=%1;READ_TIMEOUT=%2;WRITE_TIMEOUT=%2").arg(connectSeconds).arg(readWriteSeconds);
-    if (connectionString.startsWith(driverPart(QStringLiteral("3")), Qt::CaseInsensitive))
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::PostgreSql), Qt::CaseInsensitive))
         return connectionString + end
             + QStringLiteral("pqopt={connect_timeout=%1 tcp_user_timeout=%2}").arg(connectSeconds).arg(readWriteSeconds * 1000);
     return connectionString;

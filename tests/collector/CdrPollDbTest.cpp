@@ -222,7 +222,7 @@ TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
         for (const QString& row : c.rows)
             ASSERT_TRUE(admin("INSERT INTO " + AsteriskDb + ".cdr " + c.columns + " VALUES " + row));
         m_rig.stop();
-        CollectorForm& form = m_rig.start({site("914", "1", AsteriskDb)}).form();
+        SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb)}).form().siteLinks();
         form.tmrSockCheck->stop();
         form.Timer2->stop();
         for (int poll = 0; poll < 3; ++poll)
