@@ -58,6 +58,18 @@ QString forProduct(const QString& dbType, const QString& server, const QString& 
     return dialect ? forProduct(dialect->server(), server, user, password) : QString();
 }
 
+QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds)
+{
+    const QString end = connectionString.endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";");
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::MySql), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("CONN_TIMEOUT=%1;READ_TIMEOUT=%2;WRITE_TIMEOUT=%2").arg(connectSeconds).arg(readWriteSeconds);
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::PostgreSql), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("pqopt={connect_timeout=%1 tcp_user_timeout=%2}").arg(connectSeconds).arg(readWriteSeconds * 1000);
+    return connectionString;
+}
+
 } // namespace ConnectionString
 
 namespace {

@@ -42,6 +42,15 @@ QString build(const QString& dbType, const QString& server, const QString& datab
 QString forProduct(const QString& dbType, const QString& server, const QString& user,
                    const QString& password);
 
+// A string of type "1" or "3" with time-outs for connecting and for each
+// read and write on the connection, in seconds, so that a server that stops
+// answering ends a call with an error instead of holding it. MariaDB takes
+// CONN_TIMEOUT, READ_TIMEOUT and WRITE_TIMEOUT. PostgreSQL takes
+// connect_timeout and tcp_user_timeout through pqopt; its driver has no read
+// time-out, so a server that stops answering in the middle of a statement is
+// bounded only by TCP. Any other string is returned unchanged.
+QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds);
+
 } // namespace ConnectionString
 
 // The string actually handed to the ODBC driver manager for a string built

@@ -1,4 +1,6 @@
 #include "collector/Collector.h"
+#include "collector/SerialLink.h"
+#include "collector/SiteLinks.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/CollectorRig.h"
@@ -109,10 +111,10 @@ TEST_P(SerialFeed, StoresWholeLinesWithSite001AndAnswersPrompts)
 
     // Two site rows: the port is opened once, with the settings as given.
     CollectorForm& form = m_rig.start({CollectorRig::site("004", 1), CollectorRig::site("005", 1)}).form();
-    ASSERT_TRUE(form.MSComm1->isOpen());
+    ASSERT_TRUE(form.serialLink().MSComm1->isOpen());
     const LineCase& line = std::get<1>(GetParam());
-    EXPECT_EQ(form.MSComm1->baudRate(), QString(line.baud).toInt());
-    EXPECT_FALSE(form.Timer2->isActive());
+    EXPECT_EQ(form.serialLink().MSComm1->baudRate(), QString(line.baud).toInt());
+    EXPECT_FALSE(form.siteLinks().Timer2->isActive());
 
     const auto send = [&](const QByteArray& bytes) {
         pbx.write(bytes);
@@ -152,14 +154,14 @@ TEST(SerialPort, APortThatCannotBeOpenedIsLoggedAndTriedAgain)
     reg.setProductValue("SwitchParity", "N");
     reg.setProductValue("SwitchBits", "8");
     reg.setProductValue("SwitchStop", "1");
-    CollectorForm& form = rig.start({CollectorRig::site("004", 1)}).form();
+    SerialLink& form = rig.start({CollectorRig::site("004", 1)}).form().serialLink();
     EXPECT_FALSE(form.MSComm1->isOpen());
-    EXPECT_TRUE(form.serialRetryTimer()->isActive());
-    EXPECT_EQ(form.serialRetryTimer()->interval(), 60000);
+    EXPECT_TRUE(form.retryTimer()->isActive());
+    EXPECT_EQ(form.retryTimer()->interval(), 60000);
 
     PtyPair pty(rig.root() + "/pbx-end", rig.root() + "/collector-end");
     ASSERT_TRUE(pty.isUp());
-    form.serialRetryTimer()->start(50);
+    form.retryTimer()->start(50);
     EXPECT_TRUE(waitUntil([&] { return form.MSComm1->isOpen(); }));
     rig.stop();
 

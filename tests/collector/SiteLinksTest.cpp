@@ -1,4 +1,5 @@
 #include "collector/Collector.h"
+#include "collector/SiteLinks.h"
 #include "support/CollectorRig.h"
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
@@ -59,22 +60,24 @@ protected:
     }
     void TearDown() override { m_rig.stop(); }
 
-    CollectorForm& start(const QList<SiteLink>& sites)
+    SiteLinks& start(const QList<SiteLink>& sites)
     {
-        CollectorForm& form = m_rig.start(sites).form();
+        SiteLinks& form = m_rig.start(sites).form().siteLinks();
         form.tmrSockCheck->stop();
         form.Timer2->stop();
         return form;
     }
 
-    static bool connected(CollectorForm& form, int p)
+    static bool connected(SiteLinks& form, int p)
     {
         return form.Winsock1[p]->state() == QAbstractSocket::ConnectedState;
     }
 
-    static void fullPass(CollectorForm& form)
+    // The ticks up to the next full pass, that one included.
+    static void fullPass(SiteLinks& form)
     {
-        form.FullPassCounter = CollectorForm::kFullPassTicks - 1;
+        while (form.fullPassCounter() < SiteLinks::kFullPassTicks - 1)
+            form.Timer2_Timer();
         form.Timer2_Timer();
     }
 
@@ -99,7 +102,7 @@ TEST_P(ReconnectionSends, WhatTheNewConnectionReceives)
     m_reg.setProductValue("CmdCon", c.cmdCon);
     FakePbx pbx;
     ASSERT_TRUE(pbx.listen());
-    CollectorForm& form = start({CollectorRig::site("004", pbx.port())});
+    SiteLinks& form = start({CollectorRig::site("004", pbx.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     ASSERT_TRUE(waitUntil([&] { return connected(form, 0); }));
     EXPECT_EQ(pbx.received(), "");  // a start-up connection sends nothing
@@ -137,7 +140,7 @@ TEST_F(Reconnection, SocketCheckTimerReconnectsADroppedSite)
     FakePbx pbx, other;
     ASSERT_TRUE(pbx.listen());
     ASSERT_TRUE(other.listen());
-    CollectorForm& form = start({CollectorRig::site("004", pbx.port()), CollectorRig::site("005", other.port())});
+    SiteLinks& form = start({CollectorRig::site("004", pbx.port()), CollectorRig::site("005", other.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     ASSERT_TRUE(other.waitForConnection());
     form.tmrSockCheck->start(100);
@@ -152,20 +155,20 @@ TEST_F(Reconnection, EveryHundredthTimer2TickReconnectsEverySite)
     FakePbx a, b;
     ASSERT_TRUE(a.listen());
     ASSERT_TRUE(b.listen());
-    CollectorForm& form = start({CollectorRig::site("004", a.port()), CollectorRig::site("006", b.port())});
+    SiteLinks& form = start({CollectorRig::site("004", a.port()), CollectorRig::site("006", b.port())});
     ASSERT_TRUE(a.waitForConnection());
     ASSERT_TRUE(b.waitForConnection());
     m_reg.setProductValue("FeedOn", "0");
 
     for (int pass = 1; pass <= 2; ++pass) {
-        for (int tick = 1; tick < CollectorForm::kFullPassTicks; ++tick)
+        for (int tick = 1; tick < SiteLinks::kFullPassTicks; ++tick)
             form.Timer2_Timer();
-        EXPECT_EQ(form.FullPassCounter, CollectorForm::kFullPassTicks - 1);
+        EXPECT_EQ(form.fullPassCounter(), SiteLinks::kFullPassTicks - 1);
         EXPECT_EQ(a.connections(), pass);
         EXPECT_EQ(m_reg.productValue("FeedOn"), pass == 1 ? "0" : "1");
 
         form.Timer2_Timer();
-        EXPECT_EQ(form.FullPassCounter, 0);
+        EXPECT_EQ(form.fullPassCounter(), 0);
         EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
         EXPECT_TRUE(waitUntil([&] { return a.connections() == pass + 1 && b.connections() == pass + 1; }))
             << "pass " << pass;
@@ -179,7 +182,7 @@ TEST_F(Reconnection, AConnectionThatNeverOpensHoldsUpNoOtherSite)
     ASSERT_TRUE(stalled.isFull());
     FakePbx pbx;
     ASSERT_TRUE(pbx.listen());
-    CollectorForm& form = start({CollectorRig::site("004", stalled.port()), CollectorRig::site("005", pbx.port())});
+    SiteLinks& form = start({CollectorRig::site("004", stalled.port()), CollectorRig::site("005", pbx.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     form.setConnectTimeout(300);
 
@@ -206,7 +209,7 @@ TEST_F(Reconnection, ReconnectedSocketIsBoundToLocalIp)
         m_reg.setProductValue("LocalIP", c.localIp);
         FakePbx pbx;
         ASSERT_TRUE(pbx.listen());
-        CollectorForm& form = start({CollectorRig::site("004", pbx.port())});
+        SiteLinks& form = start({CollectorRig::site("004", pbx.port())});
         ASSERT_TRUE(pbx.waitForConnection());
         // The start-up connection is never bound.
         EXPECT_EQ(pbx.peerAddress(), QHostAddress("127.0.0.1")) << c.localIp;
