@@ -40,8 +40,10 @@ protected:
     int run(const LoaderProgram& program, bool workResult = true)
     {
         m_worked = false;
-        return runLoader(program, folder(program), [this, workResult](ServiceStartup&) {
+        return runLoader(program, folder(program), [this, workResult](ServiceStartup& startup) {
             m_worked = true;
+            m_lostCallsOn = startup.lostCallsOn();
+            m_debugLogOn = startup.debugLogOn();
             return workResult;
         });
     }
@@ -51,6 +53,8 @@ protected:
     QTemporaryDir m_cron;
     QByteArray m_oldCron;
     bool m_worked = false;
+    bool m_lostCallsOn = false;  // as the work saw them
+    bool m_debugLogOn = true;
 };
 
 TEST_F(ServiceStartupTest, FirstRunCreatesTheDailyTaskAndSetsSet)
@@ -100,7 +104,7 @@ TEST_F(ServiceStartupTest, WorkPathReadsLostCallsAndReportsTheWorksResult)
         m_reg.setProductValue("LostCalls", row.lostCalls);
         EXPECT_EQ(run(processorProgram()), 0);
         EXPECT_TRUE(m_worked);
-        EXPECT_EQ(LostCallsOn, row.on);
+        EXPECT_EQ(m_lostCallsOn, row.on);
         EXPECT_TRUE(debugLog(processorProgram()).endsWith(QString(row.line) + "\r\n"));
     }
     EXPECT_EQ(run(processorProgram(), false), 1);
@@ -112,7 +116,8 @@ TEST_F(ServiceStartupTest, DebugLoggingOtherThanOneWritesNoLog)
     m_reg.setProductValue("Set", "A");
     m_reg.setProductValue("DebugLogging", "0");
     EXPECT_EQ(run(processorProgram()), 0);
-    EXPECT_FALSE(DebugLogOn);
+    EXPECT_TRUE(m_worked);
+    EXPECT_FALSE(m_debugLogOn);
     EXPECT_FALSE(QFile::exists(QDir(folder(processorProgram())).filePath("DebugLogging.log")));
 }
 
