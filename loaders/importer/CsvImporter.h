@@ -61,7 +61,7 @@ private:
     QString m_folder;
     ImporterFolders m_folders;
     QString m_connectionString;
-    int m_rowsPerWrite = 1000;
+    int m_rowsPerWrite = 5000;
 };
 
 // The importer's day's work on the start-up's work path: the import of the

@@ -61,7 +61,7 @@ private:
     QString m_connection;
     LineParser& m_parser;
     SiteSettings m_site;
-    int m_batchRows = 5000;
+    int m_batchRows = 10000;
     int m_calls = 0;
     int m_rejected = 0;
     int m_blanks = 0;
