@@ -189,7 +189,7 @@ qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
 {
     if (!openDatabase(error))
         return 0;
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connectionName));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connectionName);
     if (!dialect) {
         *error = QStringLiteral("The database type is not recognised.");
         return 0;

@@ -1,11 +1,9 @@
 #include "loaders/CallStore.h"
 
 #include "shared/Database.h"
-#include "shared/Recordset.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
-#include <QSqlError>
 
 #include <array>
 
@@ -70,6 +68,12 @@ public:
 private:
     QString m_text;
 };
+
+// A text as it is bound: an empty one as '' rather than NULL.
+QVariant textValue(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 // True when a MySQL or MariaDB server of this VERSION() text has JSON_TABLE.
 bool jsonTableIn(const QString& version)
@@ -142,7 +146,6 @@ private:
 CallStore::CallStore(const QString& connection, const SqlDialect& dialect)
     : m_connection(connection),
       m_dialect(dialect),
-      m_mySql(dialect.server() == SqlDialect::Server::MySql),
       m_rowsPerInsert(rowsPerInsert(dialect))
 {
 }
@@ -189,33 +192,26 @@ void CallStore::rollback()
     m_inTransaction = false;
 }
 
-bool CallStore::run(QSqlQuery& query)
+bool CallStore::run(PreparedStatement& statement, const QVariantList& values)
 {
-    if (query.exec())
+    if (statement.execute(values))
         return true;
-    return fail(queryErrorText(query), query.lastError().nativeErrorCode());
+    return fail(statement.lastError(), statement.lastErrorCode());
 }
 
-QSqlQuery* CallStore::prepared(std::optional<QSqlQuery>& slot, const QString& sql)
+PreparedStatement* CallStore::prepared(std::optional<PreparedStatement>& slot, const QString& sql)
 {
     if (!slot) {
-        slot.emplace(Database::connection(m_connection));
-        slot->setForwardOnly(true);
+        slot.emplace(m_connection);
         if (!slot->prepare(sql)) {
-            const QString error = queryErrorText(*slot);
-            const QString code = slot->lastError().nativeErrorCode();
+            const QString error = slot->lastError();
+            const QString code = slot->lastErrorCode();
             slot.reset();
             fail(error, code);
             return nullptr;
         }
     }
     return &*slot;
-}
-
-// A text is bound as it stands; an empty one as '' rather than NULL.
-void CallStore::bindText(QSqlQuery& query, int index, const QString& text)
-{
-    query.bindValue(index, bindableValue(text.isNull() ? QStringLiteral("") : text, m_mySql));
 }
 
 bool CallStore::write()
@@ -268,25 +264,26 @@ bool CallStore::writeCalls()
 
     for (qsizetype first = 0; first < m_calls.size(); first += m_rowsPerInsert) {
         const qsizetype rows = qMin<qsizetype>(m_rowsPerInsert, m_calls.size() - first);
-        std::optional<QSqlQuery> shortPart;
+        std::optional<PreparedStatement> shortPart;
         const QString values = QStringLiteral("VALUES ");
-        QSqlQuery* insert = rows == m_rowsPerInsert
-                                ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, 15))
-                                : prepared(shortPart, head + values + valueRows(int(rows), 15));
+        PreparedStatement* insert = rows == m_rowsPerInsert
+                                        ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, 15))
+                                        : prepared(shortPart, head + values + valueRows(int(rows), 15));
         if (!insert)
             return false;
-        int i = 0;
+        QVariantList binds;
+        binds.reserve(rows * 15);
         for (qsizetype row = first; row < first + rows; ++row) {
             const CallRecord& r = m_calls.at(row);
             for (const QString* text : {&r.Date, &r.Time, &r.Duration, &r.Extension, &r.NumRings, &r.OrigNum,
                                         &r.DestNum})
-                bindText(*insert, i++, *text);
+                binds.append(textValue(*text));
             for (const qint16 flag : {r.Internal, r.Error, r.Supervision, r.Speedcall, r.Forward})
-                insert->bindValue(i++, flag);
+                binds.append(flag);
             for (const QString* text : {&r.Trunk, &r.Account, &r.Site})
-                bindText(*insert, i++, *text);
+                binds.append(textValue(*text));
         }
-        if (!run(*insert))
+        if (!run(*insert, binds))
             return false;
     }
     return true;
@@ -296,9 +293,9 @@ bool CallStore::writeCalls()
 bool CallStore::hasJsonTable()
 {
     if (!m_jsonTable) {
-        QSqlQuery version(Database::connection(m_connection));
-        m_jsonTable = version.exec(QStringLiteral("SELECT VERSION()")) && version.next()
-                      && jsonTableIn(version.value(0).toString());
+        PreparedStatement version(m_connection);
+        m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
+                      && jsonTableIn(version.query().value(0).toString());
     }
     return *m_jsonTable;
 }
@@ -313,7 +310,7 @@ bool CallStore::writeCallJson(const QString& head)
                            .arg(column)
                            .arg(column >= 7 && column < 12 ? QStringLiteral("SMALLINT")
                                                            : QStringLiteral("VARCHAR(255) CHARACTER SET utf8mb4")));
-    QSqlQuery* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
+    PreparedStatement* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
                                                                      "'$[*]' COLUMNS(%1)) AS calls")
                                                           .arg(columns.join(QLatin1Char(','))));
     if (!insert)
@@ -328,8 +325,7 @@ bool CallStore::writeCallJson(const QString& head)
         for (const QString* text : {&r.Trunk, &r.Account, &r.Site})
             rows.add(*text);
     }
-    bindText(*insert, 0, rows.text());
-    return run(*insert);
+    return run(*insert, {rows.text()});
 }
 
 // PostgreSQL takes the whole batch in one statement of fifteen bound values:
@@ -340,7 +336,7 @@ bool CallStore::writeCallArrays(const QString& head)
     for (int column = 0; column < 15; ++column)
         casts.append(column >= 7 && column < 12 ? QStringLiteral("CAST(? AS smallint[])")
                                                 : QStringLiteral("CAST(? AS varchar[])"));
-    QSqlQuery* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM unnest(%1)").arg(casts.join(QLatin1Char(','))));
+    PreparedStatement* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM unnest(%1)").arg(casts.join(QLatin1Char(','))));
     if (!insert)
         return false;
     std::array<ArrayText, 15> arrays;
@@ -355,9 +351,10 @@ bool CallStore::writeCallArrays(const QString& head)
         for (const QString* text : {&r.Trunk, &r.Account, &r.Site})
             arrays[i++].add(*text);
     }
-    for (int i = 0; i < 15; ++i)
-        insert->bindValue(i, arrays[i].text());
-    return run(*insert);
+    QVariantList binds;
+    for (const ArrayText& array : arrays)
+        binds.append(array.text());
+    return run(*insert, binds);
 }
 
 bool CallStore::writeRejected()
@@ -367,19 +364,18 @@ bool CallStore::writeRejected()
     StageTimer timer(m_times.insert);
     const QString head = QStringLiteral("INSERT INTO tblbaddata (%1) ").arg(m_dialect.name(QStringLiteral("Data")));
     if (m_dialect.server() == SqlDialect::Server::PostgreSql) {
-        std::optional<QSqlQuery> statement;
-        QSqlQuery* insert = prepared(statement, head + QStringLiteral("SELECT unnest(CAST(? AS text[]))"));
+        std::optional<PreparedStatement> statement;
+        PreparedStatement* insert = prepared(statement, head + QStringLiteral("SELECT unnest(CAST(? AS text[]))"));
         if (!insert)
             return false;
         ArrayText array;
         for (const QString& text : std::as_const(m_rejected))
             array.add(text);
-        insert->bindValue(0, array.text());
-        return run(*insert);
+        return run(*insert, {array.text()});
     }
     if (m_dialect.server() == SqlDialect::Server::MySql && hasJsonTable()) {
-        std::optional<QSqlQuery> statement;
-        QSqlQuery* insert = prepared(statement, head + QStringLiteral("SELECT c0 FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
+        std::optional<PreparedStatement> statement;
+        PreparedStatement* insert = prepared(statement, head + QStringLiteral("SELECT c0 FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
                                                                       "'$[*]' COLUMNS(c0 LONGTEXT CHARACTER SET utf8mb4 "
                                                                       "PATH '$[0]')) AS rejects"));
         if (!insert)
@@ -389,18 +385,18 @@ bool CallStore::writeRejected()
             rows.beginRow();
             rows.add(text);
         }
-        bindText(*insert, 0, rows.text());
-        return run(*insert);
+        return run(*insert, {rows.text()});
     }
     for (qsizetype first = 0; first < m_rejected.size(); first += m_rowsPerInsert) {
         const qsizetype rows = qMin<qsizetype>(m_rowsPerInsert, m_rejected.size() - first);
-        std::optional<QSqlQuery> part;
-        QSqlQuery* insert = prepared(part, head + QStringLiteral("VALUES ") + valueRows(int(rows), 1));
+        std::optional<PreparedStatement> part;
+        PreparedStatement* insert = prepared(part, head + QStringLiteral("VALUES ") + valueRows(int(rows), 1));
         if (!insert)
             return false;
+        QVariantList binds;
         for (int i = 0; i < rows; ++i)
-            bindText(*insert, i, m_rejected.at(first + i));
-        if (!run(*insert))
+            binds.append(textValue(m_rejected.at(first + i)));
+        if (!run(*insert, binds))
             return false;
     }
     return true;
@@ -418,28 +414,24 @@ bool CallStore::deleteHandled()
     qsizetype deleted = 0;
     if (isRun(m_handled)) {
         // IDs without a gap: every ID of the range is one of the batch's rows.
-        QSqlQuery* remove = prepared(m_rangeDelete, QStringLiteral("DELETE FROM tblrawdata WHERE %1 >= ? AND %1 <= ?").arg(id));
-        if (!remove)
+        PreparedStatement* remove =
+            prepared(m_rangeDelete, QStringLiteral("DELETE FROM tblrawdata WHERE %1 >= ? AND %1 <= ?").arg(id));
+        if (!remove || !run(*remove, {m_handled.first(), m_handled.last()}))
             return false;
-        remove->bindValue(0, m_handled.first());
-        remove->bindValue(1, m_handled.last());
-        if (!run(*remove))
-            return false;
-        deleted = remove->numRowsAffected();
+        deleted = remove->rowsAffected();
     } else {
         for (qsizetype first = 0; first < m_handled.size(); first += IdsPerDelete) {
             const qsizetype count = qMin<qsizetype>(IdsPerDelete, m_handled.size() - first);
-            std::optional<QSqlQuery> part;
-            QSqlQuery* remove =
+            std::optional<PreparedStatement> part;
+            PreparedStatement* remove =
                 prepared(part, QStringLiteral("DELETE FROM tblrawdata WHERE %1 IN (%2)")
                                    .arg(id, QStringList(count, QStringLiteral("?")).join(QLatin1Char(','))));
-            if (!remove)
+            QVariantList binds;
+            for (const qint64 rawId : m_handled.mid(first, count))
+                binds.append(rawId);
+            if (!remove || !run(*remove, binds))
                 return false;
-            for (int i = 0; i < count; ++i)
-                remove->bindValue(i, m_handled.at(first + i));
-            if (!run(*remove))
-                return false;
-            deleted += remove->numRowsAffected();
+            deleted += remove->rowsAffected();
         }
     }
     if (deleted != m_handled.size())

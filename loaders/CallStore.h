@@ -1,10 +1,10 @@
 #pragma once
 
 #include "loaders/CallRecord.h"
+#include "shared/PreparedStatement.h"
 #include "shared/SqlDialect.h"
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -62,14 +62,12 @@ private:
     bool hasJsonTable();
     bool writeRejected();
     bool deleteHandled();
-    bool run(QSqlQuery& query);
+    bool run(PreparedStatement& statement, const QVariantList& values);
     bool fail(const QString& error, const QString& code = {});
-    QSqlQuery* prepared(std::optional<QSqlQuery>& slot, const QString& sql);
-    void bindText(QSqlQuery& query, int index, const QString& text);
+    PreparedStatement* prepared(std::optional<PreparedStatement>& slot, const QString& sql);
 
     QString m_connection;
     SqlDialect m_dialect;
-    bool m_mySql;
     int m_rowsPerInsert;
     bool m_inTransaction = false;
     std::optional<bool> m_jsonTable;  // the MySQL/MariaDB server reads JSON as rows
@@ -80,6 +78,6 @@ private:
     QString m_errorCode;
     LoadTimes m_times;
     // Statements of a full part, prepared once and run again with new values.
-    std::optional<QSqlQuery> m_callInsert;
-    std::optional<QSqlQuery> m_rangeDelete;
+    std::optional<PreparedStatement> m_callInsert;
+    std::optional<PreparedStatement> m_rangeDelete;
 };

@@ -106,7 +106,7 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
         outcome.errors.append(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         return FileResult::Failed;
     }
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(ConnectionName));
+    const std::optional<SqlDialect> dialect = Database::dialect(ConnectionName);
     if (!dialect) {
         outcome.errors.append(QStringLiteral("Cannot store %1: the database connection is not open").arg(path));
         return FileResult::DatabaseLost;

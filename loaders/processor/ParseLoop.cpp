@@ -3,11 +3,11 @@
 #include "loaders/CallStore.h"
 #include "platform/Clock.h"
 #include "shared/Database.h"
+#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 
 RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& site)
@@ -59,7 +59,7 @@ bool ParseLoop::fail(const QString& error, const QString& code)
 
 bool ParseLoop::run()
 {
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect)
         return fail(QStringLiteral("The database connection is not open."));
 
@@ -79,27 +79,24 @@ bool ParseLoop::run()
     const QString pageSql = dialect->selectFirst(
         m_batchRows, QStringLiteral("ID, %1, Captured FROM tblrawdata WHERE SiteID = ? AND ID > ? AND ID <= ?"
                                     " ORDER BY ID").arg(data));
-    QSqlQuery page(Database::connection(m_connection));
-    page.setForwardOnly(true);
+    PreparedStatement page(m_connection);
     if (!page.prepare(pageSql))
-        return fail(queryErrorText(page), page.lastError().nativeErrorCode());
+        return fail(page.lastError(), page.lastErrorCode());
     CallStore store(m_connection, *dialect);
     QList<RawRow> rows;
     qint64 after = 0;
     QElapsedTimer timer;
     for (;;) {
         timer.start();
-        page.bindValue(0, bindableValue(m_site.site, mySql));
-        page.bindValue(1, after);
-        page.bindValue(2, lastId);
-        if (!page.exec())
-            return fail(queryErrorText(page), page.lastError().nativeErrorCode());
+        if (!page.execute({m_site.site, after, lastId}))
+            return fail(page.lastError(), page.lastErrorCode());
         rows.clear();
-        while (page.next())
-            rows.append({page.value(0).toLongLong(),
-                         mySql ? QString::fromUtf8(page.value(1).toByteArray()) : page.value(1).toString(),
-                         m_site.site, page.value(2).toDateTime()});
-        page.finish();
+        QSqlQuery& query = page.query();
+        while (query.next())
+            rows.append({query.value(0).toLongLong(),
+                         mySql ? QString::fromUtf8(query.value(1).toByteArray()) : query.value(1).toString(),
+                         m_site.site, query.value(2).toDateTime()});
+        query.finish();
         m_times.fetch += timer.nsecsElapsed();
         if (rows.isEmpty())
             break;

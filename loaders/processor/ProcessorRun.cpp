@@ -5,9 +5,8 @@
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
-#include "shared/ConnectionString.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +34,6 @@ void logError(const QString& folder, const QString& description, const QString& 
                description + QStringLiteral("    ") + (number.isEmpty() ? QStringLiteral("0") : number));
 }
 
-// The site number: the ID with zeros in front, three digits.
-QString siteNumber(const QString& id)
-{
-    return id.rightJustified(3, QLatin1Char('0'));
-}
-
 // Parses one site; false (with its error logged) when its run failed.
 bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSettings& site)
 {
@@ -65,27 +58,27 @@ bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSett
 bool walkSites(ServiceStartup& startup)
 {
     QString error;
-    if (!Database::openConnection(ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass), ConnectionName,
-                                  &error)) {
+    if (!Database::openConnection(programDatabaseSettings(), ConnectionName, &error)) {
         logError(startup.folder(), error.isEmpty() ? QStringLiteral("No database connection.") : error, {});
         return false;
     }
-    Recordset sites(ConnectionName);
-    if (!sites.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
-        logError(startup.folder(), sites.lastError(), sites.lastErrorCode());
+    SiteTable table(ConnectionName);
+    const std::optional<QList<SiteRow>> sites = table.readAll();
+    if (!sites) {
+        logError(startup.folder(), table.lastError(), table.lastErrorCode());
         return false;
     }
     bool allParsed = true;
-    for (; !sites.eof(); sites.moveNext()) {
-        const ParserModel* model = ParserRegistry::find(sites.field(QStringLiteral("SystemCode")));
-        const QString number = siteNumber(sites.field(QStringLiteral("ID")));
+    for (const SiteRow& row : *sites) {
+        const ParserModel* model = ParserRegistry::find(row.SystemCode);
+        const QString number = SiteTable::siteNumber(row.ID);
         // Raw rows carry a three-digit site number: a longer one has none.
         if (!model || number.size() > 3)
             continue;
         SiteSettings site;
         site.site = number;
         site.systemCode = model->systemCode;
-        site.switchMapping = sites.field(QStringLiteral("SwitchMapping"));
+        site.switchMapping = row.SwitchMapping;
         site.lostCallsOn = startup.lostCallsOn();
         site.connection = ConnectionName;
         if (!parseSite(startup, *model, site))

@@ -13,7 +13,7 @@ TEST(CommandLine, ParsesTheCreationMode)
          "--replace-existing"},
         "/opt/orvane", &error);
     ASSERT_TRUE(command) << error.toStdString();
-    EXPECT_EQ(command->choices.DBType, 3);
+    EXPECT_EQ(command->choices.DBType, SqlDialect::Server::PostgreSql);
     EXPECT_EQ(command->choices.DBIP, "10.0.0.5");
     EXPECT_EQ(command->choices.AdminUser, "postgres");
     EXPECT_EQ(command->choices.AdminPass, "s3cret;{x}");

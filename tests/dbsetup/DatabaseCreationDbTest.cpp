@@ -40,7 +40,7 @@ protected:
         TestDatabase::useFixtureRegistry(m_reg, GetParam());
         MessageBox::setMode(MessageBox::Mode::Scripted);
         MessageBox::clearScript();
-        m_choices.DBType = GetParam().toInt();
+        m_choices.DBType = SqlDialect::forType(GetParam())->server();
         m_choices.DBIP = "127.0.0.1";
         m_choices.AdminUser = TestDatabase::adminUser(GetParam());
         m_choices.AdminPass = TestDatabase::adminPassword(GetParam());
