@@ -8,10 +8,8 @@
 
 #include <functional>
 
-// Program-wide values of the day's work that the start-up sets (the database
-// values DBType, DBIP, SQLUser and SQLPass are those of shared/Database.h).
-extern bool DebugLogOn;      // registry DebugLogging is "1"
-extern bool LostCallsOn;     // registry LostCalls is not "0": unanswered calls are kept
+// Set by the loaders' runs (the database values DBType, DBIP, SQLUser and
+// SQLPass the start-up reads are those of shared/Database.h).
 extern QString ParseStatus;  // "1" the last parse or import ended normally, "2" it failed
 
 // The version both loaders write at every start.
@@ -47,12 +45,17 @@ public:
 
     // Writes Version, reads DBIP, Set, DBType, SQLUser and SQLPass (with their
     // defaults) and DebugLogging, opens the debug log when asked, and takes the
-    // first-run or the work path. A first run whose task cannot be created
+    // first-run or the work path (where LostCalls is read). A first run whose task cannot be created
     // leaves Set empty (the next start tries again) and sets error().
     Path start();
 
-    // One debug-log line while DebugLogOn.
+    // One debug-log line while debugLogOn().
     void log(const QString& line);
+
+    // Registry DebugLogging is "1".
+    bool debugLogOn() const { return m_debugLogOn; }
+    // Registry LostCalls is not "0": unanswered calls are kept.
+    bool lostCallsOn() const { return m_lostCallsOn; }
 
     const LoaderProgram& program() const { return m_program; }
     const QString& folder() const { return m_folder; }
@@ -66,6 +69,8 @@ private:
     QString m_folder;
     DebugLog m_log;
     QString m_error;
+    bool m_debugLogOn = false;
+    bool m_lostCallsOn = true;
 };
 
 // A whole loader run: the start-up, then work() on the work path. Returns the

@@ -80,7 +80,7 @@ bool walkSites(ServiceStartup& startup)
         site.site = number;
         site.systemCode = model->systemCode;
         site.switchMapping = row.SwitchMapping;
-        site.lostCallsOn = LostCallsOn;
+        site.lostCallsOn = startup.lostCallsOn();
         site.connection = ConnectionName;
         if (!parseSite(startup, *model, site))
             allParsed = false;

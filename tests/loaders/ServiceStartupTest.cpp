@@ -37,8 +37,10 @@ protected:
     int run(const LoaderProgram& program, bool workResult = true)
     {
         m_worked = false;
-        return runLoader(program, folder(program), [this, workResult](ServiceStartup&) {
+        return runLoader(program, folder(program), [this, workResult](ServiceStartup& startup) {
             m_worked = true;
+            m_lostCallsOn = startup.lostCallsOn();
+            m_debugLogOn = startup.debugLogOn();
             return workResult;
         });
     }
@@ -48,6 +50,8 @@ protected:
     QTemporaryDir m_cron;
     ScopedEnv m_cronEnv{"ORVANE_CRON_DIR", m_cron.path().toUtf8()};
     bool m_worked = false;
+    bool m_lostCallsOn = false;  // as the work saw them
+    bool m_debugLogOn = true;
 };
 
 TEST_F(ServiceStartupTest, FirstRunCreatesTheDailyTaskAndSetsSet)
@@ -97,7 +101,7 @@ TEST_F(ServiceStartupTest, WorkPathReadsLostCallsAndReportsTheWorksResult)
         m_reg.setProductValue("LostCalls", row.lostCalls);
         EXPECT_EQ(run(processorProgram()), 0);
         EXPECT_TRUE(m_worked);
-        EXPECT_EQ(LostCallsOn, row.on);
+        EXPECT_EQ(m_lostCallsOn, row.on);
         EXPECT_TRUE(debugLog(processorProgram()).endsWith(QString(row.line) + "\r\n"));
     }
     EXPECT_EQ(run(processorProgram(), false), 1);
@@ -109,7 +113,8 @@ TEST_F(ServiceStartupTest, DebugLoggingOtherThanOneWritesNoLog)
     m_reg.setProductValue("Set", "A");
     m_reg.setProductValue("DebugLogging", "0");
     EXPECT_EQ(run(processorProgram()), 0);
-    EXPECT_FALSE(DebugLogOn);
+    EXPECT_TRUE(m_worked);
+    EXPECT_FALSE(m_debugLogOn);
     EXPECT_FALSE(QFile::exists(QDir(folder(processorProgram())).filePath("DebugLogging.log")));
 }
 

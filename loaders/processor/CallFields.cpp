@@ -1,4 +1,4 @@
-#include "loaders/processor/CallRecord.h"
+#include "loaders/processor/CallFields.h"
 
 #include "loaders/processor/LineParser.h"
 
@@ -26,15 +26,4 @@ CallRecord toCallRecord(const CallFields& fields, const QString& site, bool orig
     record.Account = fields.Account;
     record.Site = site;
     return record;
-}
-
-bool fitsColumns(const CallRecord& record)
-{
-    for (const QString* text : {&record.Date, &record.Time, &record.Duration, &record.Extension,
-                                &record.NumRings, &record.OrigNum, &record.DestNum, &record.Trunk,
-                                &record.Account, &record.Site}) {
-        if (text->size() > CallColumnWidth)
-            return false;
-    }
-    return true;
 }

@@ -4,26 +4,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// The working fields a PBX line is cut into: ten texts and five flags. The
-// frame turns them into a tblphonedata row (toCallRecord).
-struct CallFields {
-    QString Date;
-    QString Time;
-    QString Duration;
-    QString Extension;
-    QString NumRings;
-    QString OrigNum;
-    QString DestNum;
-    QString Dialled;   // the digits a station dialled; stands in for an empty DestNum
-    QString Trunk;
-    QString Account;
-    bool Internal = false;
-    bool Error = false;
-    bool Supervision = false;
-    bool Speedcall = false;
-    bool Forward = false;
-};
-
 // One tblphonedata row as it is stored: texts in the fixed forms of the table
 // (dd/mm/yyyy, hh:mm, hh:mm:ss, "000" rings, "0" for no trunk) and the five
 // flags as 16-bit integers (1 or 0 from the parsers; the importer stores the
@@ -62,12 +42,6 @@ inline const QStringList& callColumns()
         QStringLiteral("Trunk"),    QStringLiteral("Account"),     QStringLiteral("Site")};
     return columns;
 }
-
-// The row the working fields give, by the column rules: NumRings, OrigNum and
-// DestNum lose their blanks at both ends; an empty OrigNum repeats the
-// Extension field (unless origNumFallback is false); an empty DestNum takes
-// the Dialled field; an empty Trunk is "0"; Site is the raw row's SiteID.
-CallRecord toCallRecord(const CallFields& fields, const QString& site, bool origNumFallback = true);
 
 // True when every text of the row fits its column, so storing it cannot fail
 // on a line that is merely too long.
