@@ -27,9 +27,6 @@ RULES = [
 # Breaches that are being removed on another branch: (file, included header).
 # Each entry must still occur; delete it once its include is gone.
 KNOWN_EXCEPTIONS = [
-    # The call record is moving from loaders/processor/ up to loaders/.
-    ("loaders/importer/CsvColumns.cpp", "loaders/processor/CallRecord.h"),
-    ("loaders/importer/CsvLine.cpp", "loaders/processor/CallRecord.h"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
