@@ -97,7 +97,7 @@ void BM_CollectorLoad(benchmark::State& state)
             sites.append({QString::number(901 + s), "127.0.0.1", QString::number(pbxs.back()->port()), "0", {}, {}, {}});
         }
         Collector collector(folder.path());
-        collector.setSiteReader([sites](const QString&, QString*) { return sites; });
+        collector.setSiteReader([sites](const DatabaseSettings&, QString*) { return sites; });
         QElapsedTimer clock;
         clock.start();
         collector.Main();

@@ -140,10 +140,14 @@ Result poll(const SiteLink& site, RawStore& store)
     Result result;
     if (!hasLayout(site.PTDatabase))
         return result;
-    const QString connection = ConnectionString::build(QStringLiteral("1"), site.SwitchIP, site.PTName, site.PTUser,
-                                                       site.PTPass, ConnectionString::StandardOption);
+    // The switch's call records are in a MySQL database at its address.
+    DatabaseSettings cdr;
+    cdr.setServer(DatabaseSettings::Server::MySql);
+    cdr.host = site.SwitchIP;
+    cdr.user = site.PTUser;
+    cdr.password = site.PTPass;
     QString error;
-    if (!Database::openConnection(connection, ConnectionName, &error)) {
+    if (!Database::openConnection(cdr, site.PTName, ConnectionString::StandardOption, ConnectionName, &error)) {
         result.error = QStringLiteral("the call-record database does not open: ") + error;
         Database::closeConnection(ConnectionName);
         return result;

@@ -15,15 +15,15 @@ const QString SitesConnectionName = QStringLiteral("CollectorSites");
 
 } // namespace
 
-std::optional<QList<SiteLink>> readSites(const QString& connectionString, QString* error)
+std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QString* error)
 {
-    if (connectionString.isEmpty()) {
+    if (!database.server()) {
         if (error)
             *error = QStringLiteral("The database type is not recognised.");
         return std::nullopt;
     }
     std::optional<QList<SiteLink>> sites;
-    if (Database::openConnection(connectionString, SitesConnectionName, error)) {
+    if (Database::openConnection(database, SitesConnectionName, error)) {
         SiteTable table(SitesConnectionName);
         if (const std::optional<QList<SiteRow>> rows = table.readAll()) {
             sites.emplace();
@@ -68,7 +68,7 @@ void Collector::Main()
     writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector"));
     QStringList problems;
     m_settings = CollectorSettings::read(&problems);
-    m_store.setConnectionString(m_settings.connectionString());
+    m_store.setDatabase(m_settings.database);
     m_store.setCollectToInbox(m_settings.CollectToInbox);
     if (m_settings.DebugLogOn) {
         QString error;
@@ -84,12 +84,12 @@ void Collector::Main()
     writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1"));
 
     QString error;
-    const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.connectionString(), &error);
+    const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.database, &error);
     if (sites) {
         setUpSites(*sites);
     } else {
         // A DBType that gives no database is reported above already.
-        if (!m_settings.connectionString().isEmpty())
+        if (m_settings.database.server())
             warn(QStringLiteral("No site is read, so none is connected: %1").arg(error));
         else
             log(QStringLiteral("Sites not read: %1").arg(error));

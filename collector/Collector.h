@@ -17,7 +17,7 @@
 
 // The sites of tblsite in ID order, numbered by ID, read on a connection
 // of their own that is closed again; nothing on failure (*error says why).
-std::optional<QList<SiteLink>> readSites(const QString& connectionString, QString* error = nullptr);
+std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QString* error = nullptr);
 
 // The collector program: Main starts it, stop() ends it without losing a
 // record. Its folder (the executable's folder in the program) holds
@@ -29,7 +29,7 @@ public:
     static inline const QString ComponentName = QStringLiteral("Orvane Collector Service");
 
     // Where Main takes the sites from; readSites() by default.
-    using SiteReader = std::function<std::optional<QList<SiteLink>>(const QString& connectionString, QString* error)>;
+    using SiteReader = std::function<std::optional<QList<SiteLink>>(const DatabaseSettings& database, QString* error)>;
 
     explicit Collector(const QString& folder, QObject* parent = nullptr);
     ~Collector() override;

@@ -68,11 +68,6 @@ CollectorSettings CollectorSettings::read(QStringList* problems)
     return s;
 }
 
-QString CollectorSettings::connectionString() const
-{
-    return database.connectionString();
-}
-
 bool CollectorSettings::isListenPeer(const QHostAddress& peer) const
 {
     if (ListenPeers.trimmed().isEmpty())

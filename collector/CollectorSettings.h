@@ -40,7 +40,6 @@ struct CollectorSettings {
     // leaves the collector without a link (an unreadable hive, no DBType, a
     // ListenPeers entry that is no address).
     static CollectorSettings read(QStringList* problems = nullptr);
-    QString connectionString() const;
 
     bool isListenPeer(const QHostAddress& peer) const;
 };

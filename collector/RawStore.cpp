@@ -47,9 +47,14 @@ RawStore::RawStore(const QString& collectorFolder, QObject* parent)
     , m_spool(collectorFolder)
 {
     m_opener = [this](const QString& name, QString* error) {
-        const QString withTimeouts =
-            ConnectionString::withTimeouts(m_connectionString, m_connectTimeoutS, m_readWriteTimeoutS);
-        return Database::openConnection(withTimeouts, name, error);
+        if (!m_connectionString.isEmpty()) {
+            const QString withTimeouts =
+                ConnectionString::withTimeouts(m_connectionString, m_connectTimeoutS, m_readWriteTimeoutS);
+            return Database::openConnection(withTimeouts, name, error);
+        }
+        DatabaseSettings database = m_database;
+        database.timeouts = DatabaseSettings::Timeouts{m_connectTimeoutS, m_readWriteTimeoutS};
+        return Database::openConnection(database, name, error);
     };
     m_spooled = !m_spool.isEmpty();
     m_retry.setInterval(kFirstRetryMs);
@@ -60,6 +65,13 @@ RawStore::RawStore(const QString& collectorFolder, QObject* parent)
 
 RawStore::~RawStore()
 {
+    close();
+}
+
+void RawStore::setDatabase(const DatabaseSettings& database)
+{
+    m_database = database;
+    m_connectionString.clear();
     close();
 }
 

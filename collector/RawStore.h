@@ -2,6 +2,7 @@
 
 #include "collector/InboxFile.h"
 #include "collector/Spool.h"
+#include "shared/DatabaseSettings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -39,8 +40,8 @@ class DebugLog;
 class RawStore : public QObject {
     Q_OBJECT
 public:
-    // Opens the named database connection; the default opens the
-    // connection string of setConnectionString() with the time-outs. Tests
+    // Opens the named database connection; the default opens the database
+    // of setDatabase() (or setConnectionString()) with the time-outs. Tests
     // replace it to stand for a database that does not answer.
     using Opener = std::function<bool(const QString& connectionName, QString* error)>;
 
@@ -55,6 +56,9 @@ public:
     explicit RawStore(const QString& collectorFolder, QObject* parent = nullptr);
     ~RawStore() override;
 
+    void setDatabase(const DatabaseSettings& database);
+    // A connection string in place of the settings, for a server they cannot
+    // name (a private server on a port of its own); the time-outs are added to it.
     void setConnectionString(const QString& connectionString);
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     void setTimeouts(int connectSeconds, int readWriteSeconds);
@@ -106,7 +110,8 @@ private:
     void noteSpoolRecovered();
     void log(const QString& line);
 
-    QString m_connectionString;
+    DatabaseSettings m_database;
+    QString m_connectionString;  // used instead of m_database when set
     QString m_connectionName;
     Opener m_opener;
     bool m_open = false;

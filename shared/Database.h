@@ -52,8 +52,9 @@ bool openConnection(const DatabaseSettings& settings, const QString& name,
 bool openConnection(const DatabaseSettings& settings, const QString& database,
                     const QString& option, const QString& name, QString* error = nullptr);
 // The same for a connection string built by ConnectionString, for callers
-// that still hold a string rather than DatabaseSettings (the collector, the
-// importer): its server is the one whose driver piece begins it. Open from
+// that still hold a string rather than DatabaseSettings (the importer, and
+// the collector's store when given a string for a server on a port of its
+// own): its server is the one whose driver piece begins it. Open from
 // DatabaseSettings instead; this form goes once those callers do.
 bool openConnection(const QString& connectionString, const QString& name,
                     QString* error = nullptr);

@@ -51,12 +51,15 @@ QString DatabaseSettings::connectionString() const
 {
     if (!m_server)
         return {};
-    return ConnectionString::forProduct(*m_server, host, user, password);
+    return connectionString(ConnectionString::productDatabase(*m_server), ConnectionString::StandardOption);
 }
 
 QString DatabaseSettings::connectionString(const QString& database, const QString& option) const
 {
     if (!m_server)
         return {};
-    return ConnectionString::build(*m_server, host, database, user, password, option);
+    const QString text = ConnectionString::build(*m_server, host, database, user, password, option);
+    if (!timeouts)
+        return text;
+    return ConnectionString::withTimeouts(text, timeouts->connectSeconds, timeouts->readWriteSeconds);
 }

@@ -44,6 +44,15 @@ public:
     // The same for another database and OPTION number (the setup wizard's).
     QString connectionString(const QString& database, const QString& option) const;
 
+    // Time-outs in seconds for connecting and for each read and write on
+    // the connection. When set, the connection strings carry them as
+    // ConnectionString::withTimeouts writes them.
+    struct Timeouts {
+        int connectSeconds = 0;
+        int readWriteSeconds = 0;
+    };
+    std::optional<Timeouts> timeouts;
+
     QString host;      // DBIP: put unchanged after "SERVER="
     QString user;      // SQLUser
     QString password;  // SQLPass (never logged or shown)

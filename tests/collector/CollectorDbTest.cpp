@@ -249,9 +249,7 @@ TEST_P(CollectorDb, SitesAreReadInIdOrderAndNumberedById)
     ASSERT_TRUE(rs.execute(insert, {97, "10.0.0.9", "4000", "2", "cdr"})) << rs.lastError().toStdString();
 
     QString error;
-    const auto sites = readSites(ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
-                                                              TestDatabase::fixtureValue("DefaultSQLPass")),
-                                 &error);
+    const auto sites = readSites(DatabaseSettings::read(), &error);
     rs.execute("DELETE FROM tblsite WHERE ID IN (905, 97)");
     ASSERT_TRUE(sites) << error.toStdString();
     QStringList mine;

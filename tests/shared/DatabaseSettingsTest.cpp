@@ -79,14 +79,17 @@ TEST(DatabaseSettings, ConnectionStrings)
         const char* code;
         const char* product;
         const char* wizard;  // the "postgres" database with the wizard's option
+        const char* timed;   // what time-outs of 5 and 15 seconds add
     } cases[] = {
         {"1", "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=secret;OPTION=165932",
-         "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299"},
+         "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299",
+         ";CONN_TIMEOUT=5;READ_TIMEOUT=15;WRITE_TIMEOUT=15"},
         {"2", "PROVIDER=SQLNCLI.1;SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=secret;OPTION=165932",
-         "PROVIDER=SQLNCLI.1;SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299"},
+         "PROVIDER=SQLNCLI.1;SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299", ""},
         {"3", "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=orvane;UID=ORVUSER;PWD=secret;OPTION=165932",
-         "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299"},
-        {"4", "", ""},
+         "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299",
+         ";pqopt={connect_timeout=5 tcp_user_timeout=15000}"},
+        {"4", "", "", ""},
     };
     for (const auto& c : cases) {
         DatabaseSettings settings;
@@ -98,6 +101,13 @@ TEST(DatabaseSettings, ConnectionStrings)
         EXPECT_EQ(settings.connectionString(), QString(c.product).replace("PWD=secret", "PWD={se;cret}")) << c.code;
         EXPECT_EQ(settings.connectionString("postgres", "043299"),
                   QString(c.wizard).replace("PWD=secret", "PWD={se;cret}"))
+            << c.code;
+
+        settings.timeouts = DatabaseSettings::Timeouts{5, 15};
+        EXPECT_EQ(settings.connectionString(), QString(c.product).replace("PWD=secret", "PWD={se;cret}") + c.timed)
+            << c.code;
+        EXPECT_EQ(settings.connectionString("postgres", "043299"),
+                  QString(c.wizard).replace("PWD=secret", "PWD={se;cret}") + c.timed)
             << c.code;
     }
 }

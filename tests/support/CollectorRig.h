@@ -43,7 +43,7 @@ public:
     Collector& start(const QList<SiteLink>& sites, const RawStore::Opener& opener = {})
     {
         m_collector = std::make_unique<Collector>(m_folder);
-        m_collector->setSiteReader([sites](const QString&, QString*) { return sites; });
+        m_collector->setSiteReader([sites](const DatabaseSettings&, QString*) { return sites; });
         if (opener)
             m_collector->store().setOpener(opener);
         m_collector->Main();
