@@ -146,6 +146,8 @@ Result poll(const SiteLink& site, RawStore& store)
     cdr.host = site.SwitchIP;
     cdr.user = site.PTUser;
     cdr.password = site.PTPass;
+    // A switch database that stops answering must not hold up the collector.
+    cdr.timeouts = DatabaseSettings::Timeouts{RawStore::kConnectTimeoutS, RawStore::kReadWriteTimeoutS};
     QString error;
     if (!Database::openConnection(cdr, site.PTName, ConnectionString::StandardOption, ConnectionName, &error)) {
         result.error = QStringLiteral("the call-record database does not open: ") + error;
