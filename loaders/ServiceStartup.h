@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loaders/RunLock.h"
 #include "shared/DebugLog.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 // values DBType, DBIP, SQLUser and SQLPass are those of shared/Database.h).
 extern bool DebugLogOn;      // registry DebugLogging is "1"
 extern bool LostCallsOn;     // registry LostCalls is not "0": unanswered calls are kept
-extern QString ParseStatus;  // "1" the last parse or import ended normally, "2" it failed
 
 // The version both loaders write at every start.
 inline const QString LoaderVersion = QStringLiteral("1.16.0");
@@ -24,6 +24,13 @@ struct LoaderProgram {
     QTime taskTime;          // 00:01
     QString executableName;  // "orvane_processor", in the program's folder
     bool switchable = false; // the importer: registry Importer "0" switches it off
+};
+
+// How a day's work ended; its value is the program's exit status.
+enum class RunResult {
+    Done = 0,            // the work ended normally
+    Failed = 1,          // something failed; the log says what
+    AlreadyRunning = 2,  // another run holds the run lock: nothing was touched
 };
 
 const LoaderProgram& processorProgram();
@@ -52,6 +59,14 @@ public:
 
     // One debug-log line while DebugLogOn.
     void log(const QString& line);
+    // A line for the operator: the debug log and standard error.
+    void report(const QString& line);
+
+    // Takes the program's run lock (named after its daily task) on the
+    // database of connectionString, before the work touches anything. When
+    // another run holds it, that is reported; the caller ends the run
+    // (RunResult::AlreadyRunning) and reports a failure its own way.
+    RunLock::Result takeRunLock(RunLock& lock, const QString& connectionString);
 
     const LoaderProgram& program() const { return m_program; }
     const QString& folder() const { return m_folder; }
@@ -69,6 +84,6 @@ private:
 
 // A whole loader run: the start-up, then work() on the work path. Returns the
 // exit status: 0 when the run ended normally, 1 when the first run could not
-// create its task or work() returned false.
+// create its task, otherwise what work() returned.
 int runLoader(const LoaderProgram& program, const QString& programFolder,
-              const std::function<bool(ServiceStartup&)>& work);
+              const std::function<RunResult(ServiceStartup&)>& work);

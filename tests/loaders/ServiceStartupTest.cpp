@@ -42,7 +42,7 @@ protected:
         m_worked = false;
         return runLoader(program, folder(program), [this, workResult](ServiceStartup&) {
             m_worked = true;
-            return workResult;
+            return workResult ? RunResult::Done : RunResult::Failed;
         });
     }
 
