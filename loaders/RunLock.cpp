@@ -67,7 +67,8 @@ RunLock::Result RunLock::take(const QString& name, const QString& connectionStri
 {
     release();
     m_name = name;
-    m_connection = QStringLiteral("RunLock ") + name;
+    // One connection per holder, even for two holders in one process.
+    m_connection = QStringLiteral("RunLock %1 %2").arg(name).arg(quintptr(this), 0, 16);
     m_error.clear();
     const auto fail = [this](Result result, const QString& error) {
         m_error = error;

@@ -1,6 +1,7 @@
 #include "shared/Recordset.h"
 
 #include "shared/Database.h"
+#include "shared/OdbcDiagnostic.h"
 #include "shared/SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -30,8 +31,14 @@ QVariant bindableValue(const QVariant& value, bool mySql)
 QString queryErrorText(const QSqlQuery& query)
 {
     const QSqlError e = query.lastError();
-    const QString text = e.databaseText().trimmed();
-    return (text.isEmpty() ? e.text().trimmed() : text).simplified();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    // Qt leaves no error when a statement cannot be allocated at all, as on a
+    // connection the server has dropped; the driver still says why.
+    if (text.isEmpty())
+        text = odbcConnectionDiagnostic(query.driver());
+    return text.simplified();
 }
 
 Recordset::Recordset(const QString& connectionName) : m_connection(connectionName) {}
