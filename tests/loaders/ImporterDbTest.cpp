@@ -75,8 +75,9 @@ protected:
     QString program()
     {
         const QString copy = QDir(folder()).filePath("orvane_importer");
-        if (!QFile::exists(copy))
+        if (!QFile::exists(copy)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_importer"), copy));
+        }
         return copy;
     }
 
@@ -295,6 +296,7 @@ TEST_P(ImporterDbTest, ASecondRunTouchesNothingWhileTheFirstHoldsTheLock)
     m_reg.setProductValue("Set", "A");
     m_reg.setProductValue("DebugLogging", "1");
     write("Inbox/01-06-2024.csv", call("101"));
+    ASSERT_TRUE(QDir(folder()).mkpath("Importing"));
     write("Importing/31-05-2024.csv", call("311"));
     RunLock first;
     ASSERT_EQ(first.take(importerProgram().taskName, ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass)),

@@ -84,8 +84,9 @@ protected:
     QString program()
     {
         const QString copy = QDir(m_folder.path()).filePath("orvane_processor");
-        if (!QFile::exists(copy))
+        if (!QFile::exists(copy)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_processor"), copy));
+        }
         return copy;
     }
 
