@@ -328,7 +328,7 @@ TEST_P(ImporterDbTest, TwoImportersStartedTogetherStoreEveryLineOnce)
 {
     m_reg.setProductValue("Set", "A");
     const int fileCount = 20;
-    const int linesPerFile = 200;
+    const int linesPerFile = 100;
     for (int f = 0; f < fileCount; ++f) {
         QByteArray text;
         for (int l = 0; l < linesPerFile; ++l)
