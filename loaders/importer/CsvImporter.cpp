@@ -1,7 +1,6 @@
 #include "loaders/importer/CsvImporter.h"
 
 #include "loaders/ServiceStartup.h"
-#include "platform/Ansi.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-
 
 namespace {
 
