@@ -1,12 +1,14 @@
-// The processor's parse of 100,000 Mitel 3300 raw rows of one site on
-// PostgreSQL, against a bare COPY of the same call records into tblphonedata.
+// The processor's parse of 100,000 Mitel 3300 raw rows of one site, against a
+// bare bulk load of the same call records into tblphonedata by the server's
+// own client: psql's \copy on PostgreSQL, LOAD DATA LOCAL INFILE on MariaDB.
 #include "bench/BenchApplication.h"
-#include "loaders/processor/CallRecord.h"
+#include "loaders/CallRecord.h"
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Registry.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/SqlDialect.h"
 #include "shared/modReg.h"
 
 #include <QElapsedTimer>
@@ -42,16 +44,28 @@ QString copyText(const QString& value)
     return text;
 }
 
-// Runs one psql command as the server's administrator, input from a file.
-bool psql(const QString& command, const QString& inputFile, QString* error)
+// Loads a file in the tab-separated text form (backslash escapes) into a
+// table, as the server's administrator, with the server's own client.
+bool bulkLoad(const QString& dbType, const QString& table, const QString& columns, const QString& file,
+              QString* error)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", testDbValue("ORVANE_TEST_POSTGRES_PASS"));
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(inputFile);
-    process.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
-                           testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres", "-d", "orvane", "-c", command});
+    if (dbType == "1") {
+        env.insert("MYSQL_PWD", testDbValue("ORVANE_TEST_MARIADB_ROOT_PASS"));
+        process.setProcessEnvironment(env);
+        process.start("mariadb", {"--no-defaults", "--local-infile=1", "-h", "127.0.0.1", "-P",
+                                  testDbValue("ORVANE_TEST_MARIADB_PORT"), "-u", "root", "ORVANE", "-e",
+                                  QStringLiteral("LOAD DATA LOCAL INFILE '%1' INTO TABLE %2 CHARACTER SET utf8mb4 (%3)")
+                                      .arg(file, table, columns)});
+    } else {
+        env.insert("PGPASSWORD", testDbValue("ORVANE_TEST_POSTGRES_PASS"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(file);
+        process.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
+                               testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres", "-d", "orvane", "-c",
+                               QStringLiteral("\\copy %1 (%2) FROM STDIN").arg(table, columns)});
+    }
     process.waitForFinished(-1);
     *error = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -103,29 +117,42 @@ void clean(const QString& connection)
     sql.execute("DELETE FROM tblbaddata WHERE Data LIKE ?", {"07/24 __:__  00:__:15 2___  *** 5551234"});
 }
 
-void BM_ProcessorAgainstCopy(benchmark::State& state)
+double seconds(qint64 nanoseconds)
+{
+    return nanoseconds / 1e9;
+}
+
+// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
+void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchRegistry registry;
     QTemporaryDir work;
-    writeProductValue("DBType", "3");
+    const QString dbType = QString::number(state.range(0));
+    const char* server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const char* baseline = dbType == "1" ? "LOAD DATA LOCAL INFILE" : "COPY";
+    writeProductValue("DBType", dbType);
     loadDatabaseSettings();
     QString error;
     if (!OpenDatabase(&error)) {
         state.SkipWithError(qPrintable(error));
         return;
     }
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
     clean(DbConnection);
     const QString rawFile = work.filePath("raw.copy");
     const QString callsFile = work.filePath("calls.copy");
     writeFile(rawFile, rawRowsCopy());
-    const QString columns = callColumns().join(", ");
+    QStringList columnNames;
+    for (const QString& column : callColumns())
+        columnNames.append(dialect->name(column));
+    const QString columns = columnNames.join(", ");
 
     double processorRate = 0;
-    double copyRate = 0;
+    double loadRate = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!psql("\\copy tblrawdata (Data, SiteID, Captured) FROM STDIN", rawFile, &error)) {
+        if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
@@ -140,7 +167,7 @@ void BM_ProcessorAgainstCopy(benchmark::State& state)
         const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
         ParseLoop loop(DbConnection, *parser, site);
         const bool parsed = loop.run();
-        const double processorSeconds = timer.nsecsElapsed() / 1e9;
+        const qint64 processorNs = timer.nsecsElapsed();
         if (!parsed) {
             state.SkipWithError(qPrintable(loop.error()));
             break;
@@ -152,27 +179,39 @@ void BM_ProcessorAgainstCopy(benchmark::State& state)
         writeFile(callsFile, calls);
         Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
         timer.restart();
-        if (!psql(QStringLiteral("\\copy tblphonedata (%1) FROM STDIN").arg(columns), callsFile, &error)) {
+        if (!bulkLoad(dbType, "tblphonedata", columns, callsFile, &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
-        const double copySeconds = timer.nsecsElapsed() / 1e9;
-        processorRate = RawRows / processorSeconds;
-        copyRate = callCount / copySeconds;
-        std::printf("processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", RawRows,
-                    loop.calls(), loop.rejected(), processorSeconds, processorRate);
-        std::printf("bare COPY: %d call records in %.2f s = %.0f rows/s\n", callCount, copySeconds, copyRate);
-        std::printf("processor / COPY = %.3f\n", processorRate / copyRate);
+        const double loadSeconds = timer.nsecsElapsed() / 1e9;
+        processorRate = RawRows / seconds(processorNs);
+        loadRate = callCount / loadSeconds;
+        const LoadTimes& t = loop.times();
+        std::printf("%s processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", server, RawRows,
+                    loop.calls(), loop.rejected(), seconds(processorNs), processorRate);
+        std::printf("  fetch %.2f s, parse %.2f s, insert %.2f s, delete %.2f s, commit %.2f s, other %.2f s\n",
+                    seconds(t.fetch), seconds(t.parse), seconds(t.insert), seconds(t.remove), seconds(t.commit),
+                    seconds(processorNs - t.fetch - t.parse - t.insert - t.remove - t.commit));
+        std::printf("%s bare %s: %d call records in %.2f s = %.0f rows/s\n", server, baseline, callCount, loadSeconds,
+                    loadRate);
+        std::printf("%s processor / %s = %.3f\n", server, baseline, processorRate / loadRate);
+        std::fflush(stdout);
         clean(DbConnection);
         state.ResumeTiming();
     }
     state.counters["processor_rows_per_s"] = processorRate;
-    state.counters["copy_rows_per_s"] = copyRate;
-    state.counters["ratio"] = copyRate > 0 ? processorRate / copyRate : 0;
+    state.counters["load_rows_per_s"] = loadRate;
+    state.counters["ratio"] = loadRate > 0 ? processorRate / loadRate : 0;
     clean(DbConnection);
     CloseDatabase();
 }
 
-BENCHMARK(BM_ProcessorAgainstCopy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProcessorAgainstBulkLoad)
+    ->ArgName("DBType")
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

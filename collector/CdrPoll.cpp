@@ -1,6 +1,6 @@
 #include "collector/CdrPoll.h"
 
-#include "collector/CollectorForm.h"
+#include "collector/SiteLink.h"
 #include "collector/RawStore.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
@@ -8,6 +8,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -60,13 +61,41 @@ QString quotedName(const QString& name)
     return QLatin1Char('`') + n + QLatin1Char('`');
 }
 
+// The name under which the server's own text of column i is read.
+QString keyName(int i)
+{
+    return QStringLiteral("orvane_key_%1").arg(i);
+}
+
+// Every column, and beside it the column's value as the server holds it, in
+// bytes: a DATETIME(6) with its microseconds, a zero date as written, so a
+// row is matched by what the server compares, not by what reads back.
+QString selectStatement(const QStringList& columns)
+{
+    QStringList keys;
+    for (int i = 0; i < columns.size(); ++i)
+        keys << QLatin1String("CAST(") + quotedName(columns[i]) + QLatin1String(" AS BINARY) AS ") + keyName(i);
+    return QLatin1String("SELECT cdr.*, ") + keys.join(QLatin1String(", ")) + QLatin1String(" FROM cdr");
+}
+
 // Deletes one row equal to the row read in every column; NULL matches NULL.
 QString deleteStatement(const QStringList& columns)
 {
     QStringList tests;
     for (const QString& c : columns)
-        tests << quotedName(c) + QLatin1String(" <=> ?");
+        tests << QLatin1String("CAST(") + quotedName(c) + QLatin1String(" AS BINARY) <=> ?");
     return QLatin1String("DELETE FROM cdr WHERE ") + tests.join(QLatin1String(" AND ")) + QLatin1String(" LIMIT 1");
+}
+
+QByteArray fingerprint(const QVariantList& keys)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QVariant& key : keys) {
+        const QByteArray bytes = key.toByteArray();
+        hash.addData(key.isNull() ? QByteArray("N") : QByteArray("V") + QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    return hash.result();
 }
 
 } // namespace
@@ -120,34 +149,43 @@ Result poll(const SiteLink& site, RawStore& store)
         return result;
     }
     {
+        Recordset head(ConnectionName);
         Recordset rows(ConnectionName);
-        if (!rows.open(QStringLiteral("SELECT * FROM cdr"))) {
-            result.error = QStringLiteral("the cdr table cannot be read: ") + rows.lastError();
+        if (!head.open(QStringLiteral("SELECT * FROM cdr LIMIT 0"))
+            || !rows.open(selectStatement(head.fieldNames()))) {
+            result.error = QStringLiteral("the cdr table cannot be read: ")
+                         + (head.lastError().isEmpty() ? rows.lastError() : head.lastError());
         } else {
-            const QStringList columns = rows.fieldNames();
+            const QStringList columns = head.fieldNames();
             const QString remove = deleteStatement(columns);
             const ColumnText column = [&rows](const QString& name) -> std::optional<QString> {
                 if (!rows.hasField(name))
                     return std::nullopt;
                 return valueText(rows.value(name));
             };
+            QSet<QByteArray>& kept = store.storedButKept(site.SiteID + QLatin1Char('\n') + site.SwitchIP
+                                                         + QLatin1Char('\n') + site.PTName);
             Recordset statement(ConnectionName);
             for (; !rows.eof(); rows.moveNext()) {
+                QVariantList keys;
+                for (int i = 0; i < columns.size(); ++i)
+                    keys << rows.value(keyName(i));
+                const QByteArray print = fingerprint(keys);
+                if (kept.contains(print))
+                    continue;
                 if (!store.storeNow({site.SiteID, line(site.PTDatabase, column), Clock::now()}, &error)) {
                     result.error = QStringLiteral("a call record cannot be stored, it stays in cdr: ") + error;
                     break;
                 }
-                QVariantList values;
-                for (const QString& c : columns)
-                    values << rows.value(c);
-                if (!statement.execute(remove, values)) {
-                    // Stored but still in cdr: the next poll stores it again
-                    // rather than losing it.
-                    result.error = QStringLiteral("a stored call record cannot be deleted from cdr: ")
-                                 + statement.lastError();
-                    break;
-                }
                 ++result.copied;
+                if (!statement.execute(remove, keys) || statement.rowsAffected() != 1) {
+                    // Stored, but still in cdr: never copied again by this collector.
+                    kept.insert(print);
+                    result.error = QStringLiteral("a stored call record cannot be deleted from cdr, it is not copied again: ")
+                                 + (statement.lastError().isEmpty() ? QStringLiteral("no row matched") : statement.lastError());
+                    if (!statement.lastError().isEmpty())
+                        break;
+                }
             }
         }
     }

@@ -37,16 +37,18 @@ using ColumnText = std::function<std::optional<QString>(const QString& column)>;
 QString line(const QString& layout, const ColumnText& column);
 
 struct Result {
-    int copied = 0;     // cdr rows stored and deleted
+    int copied = 0;     // cdr rows stored
     QString error;      // why the poll stopped early; empty when it did not
     bool ok() const { return error.isEmpty(); }
 };
 
 // Copies the cdr rows of the site's external database, one at a time, in
 // the order the table returns them: each line is stored as a raw row with
-// the site's number, and only then its cdr row (matched by every value read,
-// one row) is deleted. A row whose raw row cannot be stored stays in cdr for
-// a later poll, and so do all after it. A site without a layout is left
+// the site's number, and only then its cdr row (matched by the server's own
+// value of every column, one row) is deleted. A row whose raw row cannot be
+// stored stays in cdr for a later poll, and so do all after it. A stored row
+// that cannot be deleted is reported and not copied again while the
+// collector runs. A site without a layout is left
 // alone. The error text never holds the external password.
 Result poll(const SiteLink& site, RawStore& store);
 

@@ -1,11 +1,12 @@
 #include "collector/Collector.h"
 
-#include "shared/ConnectionString.h"
+#include "collector/Listener.h"
+#include "collector/SerialLink.h"
+#include "collector/SiteLinks.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
-#include <QTcpServer>
 #include <QTimer>
 
 namespace {
@@ -14,30 +15,6 @@ const QString SitesConnectionName = QStringLiteral("CollectorSites");
 
 } // namespace
 
-CollectorSettings CollectorSettings::read()
-{
-    CollectorSettings s;
-    loadDatabaseSettings();
-    s.DBType = ::DBType;
-    s.DBIP = ::DBIP;
-    s.SQLUser = ::SQLUser;
-    s.SQLPass = ::SQLPass;
-    s.DebugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
-    s.ListenOn = readProductValue(QStringLiteral("ListenFeed")) == QLatin1String("1");
-    s.ListenPort = readProductValue(QStringLiteral("ListenPort"));
-    const QString collectDb = readProductValue(QStringLiteral("CollectDB"));
-    s.CollectToInbox = !collectDb.isEmpty() && collectDb != QLatin1String("0");
-    s.LocalIP = readProductValue(QStringLiteral("LocalIP"));
-    s.IPCommands = readProductValue(QStringLiteral("IPCommands"));
-    s.CmdCon = readProductValue(QStringLiteral("CmdCon"));
-    return s;
-}
-
-QString CollectorSettings::connectionString() const
-{
-    return ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
-}
-
 std::optional<QList<SiteLink>> readSites(const QString& connectionString, QString* error)
 {
     if (connectionString.isEmpty()) {
@@ -45,22 +22,17 @@ std::optional<QList<SiteLink>> readSites(const QString& connectionString, QStrin
             *error = QStringLiteral("The database type is not recognised.");
         return std::nullopt;
     }
-    if (!Database::openConnection(connectionString, SitesConnectionName, error)) {
-        Database::closeConnection(SitesConnectionName);
-        return std::nullopt;
-    }
     std::optional<QList<SiteLink>> sites;
-    {
-        Recordset rs(SitesConnectionName);
-        if (rs.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
+    if (Database::openConnection(connectionString, SitesConnectionName, error)) {
+        SiteTable table(SitesConnectionName);
+        if (const std::optional<QList<SiteRow>> rows = table.readAll()) {
             sites.emplace();
-            for (; !rs.eof(); rs.moveNext()) {
-                sites->append({QStringLiteral("%1").arg(rs.field("ID").trimmed().toInt(), 3, 10, QLatin1Char('0')),
-                               rs.field("SwitchIP"), rs.field("SwitchPort"), rs.field("3PTDatabase"),
-                               rs.field("3PTUser"), rs.field("3PTPass"), rs.field("3PTName")});
+            for (const SiteRow& row : *rows) {
+                sites->append({SiteTable::siteNumber(row.ID), row.SwitchIP, row.SwitchPort, row.PTDatabase,
+                               row.PTUser, row.PTPass, row.PTName});
             }
         } else if (error) {
-            *error = rs.lastError();
+            *error = table.lastError();
         }
     }
     Database::closeConnection(SitesConnectionName);
@@ -71,7 +43,6 @@ Collector::Collector(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
     , m_store(folder)
-    , m_form(folder, m_store)
     , m_readSites(readSites)
 {
 }
@@ -86,25 +57,30 @@ void Collector::log(const QString& line)
     m_log.write(line);
 }
 
+void Collector::warn(const QString& line)
+{
+    m_log.write(line);
+    qWarning("orvane_collector: %s", qPrintable(line));
+}
+
 void Collector::Main()
 {
     writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector"));
-    // Form1 is loaded (its reply tables read) with the collector.
-    m_settings = CollectorSettings::read();
+    QStringList problems;
+    m_settings = CollectorSettings::read(&problems);
     m_store.setConnectionString(m_settings.connectionString());
     m_store.setCollectToInbox(m_settings.CollectToInbox);
-    m_form.IPCommands = m_settings.IPCommands;
-    m_form.LocalIP = m_settings.LocalIP;
-    m_form.CmdCon = m_settings.CmdCon;
     if (m_settings.DebugLogOn) {
         QString error;
-        if (m_log.open(m_folder, ComponentName, Version, &error)) {
+        if (m_log.open(m_folder, ComponentName, Version, &error))
             m_store.setDebugLog(&m_log);
-            m_form.setDebugLog(&m_log);
-        }
         else
             qWarning("orvane_collector: the debug log is not written: %s", qPrintable(error));
     }
+    // Form1 is loaded (its reply tables read) with the settings its links run on.
+    m_form = std::make_unique<CollectorForm>(m_folder, m_settings, m_store, m_log);
+    for (const QString& problem : problems)
+        warn(problem);
     writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1"));
 
     QString error;
@@ -112,7 +88,11 @@ void Collector::Main()
     if (sites) {
         setUpSites(*sites);
     } else {
-        log(QStringLiteral("Sites not read: %1").arg(error));
+        // A DBType that gives no database is reported above already.
+        if (!m_settings.connectionString().isEmpty())
+            warn(QStringLiteral("No site is read, so none is connected: %1").arg(error));
+        else
+            log(QStringLiteral("Sites not read: %1").arg(error));
         // The serial link needs no site row.
         if (readProductValue(QStringLiteral("CommMethod")) == QLatin1String("2"))
             setUpSerial();
@@ -125,33 +105,36 @@ void Collector::Main()
 
 void Collector::setUpSites(const QList<SiteLink>& sites)
 {
-    m_form.SiteCount = qint16(qMin<qsizetype>(sites.size(), 999));
-    for (int p = 0; p < m_form.SiteCount; ++p) {
-        const QString commMethod = readProductValue(QStringLiteral("CommMethod"));
+    SiteLinks& links = m_form->siteLinks();
+    links.setSiteCount(int(qMin<qsizetype>(sites.size(), 999)));
+    QString commMethod;
+    for (int p = 0; p < links.siteCount(); ++p) {
+        commMethod = readProductValue(QStringLiteral("CommMethod"));
         if (commMethod == QLatin1String("1")) {
-            if (p >= CollectorForm::kSiteLinks)
+            if (p >= SiteLinks::kSiteLinks)
                 continue;
-            const SiteLink& site = sites.at(p);
-            m_form.SiteLinkTable[p] = site;
-            if (site.PTDatabase == QLatin1String("0"))
-                m_form.SetSock(p, site.SwitchIP, site.SwitchPort);
-            m_form.Timer2->start();
+            links.setSite(p, sites.at(p));
+            links.Timer2->start();
         } else if (commMethod == QLatin1String("2")) {
             setUpSerial();
         }
     }
+    if (!sites.isEmpty() && commMethod != QLatin1String("1") && commMethod != QLatin1String("2"))
+        warn(QStringLiteral("CommMethod \"%1\" is neither 1 (a connection per site) nor 2 (the serial port), "
+                            "so no site is connected").arg(commMethod));
 }
 
 void Collector::setUpSerial()
 {
-    m_form.openSerialPort();
-    m_form.Timer2->stop();
+    m_form->serialLink().open();
+    m_form->siteLinks().Timer2->stop();
 }
 
 void Collector::startListener()
 {
+    Listener& listener = m_form->listener();
     if (!m_settings.ListenOn) {
-        m_form.closeListener();
+        listener.close();
         return;
     }
     bool ok = false;
@@ -159,16 +142,15 @@ void Collector::startListener()
     QString error;
     if (!ok || port == 0 || port > 65535)
         error = QStringLiteral("ListenPort \"%1\" is not a port number").arg(m_settings.ListenPort);
-    else if (m_form.startListening(quint16(port), &error))
+    else if (listener.listen(quint16(port), &error))
         return;
-    log(QStringLiteral("Listener not started: %1").arg(error));
-    qWarning("orvane_collector: the listener is not started: %s", qPrintable(error));
+    warn(QStringLiteral("Listener not started: %1").arg(error));
 }
 
 void Collector::stop()
 {
-    m_form.flushAll();
-    m_form.closeLinks();
+    if (m_form)
+        m_form->close();
     m_store.drain();
     m_store.close();
     m_log.close();

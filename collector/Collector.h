@@ -1,33 +1,19 @@
 #pragma once
 
 #include "collector/CollectorForm.h"
+#include "collector/CollectorSettings.h"
+#include "collector/SiteLink.h"
 #include "collector/RawStore.h"
 #include "shared/DebugLog.h"
+#include "shared/Version.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-// The collector's settings, read once at start from the product key.
-struct CollectorSettings {
-    QString DBType;
-    QString DBIP;
-    QString SQLUser;          // empty -> "ORVUSER"
-    QString SQLPass;          // empty -> the installed default password
-    bool DebugLogOn = false;  // DebugLogging "1"
-    bool ListenOn = false;    // ListenFeed "1"
-    QString ListenPort;
-    bool CollectToInbox = false;  // CollectDB neither "0" nor empty
-    QString LocalIP;
-    QString IPCommands;
-    QString CmdCon;
-
-    static CollectorSettings read();
-    QString connectionString() const;
-};
 
 // The sites of tblsite in ID order, numbered by ID, read on a connection
 // of their own that is closed again; nothing on failure (*error says why).
@@ -39,7 +25,7 @@ std::optional<QList<SiteLink>> readSites(const QString& connectionString, QStrin
 class Collector : public QObject {
     Q_OBJECT
 public:
-    static inline const QString Version = QStringLiteral("1.16.0");
+    static inline const QString Version = QString::fromLatin1(OrvaneVersion);
     static inline const QString ComponentName = QStringLiteral("Orvane Collector Service");
 
     // Where Main takes the sites from; readSites() by default.
@@ -53,13 +39,15 @@ public:
     // The start-up: version, settings, debug log, FeedOn, sites, listener.
     void Main();
 
-    // Stores every partial record as it stands, stores what the spool holds
-    // if the database answers, and closes the links, the database and the log.
+    // Stores what every link holds, partial records as they stand, stores
+    // what the spool holds if the database answers, and closes the links,
+    // the database and the log.
     void stop();
 
     QString folder() const { return m_folder; }
     const CollectorSettings& settings() const { return m_settings; }
-    CollectorForm& form() { return m_form; }
+    // Form1, loaded by Main.
+    CollectorForm& form() { return *m_form; }
     RawStore& store() { return m_store; }
     DebugLog& debugLog() { return m_log; }
 
@@ -68,11 +56,13 @@ private:
     void setUpSerial();
     void startListener();
     void log(const QString& line);
+    // A line for the operator: on standard error and in the debug log.
+    void warn(const QString& line);
 
     QString m_folder;
     CollectorSettings m_settings;
     DebugLog m_log;
     RawStore m_store;
-    CollectorForm m_form;
+    std::unique_ptr<CollectorForm> m_form;
     SiteReader m_readSites;
 };

@@ -1,6 +1,7 @@
 #include "collector/InboxFile.h"
 
 #include "platform/Ansi.h"
+#include "platform/RestrictedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ bool InboxFile::append(const QString& record, const QDate& day)
     // name: a record is never written into a file the importer has taken.
     QFile file(path(day));
     for (int attempt = 0;; ++attempt) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!RestrictedFile::open(file, QIODevice::WriteOnly | QIODevice::Append)) {
             m_error = QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString());
             return false;
         }

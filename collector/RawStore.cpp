@@ -1,6 +1,7 @@
 #include "collector/RawStore.h"
 
 #include "platform/Clock.h"
+#include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
@@ -46,11 +47,13 @@ RawStore::RawStore(const QString& collectorFolder, QObject* parent)
     , m_spool(collectorFolder)
 {
     m_opener = [this](const QString& name, QString* error) {
-        return Database::openConnection(m_connectionString, name, error);
+        const QString withTimeouts =
+            ConnectionString::withTimeouts(m_connectionString, m_connectTimeoutS, m_readWriteTimeoutS);
+        return Database::openConnection(withTimeouts, name, error);
     };
     m_spooled = !m_spool.isEmpty();
-    m_retry.setInterval(kRetryIntervalMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] { drain(); });
+    m_retry.setInterval(kFirstRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &RawStore::retry);
     if (m_spooled)
         m_retry.start();
 }
@@ -66,6 +69,13 @@ void RawStore::setConnectionString(const QString& connectionString)
     close();
 }
 
+void RawStore::setTimeouts(int connectSeconds, int readWriteSeconds)
+{
+    m_connectTimeoutS = connectSeconds;
+    m_readWriteTimeoutS = readWriteSeconds;
+    close();
+}
+
 void RawStore::close()
 {
     Database::closeConnection(m_connectionName);
@@ -78,12 +88,16 @@ void RawStore::log(const QString& line)
         m_log->write(line);
 }
 
-bool RawStore::StoreChunk(const QList<SpoolRow>& rows)
+bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
 {
     if (rows.isEmpty())
         return true;
+    if (m_offline) {
+        keep(rows, false);
+        return false;
+    }
     if (m_spooled && !drain()) {
-        keep(rows);
+        keep(rows, m_offline);
         return false;
     }
     QString error;
@@ -91,11 +105,11 @@ bool RawStore::StoreChunk(const QList<SpoolRow>& rows)
     if (written == rows.size())
         return true;
     log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(error));
-    keep(rows.mid(written));
+    keep(rows.mid(written), true);
     return false;
 }
 
-bool RawStore::storeNow(const SpoolRow& row, QString* error)
+bool RawStore::storeNow(const CapturedRecord& row, QString* error)
 {
     return writeToDatabase({row}, error) == 1;
 }
@@ -104,67 +118,121 @@ bool RawStore::drain()
 {
     if (!m_spooled)
         return true;
-    // Rows stored by an earlier drain whose removal failed come off first.
-    if (m_storedButSpooled > 0) {
-        if (!m_spool.removeFirst(m_storedButSpooled)) {
-            log(QStringLiteral("Cannot remove stored rows from the spool: %1").arg(m_spool.errorString()));
-            return false;
-        }
-        m_storedButSpooled = 0;
-    }
-    const std::optional<QList<SpoolRow>> rows = m_spool.readAll();
-    if (!rows) {
-        log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
+    if (m_offline)
         return false;
-    }
-    qsizetype done = 0;
-    while (done < rows->size()) {
-        const QList<SpoolRow> batch = rows->mid(done, kRowsPerDrain);
-        QString error;
-        const qsizetype written = write(batch, &error);
-        if (written > 0 && !m_spool.removeFirst(written)) {
-            // The rows are stored but still spooled: remember them, so they
-            // are removed, never stored twice.
-            m_storedButSpooled = written;
+    return drainNow();
+}
+
+void RawStore::retry()
+{
+    if (drainNow())
+        return;
+    // Each failed try waits twice as long for the next one.
+    m_retry.setInterval(qMin(m_retry.interval() * 2, kRetryIntervalMs));
+}
+
+// Stores the spool a segment at a time; a segment leaves the spool once all
+// its rows are stored, so a restart stores none of them again.
+bool RawStore::drainNow()
+{
+    while (m_spooled) {
+        const std::optional<QList<CapturedRecord>> rows = m_spool.oldest();
+        if (!rows) {
+            log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
+            return false;
+        }
+        const QList<CapturedRecord> pending = rows->mid(m_headStored);
+        if (!pending.isEmpty()) {
+            QString error;
+            const qsizetype written = write(pending, &error);
+            m_headStored += written;
+            if (written < pending.size()) {
+                // Part of the segment went to the inbox: what is left replaces it.
+                if (written > 0 && m_spool.replaceOldest(pending.mid(written)))
+                    m_headStored = 0;
+                log(QStringLiteral("Spooled data not added yet: %1").arg(error));
+                return false;
+            }
+        }
+        if (!m_spool.removeOldest()) {
+            // Stored but still spooled: skipped while this process runs.
             log(QStringLiteral("Cannot remove stored rows from the spool: %1").arg(m_spool.errorString()));
             return false;
         }
-        done += written;
-        if (written < batch.size()) {
-            log(QStringLiteral("Spooled data not added yet: %1").arg(error));
-            return false;
-        }
+        m_headStored = 0;
+        m_spooled = !m_spool.isEmpty();
     }
-    m_spooled = false;
     m_retry.stop();
+    m_retry.setInterval(kFirstRetryMs);
+    noteSpoolRecovered();
     return true;
 }
 
-void RawStore::keep(const QList<SpoolRow>& rows)
+void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
 {
-    for (const SpoolRow& row : rows) {
-        if (!m_spool.append(row)) {
-            // Nowhere left to keep it: the one case that loses a record.
-            log(QStringLiteral("Data Lost! %1").arg(m_spool.errorString()));
-            qCritical("orvane_collector: a captured record could not be stored nor spooled: %s",
-                      qPrintable(m_spool.errorString()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (m_spool.append(rows[i])) {
+            noteSpoolRecovered();
+            m_spooled = true;
             continue;
         }
-        m_spooled = true;
+        // The spool cannot take it: the database gets one more try first.
+        QList<CapturedRecord> rest = rows.mid(i);
+        if (!triedTarget) {
+            triedTarget = true;
+            QString error;
+            rest = rest.mid(write(rest, &error));
+            if (rest.isEmpty())
+                break;
+        }
+        noteSpoolFailure(rest.size());
+        for (const CapturedRecord& row : rest)
+            log(QStringLiteral("Data Lost! %1").arg(row.data));
+        break;
     }
     if (m_spooled && !m_retry.isActive())
         m_retry.start();
 }
 
-qsizetype RawStore::write(const QList<SpoolRow>& rows, QString* error)
+// A full disk (or any spool failure) is reported once per episode, in the
+// debug log and on standard error; the episode ends when the spool takes a
+// record again or is emptied.
+void RawStore::noteSpoolFailure(qsizetype lost)
 {
-    return m_collectToInbox ? writeToInbox(rows, error) : writeToDatabase(rows, error);
+    m_lostInEpisode = m_spoolFailing ? m_lostInEpisode + lost : lost;
+    if (m_spoolFailing)
+        return;
+    m_spoolFailing = true;
+    const QString text = m_spool.diskFull()
+        ? QStringLiteral("The disk of the spool is full: records the database cannot take now are lost. %1")
+              .arg(m_spool.errorString())
+        : QStringLiteral("The spool cannot be written: records the database cannot take now are lost. %1")
+              .arg(m_spool.errorString());
+    log(text);
+    qCritical("orvane_collector: %s", qPrintable(text));
 }
 
-qsizetype RawStore::writeToInbox(const QList<SpoolRow>& rows, QString* error)
+void RawStore::noteSpoolRecovered()
+{
+    if (!m_spoolFailing)
+        return;
+    m_spoolFailing = false;
+    const QString text = QStringLiteral("The spool takes records again; %1 records were lost.").arg(m_lostInEpisode);
+    log(text);
+    qWarning("orvane_collector: %s", qPrintable(text));
+}
+
+qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)
+{
+    const qsizetype written = m_collectToInbox ? writeToInbox(rows, error) : writeToDatabase(rows, error);
+    m_offline = written < rows.size();
+    return written;
+}
+
+qsizetype RawStore::writeToInbox(const QList<CapturedRecord>& rows, QString* error)
 {
     qsizetype written = 0;
-    for (const SpoolRow& row : rows) {
+    for (const CapturedRecord& row : rows) {
         if (!m_inbox.append(row.data)) {
             *error = m_inbox.errorString();
             return written;
@@ -185,11 +253,11 @@ bool RawStore::openDatabase(QString* error)
     return m_open;
 }
 
-qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
+qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* error)
 {
     if (!openDatabase(error))
         return 0;
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connectionName));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connectionName);
     if (!dialect) {
         *error = QStringLiteral("The database type is not recognised.");
         return 0;
@@ -198,14 +266,16 @@ qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
                              .arg(dialect->name(QStringLiteral("Data")), dialect->name(QStringLiteral("SiteID")),
                                   dialect->name(QStringLiteral("Captured")));
     QSqlDatabase db = Database::connection(m_connectionName);
-    const bool batch = rows.size() > 1;
+    // Even one row goes in a transaction: a server that stops answering
+    // before the commit then adds nothing when it wakes, so the spooled copy
+    // is the only one.
     log(QStringLiteral("Getting Raw Data"));
-    bool ok = !batch || db.transaction();
+    bool ok = db.transaction();
     Recordset rs(m_connectionName);
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
         QVariantList binds;
-        for (const SpoolRow& row : rows.mid(first, kRowsPerStatement)) {
+        for (const CapturedRecord& row : rows.mid(first, kRowsPerStatement)) {
             const QString data = storedData(row.data);
             binds << data;
             // A link that gives no site number leaves SiteID to the database's default.
@@ -220,12 +290,11 @@ qsizetype RawStore::writeToDatabase(const QList<SpoolRow>& rows, QString* error)
         }
         ok = rs.execute(head + groups.join(QStringLiteral(", ")), binds);
     }
-    if (ok && batch)
+    if (ok)
         ok = db.commit();
     if (!ok) {
         *error = rs.lastError().isEmpty() ? Database::errorText(db) : rs.lastError();
-        if (batch)
-            db.rollback();
+        db.rollback();
         // The connection may be gone with the server: open a new one next time.
         close();
         return 0;

@@ -3,7 +3,10 @@
 #include "collector/InboxFile.h"
 #include "collector/Spool.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,32 +21,43 @@ class DebugLog;
 // Nothing captured is lost while the database (or the inbox folder) is
 // unavailable: records that cannot be stored go, in order, to the spool in
 // the collector's folder, and the spool is stored first, before any newer
-// record, at the next store and at every retry tick. The spool survives a
-// restart.
+// record. The spool survives a restart.
+//
+// Once a store has failed, the store counts as offline: records go straight
+// to the spool without reading it or trying the database, and the retry
+// timer tries again after a back-off that doubles from kFirstRetryMs up to
+// kRetryIntervalMs. Only a record the spool cannot take (a full disk) is
+// tried on the database at once. Every connection has connect, read and
+// write time-outs, so a server that stops answering fails like one that is
+// down.
 //
 // The database connection is opened at the first store and kept open
 // between stores; a failed statement closes it so the next store opens it
-// afresh. Several records handed over together are inserted in one
-// transaction.
+// afresh. The records handed over together are inserted in one
+// transaction; the spool is stored a segment per transaction, and a segment
+// leaves the spool once its transaction is committed.
 class RawStore : public QObject {
     Q_OBJECT
 public:
     // Opens the named database connection; the default opens the
-    // connection string of setConnectionString(). Tests replace it to stand
-    // for a database that does not answer.
+    // connection string of setConnectionString() with the time-outs. Tests
+    // replace it to stand for a database that does not answer.
     using Opener = std::function<bool(const QString& connectionName, QString* error)>;
 
+    static constexpr int kFirstRetryMs = 1000;
     static constexpr int kRetryIntervalMs = 60000;
     // Rows per INSERT statement (SQL Server takes at most 2100 parameters).
     static constexpr int kRowsPerStatement = 500;
-    // Spooled rows stored per transaction when the spool is drained.
-    static constexpr int kRowsPerDrain = 5000;
+    // Time-outs of the database connection, in seconds.
+    static constexpr int kConnectTimeoutS = 5;
+    static constexpr int kReadWriteTimeoutS = 15;
 
     explicit RawStore(const QString& collectorFolder, QObject* parent = nullptr);
     ~RawStore() override;
 
     void setConnectionString(const QString& connectionString);
     void setOpener(Opener opener) { m_opener = std::move(opener); }
+    void setTimeouts(int connectSeconds, int readWriteSeconds);
     void setCollectToInbox(bool on) { m_collectToInbox = on; }
     void setDebugLog(DebugLog* log) { m_log = log; }
 
@@ -54,18 +68,26 @@ public:
     // StoreChunk for the records of one event: stores them, oldest spooled
     // rows first. Returns true when they are stored now, false when they
     // wait in the spool (or, should even the spool fail, are lost: logged).
-    bool StoreChunk(const QList<SpoolRow>& rows);
+    bool StoreChunk(const QList<CapturedRecord>& rows);
 
     // Stores one row in tblrawdata now, or fails with *error set; never
     // spools it and never writes it to the inbox. For rows whose source
     // keeps them until they are stored (an external call-record table).
-    bool storeNow(const SpoolRow& row, QString* error);
+    bool storeNow(const CapturedRecord& row, QString* error);
 
-    // Stores the spooled rows, oldest first; true when the spool is empty.
+    // Rows of a source (an external call-record table, by its name) that
+    // were stored but stayed in the source: marks, so they are not stored again.
+    QSet<QByteArray>& storedButKept(const QString& source) { return m_storedButKept[source]; }
+
+    // Stores the spooled rows, oldest first, unless the store is offline;
+    // true when the spool is empty.
     bool drain();
 
     // True when rows wait in the spool.
     bool hasSpooled() const { return m_spooled; }
+
+    // True while the last try to store failed.
+    bool isOffline() const { return m_offline; }
 
     // Closes the database connection.
     void close();
@@ -73,11 +95,15 @@ public:
 private:
     // Writes rows to the target in order; returns how many were written
     // (a database write is all or nothing).
-    qsizetype write(const QList<SpoolRow>& rows, QString* error);
-    qsizetype writeToDatabase(const QList<SpoolRow>& rows, QString* error);
-    qsizetype writeToInbox(const QList<SpoolRow>& rows, QString* error);
+    qsizetype write(const QList<CapturedRecord>& rows, QString* error);
+    qsizetype writeToDatabase(const QList<CapturedRecord>& rows, QString* error);
+    qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
-    void keep(const QList<SpoolRow>& rows);
+    bool drainNow();
+    void retry();
+    void keep(const QList<CapturedRecord>& rows, bool triedTarget);
+    void noteSpoolFailure(qsizetype lost);
+    void noteSpoolRecovered();
     void log(const QString& line);
 
     QString m_connectionString;
@@ -89,6 +115,12 @@ private:
     InboxFile m_inbox;
     Spool m_spool;
     bool m_spooled = false;
-    qsizetype m_storedButSpooled = 0;
+    bool m_offline = false;
+    bool m_spoolFailing = false;      // in an episode of appends that fail
+    qsizetype m_lostInEpisode = 0;
+    qsizetype m_headStored = 0;       // leading rows of the oldest segment already stored
+    int m_connectTimeoutS = kConnectTimeoutS;
+    int m_readWriteTimeoutS = kReadWriteTimeoutS;
     QTimer m_retry;
+    QHash<QString, QSet<QByteArray>> m_storedButKept;
 };

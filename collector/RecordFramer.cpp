@@ -88,8 +88,10 @@ void RecordFramer::frame(const QByteArray& chunk)
         // CRs at the end of the record end it unless an LF follows them.
         if (m_record.endsWith('\r') && p[i] != '\r' && p[i] != '\n')
             emitRecord();
+        // A record never grows past kMaxRecord, however much one read brings.
+        const qsizetype end = i + qMin<qsizetype>(n - i, kMaxRecord - m_record.size());
         qsizetype j = i;
-        while (j < n && !isLineEnd(p[j]))
+        while (j < end && !isLineEnd(p[j]))
             ++j;
         if (j > i) {
             m_record.append(p + i, j - i);

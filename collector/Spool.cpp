@@ -2,16 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <unistd.h>
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QString kSegmentPrefix = QStringLiteral("CollectorSpool-");
+const QString kSegmentSuffix = QStringLiteral(".dat");
+// The single spool file of earlier versions: taken as the oldest segment.
+const QString kEarlierFile = QStringLiteral("CollectorSpool.dat");
 
-QByteArray formatLine(const SpoolRow& row)
+QByteArray formatLine(const CapturedRecord& row)
 {
     const QByteArray time = row.captured.isValid() ? QByteArray::number(row.captured.toMSecsSinceEpoch()) : QByteArray("-");
     return time + ' ' + row.siteId.toUtf8().toBase64() + ' ' + row.data.toUtf8().toBase64() + '\n';
@@ -26,12 +32,12 @@ std::optional<QByteArray> decode(const QByteArray& field)
 }
 
 // A line without its line end.
-std::optional<SpoolRow> parseLine(const QByteArray& line)
+std::optional<CapturedRecord> parseLine(const QByteArray& line)
 {
     const QList<QByteArray> fields = line.split(' ');
     if (fields.size() != 3)
         return std::nullopt;
-    SpoolRow row;
+    CapturedRecord row;
     if (fields[0] != "-") {
         bool ok = false;
         const qint64 ms = fields[0].toLongLong(&ok);
@@ -50,7 +56,7 @@ std::optional<SpoolRow> parseLine(const QByteArray& line)
 
 bool syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -58,17 +64,48 @@ bool syncFolder(const QString& folder)
     return ok;
 }
 
-bool syncFile(QFile& file)
+// Writes all of bytes; false with errno set otherwise.
+bool writeAll(int fd, const QByteArray& bytes)
 {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+qint64 segmentNumber(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^CollectorSpool-(\\d{10})\\.dat$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 } // namespace
 
-Spool::Spool(const QString& folder)
+Spool::Spool(const QString& folder, int rowsPerSegment)
     : m_folder(QDir(folder).absolutePath())
-    , m_path(QDir(m_folder).filePath(kFile))
+    , m_rowsPerSegment(rowsPerSegment)
 {
+    const QStringList segments = segmentFiles();
+    if (!segments.isEmpty())
+        m_next = segmentNumber(QFileInfo(segments.last()).fileName()) + 1;
+    // The file of an earlier version goes first.
+    const QString earlier = QDir(m_folder).filePath(kEarlierFile);
+    if (QFile::exists(earlier) && segments.isEmpty()) {
+        if (::rename(QFile::encodeName(earlier).constData(), QFile::encodeName(segmentPath(0)).constData()) == 0)
+            m_next = 1;
+    }
+}
+
+Spool::~Spool()
+{
+    closeSegment();
 }
 
 QString Spool::tornFilePath() const
@@ -76,144 +113,199 @@ QString Spool::tornFilePath() const
     return QDir(m_folder).filePath(kTornFile);
 }
 
-bool Spool::fail(const QString& what)
+QString Spool::segmentPath(qint64 number) const
 {
-    m_error = what;
+    return QDir(m_folder).filePath(kSegmentPrefix + QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'))
+                                   + kSegmentSuffix);
+}
+
+QStringList Spool::segmentFiles() const
+{
+    QStringList paths;
+    const QStringList names = QDir(m_folder).entryList({kSegmentPrefix + QStringLiteral("*") + kSegmentSuffix},
+                                                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        if (segmentNumber(name) >= 0)
+            paths << QDir(m_folder).filePath(name);
+    }
+    return paths;
+}
+
+bool Spool::fail(const QString& what, int error)
+{
+    m_error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    m_diskFull = error == ENOSPC || error == EDQUOT;
     return false;
 }
 
-bool Spool::append(const SpoolRow& row)
+bool Spool::openSegment()
 {
-    if (!repair())
-        return false;
-    QFile file(m_path);
-    const bool created = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(m_path, file.errorString()));
-    if (created)
-        file.setPermissions(kOwnerOnly);
-    const qint64 before = file.size();
-    const QByteArray line = formatLine(row);
-    if (file.write(line) != line.size() || !syncFile(file)) {
-        const QString error = file.errorString();
-        // Cut the partial row so that the next append starts a clean line.
-        file.resize(before);
-        return fail(QStringLiteral("Cannot write %1: %2").arg(m_path, error));
+    if (m_fd >= 0 && m_rowsInSegment < m_rowsPerSegment)
+        return true;
+    closeSegment();
+    const QString path = segmentPath(m_next);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot create %1").arg(path), errno);
+    if (!syncFolder(m_folder)) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return fail(QStringLiteral("Cannot sync the folder %1").arg(m_folder), error);
     }
-    file.close();
-    if (created && !syncFolder(m_folder))
-        return fail(QStringLiteral("Cannot sync the folder %1").arg(m_folder));
+    m_fd = fd;
+    ++m_next;
+    m_rowsInSegment = 0;
     return true;
 }
 
-std::optional<QList<SpoolRow>> Spool::readAll()
+void Spool::closeSegment()
 {
-    QList<SpoolRow> rows;
-    QList<QByteArray> lines;
-    if (!repair() || !readLines(lines))
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool Spool::append(const CapturedRecord& row)
+{
+    if (!openSegment())
+        return false;
+    const off_t before = ::lseek(m_fd, 0, SEEK_END);
+    const QByteArray line = formatLine(row);
+    bool written = false;
+    if (m_capacity >= 0 && m_used + line.size() > m_capacity) {
+        writeAll(m_fd, line.left(qMax<qint64>(m_capacity - m_used, 0)));
+        errno = ENOSPC;
+    } else {
+        written = writeAll(m_fd, line) && ::fdatasync(m_fd) == 0;
+    }
+    if (!written) {
+        const int error = errno;
+        // Cut the partial record off at once, so the next append starts a
+        // clean line; should even that fail, later appends go to a new segment.
+        if (before < 0 || ::ftruncate(m_fd, before) != 0)
+            closeSegment();
+        return fail(QStringLiteral("Cannot write the spool"), error);
+    }
+    ++m_rowsInSegment;
+    m_used += line.size();
+    m_diskFull = false;
+    return true;
+}
+
+std::optional<QList<CapturedRecord>> Spool::readSegment(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
         return std::nullopt;
-    for (const QByteArray& line : lines) {
-        if (const auto row = parseLine(line))
+    }
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QList<CapturedRecord> rows;
+    QByteArray aside;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArray line = all.mid(start, end - start);
+        if (const auto row = parseLine(line); row && end < all.size())
             rows.append(*row);
+        else
+            aside += line + '\n';
+        start = end + 1;
+    }
+    if (!aside.isEmpty()) {
+        // Kept for a person to look at, then cut from the segment; should
+        // either fail (a full disk), the records are still handed out.
+        QFile torn(tornFilePath());
+        if (torn.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            torn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (torn.write(aside) == aside.size() && torn.flush() && ::fsync(torn.handle()) == 0)
+                replaceSegment(path, rows);
+        }
     }
     return rows;
 }
 
-bool Spool::removeFirst(qsizetype n)
+std::optional<QList<CapturedRecord>> Spool::oldest()
 {
-    QList<QByteArray> lines;
-    if (!repair() || !readLines(lines))
-        return false;
-    QByteArray rest;
-    for (qsizetype i = qMax<qsizetype>(n, 0); i < lines.size(); ++i)
-        rest += lines[i] + '\n';
-    return rewrite(rest);
+    const QStringList segments = segmentFiles();
+    if (segments.isEmpty())
+        return QList<CapturedRecord>{};
+    if (m_fd >= 0 && segments.size() == 1)
+        closeSegment();   // the segment handed out is complete
+    return readSegment(segments.first());
 }
 
-bool Spool::isEmpty()
+bool Spool::removeOldest()
 {
-    QList<QByteArray> lines;
-    return repair() && readLines(lines) && lines.isEmpty();
-}
-
-bool Spool::readLines(QList<QByteArray>& lines)
-{
-    QByteArray tail;
-    return readLines(lines, tail);
-}
-
-// The complete lines of the spool without their line ends, and what follows
-// the last line end.
-bool Spool::readLines(QList<QByteArray>& lines, QByteArray& tail)
-{
-    lines.clear();
-    tail.clear();
-    QFile file(m_path);
-    if (!file.exists())
+    const QStringList segments = segmentFiles();
+    if (segments.isEmpty())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(m_path, file.errorString()));
-    const QByteArray all = file.readAll();
-    qsizetype start = 0;
-    for (qsizetype end = all.indexOf('\n'); end >= 0; end = all.indexOf('\n', start)) {
-        lines.append(all.mid(start, end - start));
-        start = end + 1;
-    }
-    tail = all.mid(start);
+    if (m_fd >= 0 && segments.size() == 1)
+        closeSegment();
+    const qint64 size = QFileInfo(segments.first()).size();
+    if (::unlink(QFile::encodeName(segments.first()).constData()) != 0)
+        return fail(QStringLiteral("Cannot remove %1").arg(segments.first()), errno);
+    m_used -= size;
+    syncFolder(m_folder);
     return true;
 }
 
-// Replaces the spool by content in one rename.
-bool Spool::rewrite(const QByteArray& content)
+bool Spool::replaceOldest(const QList<CapturedRecord>& rows)
 {
-    const QString temp = m_path + QStringLiteral(".tmp");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(temp, file.errorString()));
-    file.setPermissions(kOwnerOnly);
-    if (file.write(content) != content.size() || !syncFile(file)) {
-        const QString error = file.errorString();
-        file.close();
-        file.remove();
-        return fail(QStringLiteral("Cannot write %1: %2").arg(temp, error));
+    const QStringList segments = segmentFiles();
+    return segments.isEmpty() || replaceSegment(segments.first(), rows);
+}
+
+// Replaces a segment by rows in one rename; the segment is never appended to again.
+bool Spool::replaceSegment(const QString& segment, const QList<CapturedRecord>& rows)
+{
+    if (m_fd >= 0 && segment == segmentPath(m_next - 1))
+        closeSegment();
+    const QByteArray path = QFile::encodeName(segment);
+    const QByteArray temp = path + ".tmp";
+    const qint64 oldSize = QFileInfo(segment).size();
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot create %1").arg(QFile::decodeName(temp)), errno);
+    QByteArray content;
+    for (const CapturedRecord& row : rows)
+        content += formatLine(row);
+    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!written || ::rename(temp.constData(), path.constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(temp.constData());
+        return fail(QStringLiteral("Cannot replace %1").arg(segment), written ? renameError : error);
     }
-    file.close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("Cannot replace %1").arg(m_path));
-    }
-    if (!syncFolder(m_folder))
-        return fail(QStringLiteral("Cannot sync the folder %1").arg(m_folder));
+    m_used += content.size() - oldSize;
+    syncFolder(m_folder);
     return true;
 }
 
-// Once per spool: moves a torn last line, and any line that does not read as
-// a row, to the torn file, so that every line of the spool is a whole row.
-bool Spool::repair()
+void Spool::setCapacity(qint64 bytes)
 {
-    if (m_repaired)
-        return true;
-    QList<QByteArray> lines;
-    QByteArray tail;
-    if (!readLines(lines, tail))
-        return false;
-    QByteArray aside;
-    QByteArray whole;
-    for (const QByteArray& line : lines)
-        (parseLine(line) ? whole : aside) += line + '\n';
-    if (!tail.isEmpty())
-        aside += tail + '\n';
-    if (!aside.isEmpty()) {
-        QFile torn(tornFilePath());
-        if (!torn.open(QIODevice::WriteOnly | QIODevice::Append))
-            return fail(QStringLiteral("Cannot open %1: %2").arg(torn.fileName(), torn.errorString()));
-        torn.setPermissions(kOwnerOnly);
-        if (torn.write(aside) != aside.size() || !syncFile(torn))
-            return fail(QStringLiteral("Cannot write %1: %2").arg(torn.fileName(), torn.errorString()));
-        torn.close();
-        if (!rewrite(whole))
-            return false;
+    m_capacity = bytes;
+    m_used = 0;
+    for (const QString& path : segmentFiles())
+        m_used += QFileInfo(path).size();
+}
+
+std::optional<QList<CapturedRecord>> Spool::readAll()
+{
+    QList<CapturedRecord> rows;
+    for (const QString& path : segmentFiles()) {
+        const auto segment = readSegment(path);
+        if (!segment)
+            return std::nullopt;
+        rows += *segment;
     }
-    m_repaired = true;
-    return true;
+    return rows;
 }

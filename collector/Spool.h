@@ -1,65 +1,94 @@
 #pragma once
 
+#include "collector/CapturedRecord.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// One captured record that could not be stored yet.
-struct SpoolRow {
-    QString siteId;       // three digits, or empty for a link that gives none
-    QString data;         // the record, any characters
-    QDateTime captured;   // when the record was received
-    bool operator==(const SpoolRow&) const = default;
-};
-
-// Rows waiting for the database, kept in a file of the collector's folder so
-// that nothing captured is lost while the database is down, nor when the
-// collector stops before it answers again. Rows are appended at the end and
-// taken from the front, in order.
+// Records waiting for the database, kept in files of the collector's folder
+// so that nothing captured is lost while the database is down, nor when the
+// collector stops before it answers again. Records are appended at the end
+// and taken from the front, in order.
 //
-// One line per row: the capture time in milliseconds since the epoch, the
-// site and the data, the last two base64-encoded, separated by blanks. A line
-// without its line end is a row torn by a crash during its append: opening
-// the spool moves it to kTornFile beside the spool (never lost, never glued
-// to the next row) and cuts it from the spool.
+// The spool is a run of segment files (CollectorSpool-<number>.dat, oldest
+// number first). Appends go to the newest segment until it holds
+// kRowsPerSegment records; a process never appends to a segment an earlier
+// one wrote. Stored records leave the spool a whole segment at a time: the
+// segment is unlinked, so removing needs no free space and the rest is
+// never rewritten. Only one segment is ever read into memory.
+//
+// One line per record: the capture time in milliseconds since the epoch, the
+// site and the data, the last two base64-encoded, separated by blanks. An
+// append that fails is cut off the segment at once. A line that does not
+// read as a record (a torn append of a crash) is moved to kTornFile beside
+// the spool when its segment is read: never lost, never glued to a record,
+// and cut from the segment.
 class Spool {
 public:
-    static inline const QString kFile = QStringLiteral("CollectorSpool.dat");
     static inline const QString kTornFile = QStringLiteral("CollectorSpool.torn");
+    // Records per segment: one drain transaction at most.
+    static constexpr int kRowsPerSegment = 5000;
 
-    explicit Spool(const QString& folder);
+    explicit Spool(const QString& folder, int rowsPerSegment = kRowsPerSegment);
+    ~Spool();
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
 
-    QString filePath() const { return m_path; }
     QString tornFilePath() const;
 
-    // Appends one row; it is on disk (synced) when this returns true.
-    bool append(const SpoolRow& row);
+    // The segment files, oldest first.
+    QStringList segmentFiles() const;
 
-    // Every row, oldest first; nothing when the spool cannot be read.
-    std::optional<QList<SpoolRow>> readAll();
+    // Appends one record; it is on disk (synced) when this returns true.
+    bool append(const CapturedRecord& row);
 
-    // Removes the n oldest rows once they are stored; the spool is replaced
-    // in one rename, so a crash leaves either the old or the new spool.
-    bool removeFirst(qsizetype n);
+    // The records of the oldest segment, in order; an empty list when the
+    // spool is empty, nothing when the segment cannot be read. Later appends
+    // go to a new segment, so the records handed out are the segment's all.
+    std::optional<QList<CapturedRecord>> oldest();
 
-    // True only when the spool is known to hold no row.
-    bool isEmpty();
+    // Removes the oldest segment, once its records are stored.
+    bool removeOldest();
 
-    // What the last failed operation met.
+    // Replaces the oldest segment by rows (the ones of it not stored yet),
+    // in one rename.
+    bool replaceOldest(const QList<CapturedRecord>& rows);
+
+    // Every record, oldest first; nothing when the spool cannot be read.
+    // Reads the whole spool: for checks, not for storing.
+    std::optional<QList<CapturedRecord>> readAll();
+
+    // True only when the spool holds no segment.
+    bool isEmpty() const { return segmentFiles().isEmpty(); }
+
+    // What the last failed operation met, and whether it was a full disk.
     QString errorString() const { return m_error; }
+    bool diskFull() const { return m_diskFull; }
+
+    // Test seam: segments may hold this many bytes in all, as on a disk that
+    // small; an append that does not fit writes what fits and fails with
+    // ENOSPC. Negative for no limit.
+    void setCapacity(qint64 bytes);
 
 private:
-    bool repair();
-    bool readLines(QList<QByteArray>& lines);
-    bool readLines(QList<QByteArray>& lines, QByteArray& tail);
-    bool rewrite(const QByteArray& content);
-    bool fail(const QString& what);
+    bool openSegment();
+    void closeSegment();
+    std::optional<QList<CapturedRecord>> readSegment(const QString& path);
+    bool replaceSegment(const QString& segment, const QList<CapturedRecord>& rows);
+    bool fail(const QString& what, int error);
+    QString segmentPath(qint64 number) const;
 
     QString m_folder;
-    QString m_path;
     QString m_error;
-    bool m_repaired = false;
+    bool m_diskFull = false;
+    qint64 m_capacity = -1;
+    qint64 m_used = 0;         // bytes of the segments, kept while m_capacity is set
+    int m_rowsPerSegment;
+    int m_fd = -1;             // the segment appended to, -1 for none yet
+    qint64 m_next = 0;         // the number of the next new segment
+    int m_rowsInSegment = 0;
 };

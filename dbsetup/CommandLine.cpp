@@ -1,6 +1,6 @@
 #include "dbsetup/CommandLine.h"
 
-#include "dbsetup/DefaultLogin.h"
+#include "shared/DatabaseSettings.h"
 #include "shared/modReg.h"
 
 const QString DbSetupUsage = QStringLiteral(
@@ -48,11 +48,12 @@ std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
     }
     if (!create)
         return fail(QStringLiteral("Nothing to do: --create-database is the only mode without windows."));
-    if (dbType != QLatin1String("1") && dbType != QLatin1String("2") && dbType != QLatin1String("3"))
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
+    if (!dialect)
         return fail(QStringLiteral("--db-type must be 1 (MySQL), 2 (SQL Server) or 3 (PostgreSQL)."));
     if (command.choices.DBIP.isEmpty() || command.choices.AdminUser.isEmpty())
         return fail(QStringLiteral("--server and --admin-user are required."));
-    command.choices.DBType = dbType.toInt();
+    command.choices.DBType = dialect->server();
     command.choices.AdminPass = qEnvironmentVariable("ORVANE_ADMIN_PASS");
     return command;
 }
@@ -64,10 +65,7 @@ void readInstalledChoices(SetupChoices& choices)
     choices.SwitchPort = readProductValue(QStringLiteral("SwitchPort"));
     choices.SystemCode = readProductValue(QStringLiteral("SystemCode"));
     choices.SwitchMapping = readProductValue(QStringLiteral("SwitchMapping"));
-    choices.SQLUser = readProductValue(QStringLiteral("SQLUser"));
-    if (choices.SQLUser.isEmpty())
-        choices.SQLUser = DefaultLoginName;
-    choices.SQLPass = readProductValue(QStringLiteral("SQLPass"));
-    if (choices.SQLPass.isEmpty())
-        choices.SQLPass = readProductValue(QStringLiteral("DefaultSQLPass"));
+    const DatabaseSettings daily = DatabaseSettings::read();
+    choices.SQLUser = daily.user;
+    choices.SQLPass = daily.password;
 }

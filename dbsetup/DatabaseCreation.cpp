@@ -8,11 +8,14 @@
 #include "shared/Database.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 const QString DatabaseDetectedText = QStringLiteral(
     "An existing ORVANE database has been detected. Do you wish to remove the current database "
@@ -24,7 +27,7 @@ const QString DatabaseDetectedText = QStringLiteral(
 namespace {
 
 // A text column value: an empty choice is stored as empty text, not NULL.
-QVariant text(const QString& value)
+QString text(const QString& value)
 {
     return value.isNull() ? QStringLiteral("") : value;
 }
@@ -34,11 +37,6 @@ const QString AdministratorName = QStringLiteral("Administrator");
 const int RightsCount = 42;
 const QString NoAdminPassword = QStringLiteral("The first account cannot be created: the setting DefaultAdminPass is empty.");
 const QString NoCipherKey = QStringLiteral("The first account cannot be created: the setting CipherKey is missing or unusable.");
-
-QString typeText(SqlDialect::Server server)
-{
-    return SqlDialect(server).dbType();
-}
 
 QString adminDatabase(SqlDialect::Server server)
 {
@@ -63,7 +61,9 @@ bool run(const QString& sql, const QString& step, QString* error)
 bool open(const SetupChoices& choices, const QString& database, QString* error)
 {
     QString why;
-    if (Database::openConnection(adminConnectionString(choices, database), AdminConnection, &why))
+    const DatabaseSettings admin = adminSettings(choices);
+    if (Database::openConnection(admin, database.isEmpty() ? adminDatabase(choices.DBType) : database,
+                                 ConnectionString::WizardOption, AdminConnection, &why))
         return true;
     *error = QStringLiteral("The database server %1 could not be reached with the administrator login: %2")
                  .arg(choices.DBIP, why);
@@ -158,27 +158,25 @@ bool createInside(SqlDialect::Server server, const SetupChoices& choices,
 
 } // namespace
 
-SqlDialect::Server serverOfType(int dbType)
+DatabaseSettings adminSettings(const SetupChoices& choices)
 {
-    if (dbType == 1)
-        return SqlDialect::Server::MySql;
-    if (dbType == 2)
-        return SqlDialect::Server::SqlServer;
-    return SqlDialect::Server::PostgreSql;
+    DatabaseSettings settings;
+    settings.setServer(choices.DBType);
+    settings.host = choices.DBIP;
+    settings.user = choices.AdminUser;
+    settings.password = choices.AdminPass;
+    return settings;
 }
 
 QString adminConnectionString(const SetupChoices& choices, const QString& database)
 {
-    const SqlDialect::Server server = serverOfType(choices.DBType);
-    return ConnectionString::build(typeText(server), choices.DBIP,
-                                   database.isEmpty() ? adminDatabase(server) : database,
-                                   choices.AdminUser, choices.AdminPass,
-                                   ConnectionString::WizardOption);
+    return adminSettings(choices).connectionString(
+        database.isEmpty() ? adminDatabase(choices.DBType) : database, ConnectionString::WizardOption);
 }
 
 CreationResult CreateDatabase(const SetupChoices& choices, const CreationOptions& options)
 {
-    const SqlDialect::Server server = serverOfType(choices.DBType);
+    const SqlDialect::Server server = choices.DBType;
     CreationResult result;
     bool kept = false;
     if (!readyToCreate(server, options, &result.error))
@@ -199,30 +197,43 @@ bool WriteFirstSite(const QString& connection, const SetupChoices& choices, QStr
 {
     QString ignored;
     error = error ? error : &ignored;
-    Recordset rs(connection);
-    bool ok = rs.open(QStringLiteral("SELECT * FROM tblsite WHERE ID = ?"), {1});
-    if (ok && !rs.eof()) {
-        rs.edit(QStringLiteral("tblsite"), QStringLiteral("ID"));
-        rs.setField(QStringLiteral("SwitchIP"), text(choices.SwitchIP));
-        rs.setField(QStringLiteral("SwitchPort"), text(choices.SwitchPort));
-    } else if (ok) {
-        const QList<std::pair<const char*, QVariant>> row = {
-            {"ID", 1}, {"Name", "2"}, {"Email", "3"}, {"Addy1", "4"}, {"Addy2", "5"},
-            {"Addy3", "6"}, {"Addy4", "7"}, {"Postcode", "8"}, {"Area", "01234"}, {"VM", "123"},
-            {"SwitchIP", text(choices.SwitchIP)}, {"SwitchPort", text(choices.SwitchPort)},
-            {"SwitchMapping", text(choices.SwitchMapping)}, {"SystemCode", text(choices.SystemCode)},
-            {"3PTDatabase", "0"}, {"3PTUser", "root"},
+    SiteTable sites(connection);
+    const std::optional<QList<SiteRow>> rows = sites.readAll();
+    bool ok = rows.has_value();
+    if (ok) {
+        const auto first = std::find_if(rows->begin(), rows->end(), [](const SiteRow& r) { return r.ID == 1; });
+        if (first != rows->end()) {
+            SiteRow row = *first;
+            row.SwitchIP = text(choices.SwitchIP);
+            row.SwitchPort = text(choices.SwitchPort);
+            ok = sites.update(row);
+        } else {
+            SiteRow row;
+            row.ID = 1;
+            row.Name = QStringLiteral("2");
+            row.Email = QStringLiteral("3");
+            row.Addy1 = QStringLiteral("4");
+            row.Addy2 = QStringLiteral("5");
+            row.Addy3 = QStringLiteral("6");
+            row.Addy4 = QStringLiteral("7");
+            row.Postcode = QStringLiteral("8");
+            row.Area = QStringLiteral("01234");
+            row.VM = QStringLiteral("123");
+            row.SwitchIP = text(choices.SwitchIP);
+            row.SwitchPort = text(choices.SwitchPort);
+            row.SwitchMapping = text(choices.SwitchMapping);
+            row.SystemCode = text(choices.SystemCode);
+            row.PTDatabase = QStringLiteral("0");
+            row.PTUser = QStringLiteral("root");
             // A placeholder for a site's external call-record database, kept as a setting.
-            {"3PTPass", text(readProductValue(QStringLiteral("Default3PTPass")))},
-            {"3PTName", "default"},
-        };
-        rs.addNew(QStringLiteral("tblsite"));
-        for (const auto& [name, value] : row)
-            rs.setField(QLatin1String(name), value);
+            row.PTPass = text(readProductValue(QStringLiteral("Default3PTPass")));
+            row.PTName = QStringLiteral("default");
+            ok = sites.insert(row);
+        }
     }
-    if (ok && rs.update())
+    if (ok)
         return true;
-    *error = QStringLiteral("The first site could not be written: ") + rs.lastError();
+    *error = QStringLiteral("The first site could not be written: ") + sites.lastError();
     return false;
 }
 

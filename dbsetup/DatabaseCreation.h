@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbsetup/SetupChoices.h"
+#include "shared/DatabaseSettings.h"
 #include "shared/SqlDialect.h"
 
 #include <QString>
@@ -30,8 +31,8 @@ struct CreationResult {
 inline const QString DatabaseDetectedTitle = QStringLiteral("Database Detected");
 extern const QString DatabaseDetectedText;
 
-// The server type of DBType: 1 MySQL, 2 SQL Server, any other PostgreSQL.
-SqlDialect::Server serverOfType(int dbType);
+// The administrator's settings: the chosen server, DBIP, AdminUser and AdminPass.
+DatabaseSettings adminSettings(const SetupChoices& choices);
 
 // The administrator connection string: the server's administrator database
 // ("mysql", "master", "postgres") or the given one, and OPTION "043299".

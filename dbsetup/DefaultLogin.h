@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbsetup/SetupChoices.h"
+#include "shared/DatabaseSettings.h"
 #include "shared/SqlDialect.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 // with the product database (read, add, change and delete rows), never rights
 // on other databases or on the server.
 
-inline const QString DefaultLoginName = QStringLiteral("ORVUSER");
+inline const QString DefaultLoginName = DatabaseSettings::DefaultUser;
 
 // True when the installation chose the default account: SQLUser exactly
 // "ORVUSER" and SQLPass exactly the configured default password (which must

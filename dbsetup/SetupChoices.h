@@ -1,11 +1,14 @@
 #pragma once
 
+#include "shared/SqlDialect.h"
+
 #include <QString>
 
-// The setup wizard's record of the user's answers. Every text starts empty and
-// every number 0; a page sets only the fields of the branch the user chose.
+// The setup wizard's record of the user's answers. Every text starts empty,
+// every number 0 and the server PostgreSQL; a page sets only the fields of
+// the branch the user chose.
 struct SetupChoices {
-    int DBType = 0;          // 1 MySQL, 2 SQL Server, 3 PostgreSQL
+    SqlDialect::Server DBType = SqlDialect::Server::PostgreSql;
     QString DBIP;            // "127.0.0.1" for a local server, else the typed address
     QString AdminUser;       // administrator login for the installation's connections
     QString AdminPass;       // its password (never logged or shown)

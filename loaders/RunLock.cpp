@@ -80,7 +80,7 @@ RunLock::Result RunLock::take(const QString& name, const QString& connectionStri
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: no database is set up").arg(m_name));
     if (!Database::openConnection(connectionString, m_connection, &error))
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: %2").arg(m_name, error));
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect)
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken on this database").arg(m_name));
     Recordset answer(m_connection);
@@ -106,7 +106,7 @@ void RunLock::release()
     if (m_held) {
         // Closing the connection ends the lock as well; the release says so
         // to the server first, in case the driver keeps connections open.
-        if (const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection)))
+        if (const std::optional<SqlDialect> dialect = Database::dialect(m_connection))
             Recordset(m_connection).open(releaseStatement(dialect->server(), m_name));
         m_held = false;
     }

@@ -10,9 +10,6 @@
 
 #include <cstdio>
 
-bool DebugLogOn = false;
-bool LostCallsOn = true;
-
 const LoaderProgram& processorProgram()
 {
     static const LoaderProgram program{QStringLiteral("Processor"),
@@ -43,7 +40,7 @@ ServiceStartup::~ServiceStartup()
 
 void ServiceStartup::log(const QString& line)
 {
-    if (DebugLogOn)
+    if (m_debugLogOn)
         m_log.write(line);
 }
 
@@ -71,8 +68,8 @@ ServiceStartup::Path ServiceStartup::start()
     if (m_program.switchable && readProductValue(QStringLiteral("Importer")) == QLatin1String("0"))
         return Path::SwitchedOff;
 
-    DebugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
-    if (DebugLogOn) {
+    m_debugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
+    if (m_debugLogOn) {
         QString error;
         if (!m_log.open(m_folder, m_program.componentName, LoaderVersion, &error))
             MessageBox::show(QStringLiteral("The debug log %1").arg(error), m_program.componentName,
@@ -89,8 +86,8 @@ ServiceStartup::Path ServiceStartup::start()
         return Path::FirstRun;
     }
 
-    LostCallsOn = readProductValue(QStringLiteral("LostCalls")) != QLatin1String("0");
-    log(LostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
+    m_lostCallsOn = readProductValue(QStringLiteral("LostCalls")) != QLatin1String("0");
+    log(m_lostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
     return Path::Work;
 }
 

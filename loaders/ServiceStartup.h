@@ -2,19 +2,15 @@
 
 #include "loaders/RunLock.h"
 #include "shared/DebugLog.h"
+#include "shared/Version.h"
 
 #include <QString>
 #include <QTime>
 
 #include <functional>
 
-// Program-wide values of the day's work that the start-up sets (the database
-// values DBType, DBIP, SQLUser and SQLPass are those of shared/Database.h).
-extern bool DebugLogOn;      // registry DebugLogging is "1"
-extern bool LostCallsOn;     // registry LostCalls is not "0": unanswered calls are kept
-
 // The version both loaders write at every start.
-inline const QString LoaderVersion = QStringLiteral("1.16.0");
+inline const QString LoaderVersion = QString::fromLatin1(OrvaneVersion);
 
 // What differs between the processor and the importer.
 struct LoaderProgram {
@@ -53,11 +49,11 @@ public:
 
     // Writes Version, reads DBIP, Set, DBType, SQLUser and SQLPass (with their
     // defaults) and DebugLogging, opens the debug log when asked, and takes the
-    // first-run or the work path. A first run whose task cannot be created
+    // first-run or the work path (where LostCalls is read). A first run whose task cannot be created
     // leaves Set empty (the next start tries again) and sets error().
     Path start();
 
-    // One debug-log line while DebugLogOn.
+    // One debug-log line while debugLogOn().
     void log(const QString& line);
     // A line for the operator: the debug log and standard error.
     void report(const QString& line);
@@ -67,6 +63,11 @@ public:
     // another run holds it, that is reported; the caller ends the run
     // (RunResult::AlreadyRunning) and reports a failure its own way.
     RunLock::Result takeRunLock(RunLock& lock, const QString& connectionString);
+
+    // Registry DebugLogging is "1".
+    bool debugLogOn() const { return m_debugLogOn; }
+    // Registry LostCalls is not "0": unanswered calls are kept.
+    bool lostCallsOn() const { return m_lostCallsOn; }
 
     const LoaderProgram& program() const { return m_program; }
     const QString& folder() const { return m_folder; }
@@ -80,6 +81,8 @@ private:
     QString m_folder;
     DebugLog m_log;
     QString m_error;
+    bool m_debugLogOn = false;
+    bool m_lostCallsOn = true;
 };
 
 // A whole loader run: the start-up, then work() on the work path. Returns the

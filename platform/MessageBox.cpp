@@ -1,9 +1,6 @@
 #include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
 #include <QQueue>
 
 #include <cstdio>
@@ -18,6 +15,7 @@ struct State {
     QQueue<Result> answers;
     QQueue<QString> inputs;
     QList<Shown> record;
+    Presenter presenter;
 };
 
 State& state()
@@ -26,9 +24,11 @@ State& state()
     return s;
 }
 
+// A windowed program (a QApplication) that installed its dialogs.
 bool hasWindows()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    return state().presenter.show && state().presenter.input && app && app->inherits("QApplication");
 }
 
 // The mode a box is actually shown in: dialogs need a windowed program.
@@ -51,48 +51,6 @@ QList<Result> buttonList(Buttons buttons)
     return {Result::Ok};
 }
 
-struct ButtonPair {
-    Result result;
-    QMessageBox::StandardButton button;
-};
-
-constexpr ButtonPair buttonPairs[] = {
-    {Result::Ok, QMessageBox::Ok},       {Result::Cancel, QMessageBox::Cancel},
-    {Result::Abort, QMessageBox::Abort}, {Result::Retry, QMessageBox::Retry},
-    {Result::Ignore, QMessageBox::Ignore}, {Result::Yes, QMessageBox::Yes},
-    {Result::No, QMessageBox::No},
-};
-
-QMessageBox::StandardButton toButton(Result result)
-{
-    for (const ButtonPair& pair : buttonPairs) {
-        if (pair.result == result)
-            return pair.button;
-    }
-    return QMessageBox::NoButton;
-}
-
-std::optional<Result> toResult(QMessageBox::StandardButton button)
-{
-    for (const ButtonPair& pair : buttonPairs) {
-        if (pair.button == button)
-            return pair.result;
-    }
-    return std::nullopt;
-}
-
-QMessageBox::Icon toIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
 // An empty title shows the program's name, as the desktop's own boxes do.
 QString titleOrProgram(const QString& title)
 {
@@ -112,23 +70,12 @@ void writeLine(const QString& title, const QString& text)
     std::fflush(stderr);
 }
 
-Result dialog(const QString& text, const QString& title, Icon icon, Buttons buttons,
-              Result defaultAnswer)
-{
-    QMessageBox box(toIcon(icon), titleOrProgram(title), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    for (Result r : buttonList(buttons))
-        box.addButton(toButton(r));
-    box.setDefaultButton(toButton(defaultAnswer));
-    box.exec();
-    const auto clicked = toResult(box.standardButton(box.clickedButton()));
-    if (clicked)
-        return *clicked;
-    // Closed without a button: the answer of its cancel button, if any.
-    return buttonList(buttons).contains(Result::Cancel) ? Result::Cancel : defaultAnswer;
-}
-
 } // namespace
+
+void setPresenter(Presenter presenter)
+{
+    state().presenter = std::move(presenter);
+}
 
 void setMode(Mode m)
 {
@@ -152,7 +99,7 @@ Result show(const QString& text, const QString& title, Icon icon, Buttons button
 {
     switch (effectiveMode()) {
     case Mode::Dialog:
-        return dialog(text, title, icon, buttons, defaultAnswer);
+        return state().presenter.show(text, titleOrProgram(title), icon, buttonList(buttons), defaultAnswer);
     case Mode::StandardError:
         writeLine(title, text);
         return defaultAnswer;
@@ -166,12 +113,8 @@ Result show(const QString& text, const QString& title, Icon icon, Buttons button
 QString input(const QString& prompt, const QString& title, const QString& defaultText)
 {
     switch (effectiveMode()) {
-    case Mode::Dialog: {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOrProgram(title),
-                                                   prompt, QLineEdit::Normal, defaultText, &ok);
-        return ok ? text : QString();
-    }
+    case Mode::Dialog:
+        return state().presenter.input(prompt, titleOrProgram(title), defaultText);
     case Mode::StandardError:
         writeLine(title, prompt);
         return defaultText;

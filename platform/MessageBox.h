@@ -3,8 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The one message-box and input-box service of every program.
-//  - Dialog: a modal QMessageBox / QInputDialog (windowed programs).
+//  - Dialog: a modal QMessageBox / QInputDialog (windowed programs, which
+//    install the dialogs at start-up: platform/gui/WindowedServices.h).
 //  - StandardError: a line "title: text" on standard error and the default
 //    answer (collector, loaders, the reports tool's command-line modes).
 //  - Scripted: answers come from a queue that tests fill; every box shown is
@@ -25,7 +28,21 @@ struct Shown {
     bool isInput = false;   // an input box rather than a message box
 };
 
+// What shows the boxes in Dialog mode. buttons are the box's buttons in
+// order; title is the one to show (never empty when the program has a name).
+struct Presenter {
+    std::function<Result(const QString& text, const QString& title, Icon icon,
+                         const QList<Result>& buttons, Result defaultAnswer)> show;
+    std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)> input;
+};
+
+// Without a presenter, or outside a windowed program, Dialog mode writes to
+// standard error as StandardError mode does.
+void setPresenter(Presenter presenter);
+
 void setMode(Mode mode);
+// The chosen mode; unchosen: Dialog in a windowed program with a presenter,
+// StandardError otherwise.
 Mode mode();
 
 // Shows a message box. defaultAnswer is what StandardError mode returns and

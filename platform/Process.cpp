@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -162,10 +160,17 @@ bool hasScheme(const QString& target)
     return scheme.match(target).hasMatch();
 }
 
+std::function<bool(const QUrl&)>& desktopOpener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
 bool openUrl(const QUrl& url)
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QDesktopServices::openUrl(url);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (desktopOpener() && app && app->inherits("QGuiApplication"))
+        return desktopOpener()(url);
     // A program without a GUI has no desktop services of its own; the
     // desktop's opener is what they would call. The target is one argument,
     // always a full URL, so it can never be read as an option.
@@ -176,6 +181,11 @@ bool openUrl(const QUrl& url)
 }
 
 } // namespace
+
+void setDesktopOpener(std::function<bool(const QUrl&)> opener)
+{
+    desktopOpener() = std::move(opener);
+}
 
 qint32 openWithDesktop(const QString& target)
 {

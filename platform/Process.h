@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 // Running other programs. A program is always started with an argument
 // vector, never through a shell, so no text of a caller is read as shell
@@ -55,5 +58,10 @@ inline constexpr qint32 OpenNoAssociation = 31;
 // Opens a file or a link with the desktop's associated program. A plain
 // path (no scheme) is opened as a file.
 qint32 openWithDesktop(const QString& target);
+
+// How a windowed program opens a URL (its desktop services, installed with
+// platform/gui/WindowedServices.h). Without one, or in a program without a
+// GUI, the desktop's opener program (xdg-open) is started.
+void setDesktopOpener(std::function<bool(const QUrl&)> opener);
 
 } // namespace Process

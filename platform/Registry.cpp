@@ -95,13 +95,24 @@ bool isAtOrBelow(const QString& path, const QString& key)
 
 // ---- the hive in memory ---------------------------------------------------
 
+// A line of a hive file that is not read as a value (a comment, or a line
+// the parser cannot read, such as a value with its closing quote missing).
+// It is written back as it stands, before the value it stood before.
+struct KeptLine {
+    qsizetype before = 0;   // index of the value it stands before
+    QString text;
+};
+
 struct Section {
     QString path;
     QList<Value> values;
+    QList<KeptLine> kept;
 };
 
 struct HiveData {
     QList<Section> sections;
+    QStringList leading;    // kept lines before the first key
+    QStringList trailing;   // keys that cannot be read or belong to another hive, each with its lines
 
     Section* find(const QString& path)
     {
@@ -141,7 +152,7 @@ struct HiveData {
     {
         if (Section* s = find(path))
             return *s;
-        sections.append({path.isEmpty() ? path : existingCase(path), {}});
+        sections.append({path.isEmpty() ? path : existingCase(path), {}, {}});
         return sections.last();
     }
 
@@ -164,7 +175,18 @@ struct HiveData {
         Section* s = find(path);
         if (!s)
             return false;
-        return s->values.removeIf([&](const Value& v) { return same(v.name, name); }) > 0;
+        bool removed = false;
+        for (qsizetype i = s->values.size() - 1; i >= 0; --i) {
+            if (!same(s->values[i].name, name))
+                continue;
+            s->values.removeAt(i);
+            for (KeptLine& line : s->kept) {
+                if (line.before > i)
+                    --line.before;
+            }
+            removed = true;
+        }
+        return removed;
     }
 
     // Removes a key and every key below it; the key above stays.
@@ -186,14 +208,18 @@ struct ParsedValue {
 };
 
 struct ParsedSection {
+    bool readable = true;        // false: a key line that cannot be read
     std::optional<Hive> hive;
     QString path;
     bool remove = false;
     QList<ParsedValue> values;
+    QList<KeptLine> kept;        // before: index into values
+    QStringList lines;           // every line of the section, as it stands
 };
 
 struct ParsedFile {
     QString header;
+    QStringList leading;         // lines before the first key
     QList<ParsedSection> sections;
 };
 
@@ -361,10 +387,14 @@ ParsedFile parse(const QByteArray& bytes)
     QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
     bool unicode = true;
     ParsedSection* current = nullptr;
-    bool skipping = false;   // inside a section that could not be read
     bool started = false;
+    const auto asItStands = [&](qsizetype i) {
+        QString line = lines[i];
+        return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i].trimmed();
+        QString text = asItStands(i);
         if (!started && !line.isEmpty()) {
             started = true;
             if (!line.startsWith(QLatin1Char('['))) {
@@ -378,24 +408,37 @@ ParsedFile parse(const QByteArray& bytes)
                && i + 1 < lines.size()) {
             line.chop(1);
             line += lines[++i].trimmed();
+            text += QLatin1Char('\n') + asItStands(i);
         }
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             std::optional<ParsedSection> section = readSectionLine(line);
-            skipping = !section;
-            if (section) {
-                file.sections.append(*section);
-                current = &file.sections.last();
+            if (!section) {
+                qWarning().noquote() << "Registry: unreadable key line kept as it stands:" << line;
+                section = ParsedSection{};
+                section->readable = false;
             }
+            section->lines.append(text);
+            file.sections.append(*section);
+            current = &file.sections.last();
             continue;
         }
-        if (!current || skipping)
+        if (!current) {
+            file.leading.append(text);
             continue;
-        if (std::optional<ParsedValue> value = readValueLine(line, unicode))
+        }
+        current->lines.append(text);
+        if (!current->readable)
+            continue;
+        if (line.startsWith(QLatin1Char(';'))) {
+            current->kept.append({current->values.size(), text});
+        } else if (std::optional<ParsedValue> value = readValueLine(line, unicode)) {
             current->values.append(*value);
-        else
-            qWarning().noquote() << "Registry: unreadable line skipped:" << line;
+        } else {
+            qWarning().noquote() << "Registry: unreadable line kept as it stands:" << line;
+            current->kept.append({current->values.size(), text});
+        }
     }
     return file;
 }
@@ -413,6 +456,33 @@ void apply(HiveData& data, const ParsedSection& section)
         else
             data.setValue(section.path, v.value);
     }
+}
+
+// Applies a section of the hive's own file, keeping the lines it could not
+// read in their places.
+void applyKeeping(HiveData& data, const ParsedSection& section)
+{
+    if (section.remove) {
+        data.removeKey(section.path);
+        return;
+    }
+    qsizetype next = 0;
+    const auto keepUpTo = [&](qsizetype index) {
+        for (; next < section.kept.size() && section.kept[next].before <= index; ++next) {
+            Section& s = data.section(section.path);
+            s.kept.append({s.values.size(), section.kept[next].text});
+        }
+    };
+    data.section(section.path);
+    for (qsizetype i = 0; i < section.values.size(); ++i) {
+        keepUpTo(i);
+        const ParsedValue& v = section.values[i];
+        if (v.remove)
+            data.removeValue(section.path, v.value.name);
+        else
+            data.setValue(section.path, v.value);
+    }
+    keepUpTo(section.values.size());
 }
 
 // ---- writing the file format ----------------------------------------------
@@ -462,15 +532,31 @@ QString dataText(const Value& v)
 QByteArray serialize(Hive hive, const HiveData& data)
 {
     QString out = kHeader + QLatin1String("\n\n");
+    for (const QString& line : data.leading)
+        out += line + QLatin1Char('\n');
+    if (!data.leading.isEmpty())
+        out += QLatin1Char('\n');
     const QString root = QLatin1String(info(hive).root);
     for (const Section& s : data.sections) {
         out += QLatin1Char('[') + root + (s.path.isEmpty() ? QString() : QLatin1Char('\\') + s.path)
             + QLatin1String("]\n");
-        for (const Value& v : s.values)
+        const auto writeKept = [&](qsizetype index, bool last) {
+            for (const KeptLine& line : s.kept) {
+                if (line.before == index || (last && line.before > index))
+                    out += line.text + QLatin1Char('\n');
+            }
+        };
+        for (qsizetype i = 0; i < s.values.size(); ++i) {
+            writeKept(i, false);
+            const Value& v = s.values[i];
             out += (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + QLatin1Char('=') + dataText(v)
                 + QLatin1Char('\n');
+        }
+        writeKept(s.values.size(), true);
         out += QLatin1Char('\n');
     }
+    for (const QString& block : data.trailing)
+        out += block + QLatin1String("\n\n");
     return out.toUtf8();
 }
 
@@ -550,9 +636,15 @@ Loaded load(Hive hive)
             return out;
         }
     }
-    for (const ParsedSection& section : parse(file.readAll()).sections) {
-        if (section.hive == hive)
-            apply(out.data, section);
+    // What is not this hive's and readable is kept as it stands, so a
+    // rewrite loses no line a person wrote.
+    const ParsedFile parsedFile = parse(file.readAll());
+    out.data.leading = parsedFile.leading;
+    for (const ParsedSection& section : parsedFile.sections) {
+        if (section.readable && section.hive == hive)
+            applyKeeping(out.data, section);
+        else
+            out.data.trailing.append(section.lines.join(QLatin1Char('\n')));
     }
     if (known) {
         const QMutexLocker locked(&parsedLock);
@@ -807,7 +899,10 @@ qint32 importFile(const QString& regFile)
             result = status;
     }
     for (const ParsedSection& s : parsed.sections) {
-        if (!s.hive)
+        if (!s.readable)
+            qWarning().noquote() << "Registry: import of" << regFile << "skips an unreadable key line:"
+                                 << s.lines.value(0);
+        else if (!s.hive)
             qWarning().noquote() << "Registry: import of" << regFile << "skips a key of an unknown top-level key:"
                                  << s.path;
     }

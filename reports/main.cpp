@@ -1,7 +1,11 @@
-#include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/WindowedServices.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/Session.h"
 #include "reports/shell/CommandLineRun.h"
 #include "reports/shell/Form5.h"
+#include "reports/shell/MainWindows.h"
 #include "reports/shell/StartMode.h"
 
 #include <QApplication>
@@ -25,7 +29,10 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
-    Forms::Show<Form5>();
+    Session session;
+    registerMainWindows(session);
+    showWindow<Form5>(session);
     return app.exec();
 }

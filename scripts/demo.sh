@@ -11,7 +11,7 @@ REPO="$PWD"
 bash scripts/install-deps.sh
 BUILD="${ORVANE_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target orvane_dbsetup orvane_collector orvane_processor
+cmake --build "$BUILD" -j"$(nproc)" --target orvane_programs
 
 ROOT="${ORVANE_DEMO_ROOT:-$REPO/demo-install}"
 rm -rf "$ROOT"
@@ -19,7 +19,7 @@ cmake --install "$BUILD" --prefix "$ROOT" >/dev/null
 echo "Installed into $ROOT"
 
 scripts/testdb.sh start
-source scripts/testdb.env
+source scripts/testdb-env.sh
 SQL=(mariadb -h 127.0.0.1 -P "$ORVANE_TEST_MARIADB_PORT" -u root "-p$ORVANE_TEST_MARIADB_ROOT_PASS" ORVANE)
 
 # The settings the installation would write, in a registry of the demo's own.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite (CTest, windows offscreen).
-# The database tests need the test servers: scripts/testdb.sh start.
+# Installs what is missing, builds everything, starts the test database
+# servers and runs the whole test suite (CTest, windows offscreen). Extra
+# arguments go to ctest (e.g. -R Registry).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 BUILD="${ORVANE_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
-if [ -x scripts/testdb.sh ]; then scripts/testdb.sh start; fi
+ORVANE_BUILD_DIR="$BUILD" scripts/testdb.sh start
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@"

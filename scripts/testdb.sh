@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts, stops or shows the test database servers: MariaDB on 127.0.0.1:3306
-# and PostgreSQL on 127.0.0.1:5432, each in a data folder of its own under
+# and PostgreSQL on 127.0.0.1:5432 (ports and passwords from the environment,
+# else scripts/testdb.env), each in a data folder of its own under
 # $ORVANE_TESTDB_DIR (default /tmp/orvane-testdb). The system's own services
 # are never touched. After a start the ORVANE database is created on both
 # servers by orvane_dbsetup from $ORVANE_BUILD_DIR (default build).
@@ -9,8 +10,8 @@ set -euo pipefail
 
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(dirname "$HERE")"
-# shellcheck source=testdb.env
-source "$HERE/testdb.env"
+# shellcheck source=testdb-env.sh
+source "$HERE/testdb-env.sh"
 
 DIR="${ORVANE_TESTDB_DIR:-/tmp/orvane-testdb}"
 BUILD="${ORVANE_BUILD_DIR:-build}"

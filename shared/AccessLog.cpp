@@ -6,7 +6,7 @@
 #include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
 
-AccessLogStatement accessLogStatement(const QString& dbType, const QString& eventText)
+AccessLogStatement accessLogStatement(const QString& dbType, const QString& user, const QString& eventText)
 {
     // The column names as each server needs them: SQL Server brackets,
     // PostgreSQL quotes its reserved "User"; an unknown type keeps them bare.
@@ -20,13 +20,13 @@ AccessLogStatement accessLogStatement(const QString& dbType, const QString& even
     statement.sql = QStringLiteral("INSERT INTO tbllogging(%1) VALUES(?, ?, ?, ?)")
                         .arg(columns.join(QLatin1String(", ")));
     statement.binds = {Ansi::shortDate(now.date()), Ansi::timeText(now.time()).left(5),
-                       LoggedInUser, eventText};
+                       user, eventText};
     return statement;
 }
 
-bool WriteAccessLog(const QString& eventText, QString* error)
+bool WriteAccessLog(const QString& user, const QString& eventText, QString* error)
 {
-    const AccessLogStatement statement = accessLogStatement(DBType, eventText);
+    const AccessLogStatement statement = accessLogStatement(DBType, user, eventText);
     Recordset rs(DbConnection);
     if (rs.execute(statement.sql, statement.binds))
         return true;

@@ -4,7 +4,7 @@
 #include <QVariantList>
 
 // The audit row of the reports tool: one tbllogging row with the date, the
-// time (hours and minutes), LoggedInUser and the event text.
+// time (hours and minutes), the logged-in user and the event text.
 namespace AccessLogEvent {
 inline const QString LoggedIn = QStringLiteral("Logged In");
 inline const QString LoggedOut = QStringLiteral("Logged Out");
@@ -33,8 +33,8 @@ struct AccessLogStatement {
     QString sql;
     QVariantList binds;
 };
-AccessLogStatement accessLogStatement(const QString& dbType, const QString& eventText);
+AccessLogStatement accessLogStatement(const QString& dbType, const QString& user, const QString& eventText);
 
 // Inserts the audit row on the open shared connection (DbConnection) for
 // DBType. A failure is returned to the caller; the action itself stands.
-bool WriteAccessLog(const QString& eventText, QString* error = nullptr);
+bool WriteAccessLog(const QString& user, const QString& eventText, QString* error = nullptr);

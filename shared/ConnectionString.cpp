@@ -5,20 +5,19 @@
 
 namespace ConnectionString {
 
-QString driverPart(const QString& dbType)
+QString driverPart(SqlDialect::Server server)
 {
-    if (dbType == QLatin1String("1"))
-        return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};");
-    if (dbType == QLatin1String("2"))
-        return QStringLiteral("PROVIDER=SQLNCLI.1;");
-    if (dbType == QLatin1String("3"))
-        return QStringLiteral("DRIVER={PostgreSQL ANSI};");
+    switch (server) {
+    case SqlDialect::Server::MySql: return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};");
+    case SqlDialect::Server::SqlServer: return QStringLiteral("PROVIDER=SQLNCLI.1;");
+    case SqlDialect::Server::PostgreSql: return QStringLiteral("DRIVER={PostgreSQL ANSI};");
+    }
     return {};
 }
 
-QString productDatabase(const QString& dbType)
+QString productDatabase(SqlDialect::Server server)
 {
-    return dbType == QLatin1String("3") ? QStringLiteral("orvane") : QStringLiteral("ORVANE");
+    return server == SqlDialect::Server::PostgreSql ? QStringLiteral("orvane") : QStringLiteral("ORVANE");
 }
 
 QString value(const QString& text)
@@ -31,21 +30,44 @@ QString value(const QString& text)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
+QString build(SqlDialect::Server dbServer, const QString& server, const QString& database,
+              const QString& user, const QString& password, const QString& option)
+{
+    return driverPart(dbServer) + QLatin1String("SERVER=") + value(server) + QLatin1String(";DATABASE=")
+        + value(database) + QLatin1String(";UID=") + value(user) + QLatin1String(";PWD=")
+        + value(password) + QLatin1String(";OPTION=") + value(option);
+}
+
+QString forProduct(SqlDialect::Server dbServer, const QString& server, const QString& user,
+                   const QString& password)
+{
+    return build(dbServer, server, productDatabase(dbServer), user, password, StandardOption);
+}
+
 QString build(const QString& dbType, const QString& server, const QString& database,
               const QString& user, const QString& password, const QString& option)
 {
-    const QString driver = driverPart(dbType);
-    if (driver.isEmpty())
-        return {};
-    return driver + QLatin1String("SERVER=") + value(server) + QLatin1String(";DATABASE=")
-        + value(database) + QLatin1String(";UID=") + value(user) + QLatin1String(";PWD=")
-        + value(password) + QLatin1String(";OPTION=") + value(option);
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
+    return dialect ? build(dialect->server(), server, database, user, password, option) : QString();
 }
 
 QString forProduct(const QString& dbType, const QString& server, const QString& user,
                    const QString& password)
 {
-    return build(dbType, server, productDatabase(dbType), user, password, StandardOption);
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
+    return dialect ? forProduct(dialect->server(), server, user, password) : QString();
+}
+
+QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds)
+{
+    const QString end = connectionString.endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";");
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::MySql), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("CONN_TIMEOUT=%1;READ_TIMEOUT=%2;WRITE_TIMEOUT=%2").arg(connectSeconds).arg(readWriteSeconds);
+    if (connectionString.startsWith(driverPart(SqlDialect::Server::PostgreSql), Qt::CaseInsensitive))
+        return connectionString + end
+            + QStringLiteral("pqopt={connect_timeout=%1 tcp_user_timeout=%2}").arg(connectSeconds).arg(readWriteSeconds * 1000);
+    return connectionString;
 }
 
 } // namespace ConnectionString

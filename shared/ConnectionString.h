@@ -1,11 +1,14 @@
 #pragma once
 
+#include "shared/SqlDialect.h"
+
 #include <QString>
 
 // The ODBC connection strings of the suite. Every program builds its strings
 // here, so they read exactly alike:
 //   DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=x;OPTION=165932
-// Server types: "1" MySQL/MariaDB, "2" SQL Server, "3" PostgreSQL.
+// The servers are named by SqlDialect::Server (a DBType code by
+// SqlDialect::forType).
 namespace ConnectionString {
 
 // The OPTION numbers the programs pass: the everyday one and the setup wizard's.
@@ -13,25 +16,40 @@ inline const QString StandardOption = QStringLiteral("165932");
 inline const QString WizardOption = QStringLiteral("043299");
 
 // The driver piece with its semicolon ("DRIVER={MySQL ODBC 5.1 Driver};",
-// "PROVIDER=SQLNCLI.1;", "DRIVER={PostgreSQL ANSI};"); empty for any other type.
-QString driverPart(const QString& dbType);
+// "PROVIDER=SQLNCLI.1;", "DRIVER={PostgreSQL ANSI};").
+QString driverPart(SqlDialect::Server server);
 
 // The product database as the strings name it: "ORVANE", or "orvane" on PostgreSQL.
-QString productDatabase(const QString& dbType);
+QString productDatabase(SqlDialect::Server server);
 
 // A value as it goes after "KEY=": unchanged, or enclosed in braces (with
 // "}" doubled) when it holds a ";" or a brace, so it cannot end its piece early.
 QString value(const QString& text);
 
 // driver, SERVER, DATABASE, UID, PWD and OPTION pieces joined by semicolons,
-// with no semicolon after the option. Empty for an unrecognised type.
-QString build(const QString& dbType, const QString& server, const QString& database,
+// with no semicolon after the option.
+QString build(SqlDialect::Server dbServer, const QString& server, const QString& database,
               const QString& user, const QString& password, const QString& option);
 
 // The string of the reports tool and the services: the product database and
 // the standard option.
+QString forProduct(SqlDialect::Server dbServer, const QString& server, const QString& user,
+                   const QString& password);
+
+// The same for a DBType code ("1", "2", "3"); empty for any other text.
+QString build(const QString& dbType, const QString& server, const QString& database,
+              const QString& user, const QString& password, const QString& option);
 QString forProduct(const QString& dbType, const QString& server, const QString& user,
                    const QString& password);
+
+// A string of type "1" or "3" with time-outs for connecting and for each
+// read and write on the connection, in seconds, so that a server that stops
+// answering ends a call with an error instead of holding it. MariaDB takes
+// CONN_TIMEOUT, READ_TIMEOUT and WRITE_TIMEOUT. PostgreSQL takes
+// connect_timeout and tcp_user_timeout through pqopt; its driver has no read
+// time-out, so a server that stops answering in the middle of a statement is
+// bounded only by TCP. Any other string is returned unchanged.
+QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds);
 
 } // namespace ConnectionString
 

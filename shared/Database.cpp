@@ -2,7 +2,6 @@
 
 #include "shared/ConnectionString.h"
 #include "shared/SqlDialect.h"
-#include "shared/modReg.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -14,53 +13,55 @@ QString SQLUser;
 QString SQLPass;
 QString SqlQuote;
 QString SqlNameQuote;
-QString LoggedInUser;
 QString DbConnection;
 
 namespace {
 const QString SharedConnectionName = QStringLiteral("DbConnection");
 
-// The server type of each open connection, from the driver piece it was built with.
-QHash<QString, QString>& serverTypes()
+// The dialect of each connection, recorded when it is opened.
+QHash<QString, SqlDialect>& dialects()
 {
-    static QHash<QString, QString> types;
-    return types;
+    static QHash<QString, SqlDialect> known;
+    return known;
 }
 
-QString typeOfConnectionString(const QString& connectionString)
+QString unknownTypeText(const DatabaseSettings& settings)
 {
-    for (const char* type : {"1", "2", "3"}) {
-        if (connectionString.startsWith(ConnectionString::driverPart(QLatin1String(type)), Qt::CaseInsensitive))
-            return QLatin1String(type);
-    }
-    return {};
+    return QStringLiteral("The database type \"%1\" is not recognised.").arg(settings.type());
 }
 } // namespace
 
 void loadDatabaseSettings()
 {
-    DBType = readProductValue(QStringLiteral("DBType"));
-    SqlQuote = SqlDialect::valueQuoteFor(DBType);
-    DBIP = readProductValue(QStringLiteral("DBIP"));
-    SQLUser = readProductValue(QStringLiteral("SQLUser"));
-    if (SQLUser.isEmpty())
-        SQLUser = QStringLiteral("ORVUSER");
-    SQLPass = readProductValue(QStringLiteral("SQLPass"));
-    if (SQLPass.isEmpty())
-        SQLPass = readProductValue(QStringLiteral("DefaultSQLPass"));
+    const DatabaseSettings settings = DatabaseSettings::read();
+    DBType = settings.type();
+    SqlQuote = settings.valueQuote();
+    DBIP = settings.host;
+    SQLUser = settings.user;
+    SQLPass = settings.password;
+}
+
+DatabaseSettings programDatabaseSettings()
+{
+    DatabaseSettings settings;
+    settings.setType(DBType);
+    settings.host = DBIP;
+    settings.user = SQLUser;
+    settings.password = SQLPass;
+    return settings;
 }
 
 bool OpenDatabase(QString* error)
 {
-    const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
-    if (connectionString.isEmpty()) {
+    const DatabaseSettings settings = programDatabaseSettings();
+    if (!settings.server()) {
         if (error)
-            *error = QStringLiteral("The database type \"%1\" is not recognised.").arg(DBType);
+            *error = unknownTypeText(settings);
         return false;
     }
     DbConnection = SharedConnectionName;
-    const bool opened = Database::openConnection(connectionString, DbConnection, error);
-    SqlNameQuote = DBType == QLatin1String("3") ? QStringLiteral("\"") : QString();
+    const bool opened = Database::openConnection(settings, DbConnection, error);
+    SqlNameQuote = settings.server() == SqlDialect::Server::PostgreSql ? QStringLiteral("\"") : QString();
     return opened;
 }
 
@@ -85,7 +86,10 @@ QString errorText(const QSqlDatabase& db)
     return text.simplified();
 }
 
-bool openConnection(const QString& connectionString, const QString& name, QString* error)
+namespace {
+
+bool open(const QString& connectionString, std::optional<SqlDialect> dialect, const QString& name,
+          QString* error)
 {
     closeConnection(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -93,12 +97,48 @@ bool openConnection(const QString& connectionString, const QString& name, QStrin
     db.setDatabaseName(login.connection);
     db.setUserName(login.user);
     db.setPassword(login.password);
-    serverTypes().insert(name, typeOfConnectionString(connectionString));
+    if (dialect)
+        dialects().insert(name, *dialect);
     if (db.open())
         return true;
     if (error)
         *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
     return false;
+}
+
+} // namespace
+
+bool openConnection(const DatabaseSettings& settings, const QString& name, QString* error)
+{
+    if (!settings.server()) {
+        if (error)
+            *error = unknownTypeText(settings);
+        return false;
+    }
+    return openConnection(settings, ConnectionString::productDatabase(*settings.server()),
+                          ConnectionString::StandardOption, name, error);
+}
+
+bool openConnection(const DatabaseSettings& settings, const QString& database, const QString& option,
+                    const QString& name, QString* error)
+{
+    const std::optional<SqlDialect> dialect = settings.dialect();
+    if (!dialect) {
+        if (error)
+            *error = unknownTypeText(settings);
+        return false;
+    }
+    return open(settings.connectionString(database, option), *dialect, name, error);
+}
+
+bool openConnection(const QString& connectionString, const QString& name, QString* error)
+{
+    for (const SqlDialect::Server server :
+         {SqlDialect::Server::MySql, SqlDialect::Server::SqlServer, SqlDialect::Server::PostgreSql}) {
+        if (connectionString.startsWith(ConnectionString::driverPart(server), Qt::CaseInsensitive))
+            return open(connectionString, SqlDialect(server), name, error);
+    }
+    return open(connectionString, std::nullopt, name, error);
 }
 
 void closeConnection(const QString& name)
@@ -110,12 +150,15 @@ void closeConnection(const QString& name)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    serverTypes().remove(name);
+    dialects().remove(name);
 }
 
-QString serverType(const QString& name)
+std::optional<SqlDialect> dialect(const QString& name)
 {
-    return serverTypes().value(name);
+    const auto found = dialects().constFind(name);
+    if (found == dialects().constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 QSqlDatabase connection(const QString& name)

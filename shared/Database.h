@@ -1,25 +1,33 @@
 #pragma once
 
+#include "shared/DatabaseSettings.h"
+#include "shared/SqlDialect.h"
+
 #include <QString>
+
+#include <optional>
 
 class QSqlDatabase;
 
-// Program-wide database values of the reports tool, usable from any program.
+// Program-wide database values of the reports tool, usable from any program:
+// a mirror of DatabaseSettings that windows and the start-up read and set.
 extern QString DBType;        // "1" MySQL, "2" SQL Server, "3" PostgreSQL
 extern QString DBIP;          // server address, put unchanged after "SERVER="
 extern QString SQLUser;       // database login
 extern QString SQLPass;       // database password (never logged or shown)
 extern QString SqlQuote;      // encloses text values: ' for "2"/"3", " otherwise
 extern QString SqlNameQuote;  // encloses a quoted column name: " for "3", else empty
-extern QString LoggedInUser;  // the logged-in user's name, empty until a login
 
 // The shared connection: the name of a Qt connection while one exists, empty
 // for none. Recordsets take it as their connection.
 extern QString DbConnection;
 
-// Reads DBType, DBIP, SQLUser (empty -> "ORVUSER") and SQLPass (empty -> the
-// registry value DefaultSQLPass) from the product key and sets SqlQuote.
+// Sets DBType, DBIP, SQLUser, SQLPass and SqlQuote from
+// DatabaseSettings::read().
 void loadDatabaseSettings();
+
+// The settings the program-wide values hold now.
+DatabaseSettings programDatabaseSettings();
 
 // Opens the shared connection for DBType from DBIP, SQLUser and SQLPass and
 // sets SqlNameQuote. Any other DBType does nothing (DbConnection and
@@ -33,10 +41,20 @@ void CloseDatabase();
 
 namespace Database {
 
-// Opens (replacing any of the same name) a QODBC connection from a
-// connection string as the programs build it (see ConnectionString.h).
-// Returns false with a clear error text (no password in it) on failure; the
-// named connection then exists but is not open.
+// Opens (replacing any of the same name) a QODBC connection to the product
+// database of settings, and records its dialect. Returns false with a clear
+// error text (no password in it) on failure; the named connection then
+// exists but is not open. An unrecognised type opens nothing.
+bool openConnection(const DatabaseSettings& settings, const QString& name,
+                    QString* error = nullptr);
+// The same for another database and OPTION number (the setup wizard's, or a
+// site's external call-record database).
+bool openConnection(const DatabaseSettings& settings, const QString& database,
+                    const QString& option, const QString& name, QString* error = nullptr);
+// The same for a connection string built by ConnectionString, for callers
+// that still hold a string rather than DatabaseSettings (the collector, the
+// importer): its server is the one whose driver piece begins it. Open from
+// DatabaseSettings instead; this form goes once those callers do.
 bool openConnection(const QString& connectionString, const QString& name,
                     QString* error = nullptr);
 
@@ -46,9 +64,9 @@ void closeConnection(const QString& name);
 // The named connection (an invalid one when unknown).
 QSqlDatabase connection(const QString& name);
 
-// The server type ("1", "2", "3") a connection was opened for; empty when
-// the connection is unknown.
-QString serverType(const QString& name);
+// The dialect of the server a connection was opened for; nothing when the
+// connection is unknown.
+std::optional<SqlDialect> dialect(const QString& name);
 
 // The text of a driver error, one line.
 QString errorText(const QSqlDatabase& db);

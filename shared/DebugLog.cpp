@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "platform/RestrictedFile.h"
 
 #include <QDir>
 
@@ -10,7 +11,7 @@ bool DebugLog::open(const QString& folder, const QString& componentName, const Q
 {
     close();
     m_file.setFileName(QDir(folder).filePath(FileName));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!RestrictedFile::open(m_file, QIODevice::WriteOnly | QIODevice::Append)) {
         if (error)
             *error = QStringLiteral("cannot open %1: %2").arg(m_file.fileName(), m_file.errorString());
         return false;

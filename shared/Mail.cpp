@@ -26,6 +26,12 @@ using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using MimeHandle = std::unique_ptr<curl_mime, CurlDeleter>;
 using ListHandle = std::unique_ptr<curl_slist, CurlDeleter>;
 
+QString& certificateAuthorities()
+{
+    static QString pemFile;
+    return pemFile;
+}
+
 void initialiseCurl()
 {
     static std::once_flag once;
@@ -135,6 +141,11 @@ MimeHandle mimeParts(CURL* curl, const Message& message)
 
 } // namespace
 
+void setMailCertificateAuthorities(const QString& pemFile)
+{
+    certificateAuthorities() = pemFile;
+}
+
 bool FileExists(const QString& path)
 {
     const QFileInfo info(path);
@@ -195,8 +206,14 @@ bool SendMail(const QString& from, const QString& to, const QString& subject, co
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    // With SSL asked, a server without STARTTLS ends the send before any login.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, ssl ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
+    // With SSL asked, a server without STARTTLS ends the send before any login;
+    // without, STARTTLS is still used wherever the server offers it, so a
+    // login never crosses in the clear to a server that could take it in TLS.
+    // Verification stays on in both: a certificate that fails it ends the send.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, ssl ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
+    const QByteArray authorities = QFile::encodeName(certificateAuthorities());
+    if (!authorities.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, authorities.constData());
     if (authenticate == 1) {
         curl_easy_setopt(c, CURLOPT_USERNAME, userName.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, secret.constData());

@@ -1,45 +1,10 @@
 #include "shared/Recordset.h"
 
 #include "shared/Database.h"
-#include "shared/OdbcDiagnostic.h"
+#include "shared/PreparedStatement.h"
 #include "shared/SqlDialect.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
-
-// The value as it is bound. An unset value binds as a text NULL, which every
-// driver accepts. On MySQL/MariaDB a text goes as its UTF-8 bytes: the Qt
-// ODBC driver counts the terminating NUL into the length of a bound text,
-// and MariaDB would store that NUL as a character of the value.
-QVariant bindableValue(const QVariant& value, bool mySql)
-{
-    if (!value.isValid())
-        return QVariant(mySql ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>());
-    if (!mySql || value.typeId() != QMetaType::QString)
-        return value;
-    const QString text = value.toString();
-    if (text.isNull())
-        return QVariant(QMetaType::fromType<QByteArray>());
-    QByteArray bytes = text.toUtf8();
-    if (bytes.isNull())
-        bytes = QByteArray("", 0);
-    return bytes;
-}
-
-QString queryErrorText(const QSqlQuery& query)
-{
-    const QSqlError e = query.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    // Qt leaves no error when a statement cannot be allocated at all, as on a
-    // connection the server has dropped; the driver still says why.
-    if (text.isEmpty())
-        text = odbcConnectionDiagnostic(query.driver());
-    return text.simplified();
-}
 
 Recordset::Recordset(const QString& connectionName) : m_connection(connectionName) {}
 
@@ -49,28 +14,13 @@ bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows
     m_errorCode.clear();
     m_rowsAffected = -1;
     cancelUpdate();
-    QSqlDatabase db = Database::connection(m_connection);
-    if (!db.isValid() || !db.isOpen()) {
-        m_error = QStringLiteral("The database connection is not open.");
+    PreparedStatement statement(m_connection);
+    if (!statement.run(sql, binds)) {
+        m_error = statement.lastError();
+        m_errorCode = statement.lastErrorCode();
         return false;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        const bool mySql = Database::serverType(m_connection) == QLatin1String("1");
-        ok = query.prepare(sql);
-        for (const QVariant& value : binds)
-            query.addBindValue(bindableValue(value, mySql));
-        ok = ok && query.exec();
-    }
-    if (!ok) {
-        m_error = queryErrorText(query);
-        m_errorCode = query.lastError().nativeErrorCode();
-        return false;
-    }
+    QSqlQuery& query = statement.query();
     m_rowsAffected = query.numRowsAffected();
     if (keepRows) {
         m_names.clear();
@@ -202,7 +152,7 @@ bool Recordset::update()
         m_error = QStringLiteral("There is no change to save.");
         return false;
     }
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect) {
         m_error = QStringLiteral("The database connection is not open.");
         return false;

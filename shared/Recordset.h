@@ -6,17 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
-class QSqlQuery;
-
-// A value as Recordset binds it on a server (mySql: MySQL/MariaDB), for
-// callers that keep their own prepared QSqlQuery.
-QVariant bindableValue(const QVariant& value, bool mySql);
-// The server's message for a failed query, on one line.
-QString queryErrorText(const QSqlQuery& query);
-
 // Rows of one query, held client-side so the record count is known, read by
 // field name without regard to case (PostgreSQL folds names to lower case).
-// Every value from outside is bound as a parameter ('?' placeholders).
+// Every value from outside is bound as a parameter ('?' placeholders),
+// through PreparedStatement.
 //
 //   Recordset rs(DbConnection);
 //   if (!rs.open("SELECT * FROM tblsite WHERE ID = ?", {id})) report(rs.lastError());

@@ -34,23 +34,35 @@ QString enclose(const QString& text, QChar open, QChar close)
 
 SqlDialect::SqlDialect(Server server) : m_server(server) {}
 
+namespace {
+
+struct Code {
+    const char* code;
+    SqlDialect::Server server;
+};
+
+constexpr Code Codes[] = {
+    {"1", SqlDialect::Server::MySql},
+    {"2", SqlDialect::Server::SqlServer},
+    {"3", SqlDialect::Server::PostgreSql},
+};
+
+} // namespace
+
 std::optional<SqlDialect> SqlDialect::forType(const QString& dbType)
 {
-    if (dbType == QLatin1String("1"))
-        return SqlDialect(Server::MySql);
-    if (dbType == QLatin1String("2"))
-        return SqlDialect(Server::SqlServer);
-    if (dbType == QLatin1String("3"))
-        return SqlDialect(Server::PostgreSql);
+    for (const Code& c : Codes) {
+        if (dbType == QLatin1String(c.code))
+            return SqlDialect(c.server);
+    }
     return std::nullopt;
 }
 
 QString SqlDialect::dbType() const
 {
-    switch (m_server) {
-    case Server::MySql: return QStringLiteral("1");
-    case Server::SqlServer: return QStringLiteral("2");
-    case Server::PostgreSql: return QStringLiteral("3");
+    for (const Code& c : Codes) {
+        if (c.server == m_server)
+            return QLatin1String(c.code);
     }
     return {};
 }
@@ -81,25 +93,22 @@ QString SqlDialect::name(const QString& identifier) const
     return identifier;
 }
 
-QString SqlDialect::valueQuoteFor(const QString& dbType)
-{
-    return dbType == QLatin1String("2") || dbType == QLatin1String("3") ? QStringLiteral("'")
-                                                                        : QStringLiteral("\"");
-}
-
 QString SqlDialect::valueQuote() const
 {
-    return valueQuoteFor(dbType());
+    return m_server == Server::MySql ? QStringLiteral("\"") : QStringLiteral("'");
 }
 
 QString SqlDialect::literal(const QString& text) const
 {
-    const QChar quote = valueQuote().at(0);
+    return literal(text, valueQuote().at(0));
+}
+
+QString SqlDialect::literal(const QString& text, QChar quote) const
+{
     QString inner = text;
     if (m_server == Server::MySql)
         inner.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    inner.replace(quote, QString(2, quote));
-    return quote + inner + quote;
+    return enclose(inner, quote, quote);
 }
 
 QString SqlDialect::selectFirst(int rows, const QString& rest) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <optional>
 
 // What differs between the three database servers in the SQL the suite
@@ -11,11 +12,12 @@ public:
 
     explicit SqlDialect(Server server);
 
-    // "1" MySQL, "2" SQL Server, "3" PostgreSQL; nothing for any other text.
+    // The DBType codes, read and written here only: "1" MySQL/MariaDB,
+    // "2" SQL Server, "3" PostgreSQL; nothing for any other text.
     static std::optional<SqlDialect> forType(const QString& dbType);
+    QString dbType() const;
 
     Server server() const { return m_server; }
-    QString dbType() const;
 
     // A table or column name as a statement writes it. MySQL backticks and
     // SQL Server brackets always; PostgreSQL folds bare names to lower case,
@@ -30,14 +32,14 @@ public:
     // SQL Server and PostgreSQL, the double quote on MySQL.
     QString valueQuote() const;
 
-    // The SqlQuote character of a server type text ("2"/"3" apostrophe,
-    // anything else the double quote).
-    static QString valueQuoteFor(const QString& dbType);
-
     // A text value written out as a literal: enclosed in the value quote, the
     // quote doubled inside it, and on MySQL the backslash escaped. For text
-    // forms that are written out (backup lines); statements bind their values.
+    // forms that are written out (backup lines, a login's password);
+    // statements bind their values.
     QString literal(const QString& text) const;
+    // The same enclosed in another quote character (backup lines always use
+    // the apostrophe).
+    QString literal(const QString& text, QChar quote) const;
 
     // "SELECT TOP n rest" on SQL Server, "SELECT rest LIMIT n" elsewhere;
     // rest is everything after the word SELECT.

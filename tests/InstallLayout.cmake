@@ -1,18 +1,63 @@
-# Installs the build into a scratch root and checks the installation folders.
+# Installs the build into a scratch root and checks the installation: every
+# program, script and folder the programs expect is there, programs can be
+# run, and nothing is installed that the layout does not name.
+#   cmake -DBUILD=<build dir> -DROOT=<scratch root> -P InstallLayout.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# The layout. Programs are run from their folders; the database creation
+# scripts lie beside the setup program.
+set(PROGRAMS
+  orvane_dbsetup
+  Reports/orvane_reports
+  Collector/orvane_collector
+  Processor/orvane_processor
+  Importer/orvane_importer)
+set(FILES
+  ORVANE_DB_MYSQL.database
+  ORVANE_DB_MS05.database
+  ORVANE_DB_POST.database)
+set(FOLDERS
+  "Reports/Company Docs"
+  "Reports/Reports/Standard"
+  "Reports/Reports/Scheduled"
+  Collector
+  Processor
+  Importer/Inbox
+  Importer/Archive
+  Monitor)
+
 file(REMOVE_RECURSE "${ROOT}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${ROOT}"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(dir "Reports/Company Docs" "Reports/Reports/Standard" "Reports/Reports/Scheduled"
-            "Collector" "Processor" "Importer/Inbox" "Importer/Archive" "Monitor")
+
+set(problems "")
+foreach(dir IN LISTS FOLDERS)
   if(NOT IS_DIRECTORY "${ROOT}/${dir}")
-    message(FATAL_ERROR "missing installation folder: ${dir}")
+    string(APPEND problems "missing installation folder: ${dir}\n")
   endif()
 endforeach()
-foreach(file ${EXPECTED_FILES})
-  if(NOT EXISTS "${ROOT}/${file}")
-    message(FATAL_ERROR "missing installed file: ${file}")
+foreach(file IN LISTS PROGRAMS FILES)
+  if(NOT EXISTS "${ROOT}/${file}" OR IS_DIRECTORY "${ROOT}/${file}")
+    string(APPEND problems "missing installed file: ${file}\n")
   endif()
 endforeach()
+foreach(program IN LISTS PROGRAMS)
+  if(EXISTS "${ROOT}/${program}")
+    execute_process(COMMAND test -x "${ROOT}/${program}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      string(APPEND problems "installed program is not executable: ${program}\n")
+    endif()
+  endif()
+endforeach()
+file(GLOB_RECURSE installed RELATIVE "${ROOT}" "${ROOT}/*")
+foreach(file IN LISTS installed)
+  if(NOT file IN_LIST PROGRAMS AND NOT file IN_LIST FILES)
+    string(APPEND problems "installed but not in the layout (tests/InstallLayout.cmake): ${file}\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()

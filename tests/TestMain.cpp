@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/gui/WindowedServices.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    installWindowedServices();
     // A box shown by the code under test must never wait for a person.
     MessageBox::setMode(MessageBox::Mode::Scripted);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,6 @@
 #include "loaders/importer/CsvColumns.h"
 
-#include "loaders/processor/CallRecord.h"
+#include "loaders/CallRecord.h"
 #include "shared/Modini.h"
 
 #include <QDir>

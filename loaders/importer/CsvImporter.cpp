@@ -1,18 +1,31 @@
 #include "loaders/importer/CsvImporter.h"
 
+#include "loaders/CallStore.h"
 #include "loaders/ServiceStartup.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/SqlDialect.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 namespace {
 
 const QString ConnectionName = QStringLiteral("CsvImporter");
+
+// The call record of a Call line: its texts and flags in column order.
+CallRecord callRecord(const CsvLine& line)
+{
+    using K = CsvColumns::Key;
+    const auto text = [&line](K key) { return line.values.at(key).toString(); };
+    const auto flag = [&line](K key) { return qint16(line.values.at(key).toInt()); };
+    return {text(K::Date),     text(K::Time),     text(K::Duration),    text(K::Extension),
+            text(K::NumRings), text(K::OrigNum),  text(K::DestNum),     flag(K::Internal),
+            flag(K::Error),    flag(K::Supervision), flag(K::Speedcall), flag(K::Forward),
+            text(K::Trunk),    text(K::Account),  text(K::Site)};
+}
 
 } // namespace
 
@@ -81,12 +94,14 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
         outcome.errors.append(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         return FileResult::Failed;
     }
-    QSqlDatabase db = Database::connection(ConnectionName);
-    if (!db.transaction()) {
-        outcome.errors.append(QStringLiteral("Cannot start storing %1: %2").arg(path, Database::errorText(db)));
-        return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
+    const std::optional<SqlDialect> dialect = Database::dialect(ConnectionName);
+    if (!dialect) {
+        outcome.errors.append(QStringLiteral("Cannot store %1: the database connection is not open").arg(path));
+        return FileResult::DatabaseLost;
     }
 
+    // One transaction for the whole file: all of its lines are stored, or none.
+    CallStore store(ConnectionName, *dialect);
     ImportOutcome counts;
     QString error;
     // What earlier runs stored of a file a writer kept open is not read again.
@@ -104,13 +119,13 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     if (!stored)
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
     else
-        stored = storeLines(bytes, columns, counts, &error);
-    if (stored && !db.commit()) {
+        stored = storeLines(store, bytes, columns, counts, &error);
+    if (stored && !store.commit()) {
         stored = false;
-        error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, Database::errorText(db));
+        error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, store.error());
     }
     if (!stored) {
-        db.rollback();
+        store.rollback();
         outcome.errors.append(error);
         return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
     }
@@ -126,38 +141,34 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     return FileResult::Imported;
 }
 
-bool CsvImporter::storeLines(const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
-                             QString* error)
+bool CsvImporter::storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns,
+                             ImportOutcome& counts, QString* error)
 {
-    Recordset rs(ConnectionName);
     for (const QString& text : CsvLine::lines(bytes)) {
         const CsvLine line = CsvLine::read(text, columns);
         if (line.kind == CsvLine::Kind::Blank)
             continue;
         if (line.kind == CsvLine::Kind::Rejected) {
-            if (!rs.execute(QStringLiteral("INSERT INTO tblbaddata(Data) VALUES (?)"), {line.splitText})) {
-                *error = QStringLiteral("Cannot store a rejected line (%1): %2").arg(line.why, rs.lastError());
-                return false;
-            }
+            store.addRejected(line.splitText);
             ++counts.rejected;
-            continue;
+        } else {
+            if (!storeCall(store, callRecord(line), error))
+                return false;
+            ++counts.calls;
         }
-        if (!storeCall(rs, line, error))
+        if (store.pending() >= m_rowsPerWrite && !store.write()) {
+            *error = QStringLiteral("Cannot store the lines: %1").arg(store.error());
             return false;
-        ++counts.calls;
+        }
     }
     return true;
 }
 
-bool CsvImporter::storeCall(Recordset& rs, const CsvLine& line, QString* error)
+bool CsvImporter::storeCall(CallStore& store, const CallRecord& record, QString* error)
 {
-    rs.addNew(QStringLiteral("tblphonedata"));
-    for (int k = 0; k < CsvColumns::KeyCount; ++k)
-        rs.setField(CsvColumns::keyNames().at(k), line.values.at(k));
-    if (rs.update())
-        return true;
-    *error = QStringLiteral("Cannot store the call \"%1\": %2").arg(line.splitText, rs.lastError());
-    return false;
+    Q_UNUSED(error);
+    store.addCall(record);
+    return true;
 }
 
 bool CsvImporter::databaseAnswers()

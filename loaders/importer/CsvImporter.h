@@ -9,7 +9,8 @@
 
 #include <functional>
 
-class Recordset;
+struct CallRecord;
+class CallStore;
 class ServiceStartup;
 enum class RunResult;
 
@@ -44,15 +45,19 @@ public:
 
     ImportOutcome run();
 
+    // Lines stored per write of the file's transaction (the rest wait in memory).
+    void setRowsPerWrite(int rows) { m_rowsPerWrite = rows; }
+
 protected:
-    // Adds one call record to tblphonedata on the run's connection.
-    virtual bool storeCall(Recordset& rs, const CsvLine& line, QString* error);
+    // Adds one call record of the file to the store; false with *error ends
+    // the file's import, and nothing of the file is kept.
+    virtual bool storeCall(CallStore& store, const CallRecord& record, QString* error);
 
 private:
     enum class FileResult { Imported, Waiting, Failed, DatabaseLost };
 
     FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
-    bool storeLines(const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
+    bool storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
                     QString* error);
     bool databaseAnswers();
     void finishFile(const QString& path, FileResult result, ImportOutcome& outcome);
@@ -60,6 +65,7 @@ private:
     QString m_folder;
     ImporterFolders m_folders;
     QString m_connectionString;
+    int m_rowsPerWrite = 5000;
 };
 
 // The importer's day's work on the start-up's work path: once it holds the

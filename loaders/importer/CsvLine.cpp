@@ -1,6 +1,6 @@
 #include "loaders/importer/CsvLine.h"
 
-#include "loaders/processor/CallRecord.h"
+#include "loaders/CallRecord.h"
 #include "platform/Ansi.h"
 
 #include <QStringList>

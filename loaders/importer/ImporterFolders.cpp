@@ -1,6 +1,7 @@
 #include "loaders/importer/ImporterFolders.h"
 
 #include "platform/Ansi.h"
+#include "platform/RestrictedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,13 +203,15 @@ bool moveOrAppend(const QString& path, const QString& to, QString* error)
 {
     QFile source(path);
     if (!QFileInfo::exists(to)) {
-        if (source.rename(to))
+        if (source.rename(to)) {
+            RestrictedFile::narrow(to);
             return true;
+        }
         *error = QStringLiteral("Cannot move %1 to %2: %3").arg(path, to, source.errorString());
         return false;
     }
     QFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!source.open(QIODevice::ReadOnly) || !RestrictedFile::open(target, QIODevice::WriteOnly | QIODevice::Append)) {
         *error = QStringLiteral("Cannot add %1 to %2: %3")
                      .arg(path, to, source.isOpen() ? target.errorString() : source.errorString());
         return false;

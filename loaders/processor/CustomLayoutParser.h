@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/processor/CallRecord.h"
+#include "loaders/processor/CallFields.h"
 #include "loaders/processor/LineParser.h"
 
 #include <QString>

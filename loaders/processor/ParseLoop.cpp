@@ -1,10 +1,14 @@
 #include "loaders/processor/ParseLoop.h"
 
-#include "loaders/processor/CallStore.h"
+#include "loaders/CallStore.h"
 #include "platform/Clock.h"
 #include "shared/Database.h"
+#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
 
 RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& site)
 {
@@ -55,7 +59,7 @@ bool ParseLoop::fail(const QString& error, const QString& code)
 
 bool ParseLoop::run()
 {
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(Database::serverType(m_connection));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect)
         return fail(QStringLiteral("The database connection is not open."));
 
@@ -67,26 +71,41 @@ bool ParseLoop::run()
         return true;
     const qint64 lastId = last.value(QStringLiteral("LastID")).toLongLong();
 
+    // Every row of the page is the site's, so its SiteID is the site number.
+    // MySQL's driver converts each text it hands over; the line is taken as
+    // its UTF-8 bytes instead, which costs far less for many rows.
+    const bool mySql = dialect->server() == SqlDialect::Server::MySql;
+    const QString data = mySql ? QStringLiteral("CAST(Data AS BINARY)") : QStringLiteral("Data");
     const QString pageSql = dialect->selectFirst(
-        m_batchRows, QStringLiteral("ID, Data, SiteID, Captured FROM tblrawdata"
-                                    " WHERE SiteID = ? AND ID > ? AND ID <= ? ORDER BY ID"));
+        m_batchRows, QStringLiteral("ID, %1, Captured FROM tblrawdata WHERE SiteID = ? AND ID > ? AND ID <= ?"
+                                    " ORDER BY ID").arg(data));
+    PreparedStatement page(m_connection);
+    if (!page.prepare(pageSql))
+        return fail(page.lastError(), page.lastErrorCode());
     CallStore store(m_connection, *dialect);
+    QList<RawRow> rows;
     qint64 after = 0;
+    QElapsedTimer timer;
     for (;;) {
-        Recordset page(m_connection);
-        if (!page.open(pageSql, {m_site.site, after, lastId}))
+        timer.start();
+        if (!page.execute({m_site.site, after, lastId}))
             return fail(page.lastError(), page.lastErrorCode());
-        if (page.eof())
-            return true;
+        rows.clear();
+        QSqlQuery& query = page.query();
+        while (query.next())
+            rows.append({query.value(0).toLongLong(),
+                         mySql ? QString::fromUtf8(query.value(1).toByteArray()) : query.value(1).toString(),
+                         m_site.site, query.value(2).toDateTime()});
+        query.finish();
+        m_times.fetch += timer.nsecsElapsed();
+        if (rows.isEmpty())
+            break;
+
+        timer.start();
         int calls = 0;
         int rejected = 0;
         int blanks = 0;
-        for (; !page.eof(); page.moveNext()) {
-            RawRow row;
-            row.ID = page.value(QStringLiteral("ID")).toLongLong();
-            row.Data = page.field(QStringLiteral("Data"));
-            row.SiteID = page.field(QStringLiteral("SiteID"));
-            row.Captured = page.value(QStringLiteral("Captured")).toDateTime();
+        for (const RawRow& row : std::as_const(rows)) {
             const RowResult result = handleRow(m_parser, row, m_site);
             switch (result.kind) {
             case RowResult::Kind::Call: store.addCall(result.record); ++calls; break;
@@ -94,12 +113,24 @@ bool ParseLoop::run()
             case RowResult::Kind::Blank: ++blanks; break;
             }
             store.addHandled(row.ID);
-            after = row.ID;
         }
-        if (!store.commit())
+        after = rows.last().ID;
+        m_times.parse += timer.nsecsElapsed();
+        if (!store.commit()) {
+            addStoreTimes(store.times());
             return fail(store.error(), store.errorCode());
+        }
         m_calls += calls;
         m_rejected += rejected;
         m_blanks += blanks;
     }
+    addStoreTimes(store.times());
+    return true;
+}
+
+void ParseLoop::addStoreTimes(const LoadTimes& times)
+{
+    m_times.insert += times.insert;
+    m_times.remove += times.remove;
+    m_times.commit += times.commit;
 }

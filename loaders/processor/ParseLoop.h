@@ -1,6 +1,7 @@
 #pragma once
 
-#include "loaders/processor/CallRecord.h"
+#include "loaders/CallStore.h"
+#include "loaders/processor/CallFields.h"
 #include "loaders/processor/LineParser.h"
 
 #include <QDateTime>
@@ -50,17 +51,21 @@ public:
     int blanks() const { return m_blanks; }
     QString error() const { return m_error; }
     QString errorCode() const { return m_errorCode; }
+    // Where the run's time went.
+    const LoadTimes& times() const { return m_times; }
 
 private:
     bool fail(const QString& error, const QString& code = {});
+    void addStoreTimes(const LoadTimes& times);
 
     QString m_connection;
     LineParser& m_parser;
     SiteSettings m_site;
-    int m_batchRows = 1000;
+    int m_batchRows = 10000;
     int m_calls = 0;
     int m_rejected = 0;
     int m_blanks = 0;
     QString m_error;
     QString m_errorCode;
+    LoadTimes m_times;
 };

@@ -5,9 +5,9 @@
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
-#include "shared/ConnectionString.h"
+#include "platform/RestrictedFile.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ const QString ConnectionName = QStringLiteral("Processor");
 void appendLine(const QString& folder, const QString& fileName, const QString& text)
 {
     QFile file(QDir(folder).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!RestrictedFile::open(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QDateTime now = Clock::now();
     file.write(Ansi::fromUnicode(QStringLiteral("%1 %2 %3")
@@ -33,12 +33,6 @@ void logError(const QString& folder, const QString& description, const QString& 
 {
     appendLine(folder, ProcessorErrorLogName,
                description + QStringLiteral("    ") + (number.isEmpty() ? QStringLiteral("0") : number));
-}
-
-// The site number: the ID with zeros in front, three digits.
-QString siteNumber(const QString& id)
-{
-    return id.rightJustified(3, QLatin1Char('0'));
 }
 
 // Parses one site; false (with its error logged) when its run failed.
@@ -59,30 +53,31 @@ bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSett
     return true;
 }
 
-bool walkSites(ServiceStartup& startup, const QString& connectionString)
+bool walkSites(ServiceStartup& startup, const DatabaseSettings& settings)
 {
     QString error;
-    if (!Database::openConnection(connectionString, ConnectionName, &error)) {
+    if (!Database::openConnection(settings, ConnectionName, &error)) {
         logError(startup.folder(), error.isEmpty() ? QStringLiteral("No database connection.") : error, {});
         return false;
     }
-    Recordset sites(ConnectionName);
-    if (!sites.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
-        logError(startup.folder(), sites.lastError(), sites.lastErrorCode());
+    SiteTable table(ConnectionName);
+    const std::optional<QList<SiteRow>> sites = table.readAll();
+    if (!sites) {
+        logError(startup.folder(), table.lastError(), table.lastErrorCode());
         return false;
     }
     bool allParsed = true;
-    for (; !sites.eof(); sites.moveNext()) {
-        const ParserModel* model = ParserRegistry::find(sites.field(QStringLiteral("SystemCode")));
-        const QString number = siteNumber(sites.field(QStringLiteral("ID")));
+    for (const SiteRow& row : *sites) {
+        const ParserModel* model = ParserRegistry::find(row.SystemCode);
+        const QString number = SiteTable::siteNumber(row.ID);
         // Raw rows carry a three-digit site number: a longer one has none.
         if (!model || number.size() > 3)
             continue;
         SiteSettings site;
         site.site = number;
         site.systemCode = model->systemCode;
-        site.switchMapping = sites.field(QStringLiteral("SwitchMapping"));
-        site.lostCallsOn = LostCallsOn;
+        site.switchMapping = row.SwitchMapping;
+        site.lostCallsOn = startup.lostCallsOn();
         site.connection = ConnectionName;
         if (!parseSite(startup, *model, site))
             allParsed = false;
@@ -94,17 +89,17 @@ bool walkSites(ServiceStartup& startup, const QString& connectionString)
 
 RunResult runProcessor(ServiceStartup& startup)
 {
-    const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
+    const DatabaseSettings settings = programDatabaseSettings();
     RunLock lock;
     bool parsed = false;
-    switch (startup.takeRunLock(lock, connectionString)) {
+    switch (startup.takeRunLock(lock, settings.connectionString())) {
     case RunLock::Result::Busy:
         return RunResult::AlreadyRunning;
     case RunLock::Result::Failed:
         logError(startup.folder(), lock.error(), {});
         break;
     case RunLock::Result::Taken:
-        parsed = walkSites(startup, connectionString);
+        parsed = walkSites(startup, settings);
         Database::closeConnection(ConnectionName);
         break;
     }

@@ -31,13 +31,9 @@ const QList<Table>& tables()
     return list;
 }
 
-QString literal(const QString& value, const QString& dbType)
+QString literal(const QString& value, const SqlDialect& dialect)
 {
-    QString text = value;
-    if (dbType == QLatin1String("1"))
-        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return dialect.literal(value, QLatin1Char('\''));
 }
 
 QString rawDataValue(const QString& data)
@@ -48,16 +44,16 @@ QString rawDataValue(const QString& data)
     return data.left(end);
 }
 
-QString line(const Table& table, const QStringList& values, const QString& dbType)
+QString line(const Table& table, const QStringList& values, const SqlDialect& dialect)
 {
     QStringList literals;
     literals.reserve(values.size());
     for (const QString& value : values)
-        literals.append(literal(value, dbType));
+        literals.append(literal(value, dialect));
     return table.head() + literals.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-Writer::Writer(const QString& path, const QString& dbType) : m_path(path), m_dbType(dbType) {}
+Writer::Writer(const QString& path) : m_path(path) {}
 
 Writer::~Writer()
 {
@@ -83,7 +79,8 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     if (!m_file)
         return false;
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("select * from ") + table.name)) {
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    if (!rs.open(QStringLiteral("select * from ") + table.name) || !dialect) {
         if (error)
             *error = QStringLiteral("The table %1 cannot be read: %2").arg(table.name, rs.lastError());
         return false;
@@ -96,7 +93,7 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
             const QString value = rs.field(column);
             values.append(isRawData && column == QLatin1String("Data") ? rawDataValue(value) : value);
         }
-        const QByteArray bytes = Ansi::fromUnicode(line(table, values, m_dbType)) + "\r\n";
+        const QByteArray bytes = Ansi::fromUnicode(line(table, values, *dialect)) + "\r\n";
         if (m_file->write(bytes) != bytes.size()) {
             if (error)
                 *error = QStringLiteral("The backup file %1 cannot be written: %2")
@@ -124,7 +121,7 @@ bool Writer::commit(QString* error)
 
 bool writeAutomatedBackup(const QString& folder, QString* error)
 {
-    Writer writer(QDir(folder).filePath(AutomatedBackupFile), DBType);
+    Writer writer(QDir(folder).filePath(AutomatedBackupFile));
     if (!writer.begin(error))
         return false;
     if (!OpenDatabase(error)) {

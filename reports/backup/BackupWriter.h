@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/SqlDialect.h"
+
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -23,16 +25,16 @@ struct Table {
 const QList<Table>& tables();
 
 // A value as a literal: in apostrophes, an apostrophe inside doubled and, for
-// a MySQL server (dbType "1"), where a backslash starts an escape, a backslash
-// doubled as well.
-QString literal(const QString& value, const QString& dbType);
+// a MySQL server, where a backslash starts an escape, a backslash doubled as
+// well.
+QString literal(const QString& value, const SqlDialect& dialect);
 
 // A raw row's Data without the line end its record was stored with; never
 // anything else.
 QString rawDataValue(const QString& data);
 
 // One line without its CR LF: head, the literals joined by commas, ")".
-QString line(const Table& table, const QStringList& values, const QString& dbType);
+QString line(const Table& table, const QStringList& values, const SqlDialect& dialect);
 
 // Writes a backup file: to a temporary name beside it, renamed over the
 // target only when every table has been written, so a failed backup never
@@ -42,18 +44,18 @@ public:
     // progress(row, rowCount) after each row written.
     using Progress = std::function<void(int row, int rowCount)>;
 
-    Writer(const QString& path, const QString& dbType);
+    explicit Writer(const QString& path);
     ~Writer();
 
     bool begin(QString* error);
-    // Reads the table ("select * from" it) on the connection and writes its rows.
+    // Reads the table ("select * from" it) on the connection and writes its
+    // rows as literals for the connection's server.
     bool writeTable(const Table& table, const QString& connection, QString* error,
                     const Progress& progress = {});
     bool commit(QString* error);
 
 private:
     QString m_path;
-    QString m_dbType;
     std::unique_ptr<QSaveFile> m_file;
 };
 

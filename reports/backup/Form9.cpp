@@ -1,6 +1,7 @@
 #include "reports/backup/Form9.h"
 
-#include "reports/shell/MainWindows.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/WindowPlacement.h"
 #include "shared/WindowHelpers.h"
 
 Form9::Form9(QWidget* parent) : QWidget(parent)
@@ -8,6 +9,7 @@ Form9::Form9(QWidget* parent) : QWidget(parent)
     InitCommonControlsVB();
     setWindowTitle(QStringLiteral("Orvane Reports Tool - Archive Data"));
     resize(520, 360);
+    WindowPlacement::manage(this);
     connectCloseButton(addWindowButton(this, QStringLiteral("Command1"), QStringLiteral("Close"), QStringLiteral("Click here to close")), this);
     returnsToMainMenu(this);
 }

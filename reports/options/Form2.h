@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+struct Session;
+
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* parent = nullptr);
+    explicit Form2(Session& session, QWidget* parent = nullptr);
 };

@@ -1,7 +1,8 @@
 #include "reports/reports/Form8.h"
 
-#include "platform/Forms.h"
-#include "reports/shell/MainWindows.h"
+#include "platform/gui/Forms.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/WindowPlacement.h"
 #include "shared/WindowHelpers.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@ Form8::Form8(QWidget* parent) : QWidget(parent)
     InitCommonControlsVB();
     setWindowTitle(QStringLiteral("Orvane Reports Tool - Report Output"));
     resize(520, 360);
+    WindowPlacement::manage(this);
     connectCloseButton(addWindowButton(this, QStringLiteral("Command2"), QStringLiteral("Export As PDF")), this);
     connectCloseButton(addWindowButton(this, QStringLiteral("Command4"), QStringLiteral("Close"), QStringLiteral("Click here to close")), this);
     // Closing the viewer removes the report file it showed.

@@ -3,17 +3,18 @@
 #include "platform/MessageBox.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/scheduled/ScheduledRun.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
 #include "reports/shell/StartupSteps.h"
 #include "shared/Modini.h"
 
-void runScheduledMode(const QString& taskPath)
+bool runScheduledMode(const QString& taskPath, QString* error)
 {
     const QString section = QStringLiteral("General");
-    RunScheduledReport(ReadIni(section, QStringLiteral("Report"), taskPath),
-                       ReadIni(section, QStringLiteral("User"), taskPath),
-                       ReadIni(section, QStringLiteral("Output"), taskPath),
-                       ReadIni(section, QStringLiteral("OutputLocation"), taskPath), taskPath);
+    return RunScheduledReport(ReadIni(section, QStringLiteral("Report"), taskPath),
+                              ReadIni(section, QStringLiteral("User"), taskPath),
+                              ReadIni(section, QStringLiteral("Output"), taskPath),
+                              ReadIni(section, QStringLiteral("OutputLocation"), taskPath), taskPath, error);
 }
 
 bool runBackupMode(QString* error)
@@ -23,13 +24,14 @@ bool runBackupMode(QString* error)
 
 int runWithoutWindows(const QString& argumentText)
 {
+    Session session;
     StartupSteps::loadSettings();
-    StartupSteps::loadPreferences();
+    StartupSteps::loadPreferences(session);
     if (!StartupSteps::readServerAddress()) {
         MessageBox::show(NoServerAddressMessage, ReportsTitle, MessageBox::Icon::Critical);
         return ExitCode::NoServerAddress;
     }
-    const QStringList missing = StartupSteps::missingFolders();
+    const QStringList missing = StartupSteps::missingFolders(session.ReportsLocation);
     for (const QString& folder : missing) {
         MessageBox::show(StartupSteps::ReinstallMessage + QStringLiteral(" Missing folder: ") + folder,
                          ReportsTitle, MessageBox::Icon::Critical);
@@ -39,9 +41,14 @@ int runWithoutWindows(const QString& argumentText)
 
     const StartMode mode = decideStartMode(argumentText);
     switch (mode.kind) {
-    case StartMode::Kind::ScheduledReport:
-        runScheduledMode(mode.taskPath);
+    case StartMode::Kind::ScheduledReport: {
+        QString error;
+        if (!runScheduledMode(mode.taskPath, &error)) {
+            MessageBox::show(error, ReportsTitle, MessageBox::Icon::Critical);
+            return ExitCode::ScheduledReportFailed;
+        }
         break;
+    }
     case StartMode::Kind::Backup: {
         QString error;
         if (!runBackupMode(&error)) {

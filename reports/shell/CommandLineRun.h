@@ -9,11 +9,11 @@
 // box service in its standard-error mode). Returns the exit code: 0 when the
 // run is done (an argument naming neither mode does nothing and is done),
 // non-zero when the server address is not set, a folder of the installation
-// is missing, or the backup failed.
+// is missing, the backup failed or the scheduled report was not run.
 int runWithoutWindows(const QString& argumentText);
 
 // The two modes on their own, after the start-up steps.
-void runScheduledMode(const QString& taskPath);
+bool runScheduledMode(const QString& taskPath, QString* error);
 bool runBackupMode(QString* error);
 
 namespace ExitCode {
@@ -21,6 +21,7 @@ constexpr int Done = 0;
 constexpr int BackupFailed = 1;
 constexpr int NoServerAddress = 2;
 constexpr int InstallationIncomplete = 3;
+constexpr int ScheduledReportFailed = 4;
 } // namespace ExitCode
 
 inline const QString NoServerAddressMessage = QStringLiteral(

@@ -1,26 +1,12 @@
 #include "reports/shell/Form1.h"
 
-#include "reports/shell/Form13.h"
-#include "reports/shell/UpdateCheck.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/WindowHeader.h"
 
-#include "platform/Forms.h"
-#include "reports/shell/Artwork.h"
-#include "reports/shell/Form6.h"
-#include "reports/shell/MainWindows.h"
-#include "reports/shell/ProgramValues.h"
-#include "reports/shell/WindowHeader.h"
-#include "shared/AccessLog.h"
-#include "shared/Database.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -45,83 +31,22 @@ const ItemTile ItemTiles[] = {
 // The Export item's tile is drawn in a colour of its own: its hover colour is black.
 const QColor ExportTile(96, 110, 140);
 
-void writeLoggedOut()
-{
-    QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(AccessLogEvent::LoggedOut, &error))
-        qWarning().noquote() << "The logout could not be written to the access log:" << error;
-    CloseDatabase();
-}
-
 } // namespace
 
-Form1::Form1(QWidget* parent) : MainMenuWindow(parent)
+Form1::Form1(Session& session, QWidget* parent) : MainMenuWindow(session, MainWindowClosings::Menu, parent)
 {
     auto* image1 = Artwork::pictureLabel(this, QStringLiteral("Image1"),
                                          Artwork::productBanner(230, 46, Qt::white, Navy));
     image1->move(14, 5);
-    addConnectionLine(32);
+    addConnectionLine(image1->geometry().right() + 8, 32);
     WindowHeader::addRule(this);
 
     auto* image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
+    image2->hide();
 
     buildItems();
-
-    m_label9 = new QLabel(QStringLiteral("About Orvane Reports"), this);
-    m_label9->setObjectName(QStringLiteral("Label9"));
-    m_label9->setToolTip(QStringLiteral("Click here to find out more"));
-    QFont aboutFont = m_label9->font();
-    aboutFont.setBold(true);
-    aboutFont.setPointSizeF(9.75);
-    m_label9->setFont(aboutFont);
-    m_label9->setGeometry(16, 306, 240, 17);
-    m_label9->setCursor(Qt::PointingHandCursor);
-
-    m_label10 = new QLabel(QStringLiteral("Your version of Orvane is up to date!"), this);
-    m_label10->setObjectName(QStringLiteral("Label10"));
-    QFont statusFont = m_label10->font();
-    statusFont.setBold(true);
-    statusFont.setPointSizeF(8.25);
-    m_label10->setFont(statusFont);
-    m_label10->setGeometry(16, 323, 360, 15);
-    Artwork::setTextColour(m_label10, QColor(0, 128, 0));
-
-    auto* command9 = new QPushButton(QStringLiteral("Logout"), this);
-    command9->setObjectName(QStringLiteral("Command9"));
-    command9->setToolTip(QStringLiteral("Click here to logout"));
-    command9->setGeometry(ClientWidth - 226, 302, 100, 30);
-    auto* command8 = new QPushButton(QStringLiteral("Exit Reports"), this);
-    command8->setObjectName(QStringLiteral("Command8"));
-    command8->setToolTip(QStringLiteral("Click here to exit"));
-    command8->setGeometry(ClientWidth - 116, 302, 100, 30);
-
-    // The actions the pictures, captions and Exit Reports invoke, below the client area.
-    auto* command1 = new QPushButton(QStringLiteral("Exit Application"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setGeometry(0, ClientHeight + 10, 100, 25);
-
-    for (QWidget* label : std::initializer_list<QWidget*>{m_label9, m_label10})
-        label->setMouseTracking(true), label->installEventFilter(this);
-
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(1000);
-    // The update check runs once per load of the window, a second after it.
-    m_updateCheck = new UpdateCheck(this);
-    connect(m_updateCheck, &UpdateCheck::finished, this, [this](const UpdateOutcome& outcome) {
-        m_label10->setText(outcome.caption);
-        Artwork::setTextColour(m_label10, outcome.colour);
-    });
-    connect(m_timer1, &QTimer::timeout, this, [this] {
-        m_timer1->stop();
-        m_updateCheck->start();
-    });
-    m_timer1->start();
-
-    connect(command1, &QPushButton::clicked, this, &Form1::exitReports);
-    connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
-    connect(command9, &QPushButton::clicked, this, &Form1::logout);
+    addFooter(QRect(16, 306, 240, 17), QRect(16, 323, 360, 15));
 
     // Load: the underline colours and the rights.
     resetHover();
@@ -186,20 +111,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return QWidget::eventFilter(watched, event);
-    if (watched == m_label9 || watched == m_label10) {
-        if (type == QEvent::MouseMove)
-            Artwork::setTextColour(m_label9, watched == m_label9 ? QColor(0, 0, 255) : QColor(Qt::black));
-        if (type == QEvent::MouseButtonRelease) {
-            if (watched == m_label9) {
-                hide();
-                Forms::Show<Form13>();
-            } else {
-                m_updateCheck->openWebsite();
-            }
-        }
-        return true;
-    }
+        return MainMenuWindow::eventFilter(watched, event);
     for (int i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
         if (watched != item.picture && watched != item.cover && watched != item.caption)
@@ -215,26 +127,5 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             hoverCaption(i);
         return true;   // handled here, not passed on to the background
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Form1::exitReports()
-{
-    writeLoggedOut();
-    unloadWhileClosingDown({QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("Form3"),
-                            QStringLiteral("Form4"), QStringLiteral("Form18")});
-    QFile::remove(QDir(programFolder()).filePath(QStringLiteral("Temp.dat")));
-}
-
-void Form1::logout()
-{
-    writeLoggedOut();
-    unloadWhileClosingDown({QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("Form3"),
-                            QStringLiteral("Form4"), QStringLiteral("Form5"), QStringLiteral("Form6"),
-                            QStringLiteral("Form7"), QStringLiteral("Form8"), QStringLiteral("Form9"),
-                            QStringLiteral("Form10"), QStringLiteral("Form11"), QStringLiteral("Form13"),
-                            QStringLiteral("Form18")});
-    Form6* login = Forms::Load<Form6>();
-    QCoreApplication::processEvents();
-    login->show();
+    return MainMenuWindow::eventFilter(watched, event);
 }

@@ -1,11 +1,12 @@
 #include "reports/shell/Form11.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
 #include "reports/shell/Form6.h"
-#include "reports/shell/MainWindows.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/WindowPlacement.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Form11::Form11(QWidget* parent) : QWidget(parent)
+Form11::Form11(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     InitCommonControlsVB();
     setWindowTitle(QStringLiteral("Orvane Reports Tool - Settings Required"));
@@ -80,6 +81,7 @@ Form11::Form11(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     setFixedSize(480, 240);
+    WindowPlacement::manage(this);
 
     connect(command2, &QPushButton::clicked, this, &Form11::test);
     connect(m_command4, &QPushButton::clicked, this, &Form11::save);
@@ -109,7 +111,7 @@ void Form11::save()
             hide();
         }
     }
-    Form6* login = Forms::Load<Form6>();
+    Form6* login = loadWindow<Form6>(m_session);
     Forms::Unload(this);
     login->show();
 }

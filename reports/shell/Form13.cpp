@@ -1,26 +1,21 @@
 #include "reports/shell/Form13.h"
 
-#include "platform/Forms.h"
+#include "ui_Form13.h"
+
+#include "platform/gui/Forms.h"
 #include "reports/shell/AboutDetails.h"
-#include "reports/shell/Artwork.h"
-#include "reports/shell/MainWindows.h"
-#include "reports/shell/ProgramValues.h"
-#include "reports/shell/WindowHeader.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/WindowHeader.h"
 #include "shared/WindowHelpers.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QTextBrowser>
 
 namespace {
 
-// The window's design grid in pixels (15 twips each).
-constexpr int ClientWidth = 524;
-constexpr int ClientHeight = 364;
 constexpr qint32 NormalWindow = 1;
 const char* const LinkProperty = "linkAddress";
 
@@ -45,17 +40,15 @@ const QString Agreement = QStringLiteral(
     "the software.</p>");
 
 struct LinkDesign {
-    const char* name;
+    QLabel* Ui::Form13::*picture;
     AboutDetails::Link link;
-    QRect place;
 };
 
-// Image4 group page, Image5 donation page, Image6 professional profile, Image7 microblog.
 const LinkDesign Links[] = {
-    {"Image4", AboutDetails::Link::GroupPage, QRect(424, 264, 46, 47)},
-    {"Image5", AboutDetails::Link::Donation, QRect(208, 280, 160, 47)},
-    {"Image6", AboutDetails::Link::ProfilePage, QRect(472, 264, 46, 47)},
-    {"Image7", AboutDetails::Link::Microblog, QRect(376, 264, 46, 47)},
+    {&Ui::Form13::Image4, AboutDetails::Link::GroupPage},
+    {&Ui::Form13::Image5, AboutDetails::Link::Donation},
+    {&Ui::Form13::Image6, AboutDetails::Link::ProfilePage},
+    {&Ui::Form13::Image7, AboutDetails::Link::Microblog},
 };
 
 // The donation link's picture: a rounded gold button.
@@ -92,70 +85,36 @@ QPixmap linkPicture(AboutDetails::Link link, const QSize& size)
     return {};
 }
 
-QLabel* boldLabel(const QString& text, const QString& name, const QRect& place, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setGeometry(place);
-    return label;
-}
-
 } // namespace
 
-Form13::Form13(QWidget* parent) : QWidget(parent)
+Form13::Form13(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::Form13>())
 {
     InitCommonControlsVB();
+    m_ui->setupUi(this);
     // No control box: Close is the way back.
-    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - About"), {ClientWidth, ClientHeight}, false);
-
-    WindowHeader::addBanner(this);
-    WindowHeader::addProductPicture(this, 464);
-    WindowHeader::addRule(this);
-
-    QLabel* label2 = boldLabel({}, QStringLiteral("Label2"), QRect(8, 64, 265, 25), this);
-
-    auto* frame1 = new QGroupBox(QStringLiteral("Use Of This Software Shows Acceptance Of This Agreement"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(8, 88, 513, 169);
-    auto* richText = new QTextBrowser(frame1);
-    richText->setObjectName(QStringLiteral("RichTextBox1"));
-    richText->setGeometry(8, 20, 497, 141);
-    richText->setOpenLinks(false);
-    richText->setHtml(Agreement);
-
-    QLabel* label4 = boldLabel(QStringLiteral("Supplied By:"), QStringLiteral("Label4"), QRect(8, 264, 161, 17), this);
-    auto* image3 = new QLabel(this);
-    image3->setObjectName(QStringLiteral("Image3"));
-    image3->setGeometry(8, 284, 193, 65);
-    image3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    addLinks();
-
-    auto* command1 = new QPushButton(QStringLiteral("Close"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setToolTip(QStringLiteral("Click here to close"));
-    command1->setGeometry(416, 320, 105, 36);
-    connectCloseButton(command1, this);
+    WindowHeader::setUpWindow(this, windowTitle(), size(), false);
+    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
+    m_ui->RichTextBox1->setHtml(Agreement);
+    setUpLinks();
+    connectCloseButton(m_ui->Command1, this);
     returnsToMainMenu(this);
 
     // Load: the version line and the customer logo.
-    label2->setText(AboutDetails::versionLine(ReportsVersion));
-    const QPixmap logo = AboutDetails::customerLogo(programFolder(), image3->size());
+    m_ui->Label2->setText(AboutDetails::versionLine(ReportsVersion));
+    const QPixmap logo = AboutDetails::customerLogo(programFolder(), m_ui->Image3->size());
     if (logo.isNull())
-        label4->hide();
+        m_ui->Label4->hide();
     else
-        image3->setPixmap(logo);
+        m_ui->Image3->setPixmap(logo);
 }
 
-void Form13::addLinks()
+Form13::~Form13() = default;
+
+void Form13::setUpLinks()
 {
     for (const LinkDesign& design : Links) {
-        QLabel* picture = Artwork::pictureLabel(this, QLatin1String(design.name),
-                                                linkPicture(design.link, design.place.size()));
-        picture->move(design.place.topLeft());
+        QLabel* picture = (*m_ui).*design.picture;
+        picture->setPixmap(linkPicture(design.link, picture->size()));
         const QString address = AboutDetails::linkAddress(design.link);
         picture->setProperty(LinkProperty, address);
         if (!address.isEmpty())

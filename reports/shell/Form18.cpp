@@ -1,22 +1,15 @@
 #include "reports/shell/Form18.h"
 
-#include "platform/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/PictureBox.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/WindowHeader.h"
 #include "reports/shell/CallStats.h"
-#include "reports/shell/Form13.h"
-#include "reports/shell/Form6.h"
-#include "reports/shell/MainWindows.h"
-#include "reports/shell/PictureBox.h"
-#include "reports/shell/ProgramValues.h"
-#include "reports/shell/SharedDatabaseTask.h"
-#include "reports/shell/UpdateCheck.h"
-#include "reports/shell/WindowHeader.h"
-#include "shared/Database.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,16 +40,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
         l->setFont(font);
     }
     return l;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& place,
-                    const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    b->setToolTip(tip);
-    return b;
 }
 
 bool isLeftRelease(QEvent* event)
@@ -92,67 +75,32 @@ QWidget* emptyChart(QWidget* parent)
 
 } // namespace
 
-Form18::Form18(QWidget* parent) : MainMenuWindow(parent)
+Form18::Form18(Session& session, QWidget* parent) : MainMenuWindow(session, MainWindowClosings::Stats, parent)
 {
     WindowHeader::addBanner(this);
-    WindowHeader::addProductPicture(this, 208);
-    addConnectionLine(36);
+    QLabel* image2 = WindowHeader::addProductPicture(this, 208);
+    addConnectionLine(image2->geometry().right() + 8, 36);
     WindowHeader::addRule(this);
 
     buildItems();
     buildStatistics();
+    addFooter(QRect(8, 272, 190, 18), QRect(8, 322, 360, 15));
 
-    m_label9 = label(this, QStringLiteral("Label9"), QStringLiteral("About Orvane Reports"), QRect(8, 272, 190, 18));
-    m_label9->setToolTip(QStringLiteral("Click here to find out more"));
-    QFont aboutFont = m_label9->font();
-    aboutFont.setBold(true);
-    aboutFont.setPointSizeF(9.75);
-    m_label9->setFont(aboutFont);
-    m_label9->setCursor(Qt::PointingHandCursor);
-
-    m_label10 = label(this, QStringLiteral("Label10"), UpdateOutcomes::BeforeCheck.caption,
-                      QRect(8, 322, 360, 15), true);
-    QFont statusFont = m_label10->font();
-    statusFont.setPointSizeF(8.25);
-    m_label10->setFont(statusFont);
-    Artwork::setTextColour(m_label10, UpdateOutcomes::BeforeCheck.colour);
-
-    auto* command9 = button(this, QStringLiteral("Command9"), QStringLiteral("Logout"),
-                            QRect(ClientWidth - 226, 302, 100, 30), QStringLiteral("Click here to logout"));
-    auto* command8 = button(this, QStringLiteral("Command8"), QStringLiteral("Exit Reports"),
-                            QRect(ClientWidth - 116, 302, 100, 30), QStringLiteral("Click here to exit"));
-    // The Exit action, below the client area like the item actions.
-    auto* command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Exit Application"),
-                            QRect(0, ClientHeight + 10, 100, 25));
-    connect(command1, &QPushButton::clicked, this, &Form18::exitReports);
-    connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
-    connect(command9, &QPushButton::clicked, this, &Form18::logout);
-
-    for (QWidget* watched : std::initializer_list<QWidget*>{m_label9, m_label10, m_frame1, m_label13}) {
+    for (QWidget* watched : std::initializer_list<QWidget*>{m_frame1, m_label13}) {
         watched->setMouseTracking(true);
         watched->installEventFilter(this);
     }
 
-    m_updateCheck = new UpdateCheck(this);
-    connect(m_updateCheck, &UpdateCheck::finished, this, &Form18::showUpdateOutcome);
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(1000);
-    connect(m_timer1, &QTimer::timeout, this, [this] {
-        m_timer1->stop();
-        m_updateCheck->start();
-    });
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(1000);
     connect(m_timer2, &QTimer::timeout, this, &Form18::refreshStats);
 
     // Load: the underline colours, the rights, the graph box's scale; then
-    // both timers run once.
+    // the refresh runs once, as the update check does.
     resetHover();
     applyRights();
     SetupGraphAxes(m_picture1);
-    m_timer1->start();
     m_timer2->start();
 }
 
@@ -258,7 +206,7 @@ bool Form18::eventFilter(QObject* watched, QEvent* event)
     const bool move = event->type() == QEvent::MouseMove;
     const bool click = isLeftRelease(event);
     if (!move && !click)
-        return QWidget::eventFilter(watched, event);
+        return MainMenuWindow::eventFilter(watched, event);
 
     for (int i = 0; i < m_items.size(); ++i) {
         if (watched != m_items[i].caption)
@@ -269,19 +217,7 @@ bool Form18::eventFilter(QObject* watched, QEvent* event)
             highlight(m_items[i].hovers ? i : -1);
         return true;
     }
-    if (watched == m_label9) {
-        if (click)
-            openAbout();
-        else {
-            highlight(-1);
-            Artwork::setTextColour(m_label9, Blue);
-        }
-    } else if (watched == m_label10) {
-        if (click)
-            m_updateCheck->openWebsite();
-        else
-            Artwork::setTextColour(m_label9, Qt::black);
-    } else if (watched == m_label13) {
+    if (watched == m_label13) {
         if (click)
             refreshStats();
         else
@@ -289,15 +225,15 @@ bool Form18::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_frame1 && move) {
         Artwork::setTextColour(m_label13, Qt::black);
     } else {
-        return QWidget::eventFilter(watched, event);
+        return MainMenuWindow::eventFilter(watched, event);
     }
     return true;
 }
 
-void Form18::openAbout()
+void Form18::pointAtAbout()
 {
-    hide();
-    Forms::Show<Form13>();
+    highlight(-1);
+    MainMenuWindow::pointAtAbout();
 }
 
 void Form18::SetupGraphAxes(PictureBox* box)
@@ -341,29 +277,4 @@ void Form18::refreshStats()
     m_frame2->hide();
     if (!counted)
         MessageBox::show(error, ReportsTitle, MessageBox::Icon::Exclamation);
-}
-
-void Form18::showUpdateOutcome(const UpdateOutcome& outcome)
-{
-    m_label10->setText(outcome.caption);
-    Artwork::setTextColour(m_label10, outcome.colour);
-}
-
-void Form18::exitReports()
-{
-    unloadWhileClosingDown({QStringLiteral("Form18"), QStringLiteral("Form1"), QStringLiteral("Form8"),
-                            QStringLiteral("Form2"), QStringLiteral("Form3"), QStringLiteral("Form4")});
-}
-
-void Form18::logout()
-{
-    unloadWhileClosingDown({QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("Form3"),
-                            QStringLiteral("Form4"), QStringLiteral("Form5"), QStringLiteral("Form6"),
-                            QStringLiteral("Form7"), QStringLiteral("Form8"), QStringLiteral("Form9"),
-                            QStringLiteral("Form10"), QStringLiteral("Form11"), QStringLiteral("Form13"),
-                            QStringLiteral("Form14"), QStringLiteral("Form15"), QStringLiteral("Form16"),
-                            QStringLiteral("Form17"), QStringLiteral("Form18")});
-    Form6* login = Forms::Load<Form6>();
-    QCoreApplication::processEvents();
-    login->show();
 }

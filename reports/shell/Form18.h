@@ -11,12 +11,10 @@ class PictureBox;
 class QFrame;
 class QLabel;
 class QTimer;
-class UpdateCheck;
-struct UpdateOutcome;
 
 // The statistics main window: the main menu's six items in one column beside
 // a "Call Stats" panel with the number of call records, a graph box and a
-// chart. Shown instead of the main menu when UseStatsMainForm is set.
+// chart. Shown instead of the main menu when the session asks for it.
 class Form18 : public MainMenuWindow {
     Q_OBJECT
 public:
@@ -27,7 +25,7 @@ public:
         bool operator==(const DrawError&) const = default;
     };
 
-    explicit Form18(QWidget* parent = nullptr);
+    explicit Form18(Session& session, QWidget* parent = nullptr);
 
     // Sets the box's scale to -100..100 both ways and puts the axis lines
     // LineX and LineY through its centre.
@@ -46,19 +44,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Every highlight taken away.
     void resetHover() override;
+    // Also lets go of the highlighted item.
+    void pointAtAbout() override;
 
 private:
     void buildItems();
     void buildStatistics();
     void highlight(int index);   // -1: none
     void drawSample();
-    void showUpdateOutcome(const UpdateOutcome& outcome);
-    void openAbout();
-    void exitReports();
-    void logout();
 
-    QLabel* m_label9;
-    QLabel* m_label10;
     QLabel* m_label12;
     QLabel* m_label13;
     QWidget* m_frame1;
@@ -66,7 +60,5 @@ private:
     PictureBox* m_picture1;
     QFrame* m_lineX;
     QFrame* m_lineY;
-    QTimer* m_timer1;
     QTimer* m_timer2;
-    UpdateCheck* m_updateCheck;
 };

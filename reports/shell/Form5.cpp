@@ -1,11 +1,14 @@
 #include "reports/shell/Form5.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/Session.h"
+#include "reports/common/WindowPlacement.h"
 #include "reports/shell/Form11.h"
 #include "reports/shell/Form6.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
 #include "shared/WindowHelpers.h"
 
@@ -13,13 +16,14 @@
 #include <QLabel>
 #include <QTimer>
 
-Form5::Form5(QWidget* parent) : QWidget(parent)
+Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     InitCommonControlsVB();
     setWindowTitle(QStringLiteral("Orvane Reports Tool"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     Artwork::setBackground(this, Qt::black);
     setFixedSize(480, 260);
+    WindowPlacement::manage(this);
 
     auto* image1 = Artwork::pictureLabel(this, QStringLiteral("Image1"),
                                          Artwork::productBanner(400, 110, Qt::black, Qt::white));
@@ -70,7 +74,7 @@ void Form5::tick()
     switch (current) {
     case 1:
         step(1, StartupSteps::LoadingPreferences);
-        StartupSteps::loadPreferences();
+        StartupSteps::loadPreferences(m_session);
         break;
     case 2:
         step(2, StartupSteps::ReadingReports);
@@ -79,13 +83,13 @@ void Form5::tick()
         step(3, StartupSteps::TestingConnection);
         if (!StartupSteps::readServerAddress()) {
             m_timer1->stop();
-            Forms::Show<Form11>();
+            showWindow<Form11>(m_session);
             Forms::Unload(this);
         }
         break;
     case 4: {
         step(4, StartupSteps::CheckingFolders);
-        const QStringList missing = StartupSteps::missingFolders();
+        const QStringList missing = StartupSteps::missingFolders(m_session.ReportsLocation);
         for (qsizetype i = 0; i < missing.size(); ++i)
             MessageBox::show(StartupSteps::ReinstallMessage, ReportsTitle, MessageBox::Icon::Critical);
         if (!missing.isEmpty()) {
@@ -97,7 +101,7 @@ void Form5::tick()
     case 5: {
         step(5, StartupSteps::LoadingUi);
         m_timer1->stop();
-        Form6* login = Forms::Load<Form6>();
+        Form6* login = loadWindow<Form6>(m_session);
         QCoreApplication::processEvents();
         Forms::Unload(this);
         login->show();

@@ -5,13 +5,14 @@
 
 class QLabel;
 class QTimer;
+struct Session;
 
 // The start-up window: five steps, one a tick, then the login (or the
 // settings-required window when no server address is set).
 class Form5 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form5(QWidget* parent = nullptr);
+    explicit Form5(Session& session, QWidget* parent = nullptr);
 
     // Performs the step StartupStep holds, then moves to the next one.
     void tick();
@@ -22,6 +23,7 @@ public:
 private:
     void step(int number, const QString& text);
 
+    Session& m_session;
     QLabel* m_label3;
     QList<QLabel*> m_stepImages;
     QTimer* m_timer1;

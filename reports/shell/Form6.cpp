@@ -1,10 +1,11 @@
 #include "reports/shell/Form6.h"
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/Artwork.h"
+#include "reports/common/Artwork.h"
 #include "reports/shell/Form1.h"
-#include "reports/shell/MainWindows.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/WindowPlacement.h"
 #include "shared/WindowHelpers.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,10 @@ namespace {
 const QColor Navy(0, 0, 128);
 }
 
-Form6::Form6(QWidget* parent) : QWidget(parent)
+Form6::Form6(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_service(session)
 {
     InitCommonControlsVB();
     setWindowTitle(QStringLiteral("Orvane Reports Tool - Login"));
@@ -124,6 +128,7 @@ Form6::Form6(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     setFixedSize(460, 300);
+    WindowPlacement::manage(this);
 
     connect(m_command4, &QPushButton::clicked, this, &Form6::login);
     connect(m_command1, &QPushButton::clicked, this, [this] { ExitApplication(this); });
@@ -175,7 +180,7 @@ void Form6::login()
     if (outcome == LoginService::Outcome::LoggedIn) {
         m_busy = false;
         m_timer1->stop();
-        Form1* menu = Forms::Load<Form1>();
+        Form1* menu = loadWindow<Form1>(m_session);
         Forms::Unload(this);
         menu->show();
         QCoreApplication::processEvents();

@@ -22,7 +22,7 @@ public:
         "access details.");
     static inline const QString IncorrectLoginTitle = QStringLiteral("Incorrect Login");
 
-    explicit Form6(QWidget* parent = nullptr);
+    explicit Form6(Session& session, QWidget* parent = nullptr);
 
     // The login, as a click on Command4 or Enter in the password box runs it.
     void login();
@@ -42,6 +42,7 @@ private:
     QFrame* m_frame1;
     QProgressBar* m_progressBar1;
     QTimer* m_timer1;
+    Session& m_session;
     LoginService m_service;
     int m_animationPosition = 0;
     bool m_busy = false;

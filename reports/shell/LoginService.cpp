@@ -1,6 +1,6 @@
 #include "reports/shell/LoginService.h"
 
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/Session.h"
 #include "shared/AccessLog.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
@@ -125,11 +125,9 @@ LoginService::Outcome LoginService::check(const QString& typedName, const QStrin
     const std::optional<QString> rights = storedRights(account, &failed);
     if (failed)
         return Outcome::Refused;
-    LoggedInUser = name;
-    AccessRights = decipherFromStorage(rights.value_or(QString())).value_or(QString());
-    UseStatsMainForm = false;
+    m_session.logIn(name, Rights(decipherFromStorage(rights.value_or(QString())).value_or(QString())));
     QString logError;
-    if (!WriteAccessLog(AccessLogEvent::LoggedIn, &logError))
+    if (!WriteAccessLog(name, AccessLogEvent::LoggedIn, &logError))
         qWarning().noquote() << "The login could not be written to the access log:" << logError;
     return Outcome::LoggedIn;
 }

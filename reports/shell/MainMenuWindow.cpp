@@ -1,22 +1,33 @@
 #include "reports/shell/MainMenuWindow.h"
 
-#include "platform/Forms.h"
 #include "reports/backup/Form4.h"
 #include "reports/backup/Form9.h"
+#include "reports/common/Artwork.h"
+#include "reports/common/ElidedLabel.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
+#include "reports/common/WindowHeader.h"
 #include "reports/options/Form2.h"
 #include "reports/reports/Form10.h"
 #include "reports/reports/Form3.h"
 #include "reports/reports/Form7.h"
-#include "reports/shell/Artwork.h"
-#include "reports/shell/ProgramValues.h"
-#include "reports/shell/WindowHeader.h"
+#include "reports/shell/Form13.h"
+#include "reports/shell/Form6.h"
+#include "reports/shell/UpdateCheck.h"
+#include "shared/AccessLog.h"
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -24,22 +35,51 @@ struct ItemDesign {
     const char* caption;
     const char* tip;
     QColor hover;
-    void (*open)();
+    void (*open)(Session&);
 };
 
 // In the order of the rights positions 1 to 6.
 const ItemDesign ItemDesigns[] = {
-    {"Preset Reports", "Click here for preset reports", QColor(2, 176, 230), [] { Forms::Show<Form7>(); }},
-    {"Custom Reports", "Click here for custom reports", QColor(205, 0, 0), [] { Forms::Show<Form10>(); }},
-    {"Archive", "Click here for archiving", QColor(164, 208, 71), [] { Forms::Show<Form9>(); }},
-    {"Export", "", QColor(0, 0, 0), [] { Forms::Show<Form3>(); }},
-    {"Backup/Restore", "Click here to backup/restore", QColor(240, 222, 83), [] { Forms::Show<Form4>(); }},
-    {"Options", "Click here for options", QColor(255, 124, 11), [] { Forms::Show<Form2>(); }},
+    {"Preset Reports", "Click here for preset reports", QColor(2, 176, 230), [](Session& s) { showWindow<Form7>(s); }},
+    {"Custom Reports", "Click here for custom reports", QColor(205, 0, 0), [](Session& s) { showWindow<Form10>(s); }},
+    {"Archive", "Click here for archiving", QColor(164, 208, 71), [](Session& s) { showWindow<Form9>(s); }},
+    {"Export", "", QColor(0, 0, 0), [](Session& s) { showWindow<Form3>(s); }},
+    {"Backup/Restore", "Click here to backup/restore", QColor(240, 222, 83), [](Session& s) { showWindow<Form4>(s); }},
+    {"Options", "Click here for options", QColor(255, 124, 11), [](Session& s) { showWindow<Form2>(s); }},
 };
+
+const QColor Blue(0, 0, 255);
+
+bool isLeftRelease(QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonRelease &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+void writeLoggedOut(const QString& user)
+{
+    QString error;
+    if (!OpenDatabase(&error) || !WriteAccessLog(user, AccessLogEvent::LoggedOut, &error))
+        qWarning().noquote() << "The logout could not be written to the access log:" << error;
+    CloseDatabase();
+}
+
+QPushButton* footerButton(QWidget* parent, const char* name, const char* caption, const QRect& place,
+                          const char* tip = "")
+{
+    auto* button = new QPushButton(QLatin1String(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setToolTip(QLatin1String(tip));
+    return button;
+}
 
 } // namespace
 
-MainMenuWindow::MainMenuWindow(QWidget* parent) : QWidget(parent)
+MainMenuWindow::MainMenuWindow(Session& session, const MainWindowClosing& closing, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_closing(closing)
 {
     InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Main"), {ClientWidth, ClientHeight});
@@ -47,13 +87,13 @@ MainMenuWindow::MainMenuWindow(QWidget* parent) : QWidget(parent)
     WindowHeader::addTitle(this);
 }
 
-QLabel* MainMenuWindow::addConnectionLine(int y)
+QLabel* MainMenuWindow::addConnectionLine(int left, int y)
 {
-    auto* line = new QLabel(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + LoggedInUser,
-                            this);
+    auto* line = new ElidedLabel(
+        QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + m_session.LoggedInUser, this);
     line->setObjectName(QStringLiteral("Label2"));
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->setGeometry(ClientWidth - 360, y, 344, 18);
+    line->setGeometry(left, y, ClientWidth - 16 - left, 18);
     Artwork::setTextColour(line, QColor(90, 90, 90));
     return line;
 }
@@ -90,10 +130,58 @@ MainMenuWindow::Item& MainMenuWindow::addItem(const QRect& captionPlace, const Q
     return m_items.last();
 }
 
+void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace)
+{
+    m_label9 = new QLabel(QStringLiteral("About Orvane Reports"), this);
+    m_label9->setObjectName(QStringLiteral("Label9"));
+    m_label9->setToolTip(QStringLiteral("Click here to find out more"));
+    QFont aboutFont = m_label9->font();
+    aboutFont.setBold(true);
+    aboutFont.setPointSizeF(9.75);
+    m_label9->setFont(aboutFont);
+    m_label9->setGeometry(aboutPlace);
+    m_label9->setCursor(Qt::PointingHandCursor);
+
+    m_label10 = new QLabel(UpdateOutcomes::BeforeCheck.caption, this);
+    m_label10->setObjectName(QStringLiteral("Label10"));
+    QFont statusFont = m_label10->font();
+    statusFont.setBold(true);
+    statusFont.setPointSizeF(8.25);
+    m_label10->setFont(statusFont);
+    m_label10->setGeometry(statusPlace);
+    Artwork::setTextColour(m_label10, UpdateOutcomes::BeforeCheck.colour);
+    for (QLabel* label : {m_label9, m_label10}) {
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+    }
+
+    QPushButton* command9 = footerButton(this, "Command9", "Logout", QRect(ClientWidth - 226, 302, 100, 30),
+                                         "Click here to logout");
+    QPushButton* command8 = footerButton(this, "Command8", "Exit Reports", QRect(ClientWidth - 116, 302, 100, 30),
+                                         "Click here to exit");
+    // The Exit action, below the client area like the item actions.
+    QPushButton* command1 = footerButton(this, "Command1", "Exit Application", QRect(0, ClientHeight + 10, 100, 25));
+    connect(command1, &QPushButton::clicked, this, &MainMenuWindow::exitReports);
+    connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
+    connect(command9, &QPushButton::clicked, this, &MainMenuWindow::logout);
+
+    // The update check runs once per load of the window, a second after it.
+    m_updateCheck = new UpdateCheck(this);
+    connect(m_updateCheck, &UpdateCheck::finished, this, &MainMenuWindow::showUpdateOutcome);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, [this] {
+        m_timer1->stop();
+        m_updateCheck->start();
+    });
+    m_timer1->start();
+}
+
 void MainMenuWindow::applyRights()
 {
     for (int i = 0; i < m_items.size(); ++i) {
-        const bool granted = AccessRights.mid(i, 1) == QLatin1String("1");
+        const bool granted = m_session.AccessRights.HasRight(i + 1);
         for (QLabel* label : {m_items[i].picture, m_items[i].caption, m_items[i].cover}) {
             if (label)
                 label->setVisible(granted);
@@ -112,8 +200,33 @@ void MainMenuWindow::resetItems()
 
 void MainMenuWindow::openItem(int index)
 {
-    ItemDesigns[index].open();
+    ItemDesigns[index].open(m_session);
     hide();
+}
+
+void MainMenuWindow::pointAtAbout()
+{
+    Artwork::setTextColour(m_label9, Blue);
+}
+
+bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool move = event->type() == QEvent::MouseMove;
+    const bool click = isLeftRelease(event);
+    if (watched == m_label9) {
+        if (move)
+            pointAtAbout();
+        else if (click)
+            openAbout();
+    } else if (watched == m_label10) {
+        if (move)
+            Artwork::setTextColour(m_label9, Qt::black);
+        else if (click)
+            m_updateCheck->openWebsite();
+    } else {
+        return QWidget::eventFilter(watched, event);
+    }
+    return move || click || QWidget::eventFilter(watched, event);
 }
 
 void MainMenuWindow::mouseMoveEvent(QMouseEvent* event)
@@ -121,4 +234,35 @@ void MainMenuWindow::mouseMoveEvent(QMouseEvent* event)
     if (!childAt(event->position().toPoint()))
         resetHover();
     QWidget::mouseMoveEvent(event);
+}
+
+void MainMenuWindow::showUpdateOutcome(const UpdateOutcome& outcome)
+{
+    m_label10->setText(outcome.caption);
+    Artwork::setTextColour(m_label10, outcome.colour);
+}
+
+void MainMenuWindow::openAbout()
+{
+    hide();
+    showWindow<Form13>(m_session);
+}
+
+void MainMenuWindow::exitReports()
+{
+    if (m_closing.recordsLogout)
+        writeLoggedOut(m_session.LoggedInUser);
+    unloadWhileClosingDown(m_closing.exitUnloads);
+    if (m_closing.recordsLogout)
+        QFile::remove(QDir(programFolder()).filePath(QStringLiteral("Temp.dat")));
+}
+
+void MainMenuWindow::logout()
+{
+    if (m_closing.recordsLogout)
+        writeLoggedOut(m_session.LoggedInUser);
+    unloadWhileClosingDown(m_closing.logoutUnloads);
+    Form6* login = loadWindow<Form6>(m_session);
+    QCoreApplication::processEvents();
+    login->show();
 }

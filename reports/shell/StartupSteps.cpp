@@ -1,6 +1,7 @@
 #include "reports/shell/StartupSteps.h"
 
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
@@ -21,12 +22,12 @@ void loadSettings()
     loadDatabaseSettings();
 }
 
-void loadPreferences()
+void loadPreferences(Session& session)
 {
-    ReportsLocation = productValueOr(QStringLiteral("ReportsLocation"), programFolder());
-    DocsLocation = productValueOr(QStringLiteral("DocsLocation"),
+    session.ReportsLocation = productValueOr(QStringLiteral("ReportsLocation"), programFolder());
+    session.DocsLocation = productValueOr(QStringLiteral("DocsLocation"),
                                   subFolder(programFolder(), QStringLiteral("Company Docs")));
-    Currency = productValueOr(QStringLiteral("Currency"), QStringLiteral("£"));
+    session.Currency = productValueOr(QStringLiteral("Currency"), QStringLiteral("£"));
 }
 
 bool readServerAddress()
@@ -35,18 +36,18 @@ bool readServerAddress()
     return !DBIP.isEmpty();
 }
 
-QStringList requiredFolders()
+QStringList requiredFolders(const QString& reportsLocation)
 {
     return {subFolder(programFolder(), QStringLiteral("Reports")),
             subFolder(programFolder(), QStringLiteral("Reports/Standard")),
             subFolder(programFolder(), QStringLiteral("Company Docs")),
-            subFolder(ReportsLocation, QStringLiteral("Reports"))};
+            subFolder(reportsLocation, QStringLiteral("Reports"))};
 }
 
-QStringList missingFolders()
+QStringList missingFolders(const QString& reportsLocation)
 {
     QStringList missing;
-    for (const QString& folder : requiredFolders()) {
+    for (const QString& folder : requiredFolders(reportsLocation)) {
         if (!DirExists(folder))
             missing.append(folder);
     }

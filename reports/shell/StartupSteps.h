@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+struct Session;
+
 // The start-up of the reports tool without its window, so the splash and
 // the command-line modes run the same steps.
 namespace StartupSteps {
@@ -22,14 +24,14 @@ inline const QString ReinstallMessage =
 void loadSettings();
 
 // Step 1: ReportsLocation, DocsLocation and Currency with their defaults.
-void loadPreferences();
+void loadPreferences(Session& session);
 
 // Step 3: reads DBIP; false when it is empty.
 bool readServerAddress();
 
 // Step 4: the folders the installation must have, in the order they are
-// tested, and those of them that are missing.
-QStringList requiredFolders();
-QStringList missingFolders();
+// tested (the last below reportsLocation), and those of them that are missing.
+QStringList requiredFolders(const QString& reportsLocation);
+QStringList missingFolders(const QString& reportsLocation);
 
 } // namespace StartupSteps

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
 
 #include <QColor>
 #include <QNetworkAccessManager>

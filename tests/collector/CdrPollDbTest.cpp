@@ -1,5 +1,6 @@
 #include "collector/CdrPoll.h"
 #include "collector/Collector.h"
+#include "collector/SiteLinks.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -132,7 +133,7 @@ TEST_P(CdrPollDb, EveryCdrRowBecomesOneRawLineAndLeavesTheTable)
     addFreePbx({call, 45, "202", "0456", "NO ANSWER"});
     addFreePbx({call, 45, "202", "0456", "NO ANSWER"});
 
-    CollectorForm& form = m_rig.start({site("914", "1", AsteriskDb), site("916", "2", FreePbxDb)}).form();
+    SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb), site("916", "2", FreePbxDb)}).form().siteLinks();
     form.tmrSockCheck->stop();
     form.Timer2->stop();
     form.tmrSockCheck_Timer();
@@ -154,7 +155,8 @@ TEST_P(CdrPollDb, EveryCdrRowBecomesOneRawLineAndLeavesTheTable)
 
     // The full pass copies what came since.
     addFreePbx({call.addDays(1), 300, "205", "999", "ANSWERED"});
-    form.FullPassCounter = CollectorForm::kFullPassTicks - 1;
+    while (form.fullPassCounter() < SiteLinks::kFullPassTicks - 1)
+        form.Timer2_Timer();
     form.Timer2_Timer();
     EXPECT_EQ(rows("916").last(), " 13/03/2017 10:22:33300205205999");
     EXPECT_EQ(cdrRows(FreePbxDb), 0);
@@ -171,7 +173,7 @@ TEST_P(CdrPollDb, UnreachableDatabasesLeaveCdrUntouched)
     addAsterisk({QDateTime(QDate(2017, 3, 12), QTime(10, 0)), 45, "201", "100", "", "c", "", 40, "", "", "1"});
     addAsterisk({QDateTime(QDate(2017, 3, 12), QTime(10, 1)), 45, "201", "101", "", "c", "", 40, "", "", "2"});
     SiteLink missing = site("916", "1", "nosuchdb_h14");
-    CollectorForm& form = m_rig.start({site("914", "1", AsteriskDb), missing}).form();
+    SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb), missing}).form().siteLinks();
     form.tmrSockCheck->stop();
     form.tmrSockCheck_Timer();
 
@@ -184,6 +186,63 @@ TEST_P(CdrPollDb, UnreachableDatabasesLeaveCdrUntouched)
     EXPECT_FALSE(log.contains("Data Added!"));
     EXPECT_FALSE(log.contains(externalPassword.toUtf8()));
     EXPECT_FALSE(log.contains("not-the-password"));
+}
+
+// Rows whose values do not read back as the server holds them, and a row the
+// server refuses to delete: each is copied once, however often the table is polled.
+TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
+{
+    struct Case {
+        const char* table;
+        const char* columns;
+        QStringList rows;       // inserted in this order, src of each in the line
+        QStringList left;       // src of the rows cdr keeps
+    };
+    const Case cases[] = {
+        {"CREATE TABLE cdr (calldate DATETIME(6) NOT NULL, src VARCHAR(80), dst VARCHAR(80), billsec INT)",
+         "(calldate, src, dst, billsec)",
+         {"('2017-03-12 10:22:33.123456', '301', '100', 5)", "('0000-00-00 00:00:00', '302', '100', 6)",
+          "('2017-03-12 10:22:33.123456', '303', NULL, NULL)", "('2017-03-12 10:22:33', '304', '', 0)"},
+         {}},
+        {"CREATE TABLE cdr (calldate DATETIME NOT NULL, src VARCHAR(80), dst VARCHAR(80), amount DOUBLE, "
+         "flags BLOB)",
+         "(calldate, src, dst, amount, flags)",
+         {"('2017-03-12 10:22:33', '305', '100', 0.1, x'00FF')", "('2017-03-12 10:22:34', 'keep', '100', 1e300, NULL)",
+          "('2017-03-12 10:22:35', '306', '100', NULL, x'')"},
+         {"keep"}},
+    };
+    for (const Case& c : cases) {
+        clean();
+        ASSERT_TRUE(admin("DROP TABLE " + AsteriskDb + ".cdr"));
+        ASSERT_TRUE(admin(QString(c.table).replace("TABLE cdr", "TABLE " + AsteriskDb + ".cdr")));
+        ASSERT_TRUE(admin("CREATE TRIGGER " + AsteriskDb + ".cdr_keep BEFORE DELETE ON " + AsteriskDb
+                          + ".cdr FOR EACH ROW BEGIN IF OLD.src = 'keep' THEN"
+                            " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept by the PBX'; END IF; END"));
+        ASSERT_TRUE(admin("SET SESSION sql_mode = ''"));
+        for (const QString& row : c.rows)
+            ASSERT_TRUE(admin("INSERT INTO " + AsteriskDb + ".cdr " + c.columns + " VALUES " + row));
+        m_rig.stop();
+        SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb)}).form().siteLinks();
+        form.tmrSockCheck->stop();
+        form.Timer2->stop();
+        for (int poll = 0; poll < 3; ++poll)
+            form.tmrSockCheck_Timer();
+
+        QStringList copied;
+        for (const QString& data : rows("914"))
+            copied << data.mid(33, 30).trimmed();
+        QStringList sent;
+        for (const QString& row : c.rows)
+            sent << row.section('\'', 3, 3);
+        EXPECT_EQ(copied, sent) << c.table;
+        EXPECT_EQ(cdrRows(AsteriskDb), c.left.size()) << c.table;
+        m_rig.stop();
+        if (!c.left.isEmpty()) {
+            const QByteArray log = debugLog();
+            EXPECT_TRUE(log.contains("cannot be deleted from cdr, it is not copied again: ") && log.contains("kept by the PBX"))
+                << log.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CdrPollDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -1,4 +1,5 @@
 #include "collector/Collector.h"
+#include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
@@ -11,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,7 +28,7 @@ namespace {
 const QString SiteA = QStringLiteral("007");
 const QString SiteB = QStringLiteral("009");
 const QString Marker = QStringLiteral("H7L ");
-const QString Mine = QStringLiteral("SiteID IN ('007', '009') OR Data LIKE 'H7L %'");
+const QString Mine = QStringLiteral("SiteID IN ('007', '009') OR SiteID BETWEEN '961' AND '972' OR Data LIKE 'H7L %'");
 
 class CollectorDb : public ::testing::TestWithParam<QString> {
 protected:
@@ -138,7 +142,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     const QDateTime duringOutage(QDate(2024, 2, 29), QTime(23, 59, 58));
     Clock::setFixed(duringOutage);
     pbx.send({"R3\nR", "4\n", "R5\n"});
-    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<SpoolRow>{}).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<CapturedRecord>{}).size() == 3; }));
     EXPECT_EQ(rows(SiteA).size(), 2);
 
     // Back again: the next store stores the spooled rows first, with the time they came in.
@@ -158,7 +162,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     Database::closeConnection(collector.store().connectionName());
     pbx.send({"R7\nR8"});
     pbx.close();
-    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<SpoolRow>{}).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<CapturedRecord>{}).size() == 2; }));
     m_rig.stop();
     Collector& restarted = m_rig.start({}, opener);
     EXPECT_EQ(rows(SiteA).size(), 6);
@@ -194,6 +198,44 @@ TEST_P(CollectorDb, SigtermStoresWholeRecordsAndThePartialOne)
     EXPECT_EQ(rows({}), (QStringList{Marker + "whole1\r\n", Marker + "whole2\r\n", Marker + "part"}));
     EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
     EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
+}
+
+TEST_P(CollectorDb, StopStoresWhatEverySocketHoldsUnread)
+{
+    // Each PBX's last records reach the collector just before it stops: they
+    // wait in the system's queue of the socket, not read yet.
+    constexpr int kSites = 12;
+    constexpr int kRecords = 150;
+    std::vector<std::unique_ptr<FakePbx>> pbxs;
+    QList<SiteLink> sites;
+    for (int s = 0; s < kSites; ++s) {
+        pbxs.push_back(std::make_unique<FakePbx>());
+        ASSERT_TRUE(pbxs.back()->listen());
+        sites << CollectorRig::site(QString::number(961 + s), pbxs.back()->port());
+    }
+    Collector& collector = m_rig.start(sites);
+    const SiteLinks& links = collector.form().siteLinks();
+    for (int s = 0; s < kSites; ++s) {
+        ASSERT_TRUE(pbxs[s]->waitForConnection());
+        ASSERT_TRUE(waitUntil([&] { return links.Winsock1[s]->state() == QAbstractSocket::ConnectedState; }));
+    }
+    QMap<QString, QStringList> sent;
+    for (int s = 0; s < kSites; ++s) {
+        const QString site = sites[s].SiteID;
+        QByteArray bytes;
+        for (int r = 0; r < kRecords; ++r) {
+            const QString record = QStringLiteral("S%1 call %2 00:01:05").arg(site).arg(r, 4, 10, QLatin1Char('0'));
+            bytes += record.toLatin1() + "\n";
+            sent[site] << record + "\r\n";
+        }
+        bytes += "S" + site.toLatin1() + " partial";
+        sent[site] << "S" + site + " partial";
+        ASSERT_TRUE(pbxs[s]->write(bytes));
+    }
+
+    collector.stop();
+    for (const SiteLink& site : sites)
+        EXPECT_EQ(rows(site.SiteID), sent[site.SiteID]) << site.SiteID.toStdString();
 }
 
 TEST_P(CollectorDb, SitesAreReadInIdOrderAndNumberedById)

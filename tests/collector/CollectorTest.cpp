@@ -1,5 +1,8 @@
 #include "collector/Collector.h"
+#include "collector/Listener.h"
+#include "collector/SiteLinks.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "support/EventWait.h"
 #include "support/CollectorRig.h"
 #include "support/FakePbx.h"
@@ -7,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -71,14 +75,15 @@ TEST_F(CollectorTest, StartUpWritesVersionFeedOnLogHeaderAndNumbersSitesById)
 
     EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
     EXPECT_EQ(m_reg.productValue("FeedOn"), "1");
+    const SiteLinks& links = form.siteLinks();
     EXPECT_EQ(form.objectName(), "Form1");
-    EXPECT_EQ(form.SiteCount, 14);
-    EXPECT_EQ(form.SiteLinkTable[1].SiteID, "005");
-    EXPECT_EQ(form.SiteLinkTable[12].SiteID, "020");
-    EXPECT_EQ(form.findChildren<QTcpSocket*>("Winsock1", Qt::FindDirectChildrenOnly).size(), 12);
-    EXPECT_TRUE(form.Timer2->isActive());
-    EXPECT_TRUE(form.tmrSockCheck->isActive());
-    EXPECT_TRUE(form.Winsock2->isListening());
+    EXPECT_EQ(links.siteCount(), 14);
+    EXPECT_EQ(links.site(1).SiteID, "005");
+    EXPECT_EQ(links.site(12).SiteID, "020");
+    EXPECT_EQ(links.findChildren<QTcpSocket*>("Winsock1", Qt::FindDirectChildrenOnly).size(), 12);
+    EXPECT_TRUE(links.Timer2->isActive());
+    EXPECT_TRUE(links.tmrSockCheck->isActive());
+    EXPECT_TRUE(form.listener().Winsock2->isListening());
 
     // Only the site without an external table is connected.
     EXPECT_TRUE(tcpSite.waitForConnection());
@@ -153,12 +158,132 @@ TEST_F(CollectorTest, InboxRecordsWaitInTheSpoolWhileTheFolderIsMissing)
     EXPECT_FALSE(collector.store().hasSpooled());
 }
 
+QByteArray debugLog(const CollectorRig& rig)
+{
+    QFile log(rig.folder() + "/DebugLogging.log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+TEST_F(CollectorTest, ListenPeersLimitWhoMayConnect)
+{
+    struct Case {
+        const char* listenPeers;
+        bool taken;
+    };
+    for (const Case& c : {Case{"", true}, Case{"127.0.0.1", true}, Case{" 192.0.2.7 , 127.0.0.1 ", true},
+                          Case{"192.0.2.7", false}, Case{"::1", false}, Case{"pbx.example", false}}) {
+        m_reg.setProductValue("ListenPeers", c.listenPeers);
+        start({});
+        FakePbx pbx;
+        ASSERT_TRUE(pbx.connectTo(m_rig.listenPort())) << c.listenPeers;
+        if (c.taken) {
+            pbx.send({"P1 taken\n"});
+            EXPECT_TRUE(waitUntil([&] { return inboxLines().contains("P1 taken"); })) << c.listenPeers;
+            EXPECT_TRUE(pbx.isConnected()) << c.listenPeers;
+        } else {
+            // Closed at once: nothing it sends is stored.
+            EXPECT_TRUE(pbx.waitForClosed()) << c.listenPeers;
+            pbx.send({"P1 refused\n"});
+        }
+        m_rig.stop();
+        const QByteArray log = debugLog(m_rig);
+        EXPECT_EQ(log.contains("Listener refused 127.0.0.1:"), !c.taken) << c.listenPeers;
+        // Without ListenPeers every peer taken is named.
+        EXPECT_EQ(log.contains("Listener accepted 127.0.0.1:"), QByteArray(c.listenPeers).isEmpty()) << c.listenPeers;
+        QFile::remove(m_rig.folder() + "/DebugLogging.log");
+    }
+    EXPECT_EQ(inboxLines(), (QStringList{"P1 taken", "P1 taken", "P1 taken"}));
+}
+
+TEST_F(CollectorTest, ASilentClientGivesWayToThePbx)
+{
+    Collector& collector = start({});
+    Listener& listener = collector.form().listener();
+    EXPECT_EQ(listener.silenceLimit(), 60000);
+    listener.setSilenceLimit(400);
+    FakePbx silent, pbx;
+    ASSERT_TRUE(silent.connectTo(m_rig.listenPort()));
+    ASSERT_TRUE(waitUntil([&] { return listener.connection() != nullptr; }));
+
+    // Within the limit the connection in hand is kept and the newcomer closed.
+    ASSERT_TRUE(pbx.connectTo(m_rig.listenPort()));
+    EXPECT_TRUE(pbx.waitForClosed());
+    EXPECT_TRUE(silent.isConnected());
+
+    // Past it, the silent one is closed and the PBX taken.
+    QThread::msleep(500);
+    ASSERT_TRUE(pbx.connectTo(m_rig.listenPort()));
+    EXPECT_TRUE(silent.waitForClosed());
+    pbx.send({"PBX1 call\n"});
+    ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 1; }));
+    EXPECT_EQ(inboxLines(), QStringList{"PBX1 call"});
+    EXPECT_TRUE(pbx.isConnected());
+    m_rig.stop();
+    EXPECT_TRUE(debugLog(m_rig).contains("Listener closed 127.0.0.1:"));
+}
+
+// What the program says on standard error when its settings give it no link.
+struct HiveCase {
+    const char* name;
+    QByteArray hive;          // HKLM.reg; null: a folder in its place, which cannot be read
+    bool debugLogging;
+    const char* said;
+};
+
+class MissingSettings : public ::testing::TestWithParam<HiveCase> {};
+
+TEST_P(MissingSettings, AreNamedOnStandardError)
+{
+    const HiveCase& c = GetParam();
+    TempRegistry reg;
+    CollectorRig rig("");
+    const QString hiveFile = reg.folder() + "/HKLM.reg";
+    if (c.hive.isNull())
+        ASSERT_TRUE(QDir().mkpath(hiveFile));
+    else
+        reg.writeHive(Registry::Hive::LocalMachine, c.hive);
+    if (c.debugLogging)
+        reg.setProductValue("DebugLogging", "1");
+
+    QProcess collector;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANE_REGISTRY", reg.folder());
+    env.insert("ORVANE_COLLECTOR_DIR", rig.folder());
+    collector.setProcessEnvironment(env);
+    collector.start(ORVANE_BINARY_DIR "/collector/orvane_collector", {});
+    ASSERT_TRUE(collector.waitForStarted());
+    QByteArray said;
+    waitUntil([&] {
+        said += collector.readAllStandardError();
+        return said.contains(c.said);
+    });
+    collector.terminate();
+    ASSERT_TRUE(collector.waitForFinished(10000));
+    said += collector.readAllStandardError();
+    EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+    EXPECT_EQ(collector.exitCode(), 0);
+    EXPECT_EQ(debugLog(rig).contains(c.said), c.debugLogging);
+}
+
+const QByteArray Header = "Windows Registry Editor Version 5.00\r\n\r\n";
+const QByteArray ProductSection = Header + "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hives, MissingSettings,
+    ::testing::Values(HiveCase{"EmptyHive", "", false, "DBType is not set"},
+                      HiveCase{"HeaderOnly", Header, false, "DBType is not set"},
+                      HiveCase{"Unreadable", QByteArray(), false, "HKLM.reg cannot be read"},
+                      HiveCase{"NoDBType", ProductSection + "\"CommMethod\"=\"1\"\r\n", true, "DBType is not set"},
+                      HiveCase{"UnknownDBType", ProductSection + "\"DBType\"=\"7\"\r\n", true,
+                               "DBType \"7\" is none of 1, 2 or 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CollectorTest, ListenPortThatIsNoPortLeavesTheListenerDown)
 {
     for (const char* port : {"", "abc", "0", "70000"}) {
         m_reg.setProductValue("ListenPort", port);
         Collector& collector = start({});
-        EXPECT_FALSE(collector.form().Winsock2->isListening()) << port;
+        EXPECT_FALSE(collector.form().listener().Winsock2->isListening()) << port;
         m_rig.stop();
     }
 }

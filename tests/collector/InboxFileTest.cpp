@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LockWait.h"
 
 #include <QDir>
@@ -117,6 +118,15 @@ TEST_F(InboxFileTest, AnAppendWaitingOnATakenFileStartsANewOne)
     EXPECT_EQ(contents(inboxFile), "rec3\r\n");
     ASSERT_TRUE(file.append("rec4\r\n", day));
     EXPECT_EQ(contents(inboxFile), "rec3\r\nrec4\r\n");
+}
+
+TEST_F(InboxFileTest, TheFileIsForOwnerAndGroupOnly)
+{
+    ScopedUmask permissive(0022);
+    const QDate day(2024, 5, 17);
+    InboxFile file(collector());
+    ASSERT_TRUE(file.append("rec1\r\n", day));
+    EXPECT_EQ(fileMode(file.path(day)), 0640);
 }
 
 } // namespace

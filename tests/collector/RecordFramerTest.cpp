@@ -165,14 +165,45 @@ TEST(RecordFramer, OverlongRecordIsEmittedWithoutWaiting)
     framer.receive(QByteArray(RecordFramer::kMaxRecord - 1, 'x'));
     EXPECT_TRUE(records.got.isEmpty());
     framer.receive("yz\nnext\n");
-    ASSERT_EQ(records.got.size(), 2);
-    EXPECT_EQ(records.got[0], QString(RecordFramer::kMaxRecord - 1, u'x') + "yz");
-    EXPECT_EQ(records.got[1], "next\r\n");
+    ASSERT_EQ(records.got.size(), 3);
+    EXPECT_EQ(records.got[0], QString(RecordFramer::kMaxRecord - 1, u'x') + "y");
+    EXPECT_EQ(records.got[1], "z\r\n");
+    EXPECT_EQ(records.got[2], "next\r\n");
 
     // Nor does an endless run of CRs pile up.
     framer.receive(QByteArray(RecordFramer::kMaxRecord * 2, '\r'));
     framer.receive("last\n");
     EXPECT_EQ(records.got.last(), "last\r\n");
+}
+
+TEST(RecordFramer, NoRecordIsLongerThanTheCutWhateverTheReads)
+{
+    constexpr qsizetype cut = RecordFramer::kMaxRecord;
+    const QByteArray mib(1 << 20, 'x');
+    struct Row {
+        const char* name;
+        Link link;
+        QList<QByteArray> reads;
+        QList<qsizetype> sizes;   // of the records emitted, flush included
+    };
+    const Row rows[] = {
+        {"MebibyteInOneRead", Link::Text, {mib}, QList<qsizetype>(16, cut)},
+        {"MebibyteThenLineEnd", Link::Text, {mib + "\n"}, QList<qsizetype>(16, cut)},
+        {"TwoCutsAndATail", Link::Text, {QByteArray(2 * cut + 5, 'x') + "\n"}, {cut, cut, 7}},
+        {"CutAcrossReads", Link::Text, {QByteArray(40000, 'x'), QByteArray(40000, 'x')}, {cut, 80000 - cut}},
+        {"RawLink", Link::Raw, {QByteArray(cut + 1, 'x')}, {cut, 1}},
+        {"FramedPacket", Link::Framed, {packet(QByteArray(cut * 3 / 2, 'x'))}, {cut, cut / 2}},
+    };
+    for (const Row& row : rows) {
+        RecordFramer framer(row.link);
+        QList<qsizetype> sizes;
+        QObject::connect(&framer, &RecordFramer::recordReady,
+                         [&sizes](const QString& record) { sizes.append(record.size()); });
+        for (const QByteArray& read : row.reads)
+            framer.receive(read);
+        framer.flush();
+        EXPECT_EQ(sizes, row.sizes) << row.name;
+    }
 }
 
 } // namespace

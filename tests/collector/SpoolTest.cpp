@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 const QDateTime kCaptured = QDateTime::fromMSecsSinceEpoch(1710241234567);
 
 // Data a PBX or a link may deliver: every kind of separator and line end.
-QList<SpoolRow> awkwardRows()
+QList<CapturedRecord> awkwardRows()
 {
     return {
         {"001", "01/15 rec1\r\n", kCaptured},
@@ -25,9 +26,9 @@ class SpoolTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString folder() const { return m_dir.path(); }
-    void appendRaw(const QByteArray& bytes)
+    void appendRaw(const QString& path, const QByteArray& bytes)
     {
-        QFile file(QDir(folder()).filePath(Spool::kFile));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
         file.write(bytes);
     }
@@ -39,64 +40,123 @@ TEST_F(SpoolTest, RowsRoundTripAndSurviveRestart)
     {
         Spool spool(folder());
         EXPECT_TRUE(spool.isEmpty());
-        EXPECT_EQ(spool.readAll(), QList<SpoolRow>{});
-        EXPECT_FALSE(QFile::exists(spool.filePath()));
-        for (const SpoolRow& row : awkwardRows())
+        EXPECT_EQ(spool.readAll(), QList<CapturedRecord>{});
+        EXPECT_EQ(spool.oldest(), QList<CapturedRecord>{});
+        EXPECT_TRUE(spool.segmentFiles().isEmpty());
+        for (const CapturedRecord& row : awkwardRows())
             ASSERT_TRUE(spool.append(row)) << spool.errorString().toStdString();
         EXPECT_EQ(spool.readAll().value(), awkwardRows());
         // Captured calls are for the collector's eyes only.
         const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        EXPECT_FALSE(QFile::permissions(spool.filePath()) & others);
+        ASSERT_EQ(spool.segmentFiles().size(), 1);
+        EXPECT_FALSE(QFile::permissions(spool.segmentFiles()[0]) & others);
     }
     Spool restarted(folder());
     EXPECT_FALSE(restarted.isEmpty());
     EXPECT_EQ(restarted.readAll().value(), awkwardRows());
+    // A restarted spool never appends to a segment an earlier process wrote.
+    ASSERT_TRUE(restarted.append(awkwardRows()[0]));
+    EXPECT_EQ(restarted.segmentFiles().size(), 2);
+    EXPECT_EQ(restarted.readAll().value(), awkwardRows() + awkwardRows().mid(0, 1));
 }
 
-TEST_F(SpoolTest, RemoveFirstKeepsTheRestInOrder)
+// Stored rows leave a segment at a time, oldest first; appends made while a
+// segment is out for storing go to a new one and are not lost with it.
+TEST_F(SpoolTest, SegmentsLeaveWholeAndInOrder)
 {
-    const QList<SpoolRow> rows = awkwardRows();
-    struct Row { qsizetype remove; qsizetype left; };
-    const Row cases[] = {{0, 5}, {2, 3}, {5, 0}, {9, 0}};
-    for (const Row& c : cases) {
-        QFile::remove(QDir(folder()).filePath(Spool::kFile));
-        Spool spool(folder());
-        for (const SpoolRow& row : rows)
-            ASSERT_TRUE(spool.append(row));
-        ASSERT_TRUE(spool.removeFirst(c.remove)) << spool.errorString().toStdString();
-        EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(rows.size() - c.left)) << c.remove;
-        EXPECT_EQ(spool.isEmpty(), c.left == 0);
-        EXPECT_FALSE(QFile::exists(spool.filePath() + ".tmp"));
-        // Rows appended after a removal follow the ones left.
-        ASSERT_TRUE(spool.append(rows[0]));
-        EXPECT_EQ(spool.readAll().value().last(), rows[0]);
-        EXPECT_EQ(spool.readAll().value().size(), c.left + 1);
+    const QList<CapturedRecord> rows = awkwardRows();
+    struct Case { int rowsPerSegment; qsizetype appended; QList<qsizetype> segmentSizes; };
+    const Case cases[] = {
+        {2, 0, {}},
+        {2, 1, {1}},
+        {2, 4, {2, 2}},
+        {2, 5, {2, 2, 1}},
+        {5, 5, {5}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Spool spool(dir.path(), c.rowsPerSegment);
+        for (qsizetype i = 0; i < c.appended; ++i)
+            ASSERT_TRUE(spool.append(rows[i]));
+        EXPECT_EQ(spool.segmentFiles().size(), c.segmentSizes.size()) << c.appended;
+        qsizetype taken = 0;
+        for (const qsizetype size : c.segmentSizes) {
+            EXPECT_EQ(spool.oldest().value(), rows.mid(taken, size)) << c.appended;
+            taken += size;
+            if (taken == c.appended) {
+                // The last segment is out: a new row starts a segment of its own.
+                ASSERT_TRUE(spool.append(rows[0]));
+                EXPECT_EQ(spool.segmentFiles().size(), 2) << c.appended;
+            }
+            ASSERT_TRUE(spool.removeOldest());
+        }
+        EXPECT_EQ(spool.readAll().value(), c.appended == 0 ? QList<CapturedRecord>{} : rows.mid(0, 1)) << c.appended;
+        ASSERT_TRUE(spool.removeOldest());
+        EXPECT_TRUE(spool.isEmpty()) << c.appended;
     }
+}
+
+TEST_F(SpoolTest, ReplaceOldestKeepsTheRowsNotStored)
+{
+    const QList<CapturedRecord> rows = awkwardRows();
+    Spool spool(folder(), 3);
+    for (const CapturedRecord& row : rows)
+        ASSERT_TRUE(spool.append(row));
+    ASSERT_TRUE(spool.replaceOldest(rows.mid(2, 1))) << spool.errorString().toStdString();
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(2));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).filter(".tmp"), QStringList{});
 }
 
 TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
 {
-    const QList<SpoolRow> rows = awkwardRows();
+    const QList<CapturedRecord> rows = awkwardRows();
+    QString first;
     {
         Spool spool(folder());
         ASSERT_TRUE(spool.append(rows[0]));
+        first = spool.segmentFiles().last();
     }
-    appendRaw("not a row\n");
+    appendRaw(first, "not a row\n");
+    QString second;
     {
         Spool spool(folder());
         ASSERT_TRUE(spool.append(rows[1]));
+        second = spool.segmentFiles().last();
     }
-    appendRaw("1710241234567 MDAx AAEC");   // a crash cut this append short
+    appendRaw(second, "1710241234567 MDAx AAEC");   // a crash cut this append short
 
     Spool spool(folder());
     EXPECT_EQ(spool.readAll().value(), rows.mid(0, 2));
     ASSERT_TRUE(spool.append(rows[2]));
     EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(0, 3));
 
+    // Set aside once, however often the segments are read.
     QFile torn(spool.tornFilePath());
     ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
     EXPECT_EQ(torn.readAll(), QByteArray("not a row\n1710241234567 MDAx AAEC\n"));
+}
+
+// A disk that fills up in the middle of a record: the part written is cut
+// off at once, so the segment holds whole records only and takes more
+// once there is room again.
+TEST_F(SpoolTest, FullDiskCutsThePartialRecordAtOnce)
+{
+    const QList<CapturedRecord> rows = awkwardRows();
+    Spool spool(folder());
+    ASSERT_TRUE(spool.append(rows[0]));
+    const QString segment = spool.segmentFiles().last();
+    const qint64 size = QFileInfo(segment).size();
+    spool.setCapacity(size + 10);
+    EXPECT_FALSE(spool.append(rows[2]));
+    EXPECT_TRUE(spool.diskFull());
+    EXPECT_FALSE(spool.errorString().isEmpty());
+    EXPECT_EQ(QFileInfo(segment).size(), size);
+    spool.setCapacity(-1);
+    ASSERT_TRUE(spool.append(rows[1]));
+    EXPECT_FALSE(spool.diskFull());
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(0, 2));
+    EXPECT_FALSE(QFile::exists(spool.tornFilePath()));
 }
 
 TEST_F(SpoolTest, FailureIsReported)
@@ -104,13 +164,26 @@ TEST_F(SpoolTest, FailureIsReported)
     Spool spool(QDir(folder()).filePath("missing"));
     EXPECT_FALSE(spool.append(awkwardRows()[0]));
     EXPECT_FALSE(spool.errorString().isEmpty());
+    EXPECT_FALSE(spool.diskFull());
 
     // A spool that cannot be read is not taken for an empty one.
+    ASSERT_TRUE(QDir(folder()).mkdir("CollectorSpool-0000000000.dat"));
     Spool unreadable(folder());
-    ASSERT_TRUE(QDir(folder()).mkdir(Spool::kFile));
     EXPECT_FALSE(unreadable.readAll());
+    EXPECT_FALSE(unreadable.oldest());
     EXPECT_FALSE(unreadable.isEmpty());
-    EXPECT_FALSE(unreadable.append(awkwardRows()[0]));
+}
+
+// The single spool file of earlier versions is the oldest segment.
+TEST_F(SpoolTest, EarlierSpoolFileIsTakenFirst)
+{
+    appendRaw(QDir(folder()).filePath("CollectorSpool.dat"), "1710241234567 MDAx QQ==\n");
+    Spool spool(folder());
+    ASSERT_TRUE(spool.append(awkwardRows()[0]));
+    const QList<CapturedRecord> all = spool.readAll().value();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].data, "A");
+    EXPECT_EQ(all[1], awkwardRows()[0]);
 }
 
 } // namespace

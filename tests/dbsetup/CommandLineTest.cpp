@@ -1,19 +1,20 @@
 #include "dbsetup/CommandLine.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 
 #include <gtest/gtest.h>
 
 TEST(CommandLine, ParsesTheCreationMode)
 {
-    qputenv("ORVANE_ADMIN_PASS", "s3cret;{x}");
+    const ScopedEnv adminPass("ORVANE_ADMIN_PASS", QByteArray("s3cret;{x}"));
     QString error;
     const auto command = parseCreateCommand(
         {"--create-database", "--db-type", "3", "--server", "10.0.0.5", "--admin-user", "postgres",
          "--replace-existing"},
         "/opt/orvane", &error);
     ASSERT_TRUE(command) << error.toStdString();
-    EXPECT_EQ(command->choices.DBType, 3);
+    EXPECT_EQ(command->choices.DBType, SqlDialect::Server::PostgreSql);
     EXPECT_EQ(command->choices.DBIP, "10.0.0.5");
     EXPECT_EQ(command->choices.AdminUser, "postgres");
     EXPECT_EQ(command->choices.AdminPass, "s3cret;{x}");
@@ -27,7 +28,6 @@ TEST(CommandLine, ParsesTheCreationMode)
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->options.replaceExisting);
     EXPECT_EQ(other->options.scriptFolder, "/tmp/s");
-    qunsetenv("ORVANE_ADMIN_PASS");
 }
 
 TEST(CommandLine, RefusesIncompleteOrUnknownLines)

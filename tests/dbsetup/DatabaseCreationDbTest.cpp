@@ -17,11 +17,7 @@ namespace {
 
 const QString Check = QStringLiteral("dbsetup_check");
 
-const QStringList Tables = {
-    "tblphonedata", "tblrawdata", "tblbaddata", "tblsite", "tblphonemapping", "tblextensions",
-    "tblgroupnames", "tblgroupmap", "tbladdressbook", "tblcosts", "tblcostmap", "tblcostcount",
-    "tblareaproviders", "tblcommproviders", "tblintcodes", "tblusers", "tblusergroups",
-    "tbllogging", "tblarchive", "tblphonesystem"};
+using TestDatabase::Tables;
 
 int referenceRowCount(const QString& file)
 {
@@ -40,7 +36,7 @@ protected:
         TestDatabase::useFixtureRegistry(m_reg, GetParam());
         MessageBox::setMode(MessageBox::Mode::Scripted);
         MessageBox::clearScript();
-        m_choices.DBType = GetParam().toInt();
+        m_choices.DBType = SqlDialect::forType(GetParam())->server();
         m_choices.DBIP = "127.0.0.1";
         m_choices.AdminUser = TestDatabase::adminUser(GetParam());
         m_choices.AdminPass = TestDatabase::adminPassword(GetParam());

@@ -4,19 +4,21 @@
 
 TEST(DatabaseCreation, AdminConnectionStrings)
 {
+    using Server = SqlDialect::Server;
     const struct {
-        int type;
+        std::optional<Server> type;  // none: no server chosen
         QString database, expected;
     } cases[] = {
-        {1, {}, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=mysql;UID=admin;PWD=pw;OPTION=043299"},
-        {2, {}, "PROVIDER=SQLNCLI.1;SERVER=127.0.0.1;DATABASE=master;UID=admin;PWD=pw;OPTION=043299"},
-        {3, {}, "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=admin;PWD=pw;OPTION=043299"},
-        {3, "orvane", "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=orvane;UID=admin;PWD=pw;OPTION=043299"},
-        {0, {}, "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=admin;PWD=pw;OPTION=043299"},
+        {Server::MySql, {}, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=mysql;UID=admin;PWD=pw;OPTION=043299"},
+        {Server::SqlServer, {}, "PROVIDER=SQLNCLI.1;SERVER=127.0.0.1;DATABASE=master;UID=admin;PWD=pw;OPTION=043299"},
+        {Server::PostgreSql, {}, "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=admin;PWD=pw;OPTION=043299"},
+        {Server::PostgreSql, "orvane", "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=orvane;UID=admin;PWD=pw;OPTION=043299"},
+        {std::nullopt, {}, "DRIVER={PostgreSQL ANSI};SERVER=127.0.0.1;DATABASE=postgres;UID=admin;PWD=pw;OPTION=043299"},
     };
     for (const auto& c : cases) {
         SetupChoices choices;
-        choices.DBType = c.type;
+        if (c.type)
+            choices.DBType = *c.type;
         choices.DBIP = "127.0.0.1";
         choices.AdminUser = "admin";
         choices.AdminPass = "pw";

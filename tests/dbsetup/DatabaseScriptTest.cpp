@@ -1,4 +1,5 @@
 #include "dbsetup/DatabaseScript.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,7 @@ namespace {
 
 const QString DbSetupDir = QStringLiteral(ORVANE_SOURCE_DIR "/dbsetup");
 
-const QStringList Tables = {
-    "tblphonedata", "tblrawdata", "tblbaddata", "tblsite", "tblphonemapping", "tblextensions",
-    "tblgroupnames", "tblgroupmap", "tbladdressbook", "tblcosts", "tblcostmap", "tblcostcount",
-    "tblareaproviders", "tblcommproviders", "tblintcodes", "tblusers", "tblusergroups",
-    "tbllogging", "tblarchive", "tblphonesystem"};
+using TestDatabase::Tables;
 
 QByteArray readAll(const QString& path)
 {

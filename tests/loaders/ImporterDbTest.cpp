@@ -1,3 +1,4 @@
+#include "loaders/CallStore.h"
 #include "loaders/RunLock.h"
 #include "loaders/ServiceStartup.h"
 #include "loaders/importer/CsvImporter.h"
@@ -110,19 +111,24 @@ protected:
     QTemporaryDir m_root;
 };
 
-// Stands for a database that refuses one call record (extension 666).
+// Stands for a database that refuses one call record (extension 666). Every
+// line is written as it comes, so the rows before the refused one are in the
+// database, inside the file's transaction, when it is refused.
 class RefusingImporter : public CsvImporter {
 public:
-    using CsvImporter::CsvImporter;
+    RefusingImporter(const QString& folder, const QString& connectionString) : CsvImporter(folder, connectionString)
+    {
+        setRowsPerWrite(1);
+    }
 
 protected:
-    bool storeCall(Recordset& rs, const CsvLine& line, QString* error) override
+    bool storeCall(CallStore& store, const CallRecord& record, QString* error) override
     {
-        if (line.values.at(CsvColumns::Extension) == QLatin1String("666")) {
+        if (record.Extension == QLatin1String("666")) {
             *error = QStringLiteral("refused");
             return false;
         }
-        return CsvImporter::storeCall(rs, line, error);
+        return CsvImporter::storeCall(store, record, error);
     }
 };
 

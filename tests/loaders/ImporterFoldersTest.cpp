@@ -1,6 +1,7 @@
 #include "loaders/importer/ImporterFolders.h"
 
 #include "tests/support/EventWait.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/LockWait.h"
 
 #include <QDir>
@@ -130,6 +131,35 @@ TEST_F(ImporterFoldersTest, ANameThatIsNotUtf8IsListedReadablyAndTaken)
     EXPECT_EQ(taken, m_root.filePath("Importing/" + readable)) << error.toStdString();
     EXPECT_EQ(read("Importing/" + readable), "In");
     EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()), QStringList());
+}
+
+// Files dropped in with the umask's 0644 leave the inbox for owner and group only.
+TEST_F(ImporterFoldersTest, StoredFilesAreForOwnerAndGroupOnly)
+{
+    ScopedUmask permissive(0022);
+    QString error;
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Archive"));
+    write("Archive/18-05-2024.csv", "joined\r\n");
+    const struct {
+        const char* file;
+        bool imported;   // marked imported, else stored in the archive
+        const char* result;
+    } rows[] = {
+        {"17-05-2024.csv", false, "Archive/17-05-2024.csv"},
+        {"18-05-2024.csv", false, "Archive/18-05-2024.csv"},
+        {"19-05-2024.csv", true, "Inbox/19-05-2024.csv.imported"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.result);
+        const QString inboxFile = QStringLiteral("Inbox/") + row.file;
+        const QString path = m_root.filePath(inboxFile);
+        write(inboxFile, "a\r\n");
+        ASSERT_EQ(fileMode(path), 0644);
+        ASSERT_TRUE(row.imported ? ImporterFolders::markImported(path, &error)
+                                 : ImporterFolders::store(path, m_folders.archive(), &error))
+            << error.toStdString();
+        EXPECT_EQ(fileMode(m_root.filePath(row.result)), 0640);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,23 @@ private:
     std::unique_ptr<LineParser> m_model;
     int m_failAt;
     int m_read = 0;
+};
+
+// Deletes raw rows while it reads its first line, as a second run taking
+// them would.
+class TakingParser : public LineParser {
+public:
+    explicit TakingParser(const QVariantList& ids) : m_model(ParserRegistry::find("1")->make()), m_ids(ids) {}
+    ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
+    {
+        for (const QVariant& id : std::exchange(m_ids, {}))
+            EXPECT_TRUE(Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE ID = ?", {id}));
+        return m_model->parse(text, captured, site);
+    }
+
+private:
+    std::unique_ptr<LineParser> m_model;
+    QVariantList m_ids;
 };
 
 class ParseLoopDb : public LoaderDbTest {
@@ -137,9 +156,35 @@ TEST_P(ParseLoopDb, ARunEndedByTheDatabaseLeavesItsBatchAndARerunStoresNothingTw
     EXPECT_EQ(rawRows("041"), 0);
 }
 
+TEST_P(ParseLoopDb, ABatchWhoseRawRowsWereTakenMeanwhileIsRolledBack)
+{
+    // The raw rows of a batch go by ID range when their IDs have no gap, by
+    // lists of IDs when another site's rows lie between them.
+    for (const bool gaps : {false, true}) {
+        SCOPED_TRACE(gaps ? "IDs with gaps" : "IDs without a gap");
+        clean();
+        for (int i = 0; i < 6; ++i) {
+            insertRaw(line("station-call"));
+            if (gaps)
+                insertRaw(line("station-call"), "042");
+        }
+        Recordset ids(DbConnection);
+        ASSERT_TRUE(ids.open("SELECT ID FROM tblrawdata WHERE SiteID = ? ORDER BY ID", {"041"}));
+        ids.moveNext();
+
+        TakingParser taking({ids.value("ID")});
+        ParseLoop loop(DbConnection, taking, m_site);
+        loop.setBatchRows(3);
+        EXPECT_FALSE(loop.run());
+        EXPECT_TRUE(loop.error().contains("another run")) << loop.error().toStdString();
+        EXPECT_EQ(callRows(), 0);
+        EXPECT_EQ(rawRows("041"), 5);
+    }
+}
+
 TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
 {
-    // Several full insert statements in each batch and a short one at the end.
+    // Batches of many rows, and a short one at the end.
     const int rows = 1300;
     for (int i = 0; i < rows; ++i)
         insertRaw(line("station-call"));

@@ -4,6 +4,7 @@
 #include "loaders/ServiceStartup.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/ConnectionString.h"
+#include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 
 #include <QDir>
@@ -19,7 +20,9 @@ namespace {
 // network failure would.
 void dropSession(const QString& connection)
 {
-    const bool mySql = Database::serverType(connection) == "1";
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    ASSERT_TRUE(dialect);
+    const bool mySql = dialect->server() == SqlDialect::Server::MySql;
     Recordset session(connection);
     ASSERT_TRUE(session.open(mySql ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()"));
     const QString id = QString::number(session.field(0).toLongLong());
@@ -125,6 +128,7 @@ TEST_P(ProcessorRunDb, ParsesTheSitesOfKnownModels)
 TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
 {
     const QString wrongPassword = "not-the-password-h8";
+    ScopedUmask permissive(0022);
     struct Row {
         const char* value;
         const char* setting;
@@ -133,6 +137,7 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         TempRegistry reg;
         TestDatabase::useFixtureRegistry(reg, GetParam());
         reg.setProductValue("Set", "A");
+        reg.setProductValue("DebugLogging", "1");
         reg.setProductValue(row.value, row.setting);
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorLogName));
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorErrorLogName));
@@ -142,6 +147,8 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         const QString errors = logFile(ProcessorErrorLogName);
         EXPECT_EQ(errors.count("\r\n"), 1) << errors.toStdString();
         EXPECT_FALSE(errors.contains(wrongPassword));
+        for (const QString& log : {ProcessorLogName, ProcessorErrorLogName, DebugLog::FileName})
+            EXPECT_EQ(fileMode(QDir(m_folder.path()).filePath(log)), 0640) << log.toStdString();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 1);
 }

@@ -1,6 +1,7 @@
 #include "loaders/ServiceStartup.h"
 
 #include "platform/Tasks.h"
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@ class ServiceStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldCron = qgetenv("ORVANE_CRON_DIR");
-        qputenv("ORVANE_CRON_DIR", m_cron.path().toUtf8());
         for (const char* program : {"Processor/orvane_processor", "Importer/orvane_importer"}) {
             ASSERT_TRUE(QDir(m_root.path()).mkpath(QFileInfo(program).path()));
             QFile file(m_root.filePath(program));
@@ -26,8 +25,6 @@ protected:
         }
         m_reg.setProductValue("DebugLogging", "1");
     }
-
-    void TearDown() override { qputenv("ORVANE_CRON_DIR", m_oldCron); }
 
     QString folder(const LoaderProgram& program) const { return m_root.filePath(program.subKey); }
 
@@ -40,8 +37,10 @@ protected:
     int run(const LoaderProgram& program, bool workResult = true)
     {
         m_worked = false;
-        return runLoader(program, folder(program), [this, workResult](ServiceStartup&) {
+        return runLoader(program, folder(program), [this, workResult](ServiceStartup& startup) {
             m_worked = true;
+            m_lostCallsOn = startup.lostCallsOn();
+            m_debugLogOn = startup.debugLogOn();
             return workResult ? RunResult::Done : RunResult::Failed;
         });
     }
@@ -49,8 +48,10 @@ protected:
     TempRegistry m_reg;
     QTemporaryDir m_root;
     QTemporaryDir m_cron;
-    QByteArray m_oldCron;
+    ScopedEnv m_cronEnv{"ORVANE_CRON_DIR", m_cron.path().toUtf8()};
     bool m_worked = false;
+    bool m_lostCallsOn = false;  // as the work saw them
+    bool m_debugLogOn = true;
 };
 
 TEST_F(ServiceStartupTest, FirstRunCreatesTheDailyTaskAndSetsSet)
@@ -100,7 +101,7 @@ TEST_F(ServiceStartupTest, WorkPathReadsLostCallsAndReportsTheWorksResult)
         m_reg.setProductValue("LostCalls", row.lostCalls);
         EXPECT_EQ(run(processorProgram()), 0);
         EXPECT_TRUE(m_worked);
-        EXPECT_EQ(LostCallsOn, row.on);
+        EXPECT_EQ(m_lostCallsOn, row.on);
         EXPECT_TRUE(debugLog(processorProgram()).endsWith(QString(row.line) + "\r\n"));
     }
     EXPECT_EQ(run(processorProgram(), false), 1);
@@ -112,7 +113,8 @@ TEST_F(ServiceStartupTest, DebugLoggingOtherThanOneWritesNoLog)
     m_reg.setProductValue("Set", "A");
     m_reg.setProductValue("DebugLogging", "0");
     EXPECT_EQ(run(processorProgram()), 0);
-    EXPECT_FALSE(DebugLogOn);
+    EXPECT_TRUE(m_worked);
+    EXPECT_FALSE(m_debugLogOn);
     EXPECT_FALSE(QFile::exists(QDir(folder(processorProgram())).filePath("DebugLogging.log")));
 }
 

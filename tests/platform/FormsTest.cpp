@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "support/Settle.h"
 
 #include <QCloseEvent>

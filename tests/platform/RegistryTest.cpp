@@ -141,6 +141,55 @@ TEST(Registry, WritesTheExactFormat)
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
+// A rewrite keeps every line it cannot read as it stands: a value with its
+// closing quote missing, comments, a key line that cannot be read and the
+// keys of another hive, with their lines.
+TEST(Registry, KeepsWhatItCannotReadAsItStands)
+{
+    TempRegistry reg;
+    reg.writeHive(Hive::LocalMachine,
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "; written by hand\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\r\n"
+                  "\"DBType\"=\"1\"\r\n"
+                  "\"DBIP\"=\"127.0.0.1\r\n"
+                  "; the server's user\r\n"
+                  "\"SQLUser\"=\"ORVUSER\"\r\n"
+                  "\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                  "\"Elsewhere\"=\"1\"\r\n"
+                  "\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane\\Collector\r\n"
+                  "\"Version\"=\"1.14.0\"\r\n");
+    const QByteArray kept = "Windows Registry Editor Version 5.00\n"
+                            "\n"
+                            "; written by hand\n"
+                            "\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\n"
+                            "\"DBIP\"=\"127.0.0.1\n"
+                            "; the server's user\n"
+                            "\"SQLUser\"=\"ORVUSER\"\n"
+                            "\"Set\"=\"%1\"\n"
+                            "\n"
+                            "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                            "\"Elsewhere\"=\"1\"\n"
+                            "\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane\\Collector\n"
+                            "\"Version\"=\"1.14.0\"\n"
+                            "\n";
+
+    ASSERT_EQ(deleteValue(Hive::LocalMachine, Orvane, "DBType"), Error::Success);
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane, "Set", "A"), Error::Success);
+    EXPECT_EQ(reg.hiveText(Hive::LocalMachine), QString::fromLatin1(kept).arg("A").toUtf8());
+    // Written again, the kept lines stay where they were.
+    ASSERT_EQ(setString(Hive::LocalMachine, Orvane, "Set", "B"), Error::Success);
+    EXPECT_EQ(reg.hiveText(Hive::LocalMachine), QString::fromLatin1(kept).arg("B").toUtf8());
+
+    EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "SQLUser"), "ORVUSER");
+    EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "DBIP"), std::nullopt);
+    EXPECT_EQ(openKey(Hive::LocalMachine, Orvane + "\\Collector"), Error::FileNotFound);
+}
+
 TEST(Registry, ValuesAndKeysRoundTrip)
 {
     TempRegistry reg;

@@ -1,4 +1,5 @@
 #include "platform/Tasks.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@ class TasksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_old = qgetenv("ORVANE_CRON_DIR");
-        qputenv("ORVANE_CRON_DIR", m_cron.path().toUtf8());
         // An installation whose folder name needs quoting for the shell.
         ASSERT_TRUE(QDir(m_install.path()).mkpath("Orvane's Suite/Processor"));
         m_program = m_install.filePath("Orvane's Suite/Processor/orvane_processor");
@@ -20,8 +19,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
-
-    void TearDown() override { qputenv("ORVANE_CRON_DIR", m_old); }
 
     Tasks::Task processorTask() const
     {
@@ -42,8 +39,8 @@ protected:
 
     QTemporaryDir m_cron;
     QTemporaryDir m_install;
+    ScopedEnv m_cronEnv{"ORVANE_CRON_DIR", m_cron.path().toUtf8()};
     QString m_program;
-    QByteArray m_old;
 };
 
 TEST_F(TasksTest, CreatesADailyEntryNamedAfterTheTask)

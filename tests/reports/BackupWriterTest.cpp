@@ -26,7 +26,7 @@ TEST(BackupWriter, Literals)
         {"a,b)", "1", "'a,b)'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Backup::literal(c.value, c.dbType), c.literal) << c.value << " on " << c.dbType;
+        EXPECT_EQ(Backup::literal(c.value, *SqlDialect::forType(c.dbType)), c.literal) << c.value << " on " << c.dbType;
 }
 
 TEST(BackupWriter, RawDataLosesOnlyItsLineEnd)
@@ -57,7 +57,7 @@ TEST(BackupWriter, TablesAndLines)
     EXPECT_EQ(Backup::tables().at(3).head(),
               "INSERT INTO tblphonesystem(SystemID,Manafacturer,Model,IP,Port,Username,Password,VMNumber) VALUES (");
     EXPECT_EQ(Backup::tables().at(4).columns.size(), 14);
-    EXPECT_EQ(Backup::line(Backup::tables().at(2), {"2001", "Reception"}, "1"),
+    EXPECT_EQ(Backup::line(Backup::tables().at(2), {"2001", "Reception"}, SqlDialect(SqlDialect::Server::MySql)),
               "INSERT INTO tblextensions(ExtensionNo,Name) VALUES ('2001','Reception')");
 }
 
@@ -71,7 +71,7 @@ TEST(BackupWriter, AFailedWriteKeepsTheOldFile)
     old.close();
 
     {
-        Backup::Writer writer(path, "1");
+        Backup::Writer writer(path);
         QString error;
         ASSERT_TRUE(writer.begin(&error));
         EXPECT_FALSE(writer.writeTable(Backup::tables().first(), "no such connection", &error));
@@ -81,7 +81,7 @@ TEST(BackupWriter, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(old.readAll(), "good old backup\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.ovb"});
 
-    Backup::Writer unwritable(dir.filePath("missing/folder/backup.ovb"), "1");
+    Backup::Writer unwritable(dir.filePath("missing/folder/backup.ovb"));
     QString error;
     EXPECT_FALSE(unwritable.begin(&error));
     EXPECT_TRUE(error.contains("cannot be written")) << error.toStdString();

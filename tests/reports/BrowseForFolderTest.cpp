@@ -1,4 +1,4 @@
-#include "reports/shell/BrowseForFolder.h"
+#include "reports/common/BrowseForFolder.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "reports/shell/AboutDetails.h"
 #include "reports/shell/Form13.h"
 #include "reports/shell/Form18.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/ProgramValues.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -23,7 +23,7 @@ class AboutWindow : public ReportsWindowTest {
 protected:
     void TearDown() override
     {
-        UseStatsMainForm = false;
+        m_session.UseStatsMainForm = false;
         ReportsWindowTest::TearDown();
     }
 
@@ -77,7 +77,7 @@ TEST(AboutDetails, VersionLineShowsEveryNumber)
 
 TEST_F(AboutWindow, ShowsVersionAgreementAndControls)
 {
-    Form13* about = Forms::Show<Form13>();
+    Form13* about = show<Form13>();
     EXPECT_EQ(about->windowTitle(), "Orvane Reports Tool - About");
     EXPECT_FALSE(about->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(child<QLabel>(about, "Label2")->text(), "Orvane Reports V" + ReportsVersion);
@@ -110,7 +110,7 @@ TEST_F(AboutWindow, CustomerLogoUnderSuppliedBy)
         QFile::remove(QDir(folder()).filePath("External.dll"));
         if (!c.file.isEmpty())
             writeLogo(c.file);
-        Form13* about = Forms::Show<Form13>();
+        Form13* about = show<Form13>();
         auto* logo = child<QLabel>(about, "Image3");
         EXPECT_EQ(child(about, "Label4")->isVisible(), c.shown);
         EXPECT_EQ(!logo->pixmap().isNull(), c.shown);
@@ -131,10 +131,10 @@ TEST_F(AboutWindow, CloseReturnsToTheMainWindowInUse)
     } cases[] = {{false, "Form1"}, {true, "Form18"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mainWindow);
-        UseStatsMainForm = c.statsWindow;
+        m_session.UseStatsMainForm = c.statsWindow;
         if (c.statsWindow)
-            Forms::Load<Form18>();   // the opener, hidden while the About window is open
-        Form13* about = Forms::Show<Form13>();
+            loadWindow<Form18>(m_session);   // the opener, hidden while the About window is open
+        Form13* about = show<Form13>();
         QTest::mouseClick(child(about, "Command1"), Qt::LeftButton);
         settle();
         EXPECT_FALSE(Forms::isLoaded("Form13"));
@@ -146,7 +146,7 @@ TEST_F(AboutWindow, CloseReturnsToTheMainWindowInUse)
 
 TEST_F(AboutWindow, ReopensAfreshAndLinksWithoutAnAddressDoNothing)
 {
-    Form13* about = Forms::Show<Form13>();
+    Form13* about = show<Form13>();
     const QString version = child<QLabel>(about, "Label2")->text();
     for (const char* link : {"Image4", "Image5", "Image6", "Image7"})
         QTest::mouseClick(child(about, link), Qt::LeftButton);
@@ -156,7 +156,7 @@ TEST_F(AboutWindow, ReopensAfreshAndLinksWithoutAnAddressDoNothing)
     settle();
     ASSERT_FALSE(Forms::isLoaded("Form13"));
 
-    about = Forms::Show<Form13>();
+    about = show<Form13>();
     EXPECT_EQ(child<QLabel>(about, "Label2")->text(), version);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
 }

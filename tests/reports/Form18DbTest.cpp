@@ -31,7 +31,7 @@ protected:
     {
         if (!HasFatalFailure() && OpenDatabase())
             removeOurCalls();
-        UseStatsMainForm = false;
+        m_session.UseStatsMainForm = false;
         ReportsWindowTest::TearDown();
     }
 
@@ -82,9 +82,9 @@ TEST_P(StatsWindowDb, WindowShowsTheCountAfterEachRefresh)
     ASSERT_GE(before, 3);
     CloseDatabase();
 
-    UseStatsMainForm = true;
-    AccessRights = "111111";
-    Form18* stats = Forms::Show<Form18>();
+    m_session.UseStatsMainForm = true;
+    m_session.AccessRights = Rights("111111");
+    Form18* stats = show<Form18>();
     auto* total = stats->findChild<QLabel*>("Label12");
     ASSERT_TRUE(waitUntil([stats] { return !stats->findChild<QWidget*>("Frame2")->isVisible(); }));
     EXPECT_TRUE(MessageBox::shown().isEmpty());

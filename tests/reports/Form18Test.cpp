@@ -1,6 +1,8 @@
+#include "reports/common/ElidedLabel.h"
+#include "reports/shell/Form1.h"
 #include "reports/shell/Form13.h"
 #include "reports/shell/Form18.h"
-#include "reports/shell/PictureBox.h"
+#include "reports/common/PictureBox.h"
 #include "reports/shell/UpdateCheck.h"
 #include "support/EventWait.h"
 #include "support/ReportsWindows.h"
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         ReportsWindowTest::SetUp();
-        UseStatsMainForm = true;
+        m_session.UseStatsMainForm = true;
         UpdateAvailable = false;
         DBType = "4";   // no server of that type: the refresh fails at once
     }
@@ -31,7 +33,7 @@ protected:
     void TearDown() override
     {
         ReportsWindowTest::TearDown();
-        UseStatsMainForm = false;
+        m_session.UseStatsMainForm = false;
         UpdateAvailable = false;
         DBType.clear();
     }
@@ -83,6 +85,36 @@ TEST_F(StatsWindow, LoadShowsConnectionControlsAndAxes)
     EXPECT_EQ(lineY.width(), 1);
     EXPECT_EQ(lineY.left(), qRound(centre.x()));
     EXPECT_EQ(lineY.height(), box->contentsRect().height());
+}
+
+TEST_F(StatsWindow, ConnectionLineStaysClearOfThePicturesAndShortensALongAddress)
+{
+    const char* addresses[] = {"10.1.2.3", "reporting-database-primary.headquarters.example-company.co.uk"};
+    for (const bool stats : {false, true}) {
+        for (const char* address : addresses) {
+            SCOPED_TRACE(std::string(stats ? "Form18 " : "Form1 ") + address);
+            m_session.UseStatsMainForm = stats;
+            QWidget* window = stats ? static_cast<QWidget*>(showMainWindow<Form18>("111111"))
+                                    : static_cast<QWidget*>(showMainWindow<Form1>("111111"));
+            auto* line = child<ElidedLabel>(window, "Label2");
+            line->setText("Connected To: " + QString(address) + " As User: Administrator");
+            ASSERT_NE(line, nullptr);
+            EXPECT_TRUE(window->rect().contains(line->geometry()));
+            for (const char* picture : {"Image1", "Image2"}) {
+                QWidget* p = child(window, picture);
+                if (p->isVisible()) {
+                    EXPECT_FALSE(p->geometry().intersects(line->geometry())) << picture;
+                }
+            }
+            const bool fits = line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width();
+            EXPECT_EQ(line->shownText() == line->text(), fits);
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
+            if (std::string(address).size() > 20) {
+                EXPECT_FALSE(fits);
+            }
+            unloadAll();
+        }
+    }
 }
 
 TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
@@ -208,7 +240,7 @@ TEST_F(StatsWindow, ItemsOpenTheirWindowAndItBringsThisWindowBack)
 TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
 {
     Form18* stats = showMainWindow<Form18>("111111");
-    Forms::Load<Form13>();
+    loadWindow<Form13>(m_session);
     QTest::mouseClick(child(stats, "Command9"), Qt::LeftButton);   // Logout
     settle();
     EXPECT_EQ(Forms::loaded(), QStringList{"Form6"});
@@ -216,7 +248,7 @@ TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
     unloadAll();
 
     stats = showMainWindow<Form18>("111111");
-    Forms::Load<Form13>();
+    loadWindow<Form13>(m_session);
     QTest::mouseClick(child(stats, "Command8"), Qt::LeftButton);   // Exit Reports
     settle();
     EXPECT_EQ(Forms::loaded(), QStringList{"Form13"});   // not among the windows Exit unloads

@@ -1,7 +1,7 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
-#include "reports/shell/AccessLogService.h"
-#include "reports/shell/Form20.h"
+#include "reports/options/AccessLogService.h"
+#include "reports/options/Form20.h"
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
 #include "support/ReportsWindows.h"
@@ -46,11 +46,8 @@ protected:
     static void insertRow(const AccessLogRow& row)
     {
         Clock::setFixed(QDateTime(Ansi::parseShortDate(row.date), Ansi::parseTimeText(row.time + ":00")));
-        const QString saved = LoggedInUser;
-        LoggedInUser = row.user;
         QString error;
-        EXPECT_TRUE(WriteAccessLog(row.data, &error)) << error.toStdString();
-        LoggedInUser = saved;
+        EXPECT_TRUE(WriteAccessLog(row.user, row.data, &error)) << error.toStdString();
     }
 
     static void removeMarkerRows()
@@ -82,8 +79,8 @@ protected:
 
 TEST_P(AccessLogWindowDb, ListsEveryRowInItsColumns)
 {
-    LoggedInUser = "Administrator";
-    Form20* log = Form20::open();
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     auto* list = log->findChild<QTreeWidget*>("ListView1");
     EXPECT_EQ(listed(list, Marker), Rows);
@@ -97,8 +94,8 @@ TEST_P(AccessLogWindowDb, ListsEveryRowInItsColumns)
 
 TEST_P(AccessLogWindowDb, EachExportAppendsEveryRow)
 {
-    LoggedInUser = "Administrator";
-    Form20* log = Form20::open();
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
@@ -125,8 +122,8 @@ TEST_P(AccessLogWindowDb, EachExportAppendsEveryRow)
 TEST_P(AccessLogWindowDb, ExportToAPlaceThatCannotBeWrittenSaysSo)
 {
     ASSERT_TRUE(QDir(folder()).mkdir("AccessLog.txt"));   // a folder where the file should be
-    LoggedInUser = "Administrator";
-    Form20* log = Form20::open();
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
     ASSERT_EQ(MessageBox::shown().size(), 1);
@@ -137,7 +134,7 @@ TEST_P(AccessLogWindowDb, ClearLeavesOnlyItsOwnRow)
 {
     ASSERT_TRUE(OpenDatabase());
     Clock::setFixed(QDateTime(QDate(2025, 3, 4), QTime(17, 45, 59)));
-    LoggedInUser = Marker;
+    m_session.LoggedInUser = Marker;
     {
         RolledBackTransaction scope(DbConnection, {"tbllogging"});
         ASSERT_TRUE(scope.started()) << scope.error().toStdString();
@@ -151,7 +148,7 @@ TEST_P(AccessLogWindowDb, ClearLeavesOnlyItsOwnRow)
         for (const AccessLogRow& row : Rows)
             insertRow(row);
         Clock::setFixed(QDateTime(QDate(2025, 3, 4), QTime(17, 45, 59)));
-        ASSERT_TRUE(AccessLogService::clearRows(&error)) << error.toStdString();
+        ASSERT_TRUE(AccessLogService::clearRows(m_session.LoggedInUser, &error)) << error.toStdString();
         QList<AccessLogRow> rows;
         ASSERT_TRUE(AccessLogService::readRows(&rows, &error)) << error.toStdString();
         EXPECT_EQ(rows, (QList<AccessLogRow>{{"04/03/2025", "17:45", Marker, "Access Log Cleared!"}}));

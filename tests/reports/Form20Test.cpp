@@ -1,12 +1,14 @@
 #include "reports/options/Form2.h"
-#include "reports/shell/AccessLogService.h"
-#include "reports/shell/Form20.h"
+#include "reports/options/AccessLogService.h"
+#include "reports/options/Form20.h"
 #include "support/ReportsWindows.h"
 #include "support/TempRegistry.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 // The access-log window without a database: who may open it, the way back to
@@ -49,10 +51,10 @@ TEST_F(AccessLogWindow, OpensOnlyForTheAdministrator)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
-        LoggedInUser = c.user;
-        QWidget* options = Forms::Show<Form2>();
+        m_session.LoggedInUser = c.user;
+        QWidget* options = show<Form2>();
         MessageBox::clearScript();
-        Form20* log = Form20::open();
+        Form20* log = Form20::open(m_session);
         EXPECT_EQ(log != nullptr, c.opens);
         EXPECT_EQ(Forms::isLoaded("Form20"), c.opens);
         EXPECT_EQ(options->isVisible(), !c.opens);
@@ -63,8 +65,8 @@ TEST_F(AccessLogWindow, OpensOnlyForTheAdministrator)
 
 TEST_F(AccessLogWindow, ShownToAnyoneElseItListsNothingAndGoesBack)
 {
-    LoggedInUser = "Manager";
-    Form20* log = Forms::Show<Form20>();
+    m_session.LoggedInUser = "Manager";
+    Form20* log = show<Form20>();
     EXPECT_EQ(child<QTreeWidget>(log, "ListView1")->topLevelItemCount(), 0);
     EXPECT_FALSE(child(log, "Command2")->isEnabled());
     EXPECT_FALSE(child(log, "Command3")->isEnabled());
@@ -77,9 +79,9 @@ TEST_F(AccessLogWindow, ShownToAnyoneElseItListsNothingAndGoesBack)
 
 TEST_F(AccessLogWindow, ControlsAndTheWayBackToTheOptions)
 {
-    LoggedInUser = "Administrator";
+    m_session.LoggedInUser = "Administrator";
     for (bool closeBox : {false, true}) {
-        Form20* log = Form20::open();
+        Form20* log = Form20::open(m_session);
         ASSERT_NE(log, nullptr);
         EXPECT_EQ(log->windowTitle(), "Orvane Reports Tool - Access Logging");
         EXPECT_EQ(child<QLabel>(log, "Label2")->text(),
@@ -106,10 +108,37 @@ TEST_F(AccessLogWindow, ControlsAndTheWayBackToTheOptions)
     }
 }
 
+TEST_F(AccessLogWindow, ColumnsFitTheListWithoutSideways)
+{
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
+    ASSERT_NE(log, nullptr);
+    auto* list = child<QTreeWidget>(log, "ListView1");
+    // 1000, 900, the one-inch default and 5330 twips at 15 a pixel, wider
+    // where a date or a time would not fit in the system's font.
+    const struct {
+        int pixels;
+        const char* widest;
+    } columns[] = {{67, "31/12/2099"}, {60, "23:59"}, {96, ""}, {355, ""}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(list->columnWidth(i), columns[i].pixels) << i;
+        EXPECT_GT(list->columnWidth(i), list->fontMetrics().horizontalAdvance(columns[i].widest) + 6) << i;
+    }
+    EXPECT_EQ(list->columnWidth(2), 96);
+    // With rows enough for the vertical scroll bar, the columns still fit across.
+    for (int i = 0; i < 60; ++i)
+        list->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{"04/03/2025", "17:45", "Administrator", QString("User Account Modified - %1").arg(i).repeated(4)}));
+    settle();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+}
+
 TEST_F(AccessLogWindow, SaysSoWhenTheDatabaseCannotBeReached)
 {
-    LoggedInUser = "Administrator";
-    Form20* log = Form20::open();
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     QTest::mouseClick(child(log, "Command2"), Qt::LeftButton);
     QTest::mouseClick(child(log, "Command3"), Qt::LeftButton);

@@ -43,7 +43,7 @@ protected:
         addAccount("Htenlegacy", legacy, 0);
         addAccount("Hten two", hashPassword("Secret5"), 0);
         CloseDatabase();
-        m_login = Forms::Show<Form6>();
+        m_login = show<Form6>();
     }
 
     void TearDown() override
@@ -125,11 +125,11 @@ TEST_P(LoginDb, NameInAnyCaseAndRightsFromAccountOrGroup)
         SCOPED_TRACE(c.typed);
         typeAndEnter(c.typed, c.password);
         ASSERT_TRUE(loggedIn()) << outcome().toStdString();
-        EXPECT_EQ(LoggedInUser, c.user);
-        EXPECT_EQ(AccessRights, c.rights);
+        EXPECT_EQ(m_session.LoggedInUser, c.user);
+        EXPECT_EQ(m_session.AccessRights.text(), c.rights);
         EXPECT_EQ(auditRows(c.user), QStringList{"Logged In"});
         unloadAll();
-        m_login = Forms::Show<Form6>();
+        m_login = show<Form6>();
     }
 }
 
@@ -184,7 +184,7 @@ TEST_P(LoginDb, LegacyPasswordLogsInAndIsStoredHashed)
     CloseDatabase();
 
     unloadAll();
-    m_login = Forms::Show<Form6>();
+    m_login = show<Form6>();
     typeAndEnter("Htenlegacy", "Old'Secret");
     EXPECT_TRUE(loggedIn());
 }
@@ -208,7 +208,7 @@ class LoginWindow : public ReportsWindowTest {};
 
 TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
 {
-    Form6* login = Forms::Show<Form6>();
+    Form6* login = show<Form6>();
     auto* text1 = login->findChild<QLineEdit*>("Text1");
     auto* text2 = login->findChild<QLineEdit*>("Text2");
     auto* command4 = login->findChild<QPushButton*>("Command4");

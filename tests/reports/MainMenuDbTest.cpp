@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
         removeRows();
         CloseDatabase();
-        LoggedInUser = User;
-        AccessRights = "111111";
+        m_session.LoggedInUser = User;
+        m_session.AccessRights = Rights("111111");
     }
 
     void TearDown() override
@@ -66,9 +66,9 @@ TEST_P(MainMenuDb, ExitWritesLoggedOutAndEndsTheProgram)
         QFile temp(QDir(folder()).filePath("Temp.dat"));
         ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
         temp.close();
-        Form1* menu = Forms::Show<Form1>();
+        Form1* menu = show<Form1>();
         // The options window left loaded and hidden must not bring the menu back.
-        Forms::Load<Form2>();
+        loadWindow<Form2>(m_session);
         m_lastUnloaded = 0;
         menu->findChild<QPushButton*>(exitButton)->click();
         settle();
@@ -84,22 +84,22 @@ TEST_P(MainMenuDb, LogoutWritesLoggedOutAndShowsAFreshLogin)
     QFile temp(QDir(folder()).filePath("Temp.dat"));
     ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
     temp.close();
-    Form1* menu = Forms::Show<Form1>();
-    Forms::Load<Form8>();
+    Form1* menu = show<Form1>();
+    loadWindow<Form8>(m_session);
     QTest::mouseClick(menu->findChild<QPushButton*>("Command9"), Qt::LeftButton);
     settle();
     EXPECT_EQ(auditRows(), QStringList{"Logged Out"});
     EXPECT_EQ(Forms::loaded(), QStringList{"Form6"});
     EXPECT_TRUE(Forms::find("Form6")->isVisible());
     EXPECT_TRUE(temp.exists());
-    EXPECT_EQ(LoggedInUser, User);
+    EXPECT_EQ(m_session.LoggedInUser, User);
 }
 
 TEST_P(MainMenuDb, ExitWithoutADatabaseStillCloses)
 {
     m_reg.setProductValue("SQLUser", "H10nobody");
     loadDatabaseSettings();
-    Form1* menu = Forms::Show<Form1>();
+    Form1* menu = show<Form1>();
     menu->findChild<QPushButton*>("Command8")->click();
     settle();
     EXPECT_TRUE(Forms::loaded().isEmpty());

@@ -1,7 +1,7 @@
 #include "reports/options/Form2.h"
 #include "reports/reports/Form8.h"
 #include "reports/shell/Form1.h"
-#include "reports/shell/MainWindows.h"
+#include "reports/common/Navigation.h"
 #include "support/ReportsWindows.h"
 
 #include <QLabel>
@@ -103,8 +103,8 @@ TEST_F(MainMenu, ItemsOpenTheirWindowAndItBringsTheMenuBack)
 TEST_F(MainMenu, OptionsAccessLoggingOnlyForAdministrator)
 {
     for (const char* user : {"Administrator", "Administratorx", "Hten"}) {
-        LoggedInUser = user;
-        QWidget* options = Forms::Show<Form2>();
+        m_session.LoggedInUser = user;
+        QWidget* options = show<Form2>();
         EXPECT_EQ(child(options, "Command54")->isEnabled(), QString(user) == "Administrator") << user;
         EXPECT_EQ(static_cast<QPushButton*>(child(options, "Command54"))->text(), "Access Logging");
         unloadAll();
@@ -120,8 +120,8 @@ TEST_F(MainMenu, AboutLinkAndAccessLoggingOpenTheirWindows)
     EXPECT_FALSE(menu->isVisible());
     unloadAll();
 
-    LoggedInUser = "Administrator";
-    QWidget* options = Forms::Show<Form2>();
+    m_session.LoggedInUser = "Administrator";
+    QWidget* options = show<Form2>();
     static_cast<QPushButton*>(child(options, "Command54"))->click();
     ASSERT_TRUE(Forms::isLoaded("Form20"));
     EXPECT_FALSE(options->isVisible());
@@ -133,7 +133,7 @@ TEST_F(MainMenu, ViewerRemovesItsReportFile)
     QFile report(QDir(QDir::tempPath()).filePath("rpt.tmp"));
     ASSERT_TRUE(report.open(QIODevice::WriteOnly));
     report.close();
-    QWidget* viewer = Forms::Show<Form8>();
+    QWidget* viewer = show<Form8>();
     QTest::mouseClick(child(viewer, "Command2"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(report.exists());

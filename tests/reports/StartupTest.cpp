@@ -3,6 +3,7 @@
 #include "reports/shell/Form5.h"
 #include "reports/shell/StartMode.h"
 #include "reports/shell/StartupSteps.h"
+#include "reports/scheduled/ScheduledRun.h"
 #include "support/ReportsWindows.h"
 #include "support/EventWait.h"
 #include "support/TempRegistry.h"
@@ -30,7 +31,7 @@ protected:
     // Creates the start-up window with its timer stopped, to step it by hand.
     Form5* splash()
     {
-        Form5* form = Forms::Show<Form5>();
+        Form5* form = show<Form5>();
         form->findChild<QTimer*>("Timer1")->stop();
         return form;
     }
@@ -65,9 +66,9 @@ TEST_F(Startup, StepsLeadToTheLogin)
         EXPECT_EQ(text(form, "Label3"), s.text);
         EXPECT_TRUE(form->findChild<QLabel*>(s.image)->isVisible()) << s.image;
     }
-    EXPECT_EQ(ReportsLocation, folder());
-    EXPECT_EQ(DocsLocation, folder() + "/Company Docs");
-    EXPECT_EQ(Currency, "£");
+    EXPECT_EQ(m_session.ReportsLocation, folder());
+    EXPECT_EQ(m_session.DocsLocation, folder() + "/Company Docs");
+    EXPECT_EQ(m_session.Currency, "£");
     form->tick();
     settle();
     EXPECT_EQ(Forms::loaded(), QStringList{"Form6"});
@@ -77,7 +78,7 @@ TEST_F(Startup, StepsLeadToTheLogin)
 
 TEST_F(Startup, RunsByItsOwnTimer)
 {
-    Form5* form = Forms::Show<Form5>();
+    Form5* form = show<Form5>();
     form->setStepInterval(1);
     EXPECT_TRUE(waitUntil([] { return Forms::isLoaded("Form6"); }));
 }
@@ -138,7 +139,7 @@ TEST_F(Startup, NoServerAddressAsksForItThenLogsIn)
 
 TEST_F(Startup, SettingsRequiredExitLeavesTheAddressEmpty)
 {
-    QWidget* settings = Forms::Show<Form11>();
+    QWidget* settings = show<Form11>();
     QTest::keyClicks(settings->findChild<QLineEdit*>("Text1"), "10.0.0.1");
     QTest::mouseClick(settings->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     settle();
@@ -178,10 +179,27 @@ TEST(StartMode, ArgumentForms)
 
 TEST_F(Startup, ArgumentModesWithoutWindows)
 {
-    // A task file: the run is reached and the program is done; nothing else
-    // happens, so an argument that names neither mode is done as well.
-    for (const char* argument : {"\"Daily.ovr\"", "Something else"})
-        EXPECT_EQ(runWithoutWindows(argument), ExitCode::Done) << argument;
+    // An argument that names neither mode: nothing happens and the program is
+    // done. A task file: scheduled reports are not built, so the run says so
+    // and fails rather than reporting a report that never ran.
+    const struct {
+        const char* argument;
+        int exitCode;
+        QStringList messages;
+    } cases[] = {
+        {"Something else", ExitCode::Done, {}},
+        {"\"Daily.ovr\"", ExitCode::ScheduledReportFailed, {ScheduledReportsNotAvailable}},
+        {"/opt/Scheduled/Daily calls.ovr", ExitCode::ScheduledReportFailed, {ScheduledReportsNotAvailable}},
+    };
+    for (const auto& c : cases) {
+        MessageBox::clearScript();
+        EXPECT_EQ(runWithoutWindows(c.argument), c.exitCode) << c.argument;
+        QStringList messages;
+        for (const MessageBox::Shown& box : MessageBox::shown())
+            messages << box.text;
+        EXPECT_EQ(messages, c.messages) << c.argument;
+    }
+    MessageBox::clearScript();
     m_reg.setProductValue("DBIP", "");
     EXPECT_EQ(runWithoutWindows("Backup"), ExitCode::NoServerAddress);
     EXPECT_FALSE(QFile::exists(QDir(folder()).filePath("Automated_Backup.ovb")));

@@ -15,7 +15,6 @@ const QDateTime LoginMoment(QDate(2024, 12, 31), QTime(9, 7, 45));
 TEST(AccessLog, StatementPerServer)
 {
     Clock::setFixed(LoginMoment);
-    LoggedInUser = "Administrator";
     const struct {
         const char* dbType;
         const char* sql;
@@ -25,12 +24,11 @@ TEST(AccessLog, StatementPerServer)
         {"1", "INSERT INTO tbllogging(`Date`, `Time`, `User`, `Data`) VALUES(?, ?, ?, ?)"},
     };
     for (const auto& c : cases) {
-        const AccessLogStatement s = accessLogStatement(c.dbType, AccessLogEvent::LoggedIn);
+        const AccessLogStatement s = accessLogStatement(c.dbType, "Administrator", AccessLogEvent::LoggedIn);
         EXPECT_EQ(s.sql, c.sql);
         EXPECT_EQ(s.binds, (QVariantList{"31/12/2024", "09:07", "Administrator", "Logged In"}));
     }
     Clock::reset();
-    LoggedInUser.clear();
 }
 
 class AccessLogDb : public ::testing::TestWithParam<QString> {
@@ -47,7 +45,6 @@ protected:
         Recordset(DbConnection).execute("DELETE FROM tbllogging");
         CloseDatabase();
         Clock::reset();
-        LoggedInUser.clear();
     }
 
     TempRegistry m_reg;
@@ -56,17 +53,17 @@ protected:
 TEST_P(AccessLogDb, StoresQuotesAndBackslashesVerbatim)
 {
     Clock::setFixed(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 30)));
-    LoggedInUser = "O'Brien \"Bob\" \\x";
+    const QString user = "O'Brien \"Bob\" \\x";
     const QString event = AccessLogEvent::BackupCreated + "C:\\Backups\\it's \"q\".ovb";
     QString error;
-    ASSERT_TRUE(WriteAccessLog(event, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteAccessLog(user, event, &error)) << error.toStdString();
 
     Recordset rs(DbConnection);
     ASSERT_TRUE(rs.open("SELECT * FROM tbllogging"));
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs.field("Date"), "31/12/2024");
     EXPECT_EQ(rs.field("Time"), "23:59");
-    EXPECT_EQ(rs.field("User"), LoggedInUser);
+    EXPECT_EQ(rs.field("User"), user);
     EXPECT_EQ(rs.field("Data"), event);
     ASSERT_TRUE(rs.open("SELECT CHAR_LENGTH(Data) AS n, CHAR_LENGTH(Time) AS t FROM tbllogging"));
     EXPECT_EQ(rs.field("n"), QString::number(event.size()));
@@ -77,7 +74,7 @@ TEST_P(AccessLogDb, FailureIsReturnedToTheCaller)
 {
     CloseDatabase();
     QString error;
-    EXPECT_FALSE(WriteAccessLog(AccessLogEvent::LoggedOut, &error));
+    EXPECT_FALSE(WriteAccessLog("Administrator", AccessLogEvent::LoggedOut, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -6,6 +6,8 @@
 #include "support/TestDatabase.h"
 
 #include <QSqlDatabase>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,19 +184,29 @@ TEST_P(DatabaseDb, StatementErrorsComeBackAsText)
     EXPECT_EQ(rs.rowsAffected(), 0);
 }
 
-TEST_P(DatabaseDb, OwnConnectionsOpenBesideTheSharedOne)
+TEST_P(DatabaseDb, OwnConnectionsOpenBesideTheSharedOneAndKnowTheirServer)
 {
     const QString name = "own";
-    QString error;
-    ASSERT_TRUE(Database::openConnection(
-        ConnectionString::forProduct(GetParam(), "127.0.0.1", SQLUser, SQLPass), name, &error))
-        << error.toStdString();
-    EXPECT_EQ(Database::serverType(name), GetParam());
-    Recordset rs(name);
-    EXPECT_TRUE(rs.open("SELECT * FROM tblsite"));
-    Database::closeConnection(name);
-    EXPECT_FALSE(Database::connection(name).isValid());
-    EXPECT_FALSE(rs.open("SELECT * FROM tblsite"));
+    const std::function<bool(QString*)> opens[] = {
+        [&](QString* error) { return Database::openConnection(programDatabaseSettings(), name, error); },
+        [&](QString* error) {
+            return Database::openConnection(ConnectionString::forProduct(GetParam(), "127.0.0.1", SQLUser, SQLPass),
+                                            name, error);
+        },
+    };
+    for (const auto& open : opens) {
+        QString error;
+        ASSERT_TRUE(open(&error)) << error.toStdString();
+        ASSERT_TRUE(Database::dialect(name));
+        EXPECT_EQ(Database::dialect(name)->dbType(), GetParam());
+        EXPECT_EQ(Database::dialect(DbConnection)->dbType(), GetParam());
+        Recordset rs(name);
+        EXPECT_TRUE(rs.open("SELECT * FROM tblsite"));
+        Database::closeConnection(name);
+        EXPECT_FALSE(Database::connection(name).isValid());
+        EXPECT_FALSE(Database::dialect(name));
+        EXPECT_FALSE(rs.open("SELECT * FROM tblsite"));
+    }
 }
 
 TEST_P(DatabaseDb, LoginValuesWithSeparatorsReachTheServerWhole)

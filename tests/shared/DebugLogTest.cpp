@@ -1,6 +1,7 @@
 #include "shared/DebugLog.h"
 
 #include "platform/Clock.h"
+#include "support/FileMode.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,6 +33,15 @@ TEST(DebugLog, AppendsHeaderAndLinesWithCrLf)
                               "###Begin Service Output...###\r\n"
                               "\r\n";
     EXPECT_EQ(f.readAll(), header + "Getting Raw Data\r\n" + header);
+}
+
+TEST(DebugLog, TheLogIsForOwnerAndGroupOnly)
+{
+    QTemporaryDir dir;
+    ScopedUmask permissive(0022);
+    DebugLog log;
+    ASSERT_TRUE(log.open(dir.path(), "Orvane Collector Service", "1.16.0"));
+    EXPECT_EQ(fileMode(dir.filePath(DebugLog::FileName)), 0640);
 }
 
 TEST(DebugLog, MissingFolderIsReported)

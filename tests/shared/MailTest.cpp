@@ -104,6 +104,8 @@ protected:
         writeFile("Logo.jpg", QByteArray("\xff\xd8\xff\xe0 binary \x00\x01\x02 end", 20));
     }
 
+    void TearDown() override { setMailCertificateAuthorities(QString()); }
+
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     void writeFile(const QString& name, const QByteArray& bytes) const
@@ -234,6 +236,46 @@ TEST_F(MailTest, SslAskedOfAServerWithoutTlsFailsBeforeTheLogin)
         EXPECT_TRUE(sessions.front().user.isEmpty());
         EXPECT_TRUE(sessions.front().password.isEmpty());
         EXPECT_TRUE(sessions.front().mailFrom.isEmpty());
+    }
+}
+
+TEST_F(MailTest, StartTlsIsUsedWheneverTheServerOffersIt)
+{
+    const QString certificate = QStringLiteral(ORVANE_FIXTURES "/tls/mail-server-cert.pem");
+    const QString key = QStringLiteral(ORVANE_FIXTURES "/tls/mail-server-key.pem");
+    const struct {
+        const char* name;
+        bool offered;
+        bool trusted;   // the client trusts the server's certificate
+        bool ssl;
+        bool sent;
+        bool tls;
+        bool authInClear;
+    } rows[] = {
+        {"offered", true, true, false, true, true, false},
+        {"offered, SSL asked", true, true, true, true, true, false},
+        {"offered with a certificate that fails verification", true, false, false, false, false, false},
+        {"offered with a certificate that fails verification, SSL asked", true, false, true, false, false, false},
+        {"not offered", false, true, false, true, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        setMailCertificateAuthorities(row.trusted ? certificate : QString());
+        SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .offerStartTls = row.offered,
+                               .certificateFile = certificate, .keyFile = key, .user = User,
+                               .password = Password});
+        QString error;
+        EXPECT_EQ(send(server.port(), std::nullopt, 1, row.ssl, Subject, From, To, &error), row.sent)
+            << error.toStdString();
+        const auto sessions = server.sessions();
+        ASSERT_EQ(sessions.size(), 1);
+        const auto& session = sessions.front();
+        EXPECT_EQ(session.startTlsAsked, row.offered);
+        EXPECT_EQ(session.tls, row.tls);
+        EXPECT_EQ(session.authAsked, row.sent);
+        EXPECT_EQ(session.authInClear, row.authInClear);
+        EXPECT_EQ(session.loggedIn, row.sent);
+        EXPECT_EQ(session.messageComplete, row.sent);
     }
 }
 

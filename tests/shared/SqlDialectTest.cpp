@@ -1,5 +1,7 @@
 #include "shared/SqlDialect.h"
 
+#include "shared/DatabaseSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,10 +57,15 @@ TEST(SqlDialect, ServerTypesAndTheirForms)
     for (const char* type : {"1", "2", "3"})
         EXPECT_EQ(SqlDialect::forType(type)->dbType(), type);
 
-    EXPECT_EQ(SqlDialect::valueQuoteFor("1"), "\"");
-    EXPECT_EQ(SqlDialect::valueQuoteFor("2"), "'");
-    EXPECT_EQ(SqlDialect::valueQuoteFor("3"), "'");
-    EXPECT_EQ(SqlDialect::valueQuoteFor("4"), "\"");
+    const auto valueQuoteFor = [](const char* type) {
+        DatabaseSettings settings;
+        settings.setType(type);
+        return settings.valueQuote();
+    };
+    EXPECT_EQ(valueQuoteFor("1"), "\"");
+    EXPECT_EQ(valueQuoteFor("2"), "'");
+    EXPECT_EQ(valueQuoteFor("3"), "'");
+    EXPECT_EQ(valueQuoteFor("4"), "\"");
 
     EXPECT_EQ(SqlDialect::forType("2")->selectFirst(5, "* FROM tblrawdata"), "SELECT TOP 5 * FROM tblrawdata");
     EXPECT_EQ(SqlDialect::forType("1")->selectFirst(5, "* FROM tblrawdata"), "SELECT * FROM tblrawdata LIMIT 5");

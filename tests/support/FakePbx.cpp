@@ -70,6 +70,17 @@ void FakePbx::send(const QList<QByteArray>& pieces)
     }
 }
 
+bool FakePbx::write(const QByteArray& bytes)
+{
+    if (!m_socket || m_socket->write(bytes) != bytes.size())
+        return false;
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(5000))
+            return false;
+    }
+    return true;
+}
+
 void FakePbx::dropConnection()
 {
     if (m_socket)

@@ -26,6 +26,9 @@ public:
     bool isConnected() const;
 
     void send(const QList<QByteArray>& pieces);
+    // Writes bytes and waits until they have left, running no other event,
+    // so the collector has not read them yet when this returns.
+    bool write(const QByteArray& bytes);
     // Ends the connection in hand and, as a server, goes on listening.
     void dropConnection();
     void close();

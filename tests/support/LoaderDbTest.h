@@ -1,7 +1,7 @@
 #pragma once
 
 // Header-only: only the loaders' tests, linked with the processor, use it.
-#include "loaders/processor/CallRecord.h"
+#include "loaders/CallRecord.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/TempRegistry.h"

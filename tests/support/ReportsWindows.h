@@ -1,8 +1,12 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
-#include "reports/shell/ProgramValues.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
+#include "reports/common/WindowPlacement.h"
+#include "reports/shell/MainWindows.h"
 #include "shared/Database.h"
 #include "support/Settle.h"
 
@@ -30,8 +34,9 @@ inline const ItemRights ItemRightsCases[] = {
 };
 
 // Window tests of the reports tool: a temporary program folder with the
-// installation's folders, no quitting when the last window goes, and every
-// window unloaded again afterwards.
+// installation's folders, a session of its own that the windows are given
+// and return to the main windows with, no quitting when the last window
+// goes, and every window unloaded again afterwards.
 class ReportsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +45,8 @@ protected:
         for (const char* sub : {"Reports/Standard", "Company Docs"})
             ASSERT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(sub)));
         setProgramFolder(m_folder.path());
+        registerMainWindows(m_session);
+        WindowPlacement::forgetAll();
         m_lastUnloaded = 0;
         Forms::setLastUnloadedHandler([this] { ++m_lastUnloaded; });
         MessageBox::clearScript();
@@ -50,8 +57,8 @@ protected:
         unloadAll();
         setProgramFolder({});
         MessageBox::clearScript();
-        LoggedInUser.clear();
-        AccessRights.clear();
+        Navigation::setShowers({});
+        m_session = Session();
         CloseDatabase();
     }
 
@@ -70,13 +77,16 @@ protected:
     // The main window of that class, shown to the Administrator connected to
     // 10.1.2.3, with these rights.
     template <class MainWindow>
-    static MainWindow* showMainWindow(const QString& rights)
+    MainWindow* showMainWindow(const QString& rights)
     {
-        AccessRights = rights;
-        LoggedInUser = "Administrator";
+        m_session.AccessRights = Rights(rights);
+        m_session.LoggedInUser = "Administrator";
         DBIP = "10.1.2.3";
-        return Forms::Show<MainWindow>();
+        return showWindow<MainWindow>(m_session);
     }
+    // The window of class T, shown and given this test's session.
+    template <class T>
+    T* show() { return showWindow<T>(m_session); }
 
     template <class T = QWidget>
     static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
@@ -112,6 +122,7 @@ protected:
     static QString shownUnderlines(QWidget* window) { return shownFlags(window, QStringLiteral("Line%1"), 2); }
 
     QTemporaryDir m_folder;
+    Session m_session;
     int m_lastUnloaded = 0;
 
 private:

@@ -30,7 +30,8 @@ public:
         for (const QString& table : tables) {
             // PostgreSQL locks the table; InnoDB locks every row and gap the
             // unconditional DELETE or FOR UPDATE read touches.
-            const QString lock = Database::serverType(connection) == QLatin1String("3")
+            const std::optional<SqlDialect> dialect = Database::dialect(connection);
+            const QString lock = dialect && dialect->server() == SqlDialect::Server::PostgreSql
                                      ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table)
                                      : QStringLiteral("SELECT COUNT(*) FROM %1 FOR UPDATE").arg(table);
             if (!(lock.startsWith(QLatin1String("LOCK")) ? sql.execute(lock) : sql.open(lock)))

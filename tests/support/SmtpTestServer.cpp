@@ -1,18 +1,42 @@
 #include "support/SmtpTestServer.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
+
+namespace {
+
+// Hands out TLS-capable sockets that speak in the clear until STARTTLS.
+class StartTlsServer : public QTcpServer {
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+} // namespace
 
 // One client's dialogue: line by line, in the order a mail client speaks.
 class SmtpConnection : public QObject {
 public:
-    SmtpConnection(SmtpTestServer& server, QTcpSocket* socket)
+    SmtpConnection(SmtpTestServer& server, QSslSocket* socket)
         : QObject(socket), m_server(server), m_socket(socket), m_index(server.newSession())
     {
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this] { readLines(); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QSslSocket::readyRead, this, [this] { readLines(); });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QSslSocket::encrypted, this, [this] {
+            m_session.tls = true;
+            m_server.record(m_index, m_session);
+        });
         reply("220 127.0.0.1 ESMTP test server");
     }
 
@@ -56,15 +80,16 @@ private:
         const QByteArray argument = line.mid(verb.size()).trimmed();
         if (verb == "EHLO" || verb == "HELO") {
             reply("250-127.0.0.1");
-            if (m_server.m_options.offerStartTls)
+            if (m_server.m_options.offerStartTls && !m_socket->isEncrypted())
                 reply("250-STARTTLS");
             if (!m_server.m_options.authMechanisms.isEmpty())
                 reply("250-AUTH " + m_server.m_options.authMechanisms);
             reply("250 8BITMIME");
         } else if (verb == "STARTTLS") {
             m_session.startTlsAsked = true;
-            reply("454 4.7.0 TLS not available");
+            startTls();
         } else if (verb == "AUTH") {
+            m_session.authInClear = m_session.authInClear || !m_socket->isEncrypted();
             authenticate(argument);
         } else if (verb == "MAIL") {
             m_session.mailFrom = argument.mid(argument.indexOf(':') + 1);
@@ -86,6 +111,23 @@ private:
         } else {
             reply("502 5.5.2 Command not recognised");
         }
+    }
+
+    // The reply goes out in the clear, then the client starts the handshake.
+    void startTls()
+    {
+        const SmtpTestServer::Options& options = m_server.m_options;
+        if (options.certificateFile.isEmpty() || m_socket->isEncrypted())
+            return reply("454 4.7.0 TLS not available");
+        QFile keyFile(options.keyFile);
+        const QSslCertificate certificate = QSslCertificate::fromPath(options.certificateFile).value(0);
+        const QSslKey key = keyFile.open(QIODevice::ReadOnly) ? QSslKey(&keyFile, QSsl::Rsa) : QSslKey();
+        if (certificate.isNull() || key.isNull())
+            return reply("454 4.7.0 TLS not available");
+        reply("220 2.0.0 Ready to start TLS");
+        m_socket->setLocalCertificate(certificate);
+        m_socket->setPrivateKey(key);
+        m_socket->startServerEncryption();
     }
 
     void authenticate(const QByteArray& argument)
@@ -140,7 +182,7 @@ private:
     }
 
     SmtpTestServer& m_server;
-    QTcpSocket* m_socket;
+    QSslSocket* m_socket;
     int m_index;
     State m_state = State::Command;
     SmtpTestServer::Session m_session;
@@ -154,12 +196,12 @@ SmtpTestServer::SmtpTestServer(Options options)
     QMetaObject::invokeMethod(
         &m_context,
         [this] {
-            m_server = new QTcpServer;
+            m_server = new StartTlsServer;
             m_server->listen(QHostAddress::LocalHost);
             m_port = m_server->serverPort();
             QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
                 while (QTcpSocket* socket = m_server->nextPendingConnection())
-                    new SmtpConnection(*this, socket);
+                    new SmtpConnection(*this, static_cast<QSslSocket*>(socket));
             });
         },
         Qt::BlockingQueuedConnection);

@@ -13,19 +13,24 @@ class QTcpServer;
 // (libcurl does) still gets its answers.
 //
 //   SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .user = "u", .password = "p"});
+//   SmtpTestServer tls({.offerStartTls = true, .certificateFile = "cert.pem", .keyFile = "key.pem"});
 //   SendMail(..., "127.0.0.1", server.port(), ...);
 //   server.sessions().front().message;   // the DATA as received, dots unstuffed
 class SmtpTestServer {
 public:
     struct Options {
         QByteArray authMechanisms = "PLAIN LOGIN";   // empty: no AUTH offered
-        bool offerStartTls = false;                   // offered, then refused (no TLS here)
+        bool offerStartTls = false;                   // offered; refused without a certificate
+        QString certificateFile{};                    // PEM certificate and key: STARTTLS
+        QString keyFile{};                            // switches the dialogue to TLS
         QByteArray user;                              // the login it accepts
         QByteArray password;
     };
 
     struct Session {
         bool startTlsAsked = false;
+        bool tls = false;                             // the TLS handshake went through
+        bool authInClear = false;                     // an AUTH line arrived outside TLS
         bool authAsked = false;
         QByteArray authMechanism;
         QByteArray user;

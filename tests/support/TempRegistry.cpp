@@ -4,35 +4,10 @@
 
 #include <QFile>
 
-namespace {
-
-std::optional<QByteArray> saveVariable(const char* name)
-{
-    return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-}
-
-void restoreVariable(const char* name, const std::optional<QByteArray>& value)
-{
-    if (value)
-        qputenv(name, *value);
-    else
-        qunsetenv(name);
-}
-
-} // namespace
-
 TempRegistry::TempRegistry()
-    : m_oldRegistry(saveVariable("ORVANE_REGISTRY"))
-    , m_oldConfigHome(saveVariable("XDG_CONFIG_HOME"))
+    : m_registry("ORVANE_REGISTRY", QFile::encodeName(m_dir.path()))
+    , m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))))
 {
-    qputenv("ORVANE_REGISTRY", QFile::encodeName(m_dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
-}
-
-TempRegistry::~TempRegistry()
-{
-    restoreVariable("ORVANE_REGISTRY", m_oldRegistry);
-    restoreVariable("XDG_CONFIG_HOME", m_oldConfigHome);
 }
 
 QString TempRegistry::folder() const

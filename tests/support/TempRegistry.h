@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "support/ScopedEnv.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <optional>
 
 // Points the registry (ORVANE_REGISTRY, and XDG_CONFIG_HOME for HKCU) at a
 // fresh temporary folder for the life of the object, then restores both.
@@ -17,7 +16,6 @@
 class TempRegistry {
 public:
     TempRegistry();
-    ~TempRegistry();
     TempRegistry(const TempRegistry&) = delete;
     TempRegistry& operator=(const TempRegistry&) = delete;
 
@@ -34,6 +32,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::optional<QByteArray> m_oldRegistry;
-    std::optional<QByteArray> m_oldConfigHome;
+    ScopedEnv m_registry;
+    ScopedEnv m_configHome;
 };

@@ -25,6 +25,9 @@ QStringList linesOf(const QString& path)
 
 QString envValue(const QString& name)
 {
+    const QByteArray variable = name.toLocal8Bit();
+    if (qEnvironmentVariableIsSet(variable.constData()))
+        return qEnvironmentVariable(variable.constData());
     for (const QString& line : linesOf(QStringLiteral(ORVANE_SOURCE_DIR "/scripts/testdb.env"))) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(name + QLatin1Char('=')))
@@ -85,6 +88,11 @@ QString adminPassword(const QString& dbType)
 {
     return envValue(dbType == QLatin1String("3") ? QStringLiteral("ORVANE_TEST_POSTGRES_PASS")
                                                  : QStringLiteral("ORVANE_TEST_MARIADB_ROOT_PASS"));
+}
+
+bool serversRequired()
+{
+    return qEnvironmentVariableIntValue("ORVANE_REQUIRE_TEST_SERVERS") != 0;
 }
 
 bool serverUp(const QString& dbType, QString* why)

@@ -12,10 +12,21 @@
 // scripts/testdb.env and tests/fixtures/test-registry.reg, never from code.
 namespace TestDatabase {
 
+// The tables the creation scripts make.
+inline const QStringList Tables = {
+    QStringLiteral("tblphonedata"), QStringLiteral("tblrawdata"), QStringLiteral("tblbaddata"),
+    QStringLiteral("tblsite"), QStringLiteral("tblphonemapping"), QStringLiteral("tblextensions"),
+    QStringLiteral("tblgroupnames"), QStringLiteral("tblgroupmap"), QStringLiteral("tbladdressbook"),
+    QStringLiteral("tblcosts"), QStringLiteral("tblcostmap"), QStringLiteral("tblcostcount"),
+    QStringLiteral("tblareaproviders"), QStringLiteral("tblcommproviders"), QStringLiteral("tblintcodes"),
+    QStringLiteral("tblusers"), QStringLiteral("tblusergroups"), QStringLiteral("tbllogging"),
+    QStringLiteral("tblarchive"), QStringLiteral("tblphonesystem")};
+
 // The server types that run in tests.
 inline const QStringList ServerTypes = {QStringLiteral("1"), QStringLiteral("3")};
 
-// A value of scripts/testdb.env (e.g. "ORVANE_TEST_MARIADB_ROOT_PASS").
+// A test-server setting (e.g. "ORVANE_TEST_MARIADB_ROOT_PASS"): the
+// environment's value when the variable is set, else scripts/testdb.env's.
 QString envValue(const QString& name);
 
 // A product value of the test registry fixture (e.g. "DefaultSQLPass").
@@ -49,6 +60,10 @@ inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QS
 // otherwise *why says how to start it.
 bool serverUp(const QString& dbType, QString* why = nullptr);
 
+// True where a server that is down must fail a test rather than skip it
+// (ORVANE_REQUIRE_TEST_SERVERS=1, as in CI).
+bool serversRequired();
+
 } // namespace TestDatabase
 
 // Test parameters that are texts print as the text (e.g. "1"), not as bytes.
@@ -57,10 +72,14 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// Skips the current test with a clear message when the server is not up.
+// Ends the current test with a clear message when the server is not up:
+// skipped, or failed where the servers are required.
 #define ORVANE_REQUIRE_TEST_SERVER(dbType)                                        \
     do {                                                                          \
         QString orvaneWhy;                                                        \
-        if (!TestDatabase::serverUp((dbType), &orvaneWhy))                        \
-            GTEST_SKIP() << orvaneWhy.toStdString();                              \
+        if (TestDatabase::serverUp((dbType), &orvaneWhy))                         \
+            break;                                                                \
+        if (TestDatabase::serversRequired())                                      \
+            GTEST_FAIL() << orvaneWhy.toStdString();                              \
+        GTEST_SKIP() << orvaneWhy.toStdString();                                  \
     } while (false)

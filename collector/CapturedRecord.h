@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One record as captured from a site link, before it is stored.
+struct CapturedRecord {
+    QString siteId;       // three digits, or empty for a link that gives none
+    QString data;         // the record, any characters
+    QDateTime captured;   // when the record was received
+    bool operator==(const CapturedRecord&) const = default;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// One tblphonedata row as it is stored: texts in the fixed forms of the table
+// (dd/mm/yyyy, hh:mm, hh:mm:ss, "000" rings, "0" for no trunk) and the five
+// flags as 16-bit integers (1 or 0 from the parsers; the importer stores the
+// number its file gives).
+struct CallRecord {
+    QString Date;
+    QString Time;
+    QString Duration;
+    QString Extension;
+    QString NumRings;
+    QString OrigNum;
+    QString DestNum;
+    qint16 Internal = 0;
+    qint16 Error = 0;
+    qint16 Supervision = 0;
+    qint16 Speedcall = 0;
+    qint16 Forward = 0;
+    QString Trunk;
+    QString Account;
+    QString Site;
+
+    bool operator==(const CallRecord&) const = default;
+};
+
+// The widest text a tblphonedata column holds.
+inline constexpr int CallColumnWidth = 255;
+
+// The columns of a tblphonedata row in the order they are written.
+inline const QStringList& callColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Date"),     QStringLiteral("Time"),        QStringLiteral("Duration"),
+        QStringLiteral("Extension"), QStringLiteral("NumRings"),   QStringLiteral("OrigNum"),
+        QStringLiteral("DestNum"),  QStringLiteral("Internal"),    QStringLiteral("Error"),
+        QStringLiteral("Supervision"), QStringLiteral("Speedcall"), QStringLiteral("Forward"),
+        QStringLiteral("Trunk"),    QStringLiteral("Account"),     QStringLiteral("Site")};
+    return columns;
+}
+
+// True when every text of the row fits its column, so storing it cannot fail
+// on a line that is merely too long.
+bool fitsColumns(const CallRecord& record);

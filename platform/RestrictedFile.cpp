@@ -1,0 +1,43 @@
+#include "platform/RestrictedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RestrictedFile {
+
+namespace {
+
+constexpr mode_t Allowed = 0640;
+
+constexpr QFileDevice::Permissions NewFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+void narrowHandle(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && (status.st_mode & 07777 & ~Allowed) != 0)
+        ::fchmod(fd, status.st_mode & Allowed);
+}
+
+} // namespace
+
+bool open(QFile& file, QIODevice::OpenMode mode)
+{
+    if (!file.open(mode, NewFilePermissions))
+        return false;
+    narrowHandle(file.handle());
+    return true;
+}
+
+void narrow(const QString& path)
+{
+    // A link in its place is not followed: only the file itself is narrowed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    narrowHandle(fd);
+    ::close(fd);
+}
+
+} // namespace RestrictedFile

@@ -1,0 +1,13 @@
+#include "reports/common/SharedDatabaseTask.h"
+
+#include "shared/Database.h"
+
+bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error)
+{
+    QString failure;
+    const bool done = OpenDatabase(&failure) && work(&failure);
+    CloseDatabase();
+    if (!done && error)
+        *error = failure;
+    return done;
+}

@@ -1,0 +1,84 @@
+#include "reports/common/WindowHeader.h"
+
+#include "reports/common/Artwork.h"
+#include "reports/common/WindowPlacement.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+
+namespace WindowHeader {
+
+namespace {
+const QColor Navy(0, 0, 128);
+
+QPixmap banner()
+{
+    return Artwork::productBanner(204, 54, Qt::white, Navy);
+}
+
+// A handset tile in the banner's navy.
+QPixmap productPicture()
+{
+    return Artwork::itemPicture(QString(QChar(0x260E)), Navy, 46);
+}
+} // namespace
+
+void setUpWindow(QWidget* window, const QString& caption, const QSize& client, bool controlBox)
+{
+    window->setWindowTitle(caption);
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (controlBox)
+        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    window->setWindowFlags(flags);
+    Artwork::setBackground(window, Qt::white);
+    window->setFixedSize(client);
+    WindowPlacement::manage(window);
+}
+
+QLabel* addBanner(QWidget* window)
+{
+    QLabel* image1 = Artwork::pictureLabel(window, QStringLiteral("Image1"), banner());
+    image1->move(0, 0);
+    return image1;
+}
+
+QLabel* addProductPicture(QWidget* window, int x)
+{
+    QLabel* picture = Artwork::pictureLabel(window, QStringLiteral("Image2"), productPicture());
+    picture->move(x + 3, 2);
+    return picture;
+}
+
+QFrame* addRule(QWidget* window, const char* name, int y)
+{
+    auto* rule = new QFrame(window);
+    rule->setObjectName(QLatin1String(name));
+    rule->setGeometry(0, y, window->width(), 2);
+    Artwork::setBackground(rule, Navy);
+    return rule;
+}
+
+QLabel* addTitle(QWidget* window)
+{
+    auto* title = new QLabel(QStringLiteral("Reports Tool"), window);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(13.5);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    title->setGeometry(window->width() - 260, 8, 244, 24);
+    Artwork::setTextColour(title, Navy);
+    return title;
+}
+
+void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)
+{
+    image1->setPixmap(banner());
+    image2->setPixmap(productPicture());
+    Artwork::setBackground(line1, Navy);
+}
+
+} // namespace WindowHeader

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+// The frame and head of the reports tool's windows: a fixed white window
+// with its caption; the product banner (Image1) at the top left, the small
+// product picture (Image2), the navy rule (Line1) under them and, where the
+// window has one, the "Reports Tool" title (Label1).
+namespace WindowHeader {
+
+// A white window of a fixed client size with a single border, its caption,
+// a minimize and a close box (none of either without a control box),
+// centred when first shown and back where it was left when shown again.
+void setUpWindow(QWidget* window, const QString& caption, const QSize& client, bool controlBox = true);
+
+inline constexpr int RuleY = 56;   // the rule's top, in pixels
+
+QLabel* addBanner(QWidget* window);                  // Image1 at (0, 0), 204 x 54
+QLabel* addProductPicture(QWidget* window, int x);   // Image2 at (x, 0), 53 x 46
+QFrame* addRule(QWidget* window, const char* name = "Line1", int y = RuleY);
+QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", top right
+
+// The same head for a window laid out in a .ui file: its banner and product
+// picture labels get their pictures, its rule the navy colour.
+void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
+
+} // namespace WindowHeader

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+struct Session;
+
+// The access-log window: lists tbllogging, appends it to AccessLog.txt and
+// clears it. Only the Administrator may open it; closing it brings back the
+// options window.
+class Form20 : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString NotAdministrator =
+        QStringLiteral("Only the Administrator can open the access log.");
+
+    explicit Form20(Session& session, QWidget* parent = nullptr);
+
+    // What the options window's "Access Logging" button does: for the
+    // Administrator hides the options window and shows this one; for anyone
+    // else says so and opens nothing (nullptr).
+    static Form20* open(Session& session);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void listRows();
+    void exportLog();
+    void clearLog();
+    // Runs the handler's database work and shows a failure; true when done.
+    bool run(const std::function<bool(QString*)>& work);
+
+    Session& m_session;
+    bool m_permitted;
+    QTreeWidget* m_listView1;
+    QPushButton* m_command2;
+    QPushButton* m_command3;
+};

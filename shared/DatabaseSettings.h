@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shared/SqlDialect.h"
+
+#include <QString>
+
+#include <optional>
+
+// Where the product database is and how to log in to it: the registry values
+// DBType, DBIP, SQLUser and SQLPass as one value. The DBType code is read and
+// written through SqlDialect::forType and SqlDialect::dbType only.
+//
+//   const DatabaseSettings settings = DatabaseSettings::read();
+//   Database::openConnection(settings, "Processor", &error);
+class DatabaseSettings {
+public:
+    using Server = SqlDialect::Server;
+
+    // The product's default daily login, in place of an empty SQLUser.
+    static inline const QString DefaultUser = QStringLiteral("ORVUSER");
+
+    // The product key's DBType, DBIP, SQLUser and SQLPass. An empty SQLUser
+    // reads as "ORVUSER", an empty SQLPass as the registry value DefaultSQLPass.
+    static DatabaseSettings read();
+
+    // Sets the server from a DBType code. A code that names no server is kept
+    // as it stands, so messages can name it; server() is then empty.
+    void setType(const QString& code);
+    // The DBType code: the server's, or the unrecognised text as it was set.
+    QString type() const;
+
+    std::optional<Server> server() const { return m_server; }
+    void setServer(Server server);
+    // The dialect of the server; nothing for an unrecognised type.
+    std::optional<SqlDialect> dialect() const;
+
+    // The character that encloses text values (SqlQuote): the dialect's value
+    // quote, and the double quote for an unrecognised type.
+    QString valueQuote() const;
+
+    // The connection string of the programs: the product database with the
+    // standard option. Empty for an unrecognised type.
+    QString connectionString() const;
+    // The same for another database and OPTION number (the setup wizard's).
+    QString connectionString(const QString& database, const QString& option) const;
+
+    QString host;      // DBIP: put unchanged after "SERVER="
+    QString user;      // SQLUser
+    QString password;  // SQLPass (never logged or shown)
+
+private:
+    std::optional<Server> m_server;
+    QString m_unknownType;
+};

@@ -1,0 +1,88 @@
+#include "shared/PreparedStatement.h"
+
+#include "shared/Database.h"
+#include "shared/OdbcDiagnostic.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+PreparedStatement::PreparedStatement(const QString& connectionName) : m_connection(connectionName) {}
+
+QVariant PreparedStatement::bindable(const QVariant& value, bool mySql)
+{
+    if (!value.isValid())
+        return QVariant(mySql ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>());
+    if (!mySql || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    if (text.isNull())
+        return QVariant(QMetaType::fromType<QByteArray>());
+    QByteArray bytes = text.toUtf8();
+    if (bytes.isNull())
+        bytes = QByteArray("", 0);
+    return bytes;
+}
+
+bool PreparedStatement::open()
+{
+    m_error.clear();
+    m_errorCode.clear();
+    m_prepared = false;
+    QSqlDatabase db = Database::connection(m_connection);
+    if (!db.isValid() || !db.isOpen()) {
+        m_error = QStringLiteral("The database connection is not open.");
+        return false;
+    }
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
+    m_mySql = dialect && dialect->server() == SqlDialect::Server::MySql;
+    m_query = QSqlQuery(db);
+    m_query.setForwardOnly(true);
+    return true;
+}
+
+bool PreparedStatement::failed()
+{
+    const QSqlError e = m_query.lastError();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    // Qt leaves no error when a statement cannot be allocated at all, as on a
+    // connection the server has dropped; the driver still says why.
+    if (text.isEmpty())
+        text = odbcConnectionDiagnostic(m_query.driver());
+    m_error = text.simplified();
+    m_errorCode = e.nativeErrorCode();
+    return false;
+}
+
+bool PreparedStatement::prepare(const QString& sql)
+{
+    if (!open())
+        return false;
+    if (!m_query.prepare(sql))
+        return failed();
+    m_prepared = true;
+    return true;
+}
+
+bool PreparedStatement::execute(const QVariantList& values)
+{
+    m_error.clear();
+    m_errorCode.clear();
+    if (!m_prepared) {
+        m_error = QStringLiteral("The statement is not prepared.");
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, bindable(values.at(i), m_mySql));
+    return m_query.exec() || failed();
+}
+
+bool PreparedStatement::run(const QString& sql, const QVariantList& values)
+{
+    if (!values.isEmpty())
+        return prepare(sql) && execute(values);
+    if (!open())
+        return false;
+    return m_query.exec(sql) || failed();
+}

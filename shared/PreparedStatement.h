@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// One statement on a named connection: prepared once, then run with values
+// bound to its '?' placeholders in order, as often as needed. Values go in
+// the way each server stores them unchanged (see bind()), and a failure
+// leaves a one-line error text and the driver's error number.
+//
+//   PreparedStatement insert(connection);
+//   if (!insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)")
+//       || !insert.execute({data, site}))
+//       report(insert.lastError());
+class PreparedStatement {
+public:
+    explicit PreparedStatement(const QString& connectionName);
+
+    // Prepares sql; false with lastError() set when the connection is not
+    // open or the server refuses it.
+    bool prepare(const QString& sql);
+    bool isPrepared() const { return m_prepared; }
+    // Binds values to the placeholders in order and runs the prepared statement.
+    bool execute(const QVariantList& values);
+
+    // Runs sql once: as it stands without values, otherwise prepared with
+    // the values bound.
+    bool run(const QString& sql, const QVariantList& values = {});
+
+    // The query after a run, for reading its rows.
+    QSqlQuery& query() { return m_query; }
+    int rowsAffected() const { return m_query.numRowsAffected(); }
+
+    QString lastError() const { return m_error; }
+    // The driver's own number of the last failure; empty when it gave none.
+    QString lastErrorCode() const { return m_errorCode; }
+
+private:
+    // A value as the connection's server takes it. An unset value binds as a
+    // text NULL. On MySQL/MariaDB a text goes as its UTF-8 bytes: the Qt ODBC
+    // driver counts the terminating NUL into the length of a bound text, and
+    // MariaDB would store that NUL as a character of the value.
+    static QVariant bindable(const QVariant& value, bool mySql);
+
+    bool open();
+    bool failed();
+
+    QString m_connection;
+    QSqlQuery m_query;
+    bool m_mySql = false;
+    bool m_prepared = false;
+    QString m_error;
+    QString m_errorCode;
+};
