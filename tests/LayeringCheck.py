@@ -24,18 +24,12 @@ RULES = [
     ("loaders/importer/", ["loaders/processor/"], "the importer does not reach into the processor"),
 ]
 
-# Breaches that are being removed on another branch: (file, included header).
-# Each entry must still occur; delete it once its include is gone.
-KNOWN_EXCEPTIONS = [
-]
-
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
 
 
 def check(source: pathlib.Path) -> list:
     breaches = []
-    used_exceptions = set()
     for rule in RULES:
         folder, forbidden, why = rule[0], rule[1], rule[2]
         skipped = rule[3] if len(rule) > 3 else []
@@ -56,14 +50,7 @@ def check(source: pathlib.Path) -> list:
                 included = match.group(1)
                 if not any(included.startswith(f) for f in forbidden):
                     continue
-                if (relative, included) in KNOWN_EXCEPTIONS:
-                    used_exceptions.add((relative, included))
-                    continue
                 breaches.append(f"{relative}:{number}: {line.strip()}  ({why})")
-    for exception in KNOWN_EXCEPTIONS:
-        if exception not in used_exceptions:
-            breaches.append(f"{exception[0]}: no longer includes {exception[1]}: "
-                            "delete its entry from KNOWN_EXCEPTIONS in tests/LayeringCheck.py")
     return breaches
 
 
@@ -82,7 +69,7 @@ SELF_TEST_CASES = [
     ("loaders/importer/CsvImporter.cpp", "loaders/processor/Parser.h", "loaders/importer/CsvImporter.cpp:2:"),
     ("loaders/importer/CsvLine.cpp", "loaders/CallStore.h", None),
     ("collector/Collector.cpp", "shared/Database.h", None),
-] + [(file, included, None) for file, included in KNOWN_EXCEPTIONS]
+]
 
 
 def self_test() -> list:
@@ -100,9 +87,6 @@ def self_test() -> list:
                 failures.append(f"not reported: {file} including {included}")
             if not expected and found:
                 failures.append(f"reported wrongly: {found}")
-        (root / KNOWN_EXCEPTIONS[0][0]).write_text("// the include is gone\n")
-        if not any("delete its entry" in b for b in check(root)):
-            failures.append("a known exception whose include is gone is not reported")
     return failures
 
 
