@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString ParseStatus;
+#include <cstdio>
 
 const LoaderProgram& processorProgram()
 {
@@ -42,6 +42,20 @@ void ServiceStartup::log(const QString& line)
 {
     if (m_debugLogOn)
         m_log.write(line);
+}
+
+void ServiceStartup::report(const QString& line)
+{
+    log(line);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(m_program.executableName), qPrintable(line));
+}
+
+RunLock::Result ServiceStartup::takeRunLock(RunLock& lock, const QString& connectionString)
+{
+    const RunLock::Result result = lock.take(m_program.taskName, connectionString);
+    if (result == RunLock::Result::Busy)
+        report(lock.error());
+    return result;
 }
 
 ServiceStartup::Path ServiceStartup::start()
@@ -99,7 +113,7 @@ bool ServiceStartup::createDailyTask()
 }
 
 int runLoader(const LoaderProgram& program, const QString& programFolder,
-              const std::function<bool(ServiceStartup&)>& work)
+              const std::function<RunResult(ServiceStartup&)>& work)
 {
     ServiceStartup startup(program, programFolder);
     switch (startup.start()) {
@@ -113,5 +127,5 @@ int runLoader(const LoaderProgram& program, const QString& programFolder,
     case ServiceStartup::Path::Work:
         break;
     }
-    return work(startup) ? 0 : 1;
+    return int(work(startup));
 }

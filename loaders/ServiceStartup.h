@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loaders/RunLock.h"
 #include "shared/DebugLog.h"
 #include "shared/Version.h"
 
@@ -7,10 +8,6 @@
 #include <QTime>
 
 #include <functional>
-
-// Set by the loaders' runs (the database values DBType, DBIP, SQLUser and
-// SQLPass the start-up reads are those of shared/Database.h).
-extern QString ParseStatus;  // "1" the last parse or import ended normally, "2" it failed
 
 // The version both loaders write at every start.
 inline const QString LoaderVersion = QString::fromLatin1(OrvaneVersion);
@@ -23,6 +20,13 @@ struct LoaderProgram {
     QTime taskTime;          // 00:01
     QString executableName;  // "orvane_processor", in the program's folder
     bool switchable = false; // the importer: registry Importer "0" switches it off
+};
+
+// How a day's work ended; its value is the program's exit status.
+enum class RunResult {
+    Done = 0,            // the work ended normally
+    Failed = 1,          // something failed; the log says what
+    AlreadyRunning = 2,  // another run holds the run lock: nothing was touched
 };
 
 const LoaderProgram& processorProgram();
@@ -51,6 +55,14 @@ public:
 
     // One debug-log line while debugLogOn().
     void log(const QString& line);
+    // A line for the operator: the debug log and standard error.
+    void report(const QString& line);
+
+    // Takes the program's run lock (named after its daily task) on the
+    // database of connectionString, before the work touches anything. When
+    // another run holds it, that is reported; the caller ends the run
+    // (RunResult::AlreadyRunning) and reports a failure its own way.
+    RunLock::Result takeRunLock(RunLock& lock, const QString& connectionString);
 
     // Registry DebugLogging is "1".
     bool debugLogOn() const { return m_debugLogOn; }
@@ -75,6 +87,6 @@ private:
 
 // A whole loader run: the start-up, then work() on the work path. Returns the
 // exit status: 0 when the run ended normally, 1 when the first run could not
-// create its task or work() returned false.
+// create its task, otherwise what work() returned.
 int runLoader(const LoaderProgram& program, const QString& programFolder,
-              const std::function<bool(ServiceStartup&)>& work);
+              const std::function<RunResult(ServiceStartup&)>& work);

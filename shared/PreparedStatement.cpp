@@ -1,6 +1,7 @@
 #include "shared/PreparedStatement.h"
 
 #include "shared/Database.h"
+#include "shared/OdbcDiagnostic.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,8 +43,14 @@ bool PreparedStatement::open()
 bool PreparedStatement::failed()
 {
     const QSqlError e = m_query.lastError();
-    const QString text = e.databaseText().trimmed();
-    m_error = (text.isEmpty() ? e.text().trimmed() : text).simplified();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    // Qt leaves no error when a statement cannot be allocated at all, as on a
+    // connection the server has dropped; the driver still says why.
+    if (text.isEmpty())
+        text = odbcConnectionDiagnostic(m_query.driver());
+    m_error = text.simplified();
     m_errorCode = e.nativeErrorCode();
     return false;
 }

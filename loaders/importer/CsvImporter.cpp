@@ -2,7 +2,6 @@
 
 #include "loaders/CallStore.h"
 #include "loaders/ServiceStartup.h"
-#include "platform/Ansi.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -12,19 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace {
 
 const QString ConnectionName = QStringLiteral("CsvImporter");
-
-// A line of the file as text, without its line end.
-QString lineText(QByteArray bytes)
-{
-    while (!bytes.isEmpty() && (bytes.back() == '\r' || bytes.back() == '\n' || bytes.back() == '\0'))
-        bytes.chop(1);
-    return Ansi::toUnicode(bytes);
-}
 
 // The call record of a Call line: its texts and flags in column order.
 CallRecord callRecord(const CsvLine& line)
@@ -81,8 +70,7 @@ ImportOutcome CsvImporter::run()
             outcome.reachedEnd = false;
             break;
         }
-        const QString path = entry.taken ? QDir(m_folders.importing()).filePath(entry.name)
-                                         : m_folders.take(entry.name, &error);
+        const QString path = entry.taken ? m_folders.taken(entry.name, &error) : m_folders.take(entry.name, &error);
         if (path.isEmpty()) {
             fail(error);
             continue;
@@ -116,10 +104,18 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     CallStore store(ConnectionName, *dialect);
     ImportOutcome counts;
     QString error;
-    // The file was taken under the collector's lock, so it no longer grows:
-    // one read holds all of it, a last line without its line end included.
-    const QByteArray bytes = file.readAll();
-    bool stored = file.error() == QFileDevice::NoError;
+    // What earlier runs stored of a file a writer kept open is not read again.
+    const qint64 start = ImporterFolders::storedBytes(path);
+    bool stored = file.seek(start);
+    // A writer that takes no lock may still append to the file. While one
+    // has it open, only its whole lines are stored and the file waits; once
+    // none has, the file can grow no more and all of it is read, a last line
+    // without its line end included.
+    const bool writing = stored && ImporterFolders::openForWriting(file);
+    QByteArray bytes = file.readAll();
+    if (writing)
+        bytes.truncate(CsvLine::wholeLinesLength(bytes));
+    stored = stored && file.error() == QFileDevice::NoError;
     if (!stored)
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
     else
@@ -135,14 +131,21 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     }
     outcome.calls += counts.calls;
     outcome.rejected += counts.rejected;
+    if (!writing)
+        return FileResult::Imported;
+    if (ImporterFolders::setStoredBytes(path, start + bytes.size(), &error))
+        return FileResult::Waiting;
+    // Its lines are stored: a file that cannot say how far must not be read again.
+    outcome.ok = false;
+    outcome.errors.append(error);
     return FileResult::Imported;
 }
 
 bool CsvImporter::storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns,
                              ImportOutcome& counts, QString* error)
 {
-    for (const QByteArray& raw : bytes.split('\n')) {
-        const CsvLine line = CsvLine::read(lineText(raw), columns);
+    for (const QString& text : CsvLine::lines(bytes)) {
+        const CsvLine line = CsvLine::read(text, columns);
         if (line.kind == CsvLine::Kind::Blank)
             continue;
         if (line.kind == CsvLine::Kind::Rejected) {
@@ -178,8 +181,10 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
 {
     QString error;
     switch (result) {
-    case FileResult::Imported:
-        if (ImporterFolders::store(path, m_folders.archive(), &error)) {
+    case FileResult::Imported: {
+        const bool archived = ImporterFolders::store(path, m_folders.archive(), &error);
+        ImporterFolders::clearStoredBytes(path);
+        if (archived) {
             ++outcome.files;
             return;
         }
@@ -189,7 +194,14 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
         if (!ImporterFolders::markImported(path, &error))
             outcome.errors.append(error);
         return;
+    }
+    case FileResult::Waiting:
+        outcome.notes.append(QStringLiteral("%1 is still open for writing by another program; its lines so far are "
+                                            "stored and it waits in %2 for the next run")
+                                 .arg(QFileInfo(path).fileName(), m_folders.importing()));
+        return;
     case FileResult::Failed:
+        ImporterFolders::clearStoredBytes(path);
         outcome.ok = false;
         if (ImporterFolders::store(path, m_folders.failed(), &error))
             outcome.errors.append(QStringLiteral("%1 was not imported and is kept in %2")
@@ -205,23 +217,30 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
     }
 }
 
-bool ImportCsvFiles(ServiceStartup& startup)
+RunResult ImportCsvFiles(ServiceStartup& startup)
 {
     startup.log(QStringLiteral("Using Importer"));
     ImportOutcome outcome;
     const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
+    RunLock lock;
     if (connectionString.isEmpty()) {
         outcome.ok = false;
         outcome.errors.append(QStringLiteral("The database type \"%1\" is not recognised; nothing was imported")
                                   .arg(DBType));
     } else {
-        outcome = CsvImporter(startup.folder(), connectionString).run();
+        switch (startup.takeRunLock(lock, connectionString)) {
+        case RunLock::Result::Busy:
+            return RunResult::AlreadyRunning;
+        case RunLock::Result::Failed:
+            outcome.ok = false;
+            outcome.errors.append(lock.error() + QStringLiteral("; nothing was imported"));
+            break;
+        case RunLock::Result::Taken:
+            outcome = CsvImporter(startup.folder(), connectionString).run();
+            break;
+        }
     }
-    for (const QString& error : std::as_const(outcome.errors)) {
-        startup.log(error);
-        std::fprintf(stderr, "orvane_importer: %s\n", qPrintable(error));
-    }
-    if (outcome.reachedEnd)
-        ParseStatus = QStringLiteral("1");
-    return outcome.ok;
+    for (const QString& line : outcome.notes + outcome.errors)
+        startup.report(line);
+    return outcome.ok ? RunResult::Done : RunResult::Failed;
 }

@@ -12,6 +12,7 @@
 struct CallRecord;
 class CallStore;
 class ServiceStartup;
+enum class RunResult;
 
 // What one import run did.
 struct ImportOutcome {
@@ -21,6 +22,7 @@ struct ImportOutcome {
     int calls = 0;         // call records stored
     int rejected = 0;      // lines stored in tblbaddata
     QStringList errors;    // one clear line per failure
+    QStringList notes;     // what the operator should know that is no failure
 };
 
 // Loads the inbox files into tblphonedata by the column map of CSV.ini.
@@ -31,7 +33,9 @@ struct ImportOutcome {
 // then moved to Archive. A file whose import fails is rolled back and moved
 // to Failed, and the next files still load; when the database stops
 // answering, the run ends and the file in hand waits in Importing for the
-// next run, nothing of it stored.
+// next run, nothing of it stored. A file that another program still has open
+// for writing (a writer that takes no lock) has its whole lines stored and
+// waits in Importing; the next run goes on after them.
 class CsvImporter {
 public:
     // importerFolder holds CSV.ini and the folders; connectionString is built
@@ -50,7 +54,7 @@ protected:
     virtual bool storeCall(CallStore& store, const CallRecord& record, QString* error);
 
 private:
-    enum class FileResult { Imported, Failed, DatabaseLost };
+    enum class FileResult { Imported, Waiting, Failed, DatabaseLost };
 
     FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
     bool storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
@@ -64,8 +68,8 @@ private:
     int m_rowsPerWrite = 5000;
 };
 
-// The importer's day's work on the start-up's work path: the import of the
-// inbox with the program-wide database values, its failures written to the
-// debug log and to standard error; ParseStatus becomes "1" when it reaches
-// its end. Returns false when anything failed.
-bool ImportCsvFiles(ServiceStartup& startup);
+// The importer's day's work on the start-up's work path: once it holds the
+// run lock, the import of the inbox with the program-wide database values,
+// its failures written to the debug log and to standard error. When another
+// importer run holds the lock, no file is touched.
+RunResult ImportCsvFiles(ServiceStartup& startup);

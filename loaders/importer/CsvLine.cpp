@@ -1,6 +1,7 @@
 #include "loaders/importer/CsvLine.h"
 
 #include "loaders/CallRecord.h"
+#include "platform/Ansi.h"
 
 #include <QStringList>
 
@@ -133,4 +134,35 @@ CsvLine CsvLine::read(const QString& text, const CsvColumns& columns)
         }
     }
     return line;
+}
+
+QStringList CsvLine::lines(const QByteArray& bytes)
+{
+    QStringList lines;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\0')
+            continue;
+        if (c != '\r' && c != '\n') {
+            line.append(c);
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        lines.append(Ansi::toUnicode(line));
+        line.clear();
+    }
+    if (!line.isEmpty())
+        lines.append(Ansi::toUnicode(line));
+    return lines;
+}
+
+qsizetype CsvLine::wholeLinesLength(const QByteArray& bytes)
+{
+    for (qsizetype i = bytes.size(); i > 0; --i) {
+        if (bytes.at(i - 1) == '\n' || bytes.at(i - 1) == '\r')
+            return i;
+    }
+    return 0;
 }

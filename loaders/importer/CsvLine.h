@@ -2,7 +2,9 @@
 
 #include "loaders/importer/CsvColumns.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // One line of an inbox file read by the column map: every blank and every
@@ -27,4 +29,14 @@ struct CsvLine {
     // is not a 16-bit number, a value too long for its column, or the default
     // date, time and duration together, which carry no call) is Rejected.
     static CsvLine read(const QString& line, const CsvColumns& columns);
+
+    // The lines of an inbox file's bytes (Windows-1252) without their line
+    // ends. As the collector frames records, a line ends at an LF, at a CR LF
+    // or at a lone CR, and a NUL carries nothing and is dropped. A last line
+    // without its line end is a line too.
+    static QStringList lines(const QByteArray& bytes);
+
+    // The length of the bytes up to and including their last line end (0
+    // when they hold none): the whole lines of a file still being written.
+    static qsizetype wholeLinesLength(const QByteArray& bytes);
 };

@@ -1,15 +1,20 @@
 #include "loaders/importer/ImporterFolders.h"
 
+#include "platform/Ansi.h"
 #include "platform/RestrictedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 ImporterFolders::ImporterFolders(const QString& importerFolder)
@@ -21,12 +26,81 @@ ImporterFolders::ImporterFolders(const QString& importerFolder)
     m_failed = folder.filePath(QStringLiteral("Failed"));
 }
 
+namespace {
+
+// A folder entry's name as text: UTF-8 when it is, otherwise its
+// Windows-1252 reading, which reads any bytes.
+QString nameText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? Ansi::toUnicode(bytes) : text;
+}
+
+QByteArray pathBytes(const QString& folder, const QByteArray& name)
+{
+    return QFile::encodeName(folder) + '/' + name;
+}
+
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The bytes of the regular file of folder that csvFiles() lists as name;
+// empty when there is none.
+QByteArray entryBytes(const QString& folder, const QString& name)
+{
+    for (const QByteArray& bytes : {QFile::encodeName(name), Ansi::fromUnicode(name)}) {
+        if (nameText(bytes) == name && isRegularFile(pathBytes(folder, bytes)))
+            return bytes;
+    }
+    return {};
+}
+
+// One rename; never over a file that is there already.
+bool renameNew(const QByteArray& from, const QString& to, QString* error)
+{
+    if (QFileInfo::exists(to)) {
+        *error = QStringLiteral("Cannot move %1 to %2: a file of that name is there already")
+                     .arg(QFile::decodeName(from), to);
+        return false;
+    }
+    if (::rename(from.constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *error = QStringLiteral("Cannot move %1 to %2: %3").arg(QFile::decodeName(from), to, qt_error_string(errno));
+    return false;
+}
+
+QString storedBytesPath(const QString& path)
+{
+    return path + QStringLiteral(".stored");
+}
+
+} // namespace
+
 QStringList ImporterFolders::csvFiles(const QString& folder)
 {
-    // Links are left alone: a file is taken by renaming it, never followed.
-    return QDir(folder).entryList({QStringLiteral("*.csv")},
-                                  QDir::Files | QDir::NoSymLinks | QDir::Hidden,
-                                  QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Links are left alone: a file is taken by renaming it, never followed.
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QString name = nameText(QByteArray(entry->d_name));
+        if (name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
 }
 
 QString ImporterFolders::take(const QString& name, QString* error)
@@ -35,14 +109,15 @@ QString ImporterFolders::take(const QString& name, QString* error)
         *error = QStringLiteral("Cannot create the folder %1").arg(m_importing);
         return {};
     }
-    const QString from = QDir(m_inbox).filePath(name);
     const QString to = QDir(m_importing).filePath(name);
     if (QFileInfo::exists(to)) {
-        *error = QStringLiteral("Cannot take %1: %2 already exists").arg(from, to);
+        *error = QStringLiteral("Cannot take %1: %2 already exists").arg(QDir(m_inbox).filePath(name), to);
         return {};
     }
+    const QByteArray bytes = entryBytes(m_inbox, name);
+    const QByteArray from = pathBytes(m_inbox, bytes);
     // The collector appends under this lock; links are never followed.
-    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = bytes.isEmpty() ? -1 : ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     int locked = -1;
     if (fd >= 0) {
         do
@@ -50,20 +125,73 @@ QString ImporterFolders::take(const QString& name, QString* error)
         while (locked != 0 && errno == EINTR);
     }
     if (locked != 0) {
-        *error = QStringLiteral("Cannot lock %1: %2").arg(from, qt_error_string(errno));
+        *error = QStringLiteral("Cannot lock %1: %2")
+                     .arg(QDir(m_inbox).filePath(name), bytes.isEmpty() ? QStringLiteral("it is gone") : qt_error_string(errno));
         if (fd >= 0)
             ::close(fd);
         return {};
     }
+    // A note of stored bytes without its file is left from an earlier one.
+    QFile::remove(storedBytesPath(to));
     // One rename on the same file system: the file leaves the inbox whole.
-    QFile file(from);
-    const bool moved = file.rename(to);
+    const bool moved = renameNew(from, to, error);
     ::close(fd); // releases the lock
-    if (!moved) {
-        *error = QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, file.errorString());
+    return moved ? to : QString();
+}
+
+QString ImporterFolders::taken(const QString& name, QString* error)
+{
+    const QString path = QDir(m_importing).filePath(name);
+    const QByteArray bytes = entryBytes(m_importing, name);
+    if (bytes.isEmpty()) {
+        *error = QStringLiteral("Cannot read %1: it is gone").arg(path);
         return {};
     }
-    return to;
+    if (bytes == QFile::encodeName(name))
+        return path;
+    return renameNew(pathBytes(m_importing, bytes), path, error) ? path : QString();
+}
+
+bool ImporterFolders::openForWriting(const QFile& file)
+{
+    // A read lease is refused (EAGAIN) while any process has the file open
+    // for writing; it is given back at once.
+    if (::fcntl(file.handle(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(file.handle(), F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
+qint64 ImporterFolders::storedBytes(const QString& path)
+{
+    QFile file(storedBytesPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 bytes = file.readAll().trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : 0;
+}
+
+bool ImporterFolders::setStoredBytes(const QString& path, qint64 bytes, QString* error)
+{
+    // Written whole under another name and renamed, so a crash never leaves half a number.
+    const QString target = storedBytesPath(path);
+    QFile file(target + QStringLiteral(".new"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(bytes)) > 0
+        && file.flush()) {
+        file.close();
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) == 0)
+            return true;
+    }
+    *error = QStringLiteral("Cannot note how much of %1 is stored: %2").arg(path, file.errorString());
+    file.remove();
+    return false;
+}
+
+void ImporterFolders::clearStoredBytes(const QString& path)
+{
+    QFile::remove(storedBytesPath(path));
 }
 
 namespace {

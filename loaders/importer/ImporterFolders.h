@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 // The importer's folders, all in its own folder: "Inbox" where the collector
 // appends the day's file, "Importing" for the files a run has taken, "Archive"
 // for imported files and "Failed" for files whose import failed.
@@ -16,7 +18,9 @@ public:
     QString failed() const { return m_failed; }
 
     // The names of the regular files of a folder that end in ".csv" (any
-    // case), in name order.
+    // case), in name order. Names are read as the bytes they are: a name
+    // that is not UTF-8 is listed as its Windows-1252 reading, and take()
+    // and taken() give the file that name.
     static QStringList csvFiles(const QString& folder);
 
     // Takes an inbox file for the run by one rename into Importing, so that the
@@ -28,6 +32,22 @@ public:
     // that name.
     // Returns the taken file's path, or empty with *error set.
     QString take(const QString& name, QString* error);
+
+    // The path of a file an interrupted run left in Importing, listed by
+    // csvFiles(); a name that is not UTF-8 is renamed to its listed name.
+    // Empty with *error set when that fails.
+    QString taken(const QString& name, QString* error);
+
+    // True when another program still has the file open for writing: a
+    // writer that takes no lock may still append to a taken file. Where the
+    // system cannot tell, false.
+    static bool openForWriting(const QFile& file);
+
+    // How many bytes of a taken file earlier runs have stored (0 for none),
+    // kept beside it while it waits in Importing for a writer to finish.
+    static qint64 storedBytes(const QString& path);
+    static bool setStoredBytes(const QString& path, qint64 bytes, QString* error);
+    static void clearStoredBytes(const QString& path);
 
     // Moves a file into folder (created when missing) under its own name; when
     // the folder already holds a file of that name, the file is appended to it

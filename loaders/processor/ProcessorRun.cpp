@@ -43,23 +43,20 @@ bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSett
     QString error;
     if (!parser->beginSite(site, &error)) {
         logError(startup.folder(), QStringLiteral("Site %1: %2").arg(site.site, error), {});
-        ParseStatus = QStringLiteral("2");
         return false;
     }
     ParseLoop loop(site.connection, *parser, site);
     if (!loop.run()) {
         logError(startup.folder(), QStringLiteral("Site %1: %2").arg(site.site, loop.error()), loop.errorCode());
-        ParseStatus = QStringLiteral("2");
         return false;
     }
-    ParseStatus = QStringLiteral("1");
     return true;
 }
 
-bool walkSites(ServiceStartup& startup)
+bool walkSites(ServiceStartup& startup, const DatabaseSettings& settings)
 {
     QString error;
-    if (!Database::openConnection(programDatabaseSettings(), ConnectionName, &error)) {
+    if (!Database::openConnection(settings, ConnectionName, &error)) {
         logError(startup.folder(), error.isEmpty() ? QStringLiteral("No database connection.") : error, {});
         return false;
     }
@@ -90,11 +87,24 @@ bool walkSites(ServiceStartup& startup)
 
 } // namespace
 
-bool runProcessor(ServiceStartup& startup)
+RunResult runProcessor(ServiceStartup& startup)
 {
-    const bool parsed = walkSites(startup);
-    Database::closeConnection(ConnectionName);
-    if (!parsed)
-        appendLine(startup.folder(), ProcessorLogName, QStringLiteral("Error From Plugin: "));
-    return parsed;
+    const DatabaseSettings settings = programDatabaseSettings();
+    RunLock lock;
+    bool parsed = false;
+    switch (startup.takeRunLock(lock, settings.connectionString())) {
+    case RunLock::Result::Busy:
+        return RunResult::AlreadyRunning;
+    case RunLock::Result::Failed:
+        logError(startup.folder(), lock.error(), {});
+        break;
+    case RunLock::Result::Taken:
+        parsed = walkSites(startup, settings);
+        Database::closeConnection(ConnectionName);
+        break;
+    }
+    if (parsed)
+        return RunResult::Done;
+    appendLine(startup.folder(), ProcessorLogName, QStringLiteral("Error From Plugin: "));
+    return RunResult::Failed;
 }

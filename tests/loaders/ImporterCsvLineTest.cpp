@@ -87,4 +87,24 @@ TEST(ImporterCsvLine, BlankLinesAreSkipped)
         EXPECT_EQ(CsvLine::read(text, mapOf(Basic)).kind, CsvLine::Kind::Blank);
 }
 
+// A file's bytes cut into lines as the collector frames records.
+TEST(ImporterCsvLine, LinesEndAtLfCrLfOrALoneCrAndNulsAreDropped)
+{
+    struct Split { QByteArray bytes; QStringList lines; qsizetype whole; };
+    const Split rows[] = {
+        {"a\r\nb\r\n", {"a", "b"}, 6},
+        {"a\rb\rc\r", {"a", "b", "c"}, 6},
+        {"a\nb\rc", {"a", "b", "c"}, 4},
+        {"a\r\r\nb", {"a", "", "b"}, 4},
+        {QByteArray("1\0" "2 3\r\n\0", 8), {"12 3"}, 7},
+        {"no end", {"no end"}, 0},
+        {"caf\xe9\r\n", {QStringLiteral("caf\u00e9")}, 6},
+        {"", {}, 0},
+    };
+    for (const Split& row : rows) {
+        EXPECT_EQ(CsvLine::lines(row.bytes), row.lines) << row.bytes.toPercentEncoding().constData();
+        EXPECT_EQ(CsvLine::wholeLinesLength(row.bytes), row.whole) << row.bytes.toPercentEncoding().constData();
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "loaders/CallStore.h"
+#include "loaders/RunLock.h"
 #include "loaders/ServiceStartup.h"
 #include "loaders/importer/CsvImporter.h"
 #include "shared/ConnectionString.h"
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,16 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     QStringList files(const QString& sub) const { return QDir(QDir(folder()).filePath(sub)).entryList(QDir::Files); }
+
+    // The built program in the importer's folder, which is then its own folder.
+    QString program()
+    {
+        const QString copy = QDir(folder()).filePath("orvane_importer");
+        if (!QFile::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_importer"), copy));
+        }
+        return copy;
+    }
 
     ImportOutcome run()
     {
@@ -245,11 +259,9 @@ TEST_P(ImporterDbTest, TheRunEndsAtOnceWhenSwitchedOffAndFailsVisibly)
         writeMap(row.map);
         write("Inbox/01-06-2024.csv", call("101"));
         m_reg.setProductValue("Importer", row.importer);
-        ParseStatus.clear();
 
         EXPECT_EQ(runLoader(importerProgram(), folder(), ImportCsvFiles), row.status) << row.importer;
         EXPECT_EQ(extensions(), row.stored) << row.importer;
-        EXPECT_EQ(ParseStatus, row.status == 0 && !row.stored.isEmpty() ? "1" : "");
         EXPECT_EQ(QFile::exists(QDir(folder()).filePath(DebugLog::FileName)), QByteArray(row.importer) != "0");
         if (QByteArray(row.importer) != "0") {
             EXPECT_TRUE(read(DebugLog::FileName).contains("Using Importer\r\n"));
@@ -263,11 +275,7 @@ TEST_P(ImporterDbTest, TheRunEndsAtOnceWhenSwitchedOffAndFailsVisibly)
 // whether the run failed.
 TEST_P(ImporterDbTest, TheProgramExitsNonZeroWhenTheRunFailed)
 {
-    const QString built = QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_importer");
-    if (!QFile::exists(built))
-        GTEST_SKIP() << "orvane_importer is not built";
-    const QString program = QDir(folder()).filePath("orvane_importer");
-    ASSERT_TRUE(QFile::copy(built, program));
+    const QString imported = program();
     m_reg.setProductValue("Set", "A");
 
     struct Row { QByteArray map; int status; QStringList stored; };
@@ -279,12 +287,128 @@ TEST_P(ImporterDbTest, TheProgramExitsNonZeroWhenTheRunFailed)
     for (const Row& row : rows) {
         writeMap(row.map);
         QProcess process;
-        process.start(program, {});
+        process.start(imported, {});
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), row.status) << process.readAllStandardError().toStdString();
         EXPECT_EQ(extensions(), row.stored);
     }
+}
+
+// A run that finds another one holding the run lock leaves every file where
+// it is and says why.
+TEST_P(ImporterDbTest, ASecondRunTouchesNothingWhileTheFirstHoldsTheLock)
+{
+    m_reg.setProductValue("Set", "A");
+    m_reg.setProductValue("DebugLogging", "1");
+    write("Inbox/01-06-2024.csv", call("101"));
+    ASSERT_TRUE(QDir(folder()).mkpath("Importing"));
+    write("Importing/31-05-2024.csv", call("311"));
+    RunLock first;
+    ASSERT_EQ(first.take(importerProgram().taskName, ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass)),
+              RunLock::Result::Taken)
+        << first.error().toStdString();
+
+    QProcess second;
+    second.start(program(), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), int(RunResult::AlreadyRunning));
+    EXPECT_TRUE(second.readAllStandardError().contains("in progress"));
+    EXPECT_TRUE(read(DebugLog::FileName).contains("in progress"));
+    EXPECT_EQ(extensions(), QStringList());
+    EXPECT_EQ(files("Inbox"), QStringList({"01-06-2024.csv"}));
+    EXPECT_EQ(files("Importing"), QStringList({"31-05-2024.csv"}));
+    EXPECT_EQ(files("Archive"), QStringList());
+
+    first.release();
+    QProcess next;
+    next.start(program(), {});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(extensions(), QStringList({"311", "101"}));
+}
+
+// Two importers started together (the second one used to take the file the
+// first was importing as left over by a crash): every line is stored once.
+TEST_P(ImporterDbTest, TwoImportersStartedTogetherStoreEveryLineOnce)
+{
+    m_reg.setProductValue("Set", "A");
+    const int fileCount = 20;
+    const int linesPerFile = 100;
+    for (int f = 0; f < fileCount; ++f) {
+        QByteArray text;
+        for (int l = 0; l < linesPerFile; ++l)
+            text += call(QByteArray::number(1000 + f).constData());
+        write(QStringLiteral("Inbox/%1-05-2024.csv").arg(f + 1, 2, 10, QLatin1Char('0')), text);
+    }
+    QProcess runs[2];
+    for (QProcess& run : runs)
+        run.start(program(), {});
+    for (QProcess& run : runs) {
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_TRUE(run.exitCode() == int(RunResult::Done) || run.exitCode() == int(RunResult::AlreadyRunning))
+            << run.exitCode() << run.readAllStandardError().toStdString();
+    }
+    const QStringList stored = extensions();
+    EXPECT_EQ(stored.size(), fileCount * linesPerFile);
+    for (int f = 0; f < fileCount; ++f)
+        EXPECT_EQ(stored.count(QString::number(1000 + f)), linesPerFile) << f;
+    EXPECT_EQ(files("Archive").size(), fileCount);
+    EXPECT_EQ(files("Inbox"), QStringList());
+    EXPECT_EQ(files("Importing"), QStringList());
+}
+
+// A program that appends to the day's file without the collector's lock and
+// keeps it open while the importer runs: its lines after the importer's read
+// are not lost in Archive, and none is stored twice.
+TEST_P(ImporterDbTest, AFileAWriterStillHoldsWaitsAndItsLinesAreStoredOnce)
+{
+    QFile writer(QDir(folder()).filePath("Inbox/17-05-2024.csv"));
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    // The last line is still being written when the importer runs.
+    writer.write(call("101") + call("102") + "17/05/2024 09:30 00:02:10 10");
+    ImportOutcome outcome = run();
+    EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+    EXPECT_TRUE(outcome.notes.join("\n").contains("17-05-2024.csv")) << outcome.notes.join("\n").toStdString();
+    EXPECT_EQ(extensions(), QStringList({"101", "102"}));
+
+    writer.write("3 0 9H9\r\n" + call("104"));
+    outcome = run();
+    EXPECT_EQ(extensions(), QStringList({"101", "102", "103", "104"}));
+    writer.write(call("105") + "17/05/2024 09:30 00:02:10 106 0 9H9");
+    writer.close();
+
+    outcome = run();
+    EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+    EXPECT_TRUE(outcome.notes.isEmpty()) << outcome.notes.join("\n").toStdString();
+    EXPECT_EQ(extensions(), QStringList({"101", "102", "103", "104", "105", "106"}));
+    EXPECT_EQ(files("Importing"), QStringList());
+    EXPECT_EQ(read("Archive/17-05-2024.csv"), call("101") + call("102") + call("103") + call("104") + call("105")
+                                                  + "17/05/2024 09:30 00:02:10 106 0 9H9");
+    EXPECT_TRUE(run().ok);
+    EXPECT_EQ(extensions().size(), 6);
+}
+
+// Line ends as the collector frames them (CR LF, LF or a lone CR), a NUL
+// inside a field dropped, and a file name that is not UTF-8.
+TEST_P(ImporterDbTest, LinesEndAtALoneCrNulsAreDroppedAndAnyFileNameIsRead)
+{
+    const QByteArray withNul = call("1x03").replace('x', '\0');
+    write("Inbox/01-06-2024.csv", call("101").replace("\r\n", "\r") + call("102").replace("\r\n", "\n") + withNul
+                                      + call("104").replace("\r\n", "\r") + call("105").chopped(2));
+    const QByteArray name = QFile::encodeName(QDir(folder()).filePath("Inbox")) + "/02-06-caf\xe9.csv";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray text = call("201");
+    ASSERT_EQ(::write(fd, text.constData(), text.size()), text.size());
+    ::close(fd);
+
+    const ImportOutcome outcome = run();
+    EXPECT_TRUE(outcome.ok) << outcome.errors.join("\n").toStdString();
+    EXPECT_EQ(extensions(), QStringList({"101", "102", "103", "104", "105", "201"}));
+    EXPECT_EQ(rejected(), QStringList());
+    EXPECT_EQ(files("Inbox"), QStringList());
+    EXPECT_EQ(files("Archive"), QStringList({"01-06-2024.csv", QStringLiteral("02-06-caf\u00e9.csv")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImporterDbTest, testing::ValuesIn(TestDatabase::ServerTypes));

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -99,6 +101,35 @@ TEST_F(ImporterFoldersTest, StoringJoinsAFileOfTheSameName)
     write("Inbox/18-05-2024.csv", "c\r\n");
     ASSERT_TRUE(ImporterFolders::markImported(m_root.filePath("Inbox/18-05-2024.csv"), &error));
     EXPECT_EQ(read("Inbox/18-05-2024.csv.imported"), "c\r\n");
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()), QStringList());
+}
+
+// File names are bytes: one that is not UTF-8 is listed as its Windows-1252
+// reading and taken under that name, whether in the inbox or left in
+// Importing by an interrupted run.
+TEST_F(ImporterFoldersTest, ANameThatIsNotUtf8IsListedReadablyAndTaken)
+{
+    ASSERT_TRUE(QDir(m_root.path()).mkpath("Importing"));
+    const QString readable = QStringLiteral("caf\u00e9.csv");
+    for (const char* folder : {"Inbox", "Importing"}) {
+        const QByteArray path = QFile::encodeName(m_root.filePath(folder)) + "/caf\xe9.csv";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << folder;
+        ASSERT_EQ(::write(fd, folder, 2), 2);
+        ::close(fd);
+    }
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()), QStringList({readable}));
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({readable}));
+
+    QString error;
+    const QString left = m_folders.taken(readable, &error);
+    EXPECT_EQ(left, m_root.filePath("Importing/" + readable)) << error.toStdString();
+    EXPECT_EQ(read("Importing/" + readable), "Im");
+    ASSERT_TRUE(ImporterFolders::store(left, m_folders.archive(), &error)) << error.toStdString();
+
+    const QString taken = m_folders.take(readable, &error);
+    EXPECT_EQ(taken, m_root.filePath("Importing/" + readable)) << error.toStdString();
+    EXPECT_EQ(read("Importing/" + readable), "In");
     EXPECT_EQ(ImporterFolders::csvFiles(m_folders.inbox()), QStringList());
 }
 

@@ -1,15 +1,51 @@
 #include "loaders/processor/ProcessorRun.h"
 
+#include "loaders/RunLock.h"
 #include "loaders/ServiceStartup.h"
+#include "loaders/processor/ParserRegistry.h"
+#include "shared/ConnectionString.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Ends the server's session of a connection, as a server restart or a
+// network failure would.
+void dropSession(const QString& connection)
+{
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    ASSERT_TRUE(dialect);
+    const bool mySql = dialect->server() == SqlDialect::Server::MySql;
+    Recordset session(connection);
+    ASSERT_TRUE(session.open(mySql ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()"));
+    const QString id = QString::number(session.field(0).toLongLong());
+    Recordset admin(DbConnection);
+    ASSERT_TRUE(admin.execute(mySql ? "KILL " + id : "SELECT pg_terminate_backend(" + id + ", 10000)"))
+        << admin.lastError().toStdString();
+}
+
+// A Mitel 3300 whose server goes away while its first line is parsed.
+class DroppingParser : public LineParser {
+public:
+    ParsedLine parse(const QString& line, const QDateTime& captured, const SiteSettings& site) override
+    {
+        dropSession(site.connection);
+        return m_model->parse(line, captured, site);
+    }
+
+private:
+    std::unique_ptr<LineParser> m_model = ParserRegistry::find("1")->make();
+};
+
+const bool droppingRegistered =
+    ParserRegistry::add({"H13", "Using H13", [] { return std::make_unique<DroppingParser>(); }});
 
 QString fileText(const QString& path)
 {
@@ -38,26 +74,51 @@ protected:
     void clean() override
     {
         Recordset sql(DbConnection);
-        sql.execute("DELETE FROM tblsite WHERE ID IN (41, 42)");
-        sql.execute("DELETE FROM tblrawdata WHERE SiteID IN ('041', '042')");
-        sql.execute("DELETE FROM tblphonedata WHERE Site IN ('041', '042')");
+        sql.execute("DELETE FROM tblsite WHERE ID IN (41, 42, 43, 44)");
+        sql.execute("DELETE FROM tblrawdata WHERE SiteID IN ('041', '042', '043', '044')");
+        sql.execute("DELETE FROM tblphonedata WHERE Site IN ('041', '042', '043', '044')");
     }
 
     QString logFile(const QString& name) const { return fileText(QDir(m_folder.path()).filePath(name)); }
 
     int runProcessorProgram() { return runLoader(processorProgram(), m_folder.path(), runProcessor); }
 
+    // The built program in the test's folder, which is then its own folder.
+    QString program()
+    {
+        const QString copy = QDir(m_folder.path()).filePath("orvane_processor");
+        if (!QFile::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_processor"), copy));
+        }
+        return copy;
+    }
+
+    // Adds raw rows of site 041, all one call.
+    void addRawRows(int rows)
+    {
+        QFile file(QStringLiteral(ORVANE_FIXTURES "/mitel3300/station-call.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString data = QString::fromLatin1(file.readAll());
+        const int perStatement = 250;
+        for (int first = 0; first < rows; first += perStatement) {
+            const int part = std::min(perStatement, rows - first);
+            QVariantList binds;
+            for (int i = 0; i < part; ++i)
+                binds << data << "041";
+            const QString values = QStringList(part, "(?, ?)").join(',');
+            ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID) VALUES " + values, binds));
+        }
+    }
+
     QTemporaryDir m_folder;
 };
 
 TEST_P(ProcessorRunDb, ParsesTheSitesOfKnownModels)
 {
-    ParseStatus.clear();
-    EXPECT_EQ(runProcessorProgram(), 0);
+    EXPECT_EQ(runProcessorProgram(), int(RunResult::Done));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"042"}), 1);
-    EXPECT_EQ(ParseStatus, "1");
     const QString debug = logFile("DebugLogging.log");
     EXPECT_TRUE(debug.contains("Lost Calls OFF\r\nUsing MITEL3300\r\n")) << debug.toStdString();
     EXPECT_EQ(logFile(ProcessorLogName), "");
@@ -81,7 +142,7 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorLogName));
         QFile::remove(QDir(m_folder.path()).filePath(ProcessorErrorLogName));
 
-        EXPECT_EQ(runProcessorProgram(), 1);
+        EXPECT_EQ(runProcessorProgram(), int(RunResult::Failed));
         EXPECT_TRUE(logFile(ProcessorLogName).endsWith(" Error From Plugin: \r\n")) << row.value;
         const QString errors = logFile(ProcessorErrorLogName);
         EXPECT_EQ(errors.count("\r\n"), 1) << errors.toStdString();
@@ -90,6 +151,76 @@ TEST_P(ProcessorRunDb, AFailedRunIsLoggedAndEndsWithAnErrorStatus)
             EXPECT_EQ(fileMode(QDir(m_folder.path()).filePath(log)), 0640) << log.toStdString();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 1);
+}
+
+// A run that finds another one holding the run lock touches no row and says
+// why on standard error and in the debug log.
+TEST_P(ProcessorRunDb, ASecondRunTouchesNothingWhileTheFirstHoldsTheLock)
+{
+    RunLock first;
+    ASSERT_EQ(first.take(processorProgram().taskName, ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass)),
+              RunLock::Result::Taken)
+        << first.error().toStdString();
+    QProcess second;
+    second.start(program(), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), int(RunResult::AlreadyRunning));
+    EXPECT_TRUE(second.readAllStandardError().contains("in progress"));
+    EXPECT_TRUE(logFile("DebugLogging.log").contains("in progress"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 0);
+    EXPECT_EQ(logFile(ProcessorLogName), "");
+    EXPECT_EQ(logFile(ProcessorErrorLogName), "");
+
+    first.release();
+    QProcess next;
+    next.start(program(), {});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 1);
+}
+
+// Two processors started at once (cron starting a second run): every call is
+// stored once, whichever of them stores it.
+TEST_P(ProcessorRunDb, TwoProcessorsStartedTogetherStoreEveryCallOnce)
+{
+    const int rows = 3000;
+    addRawRows(rows - 1);
+    QProcess runs[2];
+    for (QProcess& run : runs)
+        run.start(program(), {});
+    int done = 0;
+    for (QProcess& run : runs) {
+        ASSERT_TRUE(run.waitForFinished(120000));
+        EXPECT_TRUE(run.exitCode() == int(RunResult::Done) || run.exitCode() == int(RunResult::AlreadyRunning))
+            << run.exitCode() << run.readAllStandardError().toStdString();
+        done += run.exitCode() == int(RunResult::Done);
+    }
+    EXPECT_GE(done, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), rows);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
+}
+
+// A server that goes away during a site's run: that site and every later one
+// get an error line that says what failed.
+TEST_P(ProcessorRunDb, ALostConnectionIsLoggedWithItsReason)
+{
+    Recordset sql(DbConnection);
+    ASSERT_TRUE(sql.execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?), (?, ?, ?)",
+                            {43, "H13 dropping", "H13", 44, "H13 Mitel", "1"}));
+    for (const char* site : {"043", "044"})
+        ASSERT_TRUE(sql.execute("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)", {"09:15 line", site}));
+
+    EXPECT_EQ(runProcessorProgram(), int(RunResult::Failed));
+    const QStringList lines = logFile(ProcessorErrorLogName).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << logFile(ProcessorErrorLogName).toStdString();
+    // "date time Site 043: <reason>    <number>"
+    const QRegularExpression line(R"(^\S+ \S+ Site (04[34]): (.*\S.*)    (\S+)$)");
+    for (const QString& text : lines) {
+        const QRegularExpressionMatch match = line.match(text);
+        EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID IN ('043', '044')", {}), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProcessorRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

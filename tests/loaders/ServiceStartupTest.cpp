@@ -41,7 +41,7 @@ protected:
             m_worked = true;
             m_lostCallsOn = startup.lostCallsOn();
             m_debugLogOn = startup.debugLogOn();
-            return workResult;
+            return workResult ? RunResult::Done : RunResult::Failed;
         });
     }
 

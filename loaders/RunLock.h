@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shared/SqlDialect.h"
+
+#include <QString>
+
+// An exclusive lock on one program's run, held by the database server on a
+// connection of its own for as long as the object lives. Because the server
+// holds it, it covers a second run on another machine as well, and it goes
+// with the connection however the process ends. Take it before any row or
+// file is touched:
+//
+//   RunLock lock;
+//   if (lock.take(QStringLiteral("Orvane Processor"), connectionString) != RunLock::Result::Taken)
+//       report(lock.error());
+class RunLock {
+public:
+    enum class Result {
+        Taken,   // this run holds the lock until the object goes
+        Busy,    // another run holds it
+        Failed,  // the server could not be asked (no connection, a failed statement)
+    };
+
+    RunLock() = default;
+    ~RunLock();  // releases the lock and closes its connection
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    // Opens the lock's connection and tries the lock called name once,
+    // without waiting. Anything but Taken closes the connection again and
+    // sets error().
+    Result take(const QString& name, const QString& connectionString);
+    void release();
+
+    bool held() const { return m_held; }
+    // Why the lock was not taken: for Busy, that another run holds it.
+    const QString& error() const { return m_error; }
+
+    // The statement that tries the lock without waiting; it returns one row
+    // whose first column is 1 when the lock was taken, 0 when another
+    // session holds it (NULL or no row on a failure).
+    static QString takeStatement(SqlDialect::Server server, const QString& name);
+    static QString releaseStatement(SqlDialect::Server server, const QString& name);
+
+private:
+    QString m_name;
+    QString m_connection;
+    bool m_held = false;
+    QString m_error;
+};

@@ -1,0 +1,73 @@
+#include "loaders/RunLock.h"
+
+#include "shared/ConnectionString.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunLockDb : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        TestDatabase::useFixtureRegistry(m_reg, GetParam());
+        loadDatabaseSettings();
+        m_connection = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
+    }
+
+    TempRegistry m_reg;
+    QString m_connection;
+};
+
+// The lock is the server's: a second holder on another connection is refused
+// at once, another program's lock is not in the way, and a released or
+// dropped lock can be taken again.
+TEST_P(RunLockDb, OneHolderAtATimeUntilReleased)
+{
+    const QString name = QStringLiteral("Orvane Test H13");
+    RunLock first;
+    ASSERT_EQ(first.take(name, m_connection), RunLock::Result::Taken) << first.error().toStdString();
+
+    RunLock second;
+    EXPECT_EQ(second.take(name, m_connection), RunLock::Result::Busy);
+    EXPECT_TRUE(second.error().contains("in progress")) << second.error().toStdString();
+    EXPECT_FALSE(second.held());
+
+    RunLock other;
+    EXPECT_EQ(other.take(name + " other", m_connection), RunLock::Result::Taken) << other.error().toStdString();
+
+    first.release();
+    EXPECT_EQ(second.take(name, m_connection), RunLock::Result::Taken) << second.error().toStdString();
+    {
+        RunLock third;
+        EXPECT_EQ(third.take(name, m_connection), RunLock::Result::Busy);
+    }
+    second.release();
+    {
+        RunLock fourth;
+        EXPECT_EQ(fourth.take(name, m_connection), RunLock::Result::Taken);
+    }
+    // A holder that went away (fourth) left it free.
+    EXPECT_EQ(first.take(name, m_connection), RunLock::Result::Taken);
+}
+
+TEST_P(RunLockDb, ALockThatCannotBeAskedForFailsWithItsReason)
+{
+    struct Row { const char* what; QString connection; const char* inError; };
+    const Row rows[] = {
+        {"no database", QString(), "no database"},
+        {"login", ConnectionString::forProduct(DBType, DBIP, SQLUser, "not-the-password-h13"), "connect"},
+    };
+    for (const Row& row : rows) {
+        RunLock lock;
+        EXPECT_EQ(lock.take("Orvane Test H13", row.connection), RunLock::Result::Failed) << row.what;
+        EXPECT_TRUE(lock.error().contains(row.inError)) << lock.error().toStdString();
+        EXPECT_FALSE(lock.error().contains("not-the-password-h13"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RunLockDb, testing::ValuesIn(TestDatabase::ServerTypes));
+
+} // namespace
