@@ -134,3 +134,18 @@ private:
         return flags;
     }
 };
+
+// Window tests whose database calls fail at once: no server has DBType "4".
+class NoServerWindowTest : public ReportsWindowTest {
+protected:
+    void SetUp() override
+    {
+        ReportsWindowTest::SetUp();
+        DBType = "4";
+    }
+    void TearDown() override
+    {
+        ReportsWindowTest::TearDown();
+        DBType.clear();
+    }
+};

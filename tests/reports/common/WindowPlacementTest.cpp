@@ -48,19 +48,8 @@ TEST(WindowPlacement, LeftPlaceKeptOnTheScreen)
     EXPECT_EQ(WindowPlacement::within({90, 90}, {900, 700}, screen), QPoint(0, 0));
 }
 
-class PlacedWindows : public ReportsWindowTest {
+class PlacedWindows : public NoServerWindowTest {
 protected:
-    void SetUp() override
-    {
-        ReportsWindowTest::SetUp();
-        DBType = "4";   // no server of that type
-    }
-    void TearDown() override
-    {
-        ReportsWindowTest::TearDown();
-        DBType.clear();
-    }
-
     static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     static QPoint centredOnScreen(QWidget* window)
     {

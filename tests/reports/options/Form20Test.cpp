@@ -15,19 +15,8 @@
 // the options window and what it says when the database cannot be reached.
 namespace {
 
-class AccessLogWindow : public ReportsWindowTest {
+class AccessLogWindow : public NoServerWindowTest {
 protected:
-    void SetUp() override
-    {
-        ReportsWindowTest::SetUp();
-        DBType = "4";   // no server of that type
-    }
-    void TearDown() override
-    {
-        ReportsWindowTest::TearDown();
-        DBType.clear();
-    }
-
     template <class T = QWidget>
     static T* child(QWidget* window, const char* name) { return window->findChild<T*>(QLatin1String(name)); }
     static QStringList messages()
