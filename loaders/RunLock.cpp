@@ -11,9 +11,9 @@
 namespace {
 
 // The lock names are the programs' own constants; quoted all the same.
-QString quoted(const QString& name)
+QString quoted(SqlDialect::Server server, const QString& name)
 {
-    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return SqlDialect(server).literal(name, QLatin1Char('\''));
 }
 
 // PostgreSQL's advisory locks are numbered: a number that stays the same
@@ -30,7 +30,7 @@ QString RunLock::takeStatement(SqlDialect::Server server, const QString& name)
 {
     switch (server) {
     case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(quoted(name));
+        return QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(quoted(server, name));
     case SqlDialect::Server::PostgreSql:
         return QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(advisoryKey(name));
     case SqlDialect::Server::SqlServer:
@@ -40,7 +40,7 @@ QString RunLock::takeStatement(SqlDialect::Server server, const QString& name)
                               "EXEC @Result = sp_getapplock @Resource = N%1, @LockMode = 'Exclusive', "
                               "@LockOwner = 'Session', @LockTimeout = 0; "
                               "SELECT CASE WHEN @Result >= 0 THEN 1 WHEN @Result = -1 THEN 0 END")
-            .arg(quoted(name));
+            .arg(quoted(server, name));
     }
     return {};
 }
@@ -49,11 +49,11 @@ QString RunLock::releaseStatement(SqlDialect::Server server, const QString& name
 {
     switch (server) {
     case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(quoted(name));
+        return QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(quoted(server, name));
     case SqlDialect::Server::PostgreSql:
         return QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(advisoryKey(name));
     case SqlDialect::Server::SqlServer:
-        return QStringLiteral("EXEC sp_releaseapplock @Resource = N%1, @LockOwner = 'Session'").arg(quoted(name));
+        return QStringLiteral("EXEC sp_releaseapplock @Resource = N%1, @LockOwner = 'Session'").arg(quoted(server, name));
     }
     return {};
 }
