@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QWidget>
+
+class Form15 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form15(QWidget* parent = nullptr);
+};
