@@ -3,19 +3,21 @@
 #include "shared/DatabaseSettings.h"
 #include "shared/modReg.h"
 
+#include <QDir>
+
 const QString DbSetupUsage = QStringLiteral(
     "Usage: orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
-    "                      --admin-user USER [--replace-existing] [--scripts FOLDER]\n"
+    "                      --admin-user USER [--replace-existing] [--data FILE]\n"
     "  Creates the Orvane database (1 MySQL/MariaDB, 2 SQL Server, 3 PostgreSQL)\n"
     "  with the administrator password taken from ORVANE_ADMIN_PASS.\n"
     "  --replace-existing  removes an existing Orvane database first\n"
-    "  --scripts FOLDER    where the creation scripts are (default: this program's folder)\n");
+    "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n");
 
 std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
                                                 const QString& programFolder, QString* error)
 {
     CreateCommand command;
-    command.options.scriptFolder = programFolder;
+    command.options.dataFile = QDir(programFolder).filePath(QStringLiteral("Data.dat"));
     bool create = false;
     QString dbType;
     const auto fail = [error](const QString& text) -> std::optional<CreateCommand> {
@@ -36,8 +38,8 @@ std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
             target = &command.choices.DBIP;
         else if (arg == QLatin1String("--admin-user"))
             target = &command.choices.AdminUser;
-        else if (arg == QLatin1String("--scripts"))
-            target = &command.options.scriptFolder;
+        else if (arg == QLatin1String("--data"))
+            target = &command.options.dataFile;
         else
             return fail(QStringLiteral("Unknown argument: ") + arg);
         if (target) {

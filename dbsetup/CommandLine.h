@@ -10,7 +10,7 @@
 
 // The setup program's command line. Without windows it knows one mode:
 //   orvane_dbsetup --create-database --db-type 1|2|3 --server ADDR
-//                  --admin-user USER [--replace-existing] [--scripts DIR]
+//                  --admin-user USER [--replace-existing] [--data FILE]
 // The administrator password comes from the environment variable
 // ORVANE_ADMIN_PASS, so it never shows in a process list.
 
@@ -22,8 +22,9 @@ struct CreateCommand {
 };
 
 // The creation request of a command line (arguments without the program
-// name); scripts default to programFolder. Nothing, with *error set, when
-// the line is not that mode or a value is missing or wrong.
+// name); the scripts' archive defaults to Data.dat in programFolder.
+// Nothing, with *error set, when the line is not that mode or a value is
+// missing or wrong.
 std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
                                                 const QString& programFolder, QString* error);
 

@@ -12,8 +12,6 @@
 #include "shared/modReg.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -127,13 +125,10 @@ bool clearTheWay(SqlDialect::Server server, const SetupChoices& choices,
 }
 
 // What the creation needs besides the server, checked before anything on the
-// server is dropped: the script and the first account's settings.
-bool readyToCreate(SqlDialect::Server server, const CreationOptions& options, QString* error)
+// server is dropped: the first account's settings.
+bool readyToCreate(QString* error)
 {
-    const QString script = QDir(options.scriptFolder).filePath(scriptFileName(server));
-    if (!QFileInfo(script).isReadable())
-        *error = QStringLiteral("The database script %1 cannot be read.").arg(script);
-    else if (readProductValue(QStringLiteral("DefaultAdminPass")).isEmpty())
+    if (readProductValue(QStringLiteral("DefaultAdminPass")).isEmpty())
         *error = NoAdminPassword;
     else if (!encipherForStorage(AdministratorName))
         *error = NoCipherKey;
@@ -142,11 +137,10 @@ bool readyToCreate(SqlDialect::Server server, const CreationOptions& options, QS
     return false;
 }
 
-bool createInside(SqlDialect::Server server, const SetupChoices& choices,
-                  const CreationOptions& options, QString* error)
+bool createInside(SqlDialect::Server server, const QStringList& script, const SetupChoices& choices,
+                  QString* error)
 {
-    const QString script = QDir(options.scriptFolder).filePath(scriptFileName(server));
-    if (!RunDatabaseScript(AdminConnection, script, server, error))
+    if (!RunDatabaseScript(AdminConnection, script, scriptFileName(server), server, error))
         return false;
     if (!WriteFirstAccount(AdminConnection, error) || !WriteFirstSite(AdminConnection, choices, error))
         return false;
@@ -179,10 +173,15 @@ CreationResult CreateDatabase(const SetupChoices& choices, const CreationOptions
     const SqlDialect::Server server = choices.DBType;
     CreationResult result;
     bool kept = false;
-    if (!readyToCreate(server, options, &result.error))
+    if (!readyToCreate(&result.error))
+        return result;
+    // The script is taken out of Data.dat and read before anything on the
+    // server is dropped, so a missing archive or member changes nothing.
+    const std::optional<QStringList> script = readScriptFromData(options.dataFile, server, &result.error);
+    if (!script)
         return result;
     if (open(choices, {}, &result.error) && clearTheWay(server, choices, options, &kept, &result.error)
-        && createInside(server, choices, options, &result.error)) {
+        && createInside(server, *script, choices, &result.error)) {
         result.outcome = CreationOutcome::Created;
     } else if (kept) {
         result.outcome = CreationOutcome::KeptExisting;

@@ -11,7 +11,7 @@
 // the default account, the daily login.
 
 struct CreationOptions {
-    QString scriptFolder;          // the folder that holds the three scripts
+    QString dataFile;              // Data.dat, the archive that holds the three scripts
     bool replaceExisting = false;  // drop an existing product database first, without asking
 };
 

@@ -2,9 +2,11 @@
 
 #include "platform/Ansi.h"
 #include "shared/Recordset.h"
+#include "zip/modVBUnzip.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 QString scriptFileName(SqlDialect::Server server)
 {
@@ -41,24 +43,39 @@ QStringList scriptLines(const QByteArray& text)
     return lines;
 }
 
-bool RunDatabaseScript(const QString& connection, const QString& path,
+std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialect::Server server,
+                                              QString* error)
+{
+    QString ignored;
+    error = error ? error : &ignored;
+    const QTemporaryDir folder;   // private (0700), removed on every path
+    if (!folder.isValid()) {
+        *error = QStringLiteral("No temporary folder for the database script: ") + folder.errorString();
+        return std::nullopt;
+    }
+    const QString member = scriptFileName(server);
+    const ZipResult extracted = UnzipMembers(dataFile, folder.path(), {member, QString()});
+    if (!extracted) {
+        *error = extracted.error;
+        return std::nullopt;
+    }
+    QFile file(folder.filePath(member));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The database script %1 taken from %2 cannot be read: %3")
+                     .arg(member, dataFile, file.errorString());
+        return std::nullopt;
+    }
+    return scriptLines(file.readAll());
+}
+
+bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
                        SqlDialect::Server server, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("The database script %1 cannot be read: %2")
-                         .arg(path, file.errorString());
-        return false;
-    }
-    const QStringList lines = scriptLines(file.readAll());
-    file.close();
-
     const bool convert = server != SqlDialect::Server::MySql;
     Recordset statement(connection);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const std::optional<QString> sql = convert ? ConvertInsertQuotes(lines.at(i)) : lines.at(i);
-        const QString where = QStringLiteral("Line %1 of the database script %2").arg(i + 1).arg(path);
+        const QString where = QStringLiteral("Line %1 of the database script %2").arg(i + 1).arg(scriptName);
         if (!sql) {
             if (error)
                 *error = where + QStringLiteral(" is an INSERT without \"VALUES \".");

@@ -25,10 +25,17 @@ std::optional<QString> ConvertInsertQuotes(const QString& line);
 // CR or LF; blank lines hold no statement and are left out.
 QStringList scriptLines(const QByteArray& text);
 
-// Executes a script file line by line on an open connection, each line as one
+// The statement lines of a server's script, taken out of the archive
+// dataFile (Data.dat) into a private temporary folder, read, and removed
+// again with the folder on every path. Nothing, with *error set, when the
+// archive, its member or the extracted file cannot be read.
+std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialect::Server server,
+                                              QString* error);
+
+// Executes a script's lines on an open connection, each line as one
 // statement (through ConvertInsertQuotes for SQL Server and PostgreSQL),
 // letting the program process pending events after every line and once more
 // after the last. Stops at the first line the server rejects; *error then
-// says which line and why. What ran before stays.
-bool RunDatabaseScript(const QString& connection, const QString& path,
+// says which line of scriptName and why. What ran before stays.
+bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
                        SqlDialect::Server server, QString* error);

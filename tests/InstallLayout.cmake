@@ -4,8 +4,8 @@
 #   cmake -DBUILD=<build dir> -DROOT=<scratch root> -P InstallLayout.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# The layout. Programs are run from their folders; the database creation
-# scripts lie beside the setup program.
+# The layout. Programs are run from their folders; Data.dat, the archive of
+# the database creation scripts, lies beside the setup program.
 set(PROGRAMS
   orvane_dbsetup
   Reports/orvane_reports
@@ -13,9 +13,7 @@ set(PROGRAMS
   Processor/orvane_processor
   Importer/orvane_importer)
 set(FILES
-  ORVANE_DB_MYSQL.database
-  ORVANE_DB_MS05.database
-  ORVANE_DB_POST.database)
+  Data.dat)
 set(FOLDERS
   "Reports/Company Docs"
   "Reports/Reports/Standard"

@@ -20,6 +20,8 @@ RULES = [
     ("platform/", ["shared/"] + PROGRAMS, "platform/ knows no Orvane code"),
     ("platform/", ["platform/gui/"], "the platform core links no GUI library", ["platform/gui/"]),
     ("shared/", PROGRAMS, "shared/ serves every program and knows none"),
+    ("zip/", ["shared/"] + [p for p in PROGRAMS if p != "zip/"],
+     "the zip wrappers stand on the platform alone and know no program"),
     ("reports/common/", WINDOW_FOLDERS, "the reports tool's common floor knows no window"),
     ("loaders/importer/", ["loaders/processor/"], "the importer does not reach into the processor"),
 ]
@@ -69,6 +71,10 @@ SELF_TEST_CASES = [
     ("loaders/importer/CsvImporter.cpp", "loaders/processor/Parser.h", "loaders/importer/CsvImporter.cpp:2:"),
     ("loaders/importer/CsvLine.cpp", "loaders/CallStore.h", None),
     ("collector/Collector.cpp", "shared/Database.h", None),
+    ("zip/modVBZip.cpp", "reports/backup/Form10.h", "zip/modVBZip.cpp:2:"),
+    ("zip/modVBUnzip.cpp", "shared/modReg.h", "zip/modVBUnzip.cpp:2:"),
+    ("zip/modVBUnzip.h", "platform/MessageBox.h", None),
+    ("dbsetup/DatabaseScript.cpp", "zip/modVBUnzip.h", None),
 ]
 
 

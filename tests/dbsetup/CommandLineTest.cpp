@@ -19,15 +19,15 @@ TEST(CommandLine, ParsesTheCreationMode)
     EXPECT_EQ(command->choices.AdminUser, "postgres");
     EXPECT_EQ(command->choices.AdminPass, "s3cret;{x}");
     EXPECT_TRUE(command->options.replaceExisting);
-    EXPECT_EQ(command->options.scriptFolder, "/opt/orvane");
+    EXPECT_EQ(command->options.dataFile, "/opt/orvane/Data.dat");
 
     const auto other = parseCreateCommand(
         {"--create-database", "--db-type", "1", "--server", "127.0.0.1", "--admin-user", "root",
-         "--scripts", "/tmp/s"},
+         "--data", "/tmp/s/Scripts.dat"},
         "/opt/orvane", &error);
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->options.replaceExisting);
-    EXPECT_EQ(other->options.scriptFolder, "/tmp/s");
+    EXPECT_EQ(other->options.dataFile, "/tmp/s/Scripts.dat");
 }
 
 TEST(CommandLine, RefusesIncompleteOrUnknownLines)
@@ -40,6 +40,7 @@ TEST(CommandLine, RefusesIncompleteOrUnknownLines)
         {"--create-database", "--db-type", "1", "--server", "127.0.0.1"},
         {"--create-database", "--db-type", "1", "--server", "127.0.0.1", "--admin-user"},
         {"--create-database", "--db-type", "1", "--server", "127.0.0.1", "--admin-user", "root", "--force"},
+        {"--create-database", "--db-type", "1", "--server", "127.0.0.1", "--admin-user", "root", "--scripts", "/x"},
     };
     for (const QStringList& arguments : bad) {
         QString error;

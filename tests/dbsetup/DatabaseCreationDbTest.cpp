@@ -1,15 +1,21 @@
 #include "dbsetup/DatabaseCreation.h"
 
+#include "dbsetup/DatabaseScript.h"
+
 #include "platform/MessageBox.h"
 #include "shared/CipherKey.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
+#include "zip/modVBZip.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -47,10 +53,15 @@ protected:
         m_choices.SwitchMapping = "Mitel 3300";
         m_choices.SQLUser = "ORVUSER";
         m_choices.SQLPass = TestDatabase::fixtureValue("DefaultSQLPass");
-        m_options.scriptFolder = ORVANE_SOURCE_DIR "/dbsetup";
+        // An installation with Data.dat and no loose script; the script is
+        // taken out into the temporary folder, which must be empty after.
+        ASSERT_TRUE(QFile::copy(ORVANE_BINARY_DIR "/dbsetup/Data.dat", m_install.filePath("Data.dat")));
+        m_options.dataFile = m_install.filePath("Data.dat");
+        m_tmpdir.emplace("TMPDIR", m_temp.path().toUtf8());
         m_options.replaceExisting = true;
         const CreationResult created = CreateDatabase(m_choices, m_options);
         ASSERT_EQ(created.outcome, CreationOutcome::Created) << created.error.toStdString();
+        ASSERT_EQ(leftBehind(), QStringList());
         ASSERT_TRUE(connect()) << "cannot open the created database";
     }
 
@@ -70,6 +81,11 @@ protected:
         return Database::openConnection(adminConnectionString(m_choices, product), Check);
     }
 
+    QStringList leftBehind() const
+    {
+        return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
     int count(const QString& table)
     {
         Recordset rs(Check);
@@ -78,6 +94,9 @@ protected:
     }
 
     TempRegistry m_reg;
+    QTemporaryDir m_install;
+    QTemporaryDir m_temp;
+    std::optional<ScopedEnv> m_tmpdir;
     SetupChoices m_choices;
     CreationOptions m_options;
 };
@@ -265,6 +284,7 @@ TEST_P(DatabaseCreationDb, FailuresSayWhatFailedAndKeepThePasswordOut)
     EXPECT_EQ(refused.outcome, CreationOutcome::Failed);
     EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_FALSE(refused.error.contains("Not-The-Admin-Pass")) << refused.error.toStdString();
+    EXPECT_EQ(leftBehind(), QStringList()) << "the script taken out is gone after a failure too";
 
     m_reg.setProductValue("DefaultAdminPass", "");
     const CreationResult noAdmin = CreateDatabase(m_choices, m_options);
@@ -272,11 +292,21 @@ TEST_P(DatabaseCreationDb, FailuresSayWhatFailedAndKeepThePasswordOut)
     EXPECT_TRUE(noAdmin.error.contains("DefaultAdminPass")) << noAdmin.error.toStdString();
     TestDatabase::useFixtureRegistry(m_reg, GetParam());
 
-    CreationOptions missing = m_options;
-    missing.scriptFolder = "/nonexistent/orvane";
-    const CreationResult noScript = CreateDatabase(m_choices, missing);
-    EXPECT_EQ(noScript.outcome, CreationOutcome::Failed);
-    EXPECT_TRUE(noScript.error.contains("script")) << noScript.error.toStdString();
+    // Without Data.dat, or without the server's member in it, the existing
+    // database is kept although it was to be replaced.
+    ASSERT_TRUE(QFile::remove(m_options.dataFile));
+    const CreationResult noData = CreateDatabase(m_choices, m_options);
+    EXPECT_EQ(noData.outcome, CreationOutcome::Failed);
+    EXPECT_TRUE(noData.error.contains(m_options.dataFile)) << noData.error.toStdString();
+    const QString other = GetParam() == "1" ? "ORVANE_DB_POST.database" : "ORVANE_DB_MYSQL.database";
+    ASSERT_TRUE(QFile::copy(ORVANE_SOURCE_DIR "/dbsetup/" + other, m_install.filePath(other)));
+    ASSERT_TRUE(ZipFiles(m_options.dataFile, {other, ""}, m_install.path(), 0).done);
+    const CreationResult noMember = CreateDatabase(m_choices, m_options);
+    EXPECT_EQ(noMember.outcome, CreationOutcome::Failed);
+    EXPECT_TRUE(noMember.error.contains(scriptFileName(m_choices.DBType))) << noMember.error.toStdString();
+    EXPECT_EQ(leftBehind(), QStringList());
+    ASSERT_TRUE(QFile::remove(m_options.dataFile));
+    ASSERT_TRUE(QFile::copy(ORVANE_BINARY_DIR "/dbsetup/Data.dat", m_options.dataFile));   // for TearDown
     ASSERT_TRUE(connect()) << "none of these failures drops the database";
     EXPECT_EQ(count("tblusers"), 1);
 }
