@@ -180,8 +180,9 @@ TEST_P(Boxes, AreCheckedBeforeSaving)
     editor.setFinish(7, QLatin1String(GetParam().finish));
     const QString fault = editor.saveFault();
     EXPECT_EQ(fault.isEmpty(), GetParam().usable) << fault.toStdString();
-    if (!GetParam().usable)
+    if (!GetParam().usable) {
         EXPECT_TRUE(fault.contains("\"Destination Number\"")) << fault.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, Boxes,

@@ -106,8 +106,9 @@ protected:
     int runProcessor()
     {
         const QString program = QDir(folder()).filePath("Processor/orvane_processor");
-        if (!QFile::exists(program))
+        if (!QFile::exists(program)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_processor"), program));
+        }
         m_registry.setProductValue("Set", "A");
         QProcess processor;
         processor.start(program, {});
