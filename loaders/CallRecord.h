@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/CallFieldNames.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,18 +32,6 @@ struct CallRecord {
 
 // The widest text a tblphonedata column holds.
 inline constexpr int CallColumnWidth = 255;
-
-// The columns of a tblphonedata row in the order they are written.
-inline const QStringList& callColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("Date"),     QStringLiteral("Time"),        QStringLiteral("Duration"),
-        QStringLiteral("Extension"), QStringLiteral("NumRings"),   QStringLiteral("OrigNum"),
-        QStringLiteral("DestNum"),  QStringLiteral("Internal"),    QStringLiteral("Error"),
-        QStringLiteral("Supervision"), QStringLiteral("Speedcall"), QStringLiteral("Forward"),
-        QStringLiteral("Trunk"),    QStringLiteral("Account"),     QStringLiteral("Site")};
-    return columns;
-}
 
 // True when every text of the row fits its column, so storing it cannot fail
 // on a line that is merely too long.

@@ -1,16 +1,9 @@
 #include "loaders/importer/CsvColumns.h"
 
-#include "loaders/CallRecord.h"
 #include "shared/Modini.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-// The keys are named after the columns they fill, in the same order.
-const QStringList& CsvColumns::keyNames()
-{
-    return callColumns();
-}
 
 std::optional<CsvColumns> CsvColumns::read(const QString& folder, QString* error)
 {
@@ -19,14 +12,14 @@ std::optional<CsvColumns> CsvColumns::read(const QString& folder, QString* error
             *error = why;
         return std::nullopt;
     };
-    const QString path = QDir(folder).filePath(FileName);
+    const QString path = QDir(folder).filePath(CsvColumnMap::FileName);
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("The column map %1 is missing").arg(path));
 
     CsvColumns columns;
     for (int key = 0; key < KeyCount; ++key) {
         const QString name = keyNames().at(key);
-        const QString text = ReadIni(Section, name, path).trimmed();
+        const QString text = ReadIni(CsvColumnMap::Section, name, path).trimmed();
         bool ok = false;
         const int column = text.toInt(&ok);
         if (!ok || column < 0) {

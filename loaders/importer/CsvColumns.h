@@ -1,24 +1,21 @@
 #pragma once
 
+#include "shared/CsvColumnMap.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <optional>
 
-// The importer's column map, CSV.ini in the importer's folder: section
-// "Values", one key per call field, each the number (from 1) of the field of
-// an inbox line that holds the value; 0 means the lines carry no such field.
+// The importer's column map as read for a run (the file: CsvColumnMap.h).
 struct CsvColumns {
     // The fifteen keys in the order the call record is written.
     enum Key { Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Error,
                Supervision, Speedcall, Forward, Trunk, Account, Site, KeyCount };
 
-    static inline const QString FileName = QStringLiteral("CSV.ini");
-    static inline const QString Section = QStringLiteral("Values");
-
     // The key names as CSV.ini and tblphonedata spell them.
-    static const QStringList& keyNames();
+    static const QStringList& keyNames() { return CsvColumnMap::keyNames(); }
 
     // Reads the map from <folder>/CSV.ini. A missing file or key, a value that
     // is not a whole number, a negative one, or a map that names no field for

@@ -4,36 +4,36 @@
 #include "loaders/processor/CustomLayoutParser.h"
 
 #include "loaders/processor/ParserRegistry.h"
+#include "shared/CallFieldNames.h"
 #include "shared/Recordset.h"
 
 namespace {
 
 using namespace LineRules;
 
-// The call fields in the order they are cut, by the name their columns carry
-// (DateST, DateFN ...): a text field or a flag.
-struct LayoutField {
-    const char* name;
+// Where each layout field lands, in the order of layoutFields(): a text
+// field or a flag.
+struct LayoutTarget {
     QString CallFields::*text;
     bool CallFields::*flag;
 };
 
-const std::array<LayoutField, CustomLayout::FieldCount> LayoutFields{{
-    {"Date", &CallFields::Date, nullptr},
-    {"Time", &CallFields::Time, nullptr},
-    {"Duration", &CallFields::Duration, nullptr},
-    {"Extension", &CallFields::Extension, nullptr},
-    {"NumRings", &CallFields::NumRings, nullptr},
-    {"OrigNum", &CallFields::OrigNum, nullptr},
-    {"DestNum", &CallFields::DestNum, nullptr},
-    {"Dialled", &CallFields::Dialled, nullptr},
-    {"Internal", nullptr, &CallFields::Internal},
-    {"Error", nullptr, &CallFields::Error},
-    {"Supervision", nullptr, &CallFields::Supervision},
-    {"Speedcall", nullptr, &CallFields::Speedcall},
-    {"Forward", nullptr, &CallFields::Forward},
-    {"Trunk", &CallFields::Trunk, nullptr},
-    {"Account", &CallFields::Account, nullptr},
+const std::array<LayoutTarget, CustomLayout::FieldCount> LayoutTargets{{
+    {&CallFields::Date, nullptr},
+    {&CallFields::Time, nullptr},
+    {&CallFields::Duration, nullptr},
+    {&CallFields::Extension, nullptr},
+    {&CallFields::NumRings, nullptr},
+    {&CallFields::OrigNum, nullptr},
+    {&CallFields::DestNum, nullptr},
+    {&CallFields::Dialled, nullptr},
+    {nullptr, &CallFields::Internal},
+    {nullptr, &CallFields::Error},
+    {nullptr, &CallFields::Supervision},
+    {nullptr, &CallFields::Speedcall},
+    {nullptr, &CallFields::Forward},
+    {&CallFields::Trunk, nullptr},
+    {&CallFields::Account, nullptr},
 }};
 
 // A column as a whole number; nothing when it is empty or holds anything else.
@@ -104,18 +104,19 @@ std::optional<CustomLayout> CustomLayout::fromColumns(const std::function<QStrin
 {
     CustomLayout layout;
     for (int i = 0; i < FieldCount; ++i) {
-        const QString name = QLatin1String(LayoutFields[i].name);
-        const std::optional<int> start = wholeNumber(column(name + QLatin1String("ST")));
-        const std::optional<int> finish = wholeNumber(column(name + QLatin1String("FN")));
+        const QString startColumn = layoutStartColumn(layoutFields().at(i));
+        const QString finishColumn = layoutFinishColumn(layoutFields().at(i));
+        const std::optional<int> start = wholeNumber(column(startColumn));
+        const std::optional<int> finish = wholeNumber(column(finishColumn));
         QString fault;
         if (!start)
-            fault = name + QLatin1String("ST is not a whole number");
+            fault = startColumn + QLatin1String(" is not a whole number");
         else if (!finish)
-            fault = name + QLatin1String("FN is not a whole number");
+            fault = finishColumn + QLatin1String(" is not a whole number");
         else if (*start < 1)
-            fault = name + QLatin1String("ST is below 1");
+            fault = startColumn + QLatin1String(" is below 1");
         else if (*finish < *start)
-            fault = name + QLatin1String("FN is before ") + name + QLatin1String("ST");
+            fault = finishColumn + QLatin1String(" is before ") + startColumn;
         if (!fault.isEmpty()) {
             if (error)
                 *error = fault;
@@ -133,7 +134,7 @@ CallFields CustomLayout::cut(const QString& line) const
     for (int i = 0; i < FieldCount; ++i) {
         const Range& range = m_ranges[i];
         const QString text = mid1(cleaned, range.start, range.finish - range.start);
-        const LayoutField& field = LayoutFields[i];
+        const LayoutTarget& field = LayoutTargets[i];
         if (field.flag)
             fields.*field.flag = text == QLatin1String("1");
         else

@@ -9,14 +9,6 @@ bool isLineEnd(QChar c)
 }
 } // namespace
 
-QString withoutLineEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && isLineEnd(text.at(end - 1)))
-        --end;
-    return text.left(end);
-}
-
 bool isBlank(const QString& text)
 {
     for (const QChar c : text) {
@@ -67,14 +59,6 @@ void fillUnansweredDefaults(CallFields& fields)
     fill(fields.Extension, "0000");
     fill(fields.NumRings, "000");
     fill(fields.Dialled, "0");
-}
-
-QString withoutMarks(const QString& text)
-{
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char('#'));
-    cleaned.remove(QLatin1Char('?'));
-    return cleaned;
 }
 
 QString mid1(const QString& text, int start, int count)

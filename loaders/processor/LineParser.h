@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loaders/processor/CallFields.h"
+#include "shared/RawLine.h"
 
 #include <QDateTime>
 #include <QString>
@@ -78,7 +79,7 @@ public:
 namespace LineRules {
 
 // The text without its trailing CR, LF and NUL characters.
-QString withoutLineEnd(const QString& text);
+using RawLine::withoutLineEnd;
 
 // True when the text holds nothing but blanks, CRs, LFs and NULs.
 bool isBlank(const QString& text);
@@ -101,7 +102,7 @@ void fillUnansweredDefaults(CallFields& fields);
 QString trimBlanks(const QString& text);
 
 // The text without any "#" or "?".
-QString withoutMarks(const QString& text);
+using RawLine::withoutMarks;
 
 // Characters from position 1-based start, at most count of them (all to the
 // end when count is negative); fewer or none where the text is shorter.
