@@ -2,7 +2,9 @@
 
 #include "reports/common/SharedDatabaseTask.h"
 
+#include <QHeaderView>
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <functional>
@@ -35,4 +37,14 @@ Outcome onSharedDatabase(Outcome failed, const std::function<Outcome(QString*)>&
         },
         error);
     return outcome;
+}
+
+// Adds a row to a list, at its place in the order when the list has been
+// sorted by a header click.
+inline void addListRow(QTreeWidget* list, const QStringList& texts)
+{
+    list->addTopLevelItem(new QTreeWidgetItem(texts));
+    const QHeaderView* header = list->header();
+    if (header->isSortIndicatorShown())
+        list->sortItems(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }

@@ -163,8 +163,7 @@ void UserAccountsFrame::save()
     switch (outcome) {
     case UserAccounts::Outcome::Done:
         if (adding) {
-            m_listView2->addTopLevelItem(
-                new QTreeWidgetItem(QStringList{LoginService::accountName(input.name), input.email}));
+            addListRow(m_listView2, {LoginService::accountName(input.name), input.email});
         }
         m_text11->clear();
         m_frame6->hide();

@@ -111,7 +111,7 @@ void UserGroupsFrame::save()
     switch (outcome) {
     case UserGroups::Outcome::Done:
         if (adding) {
-            m_listView6->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+            addListRow(m_listView6, {name});
             m_combo1->addItem(name);
         }
         break;

@@ -85,7 +85,12 @@ protected:
         }
         for (const QVariant& id : ids)
             EXPECT_TRUE(rs.execute("DELETE FROM tblusergroups WHERE GroupID = ?", {id}));
-        EXPECT_TRUE(rs.execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {Tester}));
+        clearAudit();
+    }
+
+    static void clearAudit()
+    {
+        EXPECT_TRUE(Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {Tester}));
     }
 
     static QString userColumn() { return GetParam() == "3" ? "\"User\"" : "`User`"; }

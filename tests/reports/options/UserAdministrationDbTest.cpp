@@ -10,7 +10,10 @@
 #include "support/UserAdministrationDb.h"
 #include "support/UserTabWidget.h"
 
+#include <QHeaderView>
 #include <QTest>
+
+#include <algorithm>
 
 // The user administration wired to a stand-in of the options window's "User
 // Accounts" tab, on the real servers: clicks and typing as a user makes them.
@@ -32,6 +35,7 @@ protected:
                   UserAccounts::Outcome::Done);
         ASSERT_EQ(UserAccounts(m_session).setRights("H16 bob", QString("101").leftJustified(42, '0'), &error),
                   UserAccounts::Outcome::Done);
+        clearAudit();
         open(AllRights);
     }
 
@@ -199,6 +203,7 @@ TEST_P(UserAdministrationWindowDb, DeleteAccountAndTheAdministratorRefused)
 
 TEST_P(UserAdministrationWindowDb, GroupsAddEditAndDelete)
 {
+    emit control<QTreeWidget>("ListView6")->header()->sectionClicked(0);   // sorted: new rows take their place
     click("Command32");
     EXPECT_EQ(control<QGroupBox>("Frame17")->title(), "Add Group");
     type("Text19", "H16 night shift");
@@ -207,6 +212,9 @@ TEST_P(UserAdministrationWindowDb, GroupsAddEditAndDelete)
     click("Command35");
     EXPECT_FALSE(control("Frame17")->isVisible());
     EXPECT_TRUE(rows("ListView6").contains("H16 night shift"));
+    QStringList sorted = rows("ListView6");
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    EXPECT_EQ(rows("ListView6"), sorted);
     EXPECT_GE(control<QComboBox>("Combo1")->findText("H16 night shift"), 1);
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(groupRights("H16 night shift"), QString("1").leftJustified(42, '0'));
