@@ -219,7 +219,7 @@ TEST_P(UserAdministrationWindowDb, GroupsAddEditAndDelete)
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(groupRights("H16 night shift"), QString("1").leftJustified(42, '0'));
 
-    // The same name again: the Part's message, and the frame closes.
+    // The same name again: the group exists, and the frame closes.
     click("Command32");
     type("Text19", "H16 night shift");
     click("Command35");
