@@ -11,6 +11,12 @@ class QListWidget;
 // the operations the rights editors use on a checkable list of them.
 namespace RightsList {
 inline constexpr int Count = 42;
+// Positions the user administration asks for.
+inline constexpr int Users = 17;        // "Options > Users"
+inline constexpr int AddUser = 18;      // "Options > Add User"
+inline constexpr int EditUser = 19;     // "Options > Edit User"
+inline constexpr int DeleteUser = 20;   // "Options > Delete User"
+inline constexpr int Groups = 32;       // "Options > Groups": rights lists and the group chooser
 const QStringList& captions();
 } // namespace RightsList
 

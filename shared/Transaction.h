@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shared/Database.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// One logical save on a named connection: everything between begin() and
+// commit() is written together or not at all. A transaction that is not
+// committed is rolled back when the object goes.
+//
+//   Transaction save(DbConnection);
+//   if (!save.begin(error) || !writeRows(error) || !save.commit(error))
+//       return false;   // nothing written
+class Transaction {
+public:
+    explicit Transaction(const QString& connection) : m_connection(connection) {}
+    ~Transaction()
+    {
+        if (m_open)
+            Database::connection(m_connection).rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool begin(QString* error)
+    {
+        QSqlDatabase db = Database::connection(m_connection);
+        m_open = db.transaction();
+        if (!m_open && error)
+            *error = QStringLiteral("The database refused to start a transaction: ") + Database::errorText(db);
+        return m_open;
+    }
+
+    bool commit(QString* error)
+    {
+        QSqlDatabase db = Database::connection(m_connection);
+        if (db.commit()) {
+            m_open = false;
+            return true;
+        }
+        if (error)
+            *error = QStringLiteral("The changes could not be committed: ") + Database::errorText(db);
+        return false;
+    }
+
+private:
+    QString m_connection;
+    bool m_open = false;
+};
