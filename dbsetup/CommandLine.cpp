@@ -1,62 +1,151 @@
 #include "dbsetup/CommandLine.h"
 
+#include "dbsetup/WizardChoices.h"
 #include "shared/DatabaseSettings.h"
 #include "shared/modReg.h"
 
 #include <QDir>
+#include <QHash>
 
 const QString DbSetupUsage = QStringLiteral(
-    "Usage: orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
+    "Usage: orvane_dbsetup                   shows the setup wizard\n"
+    "       orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
     "                      --admin-user USER [--replace-existing] [--data FILE]\n"
     "  Creates the Orvane database (1 MySQL/MariaDB, 2 SQL Server, 3 PostgreSQL)\n"
     "  with the administrator password taken from ORVANE_ADMIN_PASS.\n"
     "  --replace-existing  removes an existing Orvane database first\n"
-    "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n");
+    "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n"
+    "       orvane_dbsetup --install (the options of --create-database)\n"
+    "                      (--switch-ip ADDRESS --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)\n"
+    "                      --model 1|2|3|4|C [--sql-user NAME]\n"
+    "  Installs the suite as root: settings, the collector service, the daily tasks and the database.\n"
+    "  --sql-user NAME     a daily login of your own (password from ORVANE_SQL_PASS); without it the\n"
+    "                      default login ORVUSER is created\n"
+    "       orvane_dbsetup --upgrade-database [--data FILE]\n"
+    "  Upgrades the installation's 1.8 database in place, as root.\n");
 
-std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
-                                                const QString& programFolder, QString* error)
+namespace {
+
+using Fail = std::optional<SetupCommand>;
+
+Fail fail(QString* error, const QString& text)
 {
-    CreateCommand command;
+    if (error)
+        *error = text;
+    return std::nullopt;
+}
+
+// The serial link's five values, each one of its list's entries.
+bool setSerial(SetupChoices& choices, const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    const QList<const QStringList*> lists = {&CommPorts, &BaudRates, &Parities, &DataBitsList, &StopBitsList};
+    if (parts.size() != lists.size())
+        return false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!lists.at(i)->contains(parts.at(i)))
+            return false;
+    }
+    setSerialLink(choices, parts[0], parts[1], parts[2], parts[3], parts[4]);
+    return true;
+}
+
+} // namespace
+
+std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, const QString& programFolder,
+                                              QString* error)
+{
+    SetupCommand command;
     command.options.dataFile = QDir(programFolder).filePath(QStringLiteral("Data.dat"));
-    bool create = false;
-    QString dbType;
-    const auto fail = [error](const QString& text) -> std::optional<CreateCommand> {
-        if (error)
-            *error = text;
-        return std::nullopt;
-    };
+    QStringList modes;
+    QHash<QString, QString> values;
+    static const QStringList valued = {"--db-type", "--server", "--admin-user", "--data", "--switch-ip",
+                                       "--switch-port", "--serial", "--model", "--sql-user"};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
-        QString* target = nullptr;
-        if (arg == QLatin1String("--create-database"))
-            create = true;
-        else if (arg == QLatin1String("--replace-existing"))
+        if (arg == QLatin1String("--create-database") || arg == QLatin1String("--install")
+            || arg == QLatin1String("--upgrade-database")) {
+            modes.append(arg);
+        } else if (arg == QLatin1String("--replace-existing")) {
             command.options.replaceExisting = true;
-        else if (arg == QLatin1String("--db-type"))
-            target = &dbType;
-        else if (arg == QLatin1String("--server"))
-            target = &command.choices.DBIP;
-        else if (arg == QLatin1String("--admin-user"))
-            target = &command.choices.AdminUser;
-        else if (arg == QLatin1String("--data"))
-            target = &command.options.dataFile;
-        else
-            return fail(QStringLiteral("Unknown argument: ") + arg);
-        if (target) {
+        } else if (valued.contains(arg)) {
             if (++i >= arguments.size())
-                return fail(arg + QStringLiteral(" needs a value."));
-            *target = arguments.at(i);
+                return fail(error, arg + QStringLiteral(" needs a value."));
+            values.insert(arg, arguments.at(i));
+        } else {
+            return fail(error, QStringLiteral("Unknown argument: ") + arg);
         }
     }
-    if (!create)
-        return fail(QStringLiteral("Nothing to do: --create-database is the only mode without windows."));
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
+    if (modes.size() != 1)
+        return fail(error, QStringLiteral("Name one of --create-database, --install or --upgrade-database."));
+    if (values.contains(QStringLiteral("--data")))
+        command.options.dataFile = values.value(QStringLiteral("--data"));
+
+    const QString mode = modes.first();
+    const auto usedOnlyBy = [&](const QStringList& options, const QString& modeName) -> bool {
+        for (const QString& option : options) {
+            if (values.contains(option) && mode != modeName) {
+                fail(error, option + QStringLiteral(" belongs to ") + modeName + QLatin1Char('.'));
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!usedOnlyBy({"--switch-ip", "--switch-port", "--serial", "--model", "--sql-user"}, "--install"))
+        return std::nullopt;
+    if (mode == QLatin1String("--upgrade-database")) {
+        for (const QString& option : {"--db-type", "--server", "--admin-user"}) {
+            if (values.contains(option))
+                return fail(error, option + QStringLiteral(" does not belong to --upgrade-database: the "
+                                                           "installation's settings name the database."));
+        }
+        if (command.options.replaceExisting)
+            return fail(error, QStringLiteral("--replace-existing does not belong to --upgrade-database."));
+        command.mode = SetupMode::UpgradeDatabase;
+        return command;
+    }
+
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(values.value(QStringLiteral("--db-type")));
     if (!dialect)
-        return fail(QStringLiteral("--db-type must be 1 (MySQL), 2 (SQL Server) or 3 (PostgreSQL)."));
+        return fail(error, QStringLiteral("--db-type must be 1 (MySQL), 2 (SQL Server) or 3 (PostgreSQL)."));
+    command.choices.DBIP = values.value(QStringLiteral("--server"));
+    command.choices.AdminUser = values.value(QStringLiteral("--admin-user"));
     if (command.choices.DBIP.isEmpty() || command.choices.AdminUser.isEmpty())
-        return fail(QStringLiteral("--server and --admin-user are required."));
+        return fail(error, QStringLiteral("--server and --admin-user are required."));
     command.choices.DBType = dialect->server();
     command.choices.AdminPass = qEnvironmentVariable("ORVANE_ADMIN_PASS");
+    if (mode == QLatin1String("--create-database")) {
+        command.mode = SetupMode::CreateDatabase;
+        return command;
+    }
+
+    command.mode = SetupMode::Install;
+    const bool ip = values.contains(QStringLiteral("--switch-ip")) || values.contains(QStringLiteral("--switch-port"));
+    const bool serial = values.contains(QStringLiteral("--serial"));
+    if (ip == serial)
+        return fail(error, QStringLiteral("--install needs either --switch-ip and --switch-port, or --serial."));
+    if (ip && !setIpLink(command.choices, values.value(QStringLiteral("--switch-ip")),
+                         values.value(QStringLiteral("--switch-port"))))
+        return fail(error, QStringLiteral("--switch-ip must be an address such as 192.168.1.20."));
+    if (serial && !setSerial(command.choices, values.value(QStringLiteral("--serial"))))
+        return fail(error, QStringLiteral("--serial must be COMM,BAUD,PARITY,BITS,STOP from the link page's "
+                                          "lists, such as 1,9600,N,8,1."));
+    const QString model = values.value(QStringLiteral("--model"));
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < PbxModels.size(); ++i) {
+        if (PbxModels.at(i).SystemCode == model)
+            index = i;
+    }
+    if (index < 0)
+        return fail(error, QStringLiteral("--model must be 1, 2, 3, 4 or C."));
+    setModel(command.choices, int(index));
+    if (values.contains(QStringLiteral("--sql-user"))) {
+        command.defaultAccount = false;
+        if (values.value(QStringLiteral("--sql-user")).isEmpty())
+            return fail(error, QStringLiteral("--sql-user needs a login name."));
+        setAccount(command.choices, true, values.value(QStringLiteral("--sql-user")),
+                   qEnvironmentVariable("ORVANE_SQL_PASS"));
+    }
     return command;
 }
 

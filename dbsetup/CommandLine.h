@@ -8,25 +8,34 @@
 
 #include <optional>
 
-// The setup program's command line. Without windows it knows one mode:
+// The setup program's command line. Without arguments the program shows
+// the wizard; without windows it knows three modes:
 //   orvane_dbsetup --create-database --db-type 1|2|3 --server ADDR
 //                  --admin-user USER [--replace-existing] [--data FILE]
-// The administrator password comes from the environment variable
-// ORVANE_ADMIN_PASS, so it never shows in a process list.
+//   orvane_dbsetup --install (the options of --create-database)
+//                  (--switch-ip ADDR --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)
+//                  --model 1|2|3|4|C [--sql-user NAME]
+//   orvane_dbsetup --upgrade-database [--data FILE]
+// The administrator password comes from ORVANE_ADMIN_PASS and a custom daily
+// login's password from ORVANE_SQL_PASS, so they never show in a process list.
 
 extern const QString DbSetupUsage;
 
-struct CreateCommand {
+enum class SetupMode { CreateDatabase, Install, UpgradeDatabase };
+
+struct SetupCommand {
+    SetupMode mode = SetupMode::CreateDatabase;
     SetupChoices choices;
     CreationOptions options;
+    // Install: the default daily account is wanted (set once the settings hold its password).
+    bool defaultAccount = true;
 };
 
-// The creation request of a command line (arguments without the program
-// name); the scripts' archive defaults to Data.dat in programFolder.
-// Nothing, with *error set, when the line is not that mode or a value is
-// missing or wrong.
-std::optional<CreateCommand> parseCreateCommand(const QStringList& arguments,
-                                                const QString& programFolder, QString* error);
+// The request of a command line (arguments without the program name); the
+// scripts' archive defaults to Data.dat in programFolder. Nothing, with
+// *error set, when no mode is named or a value is missing or wrong.
+std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, const QString& programFolder,
+                                              QString* error);
 
 // The installation's choices that the registry holds (written by the
 // installation run before the database is created): the first site's link

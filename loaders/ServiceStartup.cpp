@@ -2,11 +2,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Tasks.h"
+#include "shared/DailyTasks.h"
 #include "shared/Database.h"
 #include "shared/modReg.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -14,8 +13,8 @@ const LoaderProgram& processorProgram()
 {
     static const LoaderProgram program{QStringLiteral("Processor"),
                                        QStringLiteral("Orvane Processor Service"),
-                                       QStringLiteral("Orvane Processor"), QTime(0, 1),
-                                       QStringLiteral("orvane_processor"), false};
+                                       ProcessorDailyTask.name, ProcessorDailyTask.time,
+                                       ProcessorDailyTask.executableName, false};
     return program;
 }
 
@@ -23,8 +22,8 @@ const LoaderProgram& importerProgram()
 {
     static const LoaderProgram program{QStringLiteral("Importer"),
                                        QStringLiteral("Orvane Importer Service"),
-                                       QStringLiteral("Orvane Importer"), QTime(0, 30),
-                                       QStringLiteral("orvane_importer"), true};
+                                       ImporterDailyTask.name, ImporterDailyTask.time,
+                                       ImporterDailyTask.executableName, true};
     return program;
 }
 
@@ -91,20 +90,10 @@ ServiceStartup::Path ServiceStartup::start()
     return Path::Work;
 }
 
-// The program's own daily task, run as the owner of the installation (the
-// folder above the program's folder). The registry folder the program was
-// started with goes with it, so the task reads the same settings.
+// The program's own daily task, built as the setup wizard builds it.
 bool ServiceStartup::createDailyTask()
 {
-    Tasks::Task task;
-    task.name = m_program.taskName;
-    task.program = QDir::cleanPath(QDir(m_folder).absoluteFilePath(m_program.executableName));
-    task.time = m_program.taskTime;
-    const QString root = QFileInfo(QDir::cleanPath(QDir(m_folder).absolutePath())).path();
-    task.user = Tasks::ownerOf(root);
-    const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
-    if (!registry.isEmpty())
-        task.environment.append({QStringLiteral("ORVANE_REGISTRY"), registry});
+    const Tasks::Task task = dailyTask({m_program.taskName, m_program.taskTime, m_program.executableName}, m_folder);
     QString error;
     if (Tasks::create(task, &error))
         return true;

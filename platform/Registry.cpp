@@ -909,4 +909,28 @@ qint32 importFile(const QString& regFile)
     return result;
 }
 
+qint32 readFile(const QString& regFile, QList<FileKey>* keys)
+{
+    QFile file(regFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? Error::AccessDenied : Error::FileNotFound;
+    const ParsedFile parsed = parse(file.readAll());
+    if (parsed.header != kHeader && parsed.header != kOldHeader)
+        return Error::InvalidData;
+    if (keys) {
+        keys->clear();
+        for (const ParsedSection& s : parsed.sections) {
+            if (!s.readable || !s.hive || s.remove)
+                continue;
+            FileKey key{*s.hive, s.path, {}};
+            for (const ParsedValue& v : s.values) {
+                if (!v.remove)
+                    key.values.append(v.value);
+            }
+            keys->append(key);
+        }
+    }
+    return Error::Success;
+}
+
 } // namespace Registry

@@ -121,4 +121,16 @@ std::optional<QString> readString(Hive hive, const QString& path, const QString&
 // "REGEDIT4"; keys of an unknown top-level key are skipped.
 qint32 importFile(const QString& regFile);
 
+// A key of a registry file and the values it sets.
+struct FileKey {
+    Hive hive = Hive::LocalMachine;
+    QString path;
+    QList<Value> values;
+};
+
+// Reads a registry file without merging it: the keys of known top-level
+// keys that it sets, in file order (deletions left out). 0, 2 when the file
+// is missing, 5 when it cannot be read, 13 when it is no registry file.
+qint32 readFile(const QString& regFile, QList<FileKey>* keys);
+
 } // namespace Registry

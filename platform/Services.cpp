@@ -59,6 +59,8 @@ bool validate(const Service& service, bool needsUser, QString* error)
         if (SafeValues::hasControlCharacter(argument))
             return setError(error, QStringLiteral("A program argument holds a control character."));
     }
+    if (SafeValues::hasControlCharacter(service.description))
+        return setError(error, QStringLiteral("The service description holds a control character."));
     if (needsUser && !SafeValues::isAccountName(service.user))
         return setError(error, QStringLiteral("The account \"%1\" is not a valid user name.").arg(service.user));
     for (const auto& [name, value] : service.environment) {
@@ -373,8 +375,12 @@ std::optional<QString> unitText(const Service& service, QString* error)
     QStringList command{unitQuoted(service.program, true)};
     for (const QString& argument : service.arguments)
         command.append(unitQuoted(argument, true));
+    // "%" is doubled for systemd's specifiers.
+    QString description = service.description.isEmpty() ? QStringLiteral("Orvane service ") + service.name
+                                                         : service.description;
+    description.replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString text = QStringLiteral("[Unit]\n"
-                                  "Description=Orvane service %1\n"
+                                  "Description=%1\n"
                                   "After=network-online.target\n"
                                   "Wants=network-online.target\n"
                                   "\n"
@@ -382,7 +388,7 @@ std::optional<QString> unitText(const Service& service, QString* error)
                                   "Type=simple\n"
                                   "ExecStart=%2\n"
                                   "User=%3\n")
-                       .arg(service.name, command.join(QLatin1Char(' ')), service.user);
+                       .arg(description, command.join(QLatin1Char(' ')), service.user);
     for (const auto& [name, value] : service.environment)
         text += QStringLiteral("Environment=%1\n").arg(unitQuoted(name + QLatin1Char('=') + value, false));
     text += QStringLiteral("KillSignal=SIGTERM\n"
@@ -402,6 +408,21 @@ bool install(const Service& service, QString* error)
     if (backend() == Backend::Systemd)
         return systemdInstall(service, error);
     return validate(service, false, error);
+}
+
+bool enable(const Service& service, QString* error)
+{
+    if (backend() != Backend::Systemd)
+        return validate(service, false, error);
+    if (!unitNameFor(service.name))
+        return validate(service, true, error);
+    if (!QFileInfo::exists(unitPath(service)))
+        return setError(error, notInstalled(service));
+    const QStringList arguments{QStringLiteral("enable"), *unitNameFor(service.name)};
+    const QString failure = systemctlFailure(runSystemctl(arguments, QueryLimitMs), arguments, QueryLimitMs);
+    if (failure.isEmpty())
+        return true;
+    return setError(error, QStringLiteral("The service %1 could not be enabled: %2").arg(service.name, failure));
 }
 
 bool start(const Service& service, qint64 limitMs, QString* error)

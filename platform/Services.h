@@ -37,6 +37,9 @@ struct Service {
     QString user;          // the account a systemd unit runs as
     // Variables the program needs in its environment (ORVANE_REGISTRY, say).
     QList<QPair<QString, QString>> environment;
+    // What the service is, for the service manager's listings; empty gives
+    // "Orvane service <name>".
+    QString description;
 };
 
 // The backend in use: ORVANE_SERVICE_BACKEND when it names one, else systemd
@@ -63,6 +66,11 @@ void setSystemctlProgram(const QString& program);
 // systemd: writes the unit and reloads systemd's units. Pid file: checks the
 // service can be run. Neither starts it.
 bool install(const Service& service, QString* error = nullptr);
+
+// systemd: enables the unit, so it starts with the machine; it is not
+// started now. Pid file: there is no start with the machine; checks the
+// service can be run.
+bool enable(const Service& service, QString* error = nullptr);
 
 // Starts the service unless it runs already (a second copy is never run).
 bool start(const Service& service, qint64 limitMs, QString* error = nullptr);

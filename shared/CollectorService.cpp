@@ -11,6 +11,7 @@ Services::Service collectorService(const QString& installationRoot)
     service.name = CollectorServiceName;
     service.program = QDir(root).filePath(QStringLiteral("Collector/orvane_collector"));
     service.user = Tasks::ownerOf(root);
+    service.description = CollectorServiceDescription;
     // The collector reads the settings this program reads.
     const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
     if (!registry.isEmpty())

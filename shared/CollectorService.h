@@ -12,5 +12,7 @@
 //   QString error;
 //   if (!Services::stop(collectorService(root), 60000, &error)) report(error);
 inline const QString CollectorServiceName = QStringLiteral("OrvaneCollect");
+inline const QString CollectorServiceDescription =
+    QStringLiteral("Orvane Data Collection Service for the Orvane Call Accounting Software.");
 
 Services::Service collectorService(const QString& installationRoot);

@@ -4,7 +4,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
+#include <functional>
 #include <optional>
 
 namespace MessageBox {
@@ -53,8 +55,21 @@ QMessageBox::Icon toIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-Result showDialog(const QString& text, const QString& title, Icon icon, const QList<Result>& buttons,
-                  Result defaultAnswer)
+// Dialogs live on the window thread: work on another thread asks there and
+// waits for the answer.
+template <class T>
+T onWindowThread(const std::function<T()>& ask)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return ask();
+    T answer{};
+    QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+Result dialogOnThisThread(const QString& text, const QString& title, Icon icon, const QList<Result>& buttons,
+                          Result defaultAnswer)
 {
     QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
     for (Result r : buttons)
@@ -68,12 +83,20 @@ Result showDialog(const QString& text, const QString& title, Icon icon, const QL
     return buttons.contains(Result::Cancel) ? Result::Cancel : defaultAnswer;
 }
 
+Result showDialog(const QString& text, const QString& title, Icon icon, const QList<Result>& buttons,
+                  Result defaultAnswer)
+{
+    return onWindowThread<Result>([&] { return dialogOnThisThread(text, title, icon, buttons, defaultAnswer); });
+}
+
 QString inputDialog(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
-    return ok ? text : QString();
+    return onWindowThread<QString>([&] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                   QLineEdit::Normal, defaultText, &ok);
+        return ok ? text : QString();
+    });
 }
 
 } // namespace

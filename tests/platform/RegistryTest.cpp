@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Registry;
 
@@ -276,6 +277,35 @@ TEST(Registry, ImportsARegistryFile)
     EXPECT_EQ(importFile(reg.folder() + "/notes.txt"), Error::InvalidData);
     EXPECT_EQ(importFile(reg.folder() + "/none.reg"), Error::FileNotFound);
     EXPECT_EQ(openKey(Hive::LocalMachine, "Software"), Error::FileNotFound);
+}
+
+// Reading a file leaves the hives alone and gives what it sets, deletions left out.
+TEST(Registry, ReadsARegistryFileWithoutMergingIt)
+{
+    TempRegistry reg;
+    const QString file = reg.folder() + "/defaults.reg";
+    writeFile(file, "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane]\r\n"
+                    "\"CipherKey\"=\"k\\\\\\\"y\"\r\n\"Old\"=-\r\n\r\n"
+                    "[-HKEY_LOCAL_MACHINE\\Software\\Gone]\r\n\r\n"
+                    "[HKEY_NOWHERE\\Software]\r\n\"x\"=\"y\"\r\n");
+    QList<FileKey> keys;
+    ASSERT_EQ(readFile(file, &keys), Error::Success);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys[0].hive, Hive::LocalMachine);
+    EXPECT_EQ(keys[0].path, Orvane);
+    ASSERT_EQ(keys[0].values.size(), 1);
+    EXPECT_EQ(keys[0].values[0].name, "CipherKey");
+    EXPECT_EQ(keys[0].values[0].text, "k\\\"y");
+    EXPECT_EQ(reg.productValue("CipherKey"), "");
+
+    writeFile(reg.folder() + "/notes.txt", "[HKEY_LOCAL_MACHINE\\Software]\n");
+    EXPECT_EQ(readFile(reg.folder() + "/notes.txt", &keys), Error::InvalidData);
+    EXPECT_EQ(readFile(reg.folder() + "/none.reg", &keys), Error::FileNotFound);
+    if (::geteuid() != 0) {
+        QFile::setPermissions(file, QFileDevice::WriteOwner);
+        EXPECT_EQ(readFile(file, &keys), Error::AccessDenied);
+    }
 }
 
 // Run in child processes by the test below: writes values named PREFIX0 ..

@@ -82,7 +82,7 @@ protected:
     }
     Service service() const
     {
-        return Service{"OrvaneCollect", m_program, {}, "orvane", {{"ORVANE_REGISTRY", "/var/lib/orvane/registry"}}};
+        return Service{"OrvaneCollect", m_program, {}, "orvane", {{"ORVANE_REGISTRY", "/var/lib/orvane/registry"}}, {}};
     }
     QTemporaryDir m_root;
     QString m_program;
@@ -122,6 +122,20 @@ TEST_F(UnitFile, QuotesArgumentsAndValuesForSystemd)
     EXPECT_TRUE(text->contains("\" \"--name\" \"a \\\"b\\\" $$HOME 5%% c:\\\\x\"\n")) << text->toStdString();
     EXPECT_TRUE(text->contains("Environment=\"ORVANE_REGISTRY=/srv/it's \\\"here\\\" 100%% $x\"\n"))
         << text->toStdString();
+}
+
+TEST_F(UnitFile, CarriesTheServicesOwnDescription)
+{
+    Service s = service();
+    s.description = "Orvane Data Collection Service, 100% sure.";
+    const std::optional<QString> text = Services::unitText(s);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->startsWith("[Unit]\nDescription=Orvane Data Collection Service, 100%% sure.\n"))
+        << text->toStdString();
+    s.description = "Two\nExecStartPre=/bin/sh";
+    QString error;
+    EXPECT_FALSE(Services::unitText(s, &error));
+    EXPECT_TRUE(error.contains("description")) << error.toStdString();
 }
 
 TEST_F(UnitFile, RefusesWhatCannotGoIntoAUnit)
@@ -242,6 +256,21 @@ TEST_F(SystemdBackend, StartStopAndStatusRunSystemctl)
                                     "[is-active][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
 }
 
+TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
+{
+    QString error;
+    EXPECT_FALSE(Services::enable(service(), &error));
+    EXPECT_EQ(error, "The service OrvaneCollect is not installed.");
+    install();
+    EXPECT_TRUE(Services::enable(service(), &error)) << error.toStdString();
+    answer("enable", "exit", "1");
+    answer("enable", "err", "Access denied\n");
+    EXPECT_FALSE(Services::enable(service(), &error));
+    EXPECT_EQ(error, "The service OrvaneCollect could not be enabled: Access denied");
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[enable][orvane-collect.service]",
+                                    "[enable][orvane-collect.service]"}));
+}
+
 TEST_F(SystemdBackend, NoUnitIsNotInstalledAndRunsNothing)
 {
     QString error;
@@ -303,7 +332,7 @@ protected:
 
     Service service(const QStringList& arguments = {}) const
     {
-        return Service{"OrvaneCollect", m_program, arguments, {}, {{"ORVANE_REGISTRY", "/srv/orvane registry"}}};
+        return Service{"OrvaneCollect", m_program, arguments, {}, {{"ORVANE_REGISTRY", "/srv/orvane registry"}}, {}};
     }
     QString pidFile() const { return m_root.filePath("Collector/OrvaneCollect.pid"); }
     qint64 pidInFile() const

@@ -1,0 +1,310 @@
+#include "dbsetup/DatabaseUpgrade.h"
+
+#include "dbsetup/DatabaseScript.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/DatabaseSettings.h"
+#include "shared/Recordset.h"
+#include "shared/modReg.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using Server = SqlDialect::Server;
+
+const QString UpgradeConnection = QStringLiteral("orvane_dbsetup_upgrade");
+const QString UpgradeLogin = QStringLiteral("ORVANE");
+constexpr int ExtensionWidth = 6;
+
+bool isFixedChar(const QString& type)
+{
+    return type == QLatin1String("char") || type == QLatin1String("character") || type == QLatin1String("nchar");
+}
+
+bool isVarChar(const QString& type)
+{
+    return type == QLatin1String("varchar") || type == QLatin1String("character varying")
+        || type == QLatin1String("nvarchar");
+}
+
+bool isInteger(const QString& type)
+{
+    static const QStringList integers = {QStringLiteral("tinyint"), QStringLiteral("smallint"),
+                                         QStringLiteral("mediumint"), QStringLiteral("int"),
+                                         QStringLiteral("integer"), QStringLiteral("bigint")};
+    return integers.contains(type);
+}
+
+// A role name as PostgreSQL keeps it: always quoted, so its case stays.
+QString quotedRole(const QString& role)
+{
+    QString inner = role;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QStringList extensionStatements(Server server, const UpgradeFacts& facts)
+{
+    const bool narrower = isVarChar(facts.extensionType) && facts.extensionLength > 0
+                          && facts.extensionLength < ExtensionWidth;
+    if (!isFixedChar(facts.extensionType) && !narrower)
+        return {};
+    // A fixed-width column pads its values; a variable one keeps them as typed.
+    const int width = std::max(ExtensionWidth, facts.extensionLength);
+    switch (server) {
+    case Server::MySql:
+        return {QStringLiteral("ALTER TABLE tblextensions MODIFY ExtensionNo varchar(%1);").arg(width)};
+    case Server::SqlServer:
+        return {QStringLiteral("ALTER TABLE tblextensions ALTER COLUMN ExtensionNo varchar(%1);").arg(width)};
+    case Server::PostgreSql:
+        return {QStringLiteral("ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE varchar(%1);").arg(width)};
+    }
+    return {};
+}
+
+QStringList idStatements(Server server, const UpgradeFacts& facts)
+{
+    const bool integer = isInteger(facts.idType);
+    if (integer && facts.idGenerated && facts.idKeyed)
+        return {};
+    switch (server) {
+    case Server::MySql: {
+        const QString type = integer ? facts.idColumnType : QStringLiteral("int");
+        QString sql = QStringLiteral("ALTER TABLE tblphonedata MODIFY ID %1 NOT NULL AUTO_INCREMENT").arg(type);
+        if (!facts.idKeyed)
+            sql += QStringLiteral(", ADD PRIMARY KEY (ID)");
+        return {sql + QLatin1Char(';')};
+    }
+    case Server::SqlServer:
+        // An identity cannot be added to a column: the column is made anew,
+        // and the calls are numbered again.
+        return {QStringLiteral("ALTER TABLE tblphonedata DROP COLUMN ID;"),
+                QStringLiteral("ALTER TABLE tblphonedata ADD ID int IDENTITY(1,1) NOT NULL PRIMARY KEY;")};
+    case Server::PostgreSql: {
+        QStringList sql;
+        if (!integer)
+            sql << QStringLiteral("ALTER TABLE tblphonedata ALTER COLUMN id TYPE integer USING id::integer;");
+        if (!facts.idGenerated) {
+            sql << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;")
+                << QStringLiteral("SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) "
+                                  "FROM tblphonedata;")
+                << QStringLiteral("ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT "
+                                  "nextval('tblphonedata_id_seq');");
+        }
+        if (!facts.idKeyed)
+            sql << QStringLiteral("ALTER TABLE tblphonedata ADD PRIMARY KEY (id);");
+        return sql;
+    }
+    }
+    return {};
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// One catalogue query; nothing (with *error) when the server refuses it.
+std::optional<QList<QHash<QString, QString>>> ask(const QString& connection, const QString& sql,
+                                                  const QVariantList& binds, const QStringList& fields,
+                                                  QString* error)
+{
+    Recordset rs(connection);
+    if (!rs.open(sql, binds)) {
+        fail(error, QStringLiteral("The database's layout could not be read: ") + rs.lastError());
+        return std::nullopt;
+    }
+    QList<QHash<QString, QString>> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QHash<QString, QString> row;
+        for (const QString& field : fields)
+            row.insert(field, rs.field(field));
+        rows.append(row);
+    }
+    return rows;
+}
+
+struct Catalogue {
+    QString tables;    // COUNT(*) AS n of a table named ?
+    QString columns;   // the column named ? of the table named ?
+    QString keyed;     // COUNT(*) AS n: tblphonedata's ID has a key
+};
+
+Catalogue catalogueOf(Server server)
+{
+    switch (server) {
+    case Server::MySql:
+        return {QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.TABLES "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                QStringLiteral("SELECT DATA_TYPE AS datatype, COLUMN_TYPE AS columntype, "
+                               "CHARACTER_MAXIMUM_LENGTH AS width, "
+                               "CASE WHEN EXTRA LIKE '%auto_increment%' THEN 1 ELSE 0 END AS generated "
+                               "FROM information_schema.COLUMNS "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
+                QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                               "AND TABLE_NAME = 'tblphonedata' AND COLUMN_NAME = 'ID' AND COLUMN_KEY <> ''")};
+    case Server::SqlServer:
+        return {QStringLiteral("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ?"),
+                QStringLiteral("SELECT DATA_TYPE AS datatype, DATA_TYPE AS columntype, "
+                               "CHARACTER_MAXIMUM_LENGTH AS width, "
+                               "COLUMNPROPERTY(OBJECT_ID(TABLE_NAME), COLUMN_NAME, 'IsIdentity') AS generated "
+                               "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? AND COLUMN_NAME = ?"),
+                QStringLiteral("SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS "
+                               "WHERE TABLE_NAME = 'tblphonedata' AND CONSTRAINT_TYPE = 'PRIMARY KEY'")};
+    case Server::PostgreSql:
+        return {QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
+                               "WHERE table_schema = current_schema() AND table_name = ?"),
+                QStringLiteral("SELECT data_type AS datatype, data_type AS columntype, "
+                               "character_maximum_length AS width, "
+                               "CASE WHEN column_default LIKE 'nextval(%' OR is_identity = 'YES' THEN 1 ELSE 0 END "
+                               "AS generated FROM information_schema.columns "
+                               "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
+                QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.table_constraints "
+                               "WHERE table_schema = current_schema() AND table_name = 'tblphonedata' "
+                               "AND constraint_type = 'PRIMARY KEY'")};
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList costCountStatements(const QStringList& script)
+{
+    QStringList statements;
+    for (const QString& line : script) {
+        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive)
+            && line.contains(QLatin1String("tblcostcount"), Qt::CaseInsensitive))
+            statements.append(line);
+    }
+    return statements;
+}
+
+QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
+{
+    QStringList sql;
+    if (!facts.costCountExists)
+        sql += costCountScript;
+    sql += extensionStatements(server, facts);
+    const QStringList id = idStatements(server, facts);
+    sql += id;
+    // The daily login's rights on all tables and sequences do not reach the
+    // ones made now.
+    if (server == Server::PostgreSql && !facts.dailyLogin.isEmpty()) {
+        const QString role = quotedRole(facts.dailyLogin);
+        if (!facts.costCountExists)
+            sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO %1;").arg(role);
+        if (!facts.costCountExists || !facts.idGenerated)
+            sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1;").arg(role);
+    }
+    return sql;
+}
+
+std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server server,
+                                             const QString& dailyLogin, QString* error)
+{
+    const bool folded = server == Server::PostgreSql;
+    const auto name = [folded](const char* text) {
+        const QString n = QLatin1String(text);
+        return folded ? n.toLower() : n;
+    };
+    const Catalogue catalogue = catalogueOf(server);
+    const QStringList columnFields = {QStringLiteral("datatype"), QStringLiteral("columntype"),
+                                      QStringLiteral("width"), QStringLiteral("generated")};
+    UpgradeFacts facts;
+
+    const auto tables = ask(connection, catalogue.tables, {name("tblcostcount")}, {QStringLiteral("n")}, error);
+    if (!tables)
+        return std::nullopt;
+    facts.costCountExists = tables->value(0).value(QStringLiteral("n")).toInt() > 0;
+
+    const auto column = [&](const char* table, const char* col) -> std::optional<QHash<QString, QString>> {
+        const auto rows = ask(connection, catalogue.columns, {name(table), name(col)}, columnFields, error);
+        if (!rows)
+            return std::nullopt;
+        if (rows->isEmpty()) {
+            fail(error, QStringLiteral("The database has no column %1 in the table %2.")
+                            .arg(QLatin1String(col), QLatin1String(table)));
+            return std::nullopt;
+        }
+        return rows->first();
+    };
+    const auto extension = column("tblextensions", "ExtensionNo");
+    if (!extension)
+        return std::nullopt;
+    facts.extensionType = extension->value(QStringLiteral("datatype")).toLower();
+    facts.extensionLength = extension->value(QStringLiteral("width")).toInt();
+
+    const auto id = column("tblphonedata", "ID");
+    if (!id)
+        return std::nullopt;
+    facts.idType = id->value(QStringLiteral("datatype")).toLower();
+    facts.idColumnType = id->value(QStringLiteral("columntype"));
+    facts.idGenerated = id->value(QStringLiteral("generated")).toInt() == 1;
+
+    const auto keyed = ask(connection, catalogue.keyed, {}, {QStringLiteral("n")}, error);
+    if (!keyed)
+        return std::nullopt;
+    facts.idKeyed = keyed->value(0).value(QStringLiteral("n")).toInt() > 0;
+
+    if (server == Server::PostgreSql && !dailyLogin.isEmpty()) {
+        const auto roles = ask(connection, QStringLiteral("SELECT COUNT(*) AS n FROM pg_roles WHERE rolname = ?"),
+                               {dailyLogin}, {QStringLiteral("n")}, error);
+        if (!roles)
+            return std::nullopt;
+        if (roles->value(0).value(QStringLiteral("n")).toInt() > 0)
+            facts.dailyLogin = dailyLogin;
+    }
+    return facts;
+}
+
+bool UpgradeDatabase(const QString& dataFile, QString* error)
+{
+    QString ignored;
+    error = error ? error : &ignored;
+    const QString type = readProductValue(QStringLiteral("DBType"));
+    const Server server = type == QLatin1String("1") ? Server::MySql
+                          : type == QLatin1String("2") ? Server::SqlServer
+                                                       : Server::PostgreSql;
+    const QString password = readProductValue(QStringLiteral("DefaultSQLPass"));
+    if (password.isEmpty())
+        return fail(error, QStringLiteral("The database cannot be upgraded: the setting DefaultSQLPass is empty."));
+    const std::optional<QStringList> script = readScriptFromData(dataFile, server, error);
+    if (!script)
+        return false;
+
+    DatabaseSettings settings;
+    settings.setServer(server);
+    settings.host = readProductValue(QStringLiteral("DBIP"));
+    settings.user = UpgradeLogin;
+    settings.password = password;
+    QString why;
+    if (!Database::openConnection(settings, ConnectionString::productDatabase(server),
+                                  ConnectionString::WizardOption, UpgradeConnection, &why)) {
+        Database::closeConnection(UpgradeConnection);
+        return fail(error, QStringLiteral("The database could not be opened with the login %1 for the upgrade: %2")
+                               .arg(UpgradeLogin, why));
+    }
+    QCoreApplication::processEvents();
+
+    bool ok = true;
+    const std::optional<UpgradeFacts> facts =
+        readUpgradeFacts(UpgradeConnection, server, DatabaseSettings::read().user, error);
+    if (!facts) {
+        ok = false;
+    } else {
+        Recordset statement(UpgradeConnection);
+        for (const QString& sql : upgradeStatements(server, *facts, costCountStatements(*script))) {
+            if (!statement.execute(sql)) {
+                ok = fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2")
+                                     .arg(sql, statement.lastError()));
+                break;
+            }
+        }
+    }
+    QCoreApplication::processEvents();
+    Database::closeConnection(UpgradeConnection);
+    return ok;
+}

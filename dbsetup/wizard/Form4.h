@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dbsetup/wizard/WizardPage.h"
+
+class QRadioButton;
+
+// The server page: MySQL, SQL Server or PostgreSQL, each an option without
+// text beside its logo; a click on the logo selects its option. Next is
+// enabled once any server is chosen.
+class Form4 : public WizardPage {
+    Q_OBJECT
+public:
+    explicit Form4(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void choose(QRadioButton* option);
+    void next();
+
+    QList<QRadioButton*> m_options;   // Option1 MySQL, Option2 SQL Server, Option3 PostgreSQL
+    QList<QWidget*> m_logos;          // Image3 .. Image5
+};

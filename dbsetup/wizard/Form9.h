@@ -1,0 +1,30 @@
+#pragma once
+
+#include "dbsetup/InstallationRun.h"
+#include "dbsetup/wizard/WizardPage.h"
+
+class QLabel;
+class QTimer;
+
+// The installation page: a lamp runs along a row of five while the
+// installation works off the window's thread; then the finish page, or on
+// a failure its message and the end of the program.
+class Form9 : public WizardPage {
+    Q_OBJECT
+public:
+    explicit Form9(QWidget* parent = nullptr);
+
+    static constexpr int TickMs = 650;
+    // The lamp lit now, 1 (leftmost) to 5.
+    int litLamp() const;
+
+private:
+    void lampTick();
+    void startInstallation();
+    void installationDone(const InstallationResult& result);
+
+    int m_lampCounter = 1;
+    QList<QLabel*> m_litLamps;   // LitLamp1 .. LitLamp5 over UnlitLamp1 .. UnlitLamp5
+    QTimer* m_lampTimer = nullptr;           // Timer1
+    QTimer* m_installationTimer = nullptr;   // Timer2
+};
