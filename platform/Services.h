@@ -39,7 +39,7 @@ struct Service {
     QList<QPair<QString, QString>> environment;
     // What the service is, for the service manager's listings; empty gives
     // "Orvane service <name>".
-    QString description;
+    QString description = {};
 };
 
 // The backend in use: ORVANE_SERVICE_BACKEND when it names one, else systemd

@@ -82,7 +82,7 @@ protected:
     }
     Service service() const
     {
-        return Service{"OrvaneCollect", m_program, {}, "orvane", {{"ORVANE_REGISTRY", "/var/lib/orvane/registry"}}, {}};
+        return Service{"OrvaneCollect", m_program, {}, "orvane", {{"ORVANE_REGISTRY", "/var/lib/orvane/registry"}}};
     }
     QTemporaryDir m_root;
     QString m_program;
@@ -332,7 +332,7 @@ protected:
 
     Service service(const QStringList& arguments = {}) const
     {
-        return Service{"OrvaneCollect", m_program, arguments, {}, {{"ORVANE_REGISTRY", "/srv/orvane registry"}}, {}};
+        return Service{"OrvaneCollect", m_program, arguments, {}, {{"ORVANE_REGISTRY", "/srv/orvane registry"}}};
     }
     QString pidFile() const { return m_root.filePath("Collector/OrvaneCollect.pid"); }
     qint64 pidInFile() const

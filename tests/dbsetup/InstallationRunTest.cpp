@@ -1,0 +1,157 @@
+#include "dbsetup/InstallationRun.h"
+
+#include "dbsetup/RegistryDefaults.h"
+#include "platform/Services.h"
+#include "platform/Tasks.h"
+#include "shared/CollectorService.h"
+#include "support/TestInstallation.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+SetupChoices ipChoices()
+{
+    SetupChoices c;
+    c.DBType = SqlDialect::Server::MySql;
+    c.DBIP = "10.0.0.7";
+    c.CommMethod = 1;
+    c.SwitchIP = "192.168.1.20";
+    c.SwitchPort = "1752";
+    c.SystemCode = "4";
+    c.SwitchMapping = "Mitel 5000";
+    c.SQLUser = "ORVUSER";
+    c.SQLPass = "quilfern";
+    return c;
+}
+
+// Values 1 to 45 for an IP link, Mitel 5000, at the root /opt/Orvane Suite.
+TEST(InstallationRun, SettingsAreWrittenAsTabled)
+{
+    const QString root = "/opt/Orvane Suite";
+    const QList<SettingValue> expected = {
+        {"", "FeedOn", "0"}, {"", "SwitchIP", "192.168.1.20"}, {"", "SwitchPort", "1752"},
+        {"", "SystemCode", "4"}, {"", "CommMethod", "1"}, {"", "SwitchComm", ""}, {"", "SwitchBaud", ""},
+        {"", "SwitchParity", ""}, {"", "SwitchBits", ""}, {"", "SwitchStop", ""}, {"", "LostCalls", "0"},
+        {"", "V1Reports", "1"}, {"", "Providers", "1"}, {"", "rptTC", "002001118"}, {"", "rptTHC", "180003000"},
+        {"", "rptTDC", "254254170"}, {"", "rptTBC", "162196091"}, {"", "Lang", "1033"}, {"", "SMTPAuth", "0"},
+        {"", "SMTPEmail", ""}, {"", "SMTPPass", ""}, {"", "SMTPPort", ""}, {"", "SMTPServer", ""},
+        {"", "SMTPSSL", ""}, {"", "SMTPUser", ""}, {"", "ProxyIP", ""}, {"", "ProxyPort", ""},
+        {"", "UseProxy", "0"}, {"", "CostCompute", "0"}, {"", "DebugLogging", "0"}, {"", "Importer", "0"},
+        {"", "SQLUser", "ORVUSER"}, {"", "SQLPass", "quilfern"}, {"", "Billing", "S"}, {"", "CollectDB", "0"},
+        {"", "DBIP", "10.0.0.7"}, {"", "ReportsLocation", "/opt/Orvane Suite/Reports"},
+        {"", "DocsLocation", "/opt/Orvane Suite/Reports/Company Docs"}, {"", "Set", "A"},
+        {"Collector", "Version", "1.14.0"}, {"Monitor", "Version", "1.14.0"}, {"Processor", "Version", "1.14.0"},
+        {"Reports", "Version", "1.14.0"}, {"Updates", "Version", "1.14.0"}, {"", "MITINT", "1"}};
+    const QList<SettingValue> values = registryDefaults(ipChoices(), root);
+    ASSERT_EQ(values.size(), expected.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].subKey, expected[i].subKey) << i + 1;
+        EXPECT_EQ(values[i].name, expected[i].name) << i + 1;
+        EXPECT_EQ(values[i].text, expected[i].text) << i + 1 << " " << values[i].name.toStdString();
+    }
+    EXPECT_EQ(dbTypeSetting(ipChoices()).text, "1");
+}
+
+TEST(InstallationRun, SerialLinksAndOtherModelsWriteTheirBranch)
+{
+    struct Case {
+        QString code;
+        QString mitint;
+    };
+    for (const Case& c : {Case{"1", "0"}, Case{"2", "0"}, Case{"3", "0"}, Case{"4", "1"}, Case{"C", "0"}}) {
+        SetupChoices serial = ipChoices();
+        serial.CommMethod = 2;
+        serial.SwitchIP.clear();
+        serial.SwitchPort.clear();
+        serial.SwitchComm = "3";
+        serial.SwitchBaud = "9600";
+        serial.SwitchParity = "E";
+        serial.SwitchBits = "7";
+        serial.SwitchStop = "1.5";
+        serial.SystemCode = c.code;
+        serial.DBType = SqlDialect::Server::PostgreSql;
+        QHash<QString, QString> written;
+        for (const SettingValue& v : registryDefaults(serial, "/srv/orvane"))
+            written.insert(v.subKey + "/" + v.name, v.text);
+        EXPECT_EQ(written.value("/MITINT"), c.mitint) << c.code.toStdString();
+        EXPECT_EQ(written.value("/SystemCode"), c.code);
+        EXPECT_EQ(written.value("/CommMethod"), "2");
+        EXPECT_EQ(written.value("/SwitchIP"), "");
+        EXPECT_TRUE(written.contains("/SwitchIP"));
+        EXPECT_EQ(written.value("/SwitchPort"), "");
+        EXPECT_EQ(written.value("/SwitchComm") + written.value("/SwitchBaud") + written.value("/SwitchParity")
+                      + written.value("/SwitchBits") + written.value("/SwitchStop"),
+                  "39600E71.5");
+        EXPECT_EQ(dbTypeSetting(serial).text, "3");
+    }
+}
+
+class InstallationSteps : public ::testing::Test {
+protected:
+    TestInstallation m_install{{}};
+};
+
+TEST_F(InstallationSteps, TheCollectorServiceIsInstalledNotStarted)
+{
+    QString error;
+    ASSERT_TRUE(InstallCollectorService(m_install.root(), &error)) << error.toStdString();
+    const Services::Service collector = collectorService(m_install.root());
+    EXPECT_EQ(Services::status(collector, &error), Services::State::Stopped);
+    EXPECT_FALSE(QFile::exists(Services::pidFilePath(collector)));
+    // Again, as a second installation does.
+    ASSERT_TRUE(InstallCollectorService(m_install.root(), &error)) << error.toStdString();
+
+    QFile::remove(m_install.root("Collector/orvane_collector"));
+    EXPECT_FALSE(InstallCollectorService(m_install.root(), &error));
+    EXPECT_TRUE(error.contains("orvane_collector")) << error.toStdString();
+}
+
+TEST_F(InstallationSteps, TheDailyTasksRunTheLoadersWithTheirSettings)
+{
+    QString error;
+    ASSERT_TRUE(CreateDailyTasks(m_install.root(), &error)) << error.toStdString();
+    ASSERT_TRUE(CreateDailyTasks(m_install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(QDir(m_install.cron()).entryList(QDir::Files), QStringList({"Orvane_Importer", "Orvane_Processor"}));
+    const struct {
+        const char* name;
+        QTime time;
+        const char* program;
+    } rows[] = {{"Orvane Processor", QTime(0, 1), "Processor/orvane_processor"},
+                {"Orvane Importer", QTime(0, 30), "Importer/orvane_importer"}};
+    for (const auto& row : rows) {
+        const std::optional<Tasks::Task> task = Tasks::query(row.name);
+        ASSERT_TRUE(task) << row.name;
+        EXPECT_EQ(task->schedule, Tasks::Schedule::Daily);
+        EXPECT_EQ(task->time, row.time);
+        EXPECT_EQ(task->program, m_install.root(row.program));
+        EXPECT_EQ(task->user, Tasks::ownerOf(m_install.root()));
+        EXPECT_EQ(task->environment, (QList<QPair<QString, QString>>{{"ORVANE_REGISTRY", m_install.registry().folder()}}));
+    }
+}
+
+// The unit the systemd backend would write for the collector passes systemd's own check.
+TEST_F(InstallationSteps, TheCollectorUnitPassesSystemdsCheck)
+{
+    const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+    if (analyze.isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    const ScopedEnv backend("ORVANE_SERVICE_BACKEND", QByteArray("systemd"));
+    Services::setSystemctlProgram("/bin/true");
+    QString error;
+    ASSERT_TRUE(InstallCollectorService(m_install.root(), &error)) << error.toStdString();
+    Services::setSystemctlProgram({});
+    const QString unit = QDir(m_install.units()).filePath("orvane-collect.service");
+    QFile file(unit);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(
+        "Description=Orvane Data Collection Service for the Orvane Call Accounting Software.\n"));
+    QProcess verify;
+    verify.start(analyze, {"verify", unit});
+    ASSERT_TRUE(verify.waitForFinished(30000));
+    EXPECT_EQ(verify.exitCode(), 0) << verify.readAllStandardError().toStdString();
+}
+
+} // namespace

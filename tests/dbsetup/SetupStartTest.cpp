@@ -1,0 +1,129 @@
+#include "dbsetup/SetupStart.h"
+
+#include "support/TestInstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+const QList<QPair<QString, QString>> Secrets = {{"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"},
+                                                {"DefaultAdminPass", "Adm1n-first"}, {"CipherKey", "Key+of;the\\suite"}};
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(SetupStart, WritesTheSecretSettingsOnlyWhereMissing)
+{
+    TestInstallation install(Secrets);
+    install.registry().setProductValue("CipherKey", "Key-already-in-use");
+    install.registry().setProductValue("DefaultAdminPass", "");
+    QString error;
+    ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(install.registry().productValue("CipherKey"), "Key-already-in-use");
+    EXPECT_EQ(install.registry().productValue("DefaultSQLPass"), "quilfern");
+    EXPECT_EQ(install.registry().productValue("Default3PTPass"), "brindlow");
+    EXPECT_EQ(install.registry().productValue("DefaultAdminPass"), "Adm1n-first");
+
+    // A second start replaces nothing, even when Defaults.reg changed.
+    install.writeDefaults({{"DefaultSQLPass", "other"}, {"Default3PTPass", "other"},
+                           {"DefaultAdminPass", "other"}, {"CipherKey", "other"}});
+    ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(install.registry().productValue("DefaultSQLPass"), "quilfern");
+    EXPECT_EQ(install.registry().productValue("CipherKey"), "Key-already-in-use");
+}
+
+TEST(SetupStart, AMissingOrIncompleteDefaultsFileWritesNothing)
+{
+    TestInstallation install(Secrets);
+    const QString defaults = install.root("Defaults.reg");
+    const struct {
+        const char* why;
+        std::function<void()> spoil;
+        QString message;
+    } cases[] = {
+        {"missing", [&] { QFile::remove(defaults); },
+         "The installation's default settings " + defaults + " are missing."},
+        {"no value", [&] { install.writeDefaults(Secrets.mid(0, 3)); },
+         "The installation's default settings " + defaults + " hold no value CipherKey."},
+        {"not a registry file", [&] {
+             QFile file(defaults);
+             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             file.write("DefaultSQLPass=quilfern\n");
+         },
+         "The installation's default settings " + defaults + " cannot be read."},
+    };
+    for (const auto& c : cases) {
+        install.writeDefaults(Secrets);
+        c.spoil();
+        QString error;
+        EXPECT_FALSE(prepareSetup(install.root(), &error)) << c.why;
+        EXPECT_EQ(error, c.message) << c.why;
+        EXPECT_EQ(entries(install.registry().folder()), QStringList()) << c.why;
+    }
+    if (::geteuid() != 0) {
+        install.writeDefaults(Secrets);
+        QFile::setPermissions(defaults, QFileDevice::WriteOwner);
+        QString error;
+        EXPECT_FALSE(prepareSetup(install.root(), &error));
+        EXPECT_EQ(error, "The installation's default settings " + defaults + " cannot be read.");
+    }
+}
+
+// Each folder the setup writes, in turn below a plain file, where no one
+// (root neither) can make it: the root message names it, and nothing is
+// written anywhere.
+TEST(SetupStart, AnUnwritableFolderAsksForRootAndWritesNothing)
+{
+    const struct {
+        const char* variable;   // nullptr: the collector's folder of the pid-file backend
+    } cases[] = {{"ORVANE_REGISTRY"}, {"ORVANE_CRON_DIR"}, {nullptr}};
+    for (const auto& c : cases) {
+        TestInstallation install(Secrets);
+        QFile plain(install.root("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString folder = install.root("plain/folder");
+        std::optional<ScopedEnv> env;
+        if (c.variable) {
+            env.emplace(c.variable, QFile::encodeName(folder));
+        } else {
+            ASSERT_TRUE(QDir(install.root("Collector")).removeRecursively());
+            ASSERT_TRUE(QFile::link(install.root("plain"), install.root("Collector")));
+        }
+        const QString named = c.variable ? folder : install.root("Collector");
+        QString error;
+        EXPECT_FALSE(prepareSetup(install.root(), &error)) << named.toStdString();
+        EXPECT_EQ(error, "The Orvane setup must be run as root: it cannot write " + named + ".");
+        EXPECT_EQ(entries(install.registry().folder()), QStringList()) << named.toStdString();
+        EXPECT_EQ(entries(install.cron()), QStringList()) << named.toStdString();
+    }
+
+    // Without root, a folder without write permission.
+    if (::geteuid() == 0)
+        return;
+    TestInstallation install(Secrets);
+    ASSERT_TRUE(QFile::setPermissions(install.cron(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString error;
+    EXPECT_FALSE(prepareSetup(install.root(), &error));
+    EXPECT_EQ(error, runAsRootText(install.cron()));
+    EXPECT_EQ(entries(install.registry().folder()), QStringList());
+    QFile::setPermissions(install.cron(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(SetupStart, TheServiceFolderFollowsTheBackend)
+{
+    TestInstallation install(Secrets);
+    EXPECT_EQ(setupFolders(install.root()).last(), install.root("Collector"));
+    const ScopedEnv backend("ORVANE_SERVICE_BACKEND", QByteArray("systemd"));
+    EXPECT_EQ(setupFolders(install.root()), QStringList({install.registry().folder(), install.cron(), install.units()}));
+}
+
+} // namespace
