@@ -1,0 +1,193 @@
+#include "dbsetup/HeadlessSetup.h"
+
+#include "dbsetup/DatabaseCreation.h"
+#include "platform/MessageBox.h"
+#include "platform/Services.h"
+#include "platform/Tasks.h"
+#include "shared/CollectorService.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "support/TestDatabase.h"
+#include "support/TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList SecretNames = {"DefaultSQLPass", "Default3PTPass", "DefaultAdminPass", "CipherKey"};
+
+QList<QPair<QString, QString>> fixtureSecrets()
+{
+    QList<QPair<QString, QString>> secrets;
+    for (const QString& name : SecretNames)
+        secrets.append({name, TestDatabase::fixtureValue(name)});
+    return secrets;
+}
+
+struct RunOutput {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The headless installation of the suite on the shared test servers; each
+// case leaves a database as the test servers' start makes it.
+class InstallationRunDb : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        MessageBox::setMode(MessageBox::Mode::Scripted);
+        MessageBox::clearScript();
+    }
+
+    void TearDown() override
+    {
+        Database::closeConnection("install_check");
+        if (!TestDatabase::serverUp(GetParam()))
+            return;
+        TempRegistry fixture;
+        TestDatabase::useFixtureRegistry(fixture, GetParam());
+        SetupChoices fresh;
+        fresh.DBType = SqlDialect::forType(GetParam())->server();
+        fresh.DBIP = "127.0.0.1";
+        fresh.AdminUser = TestDatabase::adminUser(GetParam());
+        fresh.AdminPass = TestDatabase::adminPassword(GetParam());
+        readInstalledChoices(fresh);
+        CreationOptions options;
+        options.dataFile = ORVANE_BINARY_DIR "/dbsetup/Data.dat";
+        options.replaceExisting = true;
+        const CreationResult result = CreateDatabase(fresh, options);
+        EXPECT_EQ(result.outcome, CreationOutcome::Created) << result.error.toStdString();
+    }
+
+    QStringList installArguments(const QStringList& link, bool replace = true) const
+    {
+        QStringList arguments = {"--install", "--db-type", GetParam(), "--server", "127.0.0.1",
+                                 "--admin-user", TestDatabase::adminUser(GetParam())};
+        if (replace)
+            arguments << "--replace-existing";
+        return arguments + link;
+    }
+
+    RunOutput run(const QStringList& arguments, const QString& adminPass = {})
+    {
+        const ScopedEnv pass("ORVANE_ADMIN_PASS",
+                             (adminPass.isEmpty() ? TestDatabase::adminPassword(GetParam()) : adminPass).toUtf8());
+        QString error;
+        const std::optional<SetupCommand> command = parseSetupCommand(arguments, m_install.root(), &error);
+        EXPECT_TRUE(command) << error.toStdString();
+        if (!command)
+            return {};
+        RunOutput result;
+        QTextStream out(&result.out);
+        QTextStream err(&result.err);
+        result.status = runHeadless(*command, m_install.root(), out, err);
+        out.flush();
+        err.flush();
+        return result;
+    }
+
+    QString value(const QString& name, const QString& subKey = {}) { return m_install.registry().productValue(name, subKey); }
+
+    bool connectAs(const QString& user, const QString& password)
+    {
+        return Database::openConnection(ConnectionString::forProduct(GetParam(), "127.0.0.1", user, password),
+                                        "install_check");
+    }
+
+    QString firstSite(const QString& column)
+    {
+        Recordset rs("install_check");
+        EXPECT_TRUE(rs.open("SELECT * FROM tblsite WHERE ID = 1")) << rs.lastError().toStdString();
+        return rs.field(column);
+    }
+
+    TestInstallation m_install{fixtureSecrets()};
+};
+
+TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)
+{
+    const QStringList ip = {"--switch-ip", "10.20.30.40", "--switch-port", "1752", "--model", "4"};
+    const RunOutput first = run(installArguments(ip));
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+
+    for (const QString& name : SecretNames)
+        EXPECT_EQ(value(name), TestDatabase::fixtureValue(name)) << name.toStdString();
+    EXPECT_EQ(value("FeedOn"), "0");
+    EXPECT_EQ(value("SwitchIP"), "10.20.30.40");
+    EXPECT_EQ(value("MITINT"), "1");
+    EXPECT_EQ(value("DBType"), GetParam());
+    EXPECT_EQ(value("SQLUser"), "ORVUSER");
+    EXPECT_EQ(value("SQLPass"), TestDatabase::fixtureValue("DefaultSQLPass"));
+    EXPECT_EQ(value("ReportsLocation"), m_install.root("Reports"));
+    EXPECT_EQ(value("Version", "Reports"), "1.14.0");
+
+    QString error;
+    EXPECT_EQ(Services::status(collectorService(m_install.root()), &error), Services::State::Stopped);
+    EXPECT_TRUE(Tasks::exists("Orvane Processor"));
+    EXPECT_TRUE(Tasks::exists("Orvane Importer"));
+
+    ASSERT_TRUE(connectAs("ORVUSER", TestDatabase::fixtureValue("DefaultSQLPass")))
+        << "the default login connects to the new database";
+    EXPECT_EQ(firstSite("SwitchIP"), "10.20.30.40");
+    EXPECT_EQ(firstSite("SystemCode"), "4");
+    Database::closeConnection("install_check");
+
+    // A rerun rewrites the settings, keeps the secrets, and meets the database.
+    m_install.registry().setProductValue("FeedOn", "1");
+    m_install.registry().setProductValue("DefaultAdminPass", "Changed-by-admin");
+    Tasks::remove("Orvane Importer");
+    MessageBox::scriptAnswer(MessageBox::Result::No);
+    const RunOutput again = run(installArguments(ip, false));
+    EXPECT_EQ(value("FeedOn"), "0");
+    EXPECT_EQ(value("DefaultAdminPass"), "Changed-by-admin");
+    EXPECT_TRUE(Tasks::exists("Orvane Importer"));
+    if (GetParam() == "1") {
+        EXPECT_EQ(again.status, 0) << again.err.toStdString();
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        EXPECT_EQ(MessageBox::shown().at(0).title, DatabaseDetectedTitle);
+        EXPECT_TRUE(again.out.contains("kept")) << again.out.toStdString();
+    } else {
+        EXPECT_EQ(again.status, 1);
+        EXPECT_TRUE(again.err.startsWith("The database was not created: ")) << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains("exists")) << again.err.toStdString();
+        EXPECT_TRUE(MessageBox::shown().isEmpty());
+    }
+}
+
+TEST_P(InstallationRunDb, ASerialInstallationWithItsOwnLogin)
+{
+    const ScopedEnv sqlPass("ORVANE_SQL_PASS", QByteArray("Own-pass-1"));
+    const RunOutput result = run(installArguments({"--serial", "2,19200,E,7,2", "--model", "C", "--sql-user", "callstaff"}));
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(value("CommMethod"), "2");
+    EXPECT_EQ(value("SwitchIP"), "");
+    EXPECT_EQ(value("SwitchBaud"), "19200");
+    EXPECT_EQ(value("MITINT"), "0");
+    EXPECT_EQ(value("SQLUser"), "callstaff");
+    EXPECT_EQ(value("SQLPass"), "Own-pass-1");
+    ASSERT_TRUE(connectAs(TestDatabase::adminUser(GetParam()), TestDatabase::adminPassword(GetParam())));
+    EXPECT_EQ(firstSite("SwitchIP"), "");
+    EXPECT_EQ(firstSite("SwitchMapping"), "Custom");
+}
+
+TEST_P(InstallationRunDb, ADatabaseFailureKeepsTheEarlierStepsAndSaysWhy)
+{
+    const RunOutput result = run(installArguments({"--switch-ip", "10.0.0.1", "--switch-port", "1752", "--model", "1"}),
+                           "Wrong-Admin-Pass");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith("The database was not created: ")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("Wrong-Admin-Pass"));
+    EXPECT_EQ(value("SwitchIP"), "10.0.0.1");
+    EXPECT_EQ(value("DBType"), GetParam());
+    EXPECT_TRUE(Tasks::exists("Orvane Processor"));
+    QString error;
+    EXPECT_EQ(Services::status(collectorService(m_install.root()), &error), Services::State::Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, InstallationRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+} // namespace
