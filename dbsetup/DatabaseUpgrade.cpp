@@ -195,9 +195,10 @@ QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QS
     if (server == Server::PostgreSql && !facts.dailyLogin.isEmpty()) {
         const QString role = quotedRole(facts.dailyLogin);
         if (!facts.costCountExists)
-            sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO %1;").arg(role);
-        if (!facts.costCountExists || !facts.idGenerated)
-            sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1;").arg(role);
+            sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO %1;").arg(role)
+                << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblcostcount_id_seq TO %1;").arg(role);
+        if (!facts.idGenerated)
+            sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO %1;").arg(role);
     }
     return sql;
 }

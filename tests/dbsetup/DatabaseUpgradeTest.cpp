@@ -1,0 +1,111 @@
+#include "dbsetup/DatabaseUpgrade.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Server = SqlDialect::Server;
+
+const QStringList CostCount = {"CREATE TABLE tblcostcount (x);", "CREATE INDEX ix ON tblcostcount (x);"};
+
+UpgradeFacts current()
+{
+    UpgradeFacts f;
+    f.costCountExists = true;
+    f.extensionType = "varchar";
+    f.extensionLength = 6;
+    f.idType = "int";
+    f.idColumnType = "int(11)";
+    f.idGenerated = true;
+    f.idKeyed = true;
+    return f;
+}
+
+TEST(DatabaseUpgrade, ACurrentDatabaseNeedsNothing)
+{
+    for (Server server : {Server::MySql, Server::SqlServer, Server::PostgreSql}) {
+        UpgradeFacts f = current();
+        if (server == Server::PostgreSql) {
+            f.extensionType = "character varying";
+            f.idType = "integer";
+            f.dailyLogin = "ORVUSER";
+        }
+        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList()) << int(server);
+        // Wider or unbounded extension columns are never narrowed.
+        f.extensionLength = 20;
+        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList());
+        f.extensionLength = 0;
+        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList());
+    }
+}
+
+TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
+{
+    const struct {
+        const char* why;
+        Server server;
+        std::function<void(UpgradeFacts&)> change;
+        QStringList statements;
+    } cases[] = {
+        {"no tblcostcount", Server::MySql, [](UpgradeFacts& f) { f.costCountExists = false; }, CostCount},
+        {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; },
+         {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(6);"}},
+        {"char(10) keeps its width", Server::MySql,
+         [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 10; },
+         {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(10);"}},
+        {"varchar(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionLength = 4; },
+         {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(6);"}},
+        {"plain int key", Server::MySql, [](UpgradeFacts& f) { f.idGenerated = false; },
+         {"ALTER TABLE tblphonedata MODIFY ID int(11) NOT NULL AUTO_INCREMENT;"}},
+        {"plain int", Server::MySql, [](UpgradeFacts& f) { f.idGenerated = false; f.idKeyed = false; },
+         {"ALTER TABLE tblphonedata MODIFY ID int(11) NOT NULL AUTO_INCREMENT, ADD PRIMARY KEY (ID);"}},
+        {"text ID", Server::MySql,
+         [](UpgradeFacts& f) { f.idType = "varchar"; f.idColumnType = "varchar(10)"; f.idGenerated = false; },
+         {"ALTER TABLE tblphonedata MODIFY ID int NOT NULL AUTO_INCREMENT;"}},
+        {"PostgreSQL char(4)", Server::PostgreSql,
+         [](UpgradeFacts& f) { f.extensionType = "character"; f.extensionLength = 4; f.idType = "integer"; },
+         {"ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE varchar(6);"}},
+        {"PostgreSQL plain int", Server::PostgreSql,
+         [](UpgradeFacts& f) { f.idType = "integer"; f.idGenerated = false; f.idKeyed = false; },
+         {"CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;",
+          "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;",
+          "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');",
+          "ALTER TABLE tblphonedata ADD PRIMARY KEY (id);"}},
+        {"PostgreSQL text ID, generated", Server::PostgreSql, [](UpgradeFacts& f) { f.idType = "character varying"; },
+         {"ALTER TABLE tblphonedata ALTER COLUMN id TYPE integer USING id::integer;"}},
+        {"PostgreSQL daily login's rights on what is new", Server::PostgreSql,
+         [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.idGenerated = false;
+             f.costCountExists = false;
+             f.dailyLogin = "ORV\"USER";
+         },
+         CostCount + QStringList{
+             "CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;",
+             "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;",
+             "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');",
+             "GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO \"ORV\"\"USER\";",
+             "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblcostcount_id_seq TO \"ORV\"\"USER\";",
+             "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO \"ORV\"\"USER\";"}},
+        {"SQL Server", Server::SqlServer,
+         [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; f.idGenerated = false; },
+         {"ALTER TABLE tblextensions ALTER COLUMN ExtensionNo varchar(6);", "ALTER TABLE tblphonedata DROP COLUMN ID;",
+          "ALTER TABLE tblphonedata ADD ID int IDENTITY(1,1) NOT NULL PRIMARY KEY;"}},
+    };
+    for (const auto& c : cases) {
+        UpgradeFacts f = current();
+        c.change(f);
+        EXPECT_EQ(upgradeStatements(c.server, f, CostCount), c.statements) << c.why;
+    }
+}
+
+TEST(DatabaseUpgrade, TheNewTableComesFromTheCreationScript)
+{
+    const QStringList script = {"CREATE TABLE tblphonedata (ID SERIAL);", "CREATE TABLE tblcostcount (ID SERIAL);",
+                                "INSERT INTO tblintcodes (Code) VALUES ('tblcostcount');",
+                                "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"};
+    EXPECT_EQ(costCountStatements(script), QStringList({"CREATE TABLE tblcostcount (ID SERIAL);",
+                                                        "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"}));
+}
+
+} // namespace
