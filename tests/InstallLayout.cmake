@@ -13,7 +13,8 @@ set(PROGRAMS
   Processor/orvane_processor
   Importer/orvane_importer)
 set(FILES
-  Data.dat)
+  Data.dat
+  Defaults.reg)
 set(FOLDERS
   "Reports/Company Docs"
   "Reports/Reports/Standard"
@@ -50,6 +51,11 @@ foreach(program IN LISTS PROGRAMS)
     endif()
   endif()
 endforeach()
+# The secret defaults are for root alone.
+execute_process(COMMAND stat -c %a "${ROOT}/Defaults.reg" OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT mode STREQUAL "600")
+  string(APPEND problems "Defaults.reg has mode ${mode}, not 600\n")
+endif()
 file(GLOB_RECURSE installed RELATIVE "${ROOT}" "${ROOT}/*")
 foreach(file IN LISTS installed)
   if(NOT file IN_LIST PROGRAMS AND NOT file IN_LIST FILES)

@@ -127,3 +127,21 @@ TEST(SetupStart, TheServiceFolderFollowsTheBackend)
 }
 
 } // namespace
+
+namespace {
+
+// The Defaults.reg the installation lays out holds every secret setting.
+TEST(SetupStart, TheShippedDefaultsHoldEverySecret)
+{
+    TestInstallation install({});
+    QFile::remove(install.root("Defaults.reg"));
+    ASSERT_TRUE(QFile::copy(ORVANE_SOURCE_DIR "/dbsetup/Defaults.reg", install.root("Defaults.reg")));
+    QString error;
+    ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(install.registry().productValue("DefaultSQLPass"), "quilfern");
+    EXPECT_EQ(install.registry().productValue("Default3PTPass"), "brindlow");
+    for (const QString& name : SecretSettingNames)
+        EXPECT_FALSE(install.registry().productValue(name).isEmpty()) << name.toStdString();
+}
+
+} // namespace
