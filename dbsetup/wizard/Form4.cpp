@@ -25,7 +25,7 @@ Form4::Form4(QWidget* parent) : WizardPage(Head::Banner, parent)
         auto* logo = new QLabel(this);
         logo->setObjectName(QStringLiteral("Image%1").arg(i + 3));
         logo->setPixmap(WizardArtwork::serverLogo(servers[i]));
-        logo->setGeometry(90, y, 220, 44);
+        logo->setGeometry(90, y, 320, 44);
         logo->setCursor(Qt::PointingHandCursor);
         logo->installEventFilter(this);
         m_logos.append(logo);

@@ -26,25 +26,25 @@ Form5::Form5(QWidget* parent) : WizardPage(Head::Banner, parent)
             QStringLiteral("Please select if this is a local or remote database installation. Depending on your "
                            "selection, you may also need to enter any additional details in the boxes provided."),
             24, 66, 450);
-    m_local = WizardControls::option(this, "Option1", QStringLiteral("Local Database"), 24, 110, 200);
-    m_remote = WizardControls::option(this, "Option2", QStringLiteral("Remote Database"), 250, 110, 200);
+    m_local = WizardControls::option(this, "Option1", QStringLiteral("Local Database"), 24, 114, 200);
+    m_remote = WizardControls::option(this, "Option2", QStringLiteral("Remote Database"), 250, 114, 200);
 
-    m_localGroup = WizardControls::group(this, "Frame1", QStringLiteral("Local Database"), QRect(24, 136, 450, 148));
+    m_localGroup = WizardControls::group(this, "Frame1", QStringLiteral("Local Database"), QRect(24, 140, 450, 148));
     m_localUser = WizardControls::box(m_localGroup, "Text1", "Label2", QStringLiteral("Username:"), 12, 24);
     m_localPass = WizardControls::box(m_localGroup, "Text2", "Label3", QStringLiteral("Password:"), 12, 54, true);
     WizardControls::note(m_localGroup, "Label4", AccountNote, QRect(12, 86, 426, 56));
 
-    m_remoteGroup = WizardControls::group(this, "Frame2", QStringLiteral("Remote Database"), QRect(24, 136, 450, 148));
-    m_remoteUser = WizardControls::box(m_remoteGroup, "Text3", "Label5", QStringLiteral("Username:"), 12, 24);
-    m_remotePass = WizardControls::box(m_remoteGroup, "Text4", "Label6", QStringLiteral("Password:"), 12, 52, true);
-    m_address = WizardControls::box(m_remoteGroup, "Text5", "Label7", QStringLiteral("IP Address:"), 12, 80);
-    m_incorrect = WizardControls::incorrectLabel(m_remoteGroup, "Label8", QRect(320, 80, 110, 22));
+    m_remoteGroup = WizardControls::group(this, "Frame2", QStringLiteral("Remote Database"), QRect(24, 140, 450, 148));
+    m_remoteUser = WizardControls::box(m_remoteGroup, "Text3", "Label5", QStringLiteral("Username:"), 12, 20);
+    m_remotePass = WizardControls::box(m_remoteGroup, "Text4", "Label6", QStringLiteral("Password:"), 12, 46, true);
+    m_address = WizardControls::box(m_remoteGroup, "Text5", "Label7", QStringLiteral("IP Address:"), 12, 72);
+    m_incorrect = WizardControls::incorrectLabel(m_remoteGroup, "Label8", QRect(346, 72, 96, 22));
     WizardControls::note(m_remoteGroup, "Label9",
                          AccountNote + QString(36, QLatin1Char(' '))
                              + QStringLiteral("This account must also have remote logon rights."),
-                         QRect(12, 106, 426, 40));
+                         QRect(12, 98, 426, 46));
 
-    addText("Label10", QStringLiteral("Click Next when you have made your selections."), 24, 292, 450);
+    addText("Label10", QStringLiteral("Click Next when you have made your selections."), 24, 294, 450);
     m_next->setEnabled(false);
     connect(m_local, &QRadioButton::clicked, this, [this] { choose(false); });
     connect(m_remote, &QRadioButton::clicked, this, [this] { choose(true); });

@@ -20,10 +20,10 @@ Form6::Form6(QWidget* parent) : WizardPage(Head::Banner, parent)
                            "with the first system only, you will be able to configure additional sites after setup "
                            "has completed)"),
             24, 64, 450);
-    m_serial = WizardControls::option(this, "Option1", QStringLiteral("Serial/Comm Connection"), 24, 112, 200);
-    m_ip = WizardControls::option(this, "Option2", QStringLiteral("IP Network"), 250, 112, 200);
+    m_serial = WizardControls::option(this, "Option1", QStringLiteral("Serial/Comm Connection"), 24, 116, 200);
+    m_ip = WizardControls::option(this, "Option2", QStringLiteral("IP Network"), 250, 116, 200);
 
-    m_serialGroup = WizardControls::group(this, "Frame1", QStringLiteral("Serial/Comm"), QRect(24, 138, 450, 150));
+    m_serialGroup = WizardControls::group(this, "Frame1", QStringLiteral("Serial/Comm"), QRect(24, 142, 450, 146));
     const struct {
         const char* name;
         const char* label;
@@ -36,15 +36,15 @@ Form6::Form6(QWidget* parent) : WizardPage(Head::Banner, parent)
         {"Combo4", "Label5", "PBX Bits:", &DataBitsList},
         {"Combo5", "Label6", "PBX Stop Bit:", &StopBitsList},
     };
-    int y = 22;
+    int y = 20;
     for (const auto& l : lists) {
         m_lists.append(WizardControls::list(m_serialGroup, l.name, l.label, QLatin1String(l.caption), 12, y,
                                             *l.entries));
         y += 25;
     }
 
-    m_ipGroup = WizardControls::group(this, "Frame2", QStringLiteral("IP/Network"), QRect(24, 138, 450, 150));
-    m_incorrect = WizardControls::incorrectLabel(m_ipGroup, "Label9", QRect(132, 24, 110, 20));
+    m_ipGroup = WizardControls::group(this, "Frame2", QStringLiteral("IP/Network"), QRect(24, 142, 450, 146));
+    m_incorrect = WizardControls::incorrectLabel(m_ipGroup, "Label9", QRect(162, 22, 110, 20));
     m_address = WizardControls::box(m_ipGroup, "Text1", "Label7", QStringLiteral("PBX IP Address:"), 12, 46);
     m_port = WizardControls::box(m_ipGroup, "Text2", "Label8", QStringLiteral("PBX SMDR Port:"), 12, 76);
 

@@ -84,7 +84,7 @@ QPixmap sidePicture()
 
 QPixmap serverLogo(Server server)
 {
-    QPixmap picture = blank(220, 44);
+    QPixmap picture = blank(320, 44);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor colour;
@@ -104,7 +104,7 @@ QPixmap serverLogo(Server server)
     font.setPointSize(11);
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(42, 0, 178, 44), Qt::AlignVCenter | Qt::AlignLeft, name);
+    painter.drawText(QRect(42, 0, 278, 44), Qt::AlignVCenter | Qt::AlignLeft, name);
     return picture;
 }
 

@@ -11,7 +11,7 @@ QPixmap headerEmblem();   // 52 x 48
 QPixmap sidePicture();    // 164 x 318
 
 enum class Server { MySql, SqlServer, PostgreSql };
-QPixmap serverLogo(Server server);   // 220 x 44
+QPixmap serverLogo(Server server);   // 320 x 44
 
 QPixmap lamp(bool lit);   // 24 x 24
 

@@ -10,7 +10,7 @@ namespace WizardControls {
 
 namespace {
 
-constexpr int CaptionWidth = 120;
+constexpr int CaptionWidth = 150;
 constexpr int BoxWidth = 180;
 constexpr int RowHeight = 22;
 
