@@ -1,0 +1,156 @@
+#include "dbsetup/CommandLine.h"
+#include "dbsetup/DatabaseCreation.h"
+#include "dbsetup/wizard/Form10.h"
+#include "dbsetup/wizard/Form11.h"
+#include "dbsetup/wizard/Form8.h"
+#include "dbsetup/wizard/Form9.h"
+#include "platform/Tasks.h"
+#include "shared/ConnectionString.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "support/Screenshot.h"
+#include "support/TestDatabase.h"
+#include "support/WizardPages.h"
+
+#include <QSet>
+
+namespace {
+
+QList<QPair<QString, QString>> fixtureSecrets()
+{
+    QList<QPair<QString, QString>> secrets;
+    for (const char* name : {"DefaultSQLPass", "Default3PTPass", "DefaultAdminPass", "CipherKey"})
+        secrets.append({name, TestDatabase::fixtureValue(name)});
+    return secrets;
+}
+
+// The installation and upgrade pages against the shared test servers; each
+// case leaves a database as the test servers' start makes it.
+class WizardDb : public WizardPagesTest, public ::testing::WithParamInterface<QString> {
+protected:
+    WizardDb() : WizardPagesTest(fixtureSecrets()) {}
+
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        WizardPagesTest::SetUp();
+        SetupChoices& c = wizardChoices();
+        c.DBType = server();
+        c.DBIP = "127.0.0.1";
+        c.AdminUser = TestDatabase::adminUser(GetParam());
+        c.AdminPass = TestDatabase::adminPassword(GetParam());
+        c.CommMethod = 1;
+        c.SwitchIP = "10.9.8.7";
+        c.SwitchPort = "1752";
+        c.SystemCode = "1";
+        c.SwitchMapping = "Mitel 3300";
+        c.SQLUser = "ORVUSER";
+        c.SQLPass = TestDatabase::fixtureValue("DefaultSQLPass");
+        for (const auto& [name, value] : fixtureSecrets())
+            m_install.registry().setProductValue(name, value);
+    }
+
+    void TearDown() override
+    {
+        WizardPagesTest::TearDown();
+        Database::closeConnection("wizard_check");
+        if (!TestDatabase::serverUp(GetParam()))
+            return;
+        TempRegistry fixture;
+        TestDatabase::useFixtureRegistry(fixture, GetParam());
+        SetupChoices fresh;
+        fresh.DBType = server();
+        fresh.DBIP = "127.0.0.1";
+        fresh.AdminUser = TestDatabase::adminUser(GetParam());
+        fresh.AdminPass = TestDatabase::adminPassword(GetParam());
+        readInstalledChoices(fresh);
+        CreationOptions options;
+        options.dataFile = ORVANE_BINARY_DIR "/dbsetup/Data.dat";
+        options.replaceExisting = true;
+        const CreationResult result = CreateDatabase(fresh, options);
+        EXPECT_EQ(result.outcome, CreationOutcome::Created) << result.error.toStdString();
+    }
+
+    SqlDialect::Server server() const { return SqlDialect::forType(GetParam())->server(); }
+
+    // Runs the ready page's Next and waits (bounded) for the installation page to go.
+    QSet<int> install()
+    {
+        Form8* ready = Forms::Show<Form8>();
+        click(ready, "Command1");
+        Form9* running = page<Form9>();
+        EXPECT_NE(running, nullptr);
+        if (!running)
+            return {};
+        EXPECT_FALSE(running->findChild<QWidget*>("Command1")->isVisible());
+        EXPECT_FALSE(running->findChild<QWidget*>("Command3")->isVisible());
+        QSet<int> lamps;
+        bool shot = false;
+        const bool ended = QTest::qWaitFor([&] {
+            if (Form9* form = page<Form9>()) {
+                lamps.insert(form->litLamp());
+                if (!shot && form->litLamp() > 0) {
+                    saveScreenshot(form, "Form9");
+                    shot = true;
+                }
+                return false;
+            }
+            return true;
+        }, 120000);
+        EXPECT_TRUE(ended) << "the installation page is still open";
+        return lamps;
+    }
+};
+
+TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
+{
+    if (GetParam() == "1")
+        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // the shared database is there already
+    const QSet<int> lamps = install();
+    if (GetParam() == "3") {
+        // An existing PostgreSQL database stops the run with its message.
+        EXPECT_EQ(page<Form10>(), nullptr);
+        EXPECT_EQ(wizardExitStatus(), 1);
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        EXPECT_TRUE(MessageBox::shown().at(0).text.startsWith("The database was not created: "))
+            << MessageBox::shown().at(0).text.toStdString();
+        EXPECT_EQ(MessageBox::shown().at(0).title, "Orvane Suite - Database Setup");
+        EXPECT_EQ(m_install.registry().productValue("SwitchIP"), "10.9.8.7") << "the earlier steps stay";
+        EXPECT_TRUE(Tasks::exists("Orvane Processor"));
+        return;
+    }
+    ASSERT_NE(page<Form10>(), nullptr) << (MessageBox::shown().isEmpty() ? "" : MessageBox::shown().last().text.toStdString());
+    EXPECT_EQ(wizardExitStatus(), 0);
+    EXPECT_GE(lamps.size(), 2) << "the lamp moves while the installation works";
+    EXPECT_EQ(m_install.registry().productValue("DBType"), "1");
+    EXPECT_TRUE(Tasks::exists("Orvane Importer"));
+    ASSERT_TRUE(Database::openConnection(ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                                      TestDatabase::fixtureValue("DefaultSQLPass")),
+                                         "wizard_check"));
+    Recordset rs("wizard_check");
+    ASSERT_TRUE(rs.open("SELECT * FROM tblsite"));
+    EXPECT_EQ(rs.field("SwitchIP"), "10.9.8.7");
+    click(page<Form10>(), "Command1");
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+}
+
+TEST_P(WizardDb, AFailedUpgradeSaysWhyAndEndsTheWizard)
+{
+    m_install.registry().setProductValue("DBType", GetParam());
+    m_install.registry().setProductValue("DBIP", "127.0.0.1");
+    m_install.registry().setProductValue("DefaultSQLPass", "Not-The-ORVANE-Password");
+    Form11* upgrade = Forms::Show<Form11>();
+    click(upgrade, "Option1");
+    click(upgrade, "Command1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page<Form11>() == nullptr; }, 60000));
+    EXPECT_EQ(page<Form10>(), nullptr);
+    EXPECT_EQ(wizardExitStatus(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown().at(0).text.contains("login ORVANE")) << MessageBox::shown().at(0).text.toStdString();
+    EXPECT_FALSE(MessageBox::shown().at(0).text.contains("Not-The-ORVANE-Password"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WizardDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+} // namespace
