@@ -11,7 +11,8 @@ set(PROGRAMS
   Reports/orvane_reports
   Collector/orvane_collector
   Processor/orvane_processor
-  Importer/orvane_importer)
+  Importer/orvane_importer
+  Monitor/orvane_monitor)
 set(FILES
   ORVANE_DB_MYSQL.database
   ORVANE_DB_MS05.database

@@ -22,6 +22,7 @@ RULES = [
     ("shared/", PROGRAMS, "shared/ serves every program and knows none"),
     ("reports/common/", WINDOW_FOLDERS, "the reports tool's common floor knows no window"),
     ("loaders/importer/", ["loaders/processor/"], "the importer does not reach into the processor"),
+    ("monitor/", [p for p in PROGRAMS if p != "monitor/"], "the monitor carries no other program's code"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
@@ -69,6 +70,8 @@ SELF_TEST_CASES = [
     ("loaders/importer/CsvImporter.cpp", "loaders/processor/Parser.h", "loaders/importer/CsvImporter.cpp:2:"),
     ("loaders/importer/CsvLine.cpp", "loaders/CallStore.h", None),
     ("collector/Collector.cpp", "shared/Database.h", None),
+    ("monitor/Form2.cpp", "reports/common/Artwork.h", "monitor/Form2.cpp:2:"),
+    ("monitor/Form1.cpp", "shared/Recordset.h", None),
 ]
 
 
