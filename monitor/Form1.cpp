@@ -106,9 +106,9 @@ void Form1::showEvent(QShowEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window has no close box: a close asked by the window system (a
-    // key, a taskbar menu) is refused; its buttons and the exit dialog unload it.
-    if (watched == this && event->type() == QEvent::Close && event->spontaneous()) {
+    // The window has no close box: a close asked for (a key, a taskbar menu)
+    // is refused; its buttons and the exit dialog unload it without one.
+    if (watched == this && event->type() == QEvent::Close) {
         event->ignore();
         return true;
     }

@@ -182,7 +182,7 @@ void Form2::place()
     const QRect frame = rightEdgeIn(area, width() + extra.width());
     setFixedHeight(frame.height() - extra.height());
     move(frame.topLeft());
-    m_logo->move(0, height() - m_logo->height() - twips(LogoBottomTwips));
+    m_logo->move((width() - m_logo->width()) / 2, height() - m_logo->height() - twips(LogoBottomTwips));
 }
 
 void Form2::showEvent(QShowEvent* event)

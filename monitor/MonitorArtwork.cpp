@@ -1,6 +1,7 @@
 #include "monitor/MonitorArtwork.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,15 +95,20 @@ QPixmap logo(int width, int height)
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal d = height * 0.7;
-    drawMark(p, QRectF(2, (height - d) / 2, d, d), QColor(110, 150, 200), QColor(30, 70, 130), Qt::white);
+    // Mark and name centred, the name as large as the width lets it be.
+    const qreal d = height * 0.6;
+    const QString name = QStringLiteral("Orvane");
     QFont font(QStringLiteral("Sans Serif"));
     font.setBold(true);
     font.setPixelSize(qMax(8, int(height * 0.34)));
+    while (font.pixelSize() > 8 && d + 4 + QFontMetrics(font).horizontalAdvance(name) > width - 10)
+        font.setPixelSize(font.pixelSize() - 1);
+    const qreal textWidth = QFontMetrics(font).horizontalAdvance(name);
+    const qreal left = (width - d - 4 - textWidth) / 2;
+    drawMark(p, QRectF(left, (height - d) / 2, d, d), QColor(110, 150, 200), QColor(30, 70, 130), Qt::white);
     p.setFont(font);
     p.setPen(QColor(30, 70, 130));
-    p.drawText(QRectF(d + 6, 0, width - d - 6, height), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Orvane"));
+    p.drawText(QRectF(left + d + 4, 0, textWidth + 2, height), Qt::AlignVCenter | Qt::AlignLeft, name);
     return picture;
 }
 

@@ -72,7 +72,7 @@ TrayFallbackWindow::TrayFallbackWindow(frmTaskSample* icon)
     grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
-    setFixedSize(330, 150);
+    setFixedSize(360, 175);
 
     connect(m_icon, &frmTaskSample::iconChanged, this, &TrayFallbackWindow::update);
     update();

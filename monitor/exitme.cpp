@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,13 @@ exitme::exitme()
     auto* label = new QLabel(QStringLiteral("Are you sure you want to exit Orvane Monitor?"), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setGeometry(twips(360), twips(120), twips(3735), twips(255));
+    // The question in one line inside the dialog: a smaller font where the
+    // desktop's would be cut.
+    QFont font = label->font();
+    const int room = width() - label->x() - 4;
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
 
     auto* yesButton = new QPushButton(QStringLiteral("&Yes"), this);
     yesButton->setObjectName(QStringLiteral("Command1"));

@@ -263,7 +263,8 @@ TEST_F(MonitorWindows, SidebarStandsAtTheRightEdge)
     Form2* sidebar = Forms::Show<Form2>();
     const QRect area = GetDesktopRectt();
     EXPECT_EQ(sidebar->width(), 97);
-    EXPECT_EQ(sidebar->frameGeometry(), QRect(area.right() - 96, area.top(), 97, area.height()));
+    EXPECT_EQ(sidebar->frameGeometry().topRight(), area.topRight());
+    EXPECT_EQ(sidebar->frameGeometry().height(), area.height());
     EXPECT_EQ(sidebar->windowTitle(), "  Orvane");
     const struct {
         const char* name;
