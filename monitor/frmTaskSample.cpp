@@ -34,16 +34,30 @@ frmTaskSample::frmTaskSample()
     m_exit = m_menu->addAction(QStringLiteral("Exit"), this, &frmTaskSample::showExit);
     m_exit->setObjectName(QStringLiteral("mnuExit"));
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(MonitorArtwork::trayIcon(MonitorArtwork::IdlePicture), this);
-        m_tray->setObjectName(QStringLiteral("TrayIcon"));
-        m_tray->setToolTip(ToolTip);
-        m_tray->setContextMenu(m_menu);
-        connect(m_tray, &QSystemTrayIcon::activated, this, &frmTaskSample::onActivated);
-    } else {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        createTrayIcon();
+    else
         m_fallback = new TrayFallbackWindow(this);
-    }
     m_sysCheck->start();
+}
+
+void frmTaskSample::createTrayIcon()
+{
+    m_tray = new QSystemTrayIcon(MonitorArtwork::trayIcon(m_picture), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(ToolTip);
+    m_tray->setContextMenu(m_menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &frmTaskSample::onActivated);
+}
+
+void frmTaskSample::dockWhenTrayAppears()
+{
+    // At logon the desktop's notification area may come up after the monitor.
+    if (m_tray || !m_iconAdded || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    createTrayIcon();
+    m_tray->show();
+    m_fallback->hide();
 }
 
 frmTaskSample::~frmTaskSample()
@@ -55,6 +69,7 @@ frmTaskSample::~frmTaskSample()
 
 void frmTaskSample::addIcon()
 {
+    m_iconAdded = true;
     if (m_tray)
         m_tray->show();
     else
@@ -63,6 +78,7 @@ void frmTaskSample::addIcon()
 
 void frmTaskSample::checkFeed()
 {
+    dockWhenTrayAppears();
     const FeedWatch::Step step = m_feedWatch.tick(readProductValue(QStringLiteral("FeedOn")));
     if (step.picture)
         setPicture(*step.picture);

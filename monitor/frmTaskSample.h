@@ -27,7 +27,7 @@ public:
     void addIcon();
 
     // True when the icon is in a notification area, false when the stand-in
-    // window shows it.
+    // window shows it (until a notification area appears).
     bool usesTray() const { return m_tray != nullptr; }
     TrayFallbackWindow* fallbackWindow() const { return m_fallback; }
 
@@ -54,6 +54,8 @@ signals:
     void iconChanged();
 
 private:
+    void createTrayIcon();
+    void dockWhenTrayAppears();
     void setPicture(int index);
     void showBalloon(const QString& title, const QString& text);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
@@ -66,6 +68,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     TrayFallbackWindow* m_fallback = nullptr;
     FeedWatch m_feedWatch;
+    bool m_iconAdded = false;
     float m_iconFrame = 0;
     int m_picture = 0;
     int m_balloons = 0;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -48,14 +49,19 @@ protected:
 
     void TearDown() override
     {
+        unloadAll();
+        Forms::setLastUnloadedHandler([] { QCoreApplication::exit(0); });
+        MessageBox::clearScript();
+        RecCount = 0;
+    }
+
+    static void unloadAll()
+    {
         for (int round = 0; round < 3 && !Forms::loaded().isEmpty(); ++round) {
             for (const QString& name : Forms::loaded())
                 Forms::Unload(name);
         }
         settle();
-        Forms::setLastUnloadedHandler([] { QCoreApplication::exit(0); });
-        MessageBox::clearScript();
-        RecCount = 0;
     }
 
     template <class T = QWidget>
@@ -112,7 +118,7 @@ TEST_F(MonitorWindows, MonitorBarOneOpensNoRealtimeView)
         startMonitor();
         EXPECT_EQ(shown("Form1"), c.realtime) << c.value;
         EXPECT_TRUE(tray()->fallbackWindow()->isVisible());
-        TearDown();
+        unloadAll();
     }
 }
 
@@ -159,6 +165,10 @@ TEST_F(MonitorWindows, FallbackButtonsOpenTheIconsWindows)
 {
     m_reg.setProductValue("MonitorBar", "1");
     startMonitor();
+    QStringList items;
+    for (QAction* action : child<QMenu>(tray(), "mnuRightClick")->actions())
+        items.append(action->objectName() + "=" + action->text());
+    EXPECT_EQ(items, (QStringList{"mnuAbout=About", "mnuExit=Exit"}));
     TrayFallbackWindow* window = tray()->fallbackWindow();
     QTest::mouseClick(child(window, "ShowSidebar"), Qt::LeftButton);
     EXPECT_TRUE(shown("Form2"));

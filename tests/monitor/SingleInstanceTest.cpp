@@ -21,6 +21,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         for (const char* sub : {"registry", "config", "run"})
             ASSERT_TRUE(QDir(m_dir.path()).mkpath(sub));
+        // The Monitor key, as the installation leaves it, so the first start shows no box.
+        QFile hive(path("registry/HKLM.reg"));
+        ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+        hive.write("Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_LOCAL_MACHINE\\Software\\Tessivar Software\\Orvane\\Monitor]\n\n");
+        hive.close();
         QFile::setPermissions(path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("QT_QPA_PLATFORM", "offscreen");
