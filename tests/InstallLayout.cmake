@@ -11,7 +11,8 @@ set(PROGRAMS
   Reports/orvane_reports
   Collector/orvane_collector
   Processor/orvane_processor
-  Importer/orvane_importer)
+  Importer/orvane_importer
+  Monitor/orvane_monitor)
 set(FILES
   Data.dat)
 set(FOLDERS
