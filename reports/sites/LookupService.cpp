@@ -32,21 +32,19 @@ std::u16string_view view(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
 }
 
-QString groupedThousands(qint64 value)
-{
-    QString digits = QString::number(value);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u',');
-    return digits;
-}
-
 } // namespace
 
 QString lookupKey(QStringView text)
 {
     while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
-    return text.toString().toCaseFolded();
+    // Numbers are mostly digits: only text with letters or other scripts
+    // needs folding.
+    for (QChar c : text) {
+        if (c.unicode() > 127 || (c >= u'A' && c <= u'Z'))
+            return text.toString().toCaseFolded();
+    }
+    return text.toString();
 }
 
 std::optional<Rate> Rate::parse(QStringView text)
@@ -167,6 +165,11 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
             key.clear();   // the standard rate is no prefix
         }
         index.keys.append(key);
+        // A tariff row's rate, read once: nothing for an empty Cost (the
+        // standard rate applies), 0 for one that is not a rate.
+        if (table == LookupTable::Costs)
+            m_rowRates.append(trimmedBlanks(row.value).isEmpty() ? std::nullopt
+                                                                 : std::optional<Rate>(Rate::orZero(row.value)));
     }
     for (qsizetype i = 0; i < index.keys.size(); ++i) {
         const QString& key = index.keys.at(i);
@@ -196,39 +199,37 @@ std::optional<qsizetype> LookupService::firstRowOf(const Index& index, std::u16s
     return it->second;
 }
 
+std::optional<qsizetype> LookupService::prefixRow(const Index& in, LookupTable table, QStringView number,
+                                                  int minimumCodeLength) const
+{
+    const QString key = lookupKey(number);
+    const int question = int(table) * 0x10000 + qBound(0, minimumCodeLength, 0xFFFF);
+    {
+        std::lock_guard<std::mutex> lock(m_memoLock);
+        const QHash<QString, qsizetype>& answers = m_prefixMemo[question];
+        const auto it = answers.constFind(key);
+        if (it != answers.cend())
+            return it.value() < 0 ? std::nullopt : std::optional<qsizetype>(it.value());
+    }
+    std::optional<qsizetype> row;
+    const std::u16string_view whole = view(key);
+    for (qsizetype length = qMin(key.size(), in.longestKey); length >= qMax(1, minimumCodeLength); --length) {
+        row = firstRowOf(in, whole.substr(0, size_t(length)));
+        if (row)
+            break;
+    }
+    std::lock_guard<std::mutex> lock(m_memoLock);
+    m_prefixMemo[question].insert(key, row.value_or(-1));
+    return row;
+}
+
 std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QStringView number,
                                                       int minimumCodeLength) const
 {
     const Index* in = index(table);
     if (!in)
         return std::nullopt;
-    const QString key = lookupKey(number);
-    // The memo's key: which question, then the number.
-    QString memoKey;
-    memoKey.reserve(key.size() + 2);
-    memoKey.append(QChar(char16_t(u'A' + int(table))));
-    memoKey.append(QChar(char16_t(qBound(0, minimumCodeLength, 0xFFFF))));
-    memoKey.append(key);
-    std::optional<qsizetype> row;
-    bool remembered = false;
-    {
-        std::lock_guard<std::mutex> lock(m_memoLock);
-        const auto it = m_prefixMemo.constFind(memoKey);
-        if (it != m_prefixMemo.cend()) {
-            row = it.value();
-            remembered = true;
-        }
-    }
-    if (!remembered) {
-        const std::u16string_view whole = view(key);
-        for (qsizetype length = qMin(key.size(), in->longestKey); length >= qMax(1, minimumCodeLength); --length) {
-            row = firstRowOf(*in, whole.substr(0, size_t(length)));
-            if (row)
-                break;
-        }
-        std::lock_guard<std::mutex> lock(m_memoLock);
-        m_prefixMemo.insert(memoKey, row);
-    }
+    const std::optional<qsizetype> row = prefixRow(*in, table, number, minimumCodeLength);
     if (!row)
         return std::nullopt;
     return in->rows.at(*row);
@@ -253,10 +254,11 @@ std::optional<LookupRow> LookupService::FindRateByPrefix(QStringView destNum) co
 
 Rate LookupService::rateFor(QStringView destNum) const
 {
-    const std::optional<LookupRow> row = FindRateByPrefix(destNum);
-    if (!row || trimmedBlanks(row->value).isEmpty())
+    const Index* in = index(LookupTable::Costs);
+    const std::optional<qsizetype> row = in ? prefixRow(*in, LookupTable::Costs, destNum, 1) : std::nullopt;
+    if (!row || !m_rowRates.at(*row))
         return m_defaultRate;
-    return Rate::orZero(row->value);
+    return *m_rowRates.at(*row);
 }
 
 std::optional<qint64> LookupService::billingUnits(QStringView duration, BillingUnit unit)
@@ -314,10 +316,26 @@ qint64 LookupService::ComputeCallCost(QStringView duration, QStringView destNum,
 QString LookupService::FormatPence(qint64 pence)
 {
     const bool negative = pence < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(pence) : quint64(pence);
-    const QString text = groupedThousands(qint64(magnitude / 100)) + u'.'
-                         + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return negative ? u'-' + text : text;
+    quint64 magnitude = negative ? quint64(0) - quint64(pence) : quint64(pence);
+    // Written backwards: two decimals, the point, then digits in threes.
+    char16_t text[40];
+    int at = 40;
+    for (int i = 0; i < 2; ++i) {
+        text[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    text[--at] = u'.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            text[--at] = u',';
+        text[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude > 0);
+    if (negative)
+        text[--at] = u'-';
+    return QString::fromUtf16(text + at, 40 - at);
 }
 
 BillingUnit LookupService::computeCostsBillingUnit(const QString& billing)

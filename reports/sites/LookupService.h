@@ -188,15 +188,20 @@ private:
     void addTable(LookupTable table, const QList<LookupRow>& rows);
     const Index* index(LookupTable table) const;
     static std::optional<qsizetype> firstRowOf(const Index& index, std::u16string_view key);
+    // The row of the longest code beginning number, remembered per number.
+    std::optional<qsizetype> prefixRow(const Index& index, LookupTable table, QStringView number,
+                                       int minimumCodeLength) const;
 
     std::unordered_map<LookupTable, Index> m_tables;
+    QList<std::optional<Rate>> m_rowRates;   // per tblcosts row
     Rate m_defaultRate;
     bool m_hasDefault = false;
 
-    // Answers remembered per table, minimum length and number; guarded by
-    // m_memoLock so a worker and a window may ask at the same time.
+    // Prefix answers remembered per question (table and minimum length) and
+    // normalised number, as a row or -1 for none; guarded by m_memoLock so
+    // a worker and a window may ask at the same time.
     mutable std::mutex m_memoLock;
-    mutable QHash<QString, std::optional<qsizetype>> m_prefixMemo;
+    mutable std::unordered_map<int, QHash<QString, qsizetype>> m_prefixMemo;
 };
 
 // Normalised form of a key: case folded, trailing blanks (spaces, tabs)
