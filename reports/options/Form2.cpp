@@ -121,8 +121,10 @@ QListWidget* rightsList(QWidget* parent, const char* name)
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons)
 {
     auto* row = new QHBoxLayout;
-    for (QWidget* b : buttons)
+    for (QWidget* b : buttons) {
+        b->setMinimumWidth(qMax(96, b->sizeHint().width() + 16));
         row->addWidget(b);
+    }
     row->addStretch();
     return row;
 }
@@ -232,6 +234,8 @@ void Form2::buildSiteDataTab(QWidget* page)
     auto* command42 = button(frame1, "Command42", "Configure Sites");
     auto* text20 = box(frame1, "Text20");
     auto* text21 = box(frame1, "Text21");
+    for (QLineEdit* time : {text20, text21})
+        time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16);
     auto* grid1 = new QGridLayout(frame1);
     grid1->addWidget(label2, 0, 0);
     grid1->addWidget(label3, 0, 1, 1, 3);

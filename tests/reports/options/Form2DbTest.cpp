@@ -138,7 +138,9 @@ protected:
 
     Form2* openFromMenu()
     {
+        const QString server = DBIP;   // the menu is shown as connected elsewhere
         Form1* menu = showMainWindow<Form1>(QString(42, '1'));
+        DBIP = server;
         m_session.LoggedInUser = Marker;
         static_cast<QPushButton*>(child(menu, "Command7"))->click();
         return Forms::loadedForm<Form2>();
