@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int ClientWidth = 900;
+constexpr int ClientWidth = 960;
 constexpr int ClientHeight = 660;
 const QRect TabsPlace(8, 66, ClientWidth - 16, 540);
 
@@ -292,11 +292,11 @@ void Form2::buildSiteDataTab(QWidget* page)
     grid->addWidget(frame27, 1, 0, 2, 1);
     grid->addWidget(frame24, 0, 1, 2, 1);
     auto* lower = new QHBoxLayout;
-    lower->addWidget(frame26);
-    lower->addWidget(frame25);
+    lower->addWidget(frame26, 2);
+    lower->addWidget(frame25, 3);
     grid->addLayout(lower, 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 4);
+    grid->setColumnStretch(1, 5);
 }
 
 void Form2::buildUserAccountsTab(QWidget* page)
