@@ -4,22 +4,28 @@
 #include "platform/gui/Forms.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/BrowseForFolder.h"
+#include "reports/common/Job.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/options/AccessLogService.h"
 #include "reports/options/Form20.h"
 #include "reports/options/ReportColours.h"
 #include "reports/options/RightsList.h"
 #include "reports/options/TestMail.h"
+#include "reports/options/UserAdministration.h"
 #include "reports/reports/Form3.h"
 #include "reports/scheduled/Form16.h"
+#include "reports/sites/ComputeCosts.h"
 #include "reports/sites/Form14.h"
 #include "reports/sites/Form15.h"
 #include "reports/sites/Form17.h"
+#include "shared/Database.h"
 #include "shared/WindowHelpers.h"
+#include "shared/modReg.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -33,6 +39,7 @@
 #include <QListWidget>
 #include <QNetworkInterface>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -214,6 +221,7 @@ Form2::Form2(Session& session, QWidget* parent)
         dialog->setCurrentColor(current);
         return dialog->exec() == QDialog::Accepted ? dialog->selectedColor() : QColor();
     };
+    m_users = new UserAdministration(this, session);
     connectHandlers();
     returnsToMainMenu(this);
     load();
@@ -618,10 +626,14 @@ void Form2::buildHiddenPanels()
 
     // The busy panel of the cost computation.
     QFrame* frame28 = panel(this, "Frame28");
-    frame28->setGeometry(ClientWidth / 2 - 150, ClientHeight / 2 - 40, 300, 80);
     auto* layout28 = new QVBoxLayout(frame28);
     layout28->addWidget(label(frame28, "Label40", "Calculating Call Costings"), 0, Qt::AlignCenter);
     layout28->addWidget(label(frame28, "Label39", "Please Wait..."), 0, Qt::AlignCenter);
+    auto* bar28 = new QProgressBar(frame28);
+    bar28->setObjectName(QStringLiteral("ProgressBar28"));
+    layout28->addWidget(bar28);
+    frame28->setGeometry(ClientWidth / 2 - 150, ClientHeight / 2 - 50, 300, 100);
+    frame28->hide();
 }
 
 void Form2::connectHandlers()
@@ -660,6 +672,7 @@ void Form2::connectHandlers()
         showWindow<Form3>(m_session);
     });
     clicked("Command54", [this] { Form20::open(m_session); });
+    clicked("Command51", [this] { computeCosts(); });
     clicked("Command25", [this] { browse(QStringLiteral("Text16"), QStringLiteral("Select Reports Folder")); });
     clicked("Command45", [this] { browse(QStringLiteral("Text1"), QStringLiteral("Select Company Docs Folder")); });
     clicked("Command47", [this] { setBackup(true); });
@@ -697,6 +710,9 @@ void Form2::load()
     const OptionsLists lists = OptionsController::loadLists();
     showLists(lists);
     m_extensionsRead = lists.extensionsRead;
+    // The account list, the user groups and the group chooser.
+    QString usersError;
+    onSharedDatabase([this](QString* error) { return m_users->fill(error); }, &usersError);
 
     const OptionsValues values = OptionsController::loadValues();
     showValues(values);
@@ -715,15 +731,8 @@ void Form2::showLists(const OptionsLists& lists)
     control<QLabel>(QStringLiteral("Label3"))->setText(lists.siteCount ? QString::number(*lists.siteCount) : QString());
     control<QTreeWidget>(QStringLiteral("ListView1"))->addTopLevelItems(rowItems(lists.extensions));
     control<QTreeWidget>(QStringLiteral("ListView5"))->addTopLevelItems(rowItems(lists.addressBook));
-    control<QTreeWidget>(QStringLiteral("ListView2"))->addTopLevelItems(rowItems(lists.users));
     for (const QString& name : lists.groupNames)
         control<QTreeWidget>(QStringLiteral("ListView3"))->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
-    auto* combo1 = control<QComboBox>(QStringLiteral("Combo1"));
-    combo1->addItem(QString());
-    for (const QString& name : lists.userGroups) {
-        control<QTreeWidget>(QStringLiteral("ListView6"))->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
-        combo1->addItem(name);
-    }
 }
 
 void Form2::showValues(const OptionsValues& values)
@@ -845,6 +854,34 @@ void Form2::exitWithoutSaving()
 {
     if (OptionsController::exitWithoutSaving(SettingsChanged))
         Forms::Unload(this);
+}
+
+// Fills tblcostcount on a worker while Frame28 shows how far it is; the
+// window's controls are disabled and its close refused meanwhile.
+void Form2::computeCosts()
+{
+    if (!granted(34) || !askToComputeCosts())
+        return;
+    auto* frame28 = control<QFrame>(QStringLiteral("Frame28"));
+    auto* bar = control<QProgressBar>(QStringLiteral("ProgressBar28"));
+    bar->setRange(0, 0);
+    frame28->show();
+    frame28->raise();
+    const QString billing = readProductValue(QStringLiteral("Billing"));
+    Job* job = Job::start(this, programDatabaseSettings(), [billing](JobContext& context) {
+        const ComputeCostsResult result = computeCostsOn(context.connectionName(), billing,
+            [&context](int done, int total) { context.progress(done, total); });
+        return result.ok ? JobResult::done(result.rows) : JobResult::failed(result.error);
+    }, {frame28});
+    connect(job, &Job::progressed, bar, [bar](qint64 done, qint64 total) {
+        bar->setRange(0, static_cast<int>(total));
+        bar->setValue(static_cast<int>(done));
+    });
+    connect(job, &Job::finished, this, [frame28](const JobResult& result) {
+        frame28->hide();
+        if (!result.ok)
+            MessageBox::show(computeCostsFailedText(result.error), ComputeCostsTitle, MessageBox::Icon::Exclamation);
+    });
 }
 
 void Form2::browse(const QString& boxName, const QString& prompt)

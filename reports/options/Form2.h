@@ -8,6 +8,7 @@
 #include <functional>
 
 class QTabWidget;
+class UserAdministration;
 struct ReportColour;
 struct Session;
 
@@ -53,6 +54,7 @@ public:
     void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
 
 private:
+    void computeCosts();
     void buildSiteDataTab(QWidget* page);
     void buildUserAccountsTab(QWidget* page);
     void buildExtensionsTab(QWidget* page);
@@ -90,5 +92,6 @@ private:
     Session& m_session;
     QTabWidget* m_tabs = nullptr;
     bool m_extensionsRead = false;
+    UserAdministration* m_users = nullptr;
     ColourChooser m_chooseColour;
 };

@@ -172,17 +172,6 @@ OptionsLists loadLists()
             read(QStringLiteral("tbladdressbook"), [&lists](const Recordset& rs) {
                 lists.addressBook.append({rs.field(QStringLiteral("Name")), rs.field(QStringLiteral("Number"))});
             });
-            read(QStringLiteral("tblusergroups"),
-                 [&lists](const Recordset& rs) { lists.userGroups.append(rs.field(QStringLiteral("Group_Name"))); });
-            bool unreadable = false;
-            read(QStringLiteral("tblusers"), [&lists, &unreadable](const Recordset& rs) {
-                const std::optional<QString> name = decipherFromStorage(rs.field(QStringLiteral("Username")));
-                const std::optional<QString> email = decipherFromStorage(rs.field(QStringLiteral("Email")));
-                unreadable = unreadable || !name || !email;
-                lists.users.append({name.value_or(QString()), email.value_or(QString())});
-            });
-            if (unreadable)
-                lists.failures.append(QStringLiteral("tblusers: some accounts could not be deciphered"));
             return true;
         },
         &error);

@@ -25,8 +25,6 @@ struct OptionsLists {
     bool extensionsRead = false;    // false: Save must leave tblextensions alone
     QStringList groupNames;         // tblgroupnames
     QList<ListRow> addressBook;     // Name, Number
-    QStringList userGroups;         // tblusergroups
-    QList<ListRow> users;           // deciphered Username, Email
     QStringList failures;           // what could not be read, and why
 };
 
