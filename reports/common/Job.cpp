@@ -1,0 +1,165 @@
+#include "reports/common/Job.h"
+
+#include "shared/Database.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+const char* const RunningProperty = "orvaneJobRunning";
+
+QString nextConnectionName()
+{
+    static std::atomic_int counter{0};
+    return QStringLiteral("Job%1").arg(++counter);
+}
+
+JobResult runWithConnection(const std::optional<DatabaseSettings>& settings, const Job::Work& work,
+                            JobContext& context, const QString& connectionName)
+{
+    if (!settings)
+        return work(context);
+    QString error;
+    if (!Database::openConnection(*settings, connectionName, &error)) {
+        QSqlDatabase::removeDatabase(connectionName);
+        return JobResult::failed(error);
+    }
+    JobResult result = work(context);
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return result;
+}
+
+} // namespace
+
+void JobContext::progress(qint64 done, qint64 total, const QString& text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (done < total && m_lastSentMs >= 0 && now - m_lastSentMs < 50)
+        return;
+    m_lastSentMs = now;
+    if (m_send)
+        m_send(done, total, text);
+}
+
+Job::Job(QWidget* window, QList<QWidget*> keepEnabled)
+    : QObject(window), m_window(window), m_keepEnabled(std::move(keepEnabled))
+{
+}
+
+Job* Job::start(QWidget* window, std::optional<DatabaseSettings> settings, Work work,
+                QList<QWidget*> keepEnabled)
+{
+    static const int registered = qRegisterMetaType<JobResult>();
+    Q_UNUSED(registered);
+
+    auto* job = new Job(window, std::move(keepEnabled));
+    job->lockWindow();
+
+    auto context = std::make_shared<JobContext>();
+    context->m_cancel = job->m_cancel;
+    if (settings)
+        context->m_connectionName = nextConnectionName();
+    QPointer<Job> guard(job);
+    context->m_send = [guard](qint64 done, qint64 total, const QString& text) {
+        if (Job* target = guard.data())
+            QMetaObject::invokeMethod(target, [guard, done, total, text] {
+                if (guard)
+                    emit guard->progressed(done, total, text);
+            }, Qt::QueuedConnection);
+    };
+
+    job->m_thread = QThread::create([job, guard, settings = std::move(settings), work = std::move(work), context] {
+        JobResult result;
+        try {
+            result = runWithConnection(settings, work, *context, context->m_connectionName);
+        } catch (const std::exception& e) {
+            result = JobResult::failed(QString::fromLocal8Bit(e.what()));
+        }
+        // The job lives on the window's thread: the end is delivered there.
+        QMetaObject::invokeMethod(job, [job, result] { job->end(result); }, Qt::QueuedConnection);
+    });
+    job->m_thread->start();
+    return job;
+}
+
+bool Job::isRunning(const QWidget* window)
+{
+    return window && window->property(RunningProperty).toBool();
+}
+
+void Job::lockWindow()
+{
+    m_window->setProperty(RunningProperty, true);
+    m_window->installEventFilter(this);
+    disableExceptKept(m_window);
+}
+
+// Disables the enabled controls under parent, going down only into the
+// containers that hold a control named to stay enabled.
+void Job::disableExceptKept(QWidget* parent)
+{
+    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->isWindow() || !child->isEnabled() || m_keepEnabled.contains(child))
+            continue;
+        const bool holdsKept = std::any_of(m_keepEnabled.cbegin(), m_keepEnabled.cend(),
+                                           [child](QWidget* kept) { return child->isAncestorOf(kept); });
+        if (holdsKept) {
+            disableExceptKept(child);
+            continue;
+        }
+        child->setEnabled(false);
+        m_disabled << child;
+    }
+}
+
+void Job::unlockWindow()
+{
+    for (const QPointer<QWidget>& widget : std::as_const(m_disabled))
+        if (widget)
+            widget->setEnabled(true);
+    m_disabled.clear();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        m_window->setProperty(RunningProperty, false);
+    }
+}
+
+Job::~Job()
+{
+    // A window destroyed while its job runs: the work is asked to stop and
+    // waited for, so the worker never outlives its job.
+    if (m_thread) {
+        cancel();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void Job::end(const JobResult& result)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    unlockWindow();
+    emit finished(result);
+    deleteLater();
+}
+
+bool Job::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
