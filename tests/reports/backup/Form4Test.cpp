@@ -103,6 +103,10 @@ TEST_F(Form4Test, RightsShowFramesAndBoxes)
             EXPECT_TRUE(box(w, name)->isReadOnly() && box(w, name)->text().isEmpty());
         EXPECT_FALSE(child(w, "Frame3")->isVisible());
         saveScreenshot(w, "Form4-" + QString(c.shown));
+        if (c.rights == All) {
+            child(w, "Frame3")->show();
+            saveScreenshot(w, "Form4-progress");
+        }
         unloadAll();
     }
 }
