@@ -9,7 +9,8 @@
 // box service in its standard-error mode). Returns the exit code: 0 when the
 // run is done (an argument naming neither mode does nothing and is done),
 // non-zero when the server address is not set, a folder of the installation
-// is missing, the backup failed or wrote a value with "?" in it, or the scheduled report was not run.
+// is missing, the backup failed or wrote a value with "?" in it, or the
+// scheduled report was not run.
 int runWithoutWindows(const QString& argumentText);
 
 // The two modes on their own, after the start-up steps.
