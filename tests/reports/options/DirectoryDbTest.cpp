@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -105,9 +106,11 @@ protected:
         return path;
     }
 
-    Form2* openOptions()
+    Form2* openOptions(int tab)
     {
         Form2* options = show<Form2>();
+        child<QTabWidget>(options, "SSTab1")->setCurrentIndex(tab);
+        settle();
         reopen();
         return options;
     }
@@ -160,7 +163,7 @@ TEST_P(DirectoryDb, ScanKeepsTheFirstOfEachExtensionAndSkipsTrunksAndBlanks)
 
 TEST_P(DirectoryDb, GetFromDataAnsweredNoChangesNothing)
 {
-    Form2* options = openOptions();
+    Form2* options = openOptions(2);
     auto* list = child<QTreeWidget>(options, "ListView1");
     list->clear();
     list->addTopLevelItem(new QTreeWidgetItem(QStringList{"201", "Reception"}));
@@ -176,7 +179,7 @@ TEST_P(DirectoryDb, GetFromDataAnsweredNoChangesNothing)
 
 TEST_P(DirectoryDb, GetFromDataRunsAsAJobAndReplacesTheList)
 {
-    Form2* options = openOptions();
+    Form2* options = openOptions(2);
     auto* list = child<QTreeWidget>(options, "ListView1");
     list->addTopLevelItem(new QTreeWidgetItem(QStringList{"H19X", "Typed name"}));
     MessageBox::scriptAnswer(MessageBox::Result::Yes);
@@ -195,7 +198,7 @@ TEST_P(DirectoryDb, GetFromDataRunsAsAJobAndReplacesTheList)
 // row; a double-click after Add with the number unchanged is a duplicate.
 TEST_P(DirectoryDb, ExtensionEditorAddsEditsAndRefuses)
 {
-    Form2* options = openOptions();
+    Form2* options = openOptions(2);
     auto* list = child<QTreeWidget>(options, "ListView1");
     list->clear();
     auto* text8 = child<QLineEdit>(options, "Text8");
@@ -306,7 +309,7 @@ TEST_P(DirectoryDb, GroupEditorAddsToTheGroupClickedLast)
 {
     const int first = addGroup("H19 first");
     const int second = addGroup("H19 second");
-    Form2* options = openOptions();
+    Form2* options = openOptions(3);
     auto* groups = child<QTreeWidget>(options, "ListView3");
     auto* members = child<QTreeWidget>(options, "ListView4");
     QTreeWidgetItem* firstRow = rowOf(groups, "H19 first");
@@ -391,7 +394,7 @@ TEST_P(DirectoryDb, FailingImportLeavesTheBookAsItWas)
 
 TEST_P(DirectoryDb, AddressBookWindowAddsRefusesImportsAndDeletes)
 {
-    Form2* options = openOptions();
+    Form2* options = openOptions(5);
     auto* list = child<QTreeWidget>(options, "ListView5");
     clickButton(options, "Command26");
     EXPECT_EQ(child<QLabel>(options, "Label22")->text(), "Add Number");
