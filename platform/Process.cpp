@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace Process {
 
 namespace {
@@ -19,8 +21,9 @@ namespace {
 // not to spin.
 constexpr int LookMs = 20;
 
-void setChannels(QProcess& process, Window window)
+void setChannels(QProcess& process, const Options& options)
 {
+    const Window window = options.window;
     if (window == Window::Shown) {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -28,18 +31,32 @@ void setChannels(QProcess& process, Window window)
     }
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(options.captureErrorOutput && options.wait ? QProcess::SeparateChannels
+                                                                             : QProcess::ForwardedErrorChannel);
 }
 
-void readEnd(const QProcess& process, Result& result)
+void setEnvironment(QProcess& process, const Options& options)
 {
+    if (options.environment.isEmpty())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : options.environment)
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+}
+
+void readEnd(QProcess& process, Result& result)
+{
+    result.errorOutput += QString::fromLocal8Bit(process.readAllStandardError());
     result.finished = true;
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = result.crashed ? -1 : process.exitCode();
 }
 
-Result startDetached(QProcess& process)
+Result startDetached(QProcess& process, const Options& options)
 {
+    if (options.newSession)
+        process.setChildProcessModifier([] { ::setsid(); });
     Result result;
     result.started = process.startDetached(&result.pid);
     if (!result.started)
@@ -56,10 +73,11 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
     process->setArguments(arguments);
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
-    setChannels(*process, options.window);
+    setChannels(*process, options);
+    setEnvironment(*process, options);
 
     if (!options.wait)
-        return startDetached(*process);
+        return startDetached(*process, options);
 
     Result result;
     process->start();
@@ -87,6 +105,7 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
     if (options.killAtLimit) {
         process->kill();
         process->waitForFinished(-1);
+        result.errorOutput = QString::fromLocal8Bit(process->readAllStandardError());
         return result;
     }
     // Left running: the process object lives on until the program ends, so

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,6 +31,14 @@ struct Options {
     // run on (it is reaped when it ends while our event loop runs).
     bool killAtLimit = false;
     QString workingDirectory;   // empty: ours
+    // Variables set for the program on top of our own environment.
+    QList<QPair<QString, QString>> environment;
+    // Without wait: the program runs in a session of its own, so it outlives
+    // ours and never reads our terminal (a service started by hand).
+    bool newSession = false;
+    // With wait, Hidden: the program's error output is kept in
+    // Result::errorOutput instead of reaching ours.
+    bool captureErrorOutput = false;
 };
 
 struct Result {
@@ -38,6 +48,7 @@ struct Result {
     int exitCode = -1;          // when it ended normally
     qint64 pid = 0;
     QString error;              // why it could not be started
+    QString errorOutput;        // with captureErrorOutput, what it wrote there
 };
 
 // Starts program with arguments and, when asked, waits for it while our

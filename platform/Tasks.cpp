@@ -1,5 +1,7 @@
 #include "platform/Tasks.h"
 
+#include "platform/SafeValues.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,15 +20,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-bool hasControlCharacter(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
 }
 
 // A word for /bin/sh: single-quoted, an inner quote closed, escaped and
@@ -77,18 +70,6 @@ std::optional<QStringList> commandWords(const QString& command)
     return words;
 }
 
-bool validUser(const QString& user)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]{0,31}$"));
-    return pattern.match(user).hasMatch();
-}
-
-bool validVariableName(const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
-}
-
 bool validate(const Task& task, QString* error)
 {
     if (!fileNameFor(task.name)) {
@@ -98,19 +79,12 @@ bool validate(const Task& task, QString* error)
                             .arg(MaxNameLength));
         return false;
     }
-    const QFileInfo program(task.program);
-    if (task.program.isEmpty() || hasControlCharacter(task.program) || !program.isAbsolute()
-        || QDir::cleanPath(task.program) != task.program) {
-        setError(error, QStringLiteral("The program path \"%1\" is not a plain absolute path.")
-                            .arg(task.program));
-        return false;
-    }
-    if (!program.isFile() || !program.isExecutable()) {
-        setError(error, QStringLiteral("The program \"%1\" is not an executable file.").arg(task.program));
+    if (const std::optional<QString> problem = SafeValues::programProblem(task.program)) {
+        setError(error, *problem);
         return false;
     }
     for (const QString& argument : task.arguments) {
-        if (hasControlCharacter(argument)) {
+        if (SafeValues::hasControlCharacter(argument)) {
             setError(error, QStringLiteral("A program argument holds a control character."));
             return false;
         }
@@ -127,12 +101,12 @@ bool validate(const Task& task, QString* error)
         setError(error, QStringLiteral("The day of the month must be 1 to 31."));
         return false;
     }
-    if (!validUser(task.user)) {
+    if (!SafeValues::isAccountName(task.user)) {
         setError(error, QStringLiteral("The account \"%1\" is not a valid user name.").arg(task.user));
         return false;
     }
     for (const auto& [name, value] : task.environment) {
-        if (!validVariableName(name) || hasControlCharacter(value)) {
+        if (!SafeValues::isEnvironmentEntry(name, value)) {
             setError(error, QStringLiteral("The environment variable \"%1\" is not valid.").arg(name));
             return false;
         }

@@ -60,12 +60,12 @@ QStringList SiteTable::columns()
     return names;
 }
 
-std::optional<QList<SiteRow>> SiteTable::readAll()
+std::optional<QList<SiteRow>> SiteTable::select(const QString& sql, const QVariantList& values)
 {
     m_error.clear();
     m_errorCode.clear();
     Recordset rs(m_connection);
-    if (!rs.open(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"))) {
+    if (!rs.open(sql, values)) {
         m_error = rs.lastError();
         m_errorCode = rs.lastErrorCode();
         return std::nullopt;
@@ -79,6 +79,42 @@ std::optional<QList<SiteRow>> SiteTable::readAll()
         rows.append(row);
     }
     return rows;
+}
+
+std::optional<QList<SiteRow>> SiteTable::readAll()
+{
+    return select(QStringLiteral("SELECT * FROM tblsite ORDER BY ID"), {});
+}
+
+std::optional<SiteRow> SiteTable::read(int id)
+{
+    const std::optional<SqlDialect> dialect = openDialect();
+    if (!dialect)
+        return std::nullopt;
+    const std::optional<QList<SiteRow>> rows =
+        select(QStringLiteral("SELECT * FROM tblsite WHERE %1 = ?").arg(dialect->name(Id)), {id});
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first();
+}
+
+std::optional<QList<int>> SiteTable::ids()
+{
+    m_error.clear();
+    m_errorCode.clear();
+    const std::optional<SqlDialect> dialect = openDialect();
+    if (!dialect)
+        return std::nullopt;
+    Recordset rs(m_connection);
+    if (!rs.open(QStringLiteral("SELECT %1 FROM tblsite ORDER BY %1").arg(dialect->name(Id)))) {
+        m_error = rs.lastError();
+        m_errorCode = rs.lastErrorCode();
+        return std::nullopt;
+    }
+    QList<int> found;
+    for (; !rs.eof(); rs.moveNext())
+        found.append(rs.field(0).trimmed().toInt());
+    return found;
 }
 
 std::optional<SqlDialect> SiteTable::openDialect()

@@ -53,6 +53,13 @@ public:
     // Every row, in ID order; nothing when the table cannot be read.
     std::optional<QList<SiteRow>> readAll();
 
+    // The row with that ID; nothing when there is none (lastError() empty)
+    // or the table cannot be read (lastError() says why).
+    std::optional<SiteRow> read(int id);
+
+    // Every stored ID, in order; nothing when the table cannot be read.
+    std::optional<QList<int>> ids();
+
     // Adds the row; changes every column of the row with its ID; removes the
     // row with that ID. An update or removal of no row is not a failure.
     bool insert(const SiteRow& row);
@@ -67,6 +74,7 @@ private:
     // The connection's dialect; nothing, with the error set, when it has none.
     std::optional<SqlDialect> openDialect();
     bool run(const QString& sql, const QVariantList& values);
+    std::optional<QList<SiteRow>> select(const QString& sql, const QVariantList& values);
 
     QString m_connection;
     QString m_error;

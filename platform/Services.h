@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Services: programs that run on their own until stopped. Where systemd runs
+// (/run/systemd/system exists) a service is the systemd unit named after it
+// ("OrvaneCollect" is orvane-collect.service) in the unit folder
+// (ORVANE_SYSTEMD_DIR, default /etc/systemd/system); elsewhere it is a
+// detached process whose pid file (<name>.pid) lies in the program's folder.
+// ORVANE_SERVICE_BACKEND ("systemd" or "pidfile") overrides the choice.
+//
+//   const Services::Service collector{"OrvaneCollect", "/opt/orvane/Collector/orvane_collector"};
+//   QString error;
+//   if (!Services::stop(collector, 60000, &error)) report(error);
+//
+// Every operation blocks until it is done or its limit has passed, so a
+// window runs it off its own thread. Each returns success or a clear error.
+namespace Services {
+
+enum class Backend { Systemd, PidFile };
+
+enum class State {
+    NotInstalled,   // no unit file (systemd) or no program to run (pid file)
+    Stopped,
+    Running,
+};
+
+struct Service {
+    QString name;          // "OrvaneCollect": a letter, then letters and digits
+    QString program;       // absolute path of an executable file
+    QStringList arguments;
+    QString user;          // the account a systemd unit runs as
+    // Variables the program needs in its environment (ORVANE_REGISTRY, say).
+    QList<QPair<QString, QString>> environment;
+};
+
+// The backend in use: ORVANE_SERVICE_BACKEND when it names one, else systemd
+// where it runs.
+Backend backend();
+
+// The folder of the unit files.
+QString systemdFolder();
+
+// The unit's file name for a service name ("OrvaneCollect" gives
+// "orvane-collect.service"); nothing for a name that cannot be one.
+std::optional<QString> unitNameFor(const QString& serviceName);
+
+// The pid file of the pid-file backend: <name>.pid beside the program.
+QString pidFilePath(const Service& service);
+
+// The unit file's text (the validation of install() applies).
+std::optional<QString> unitText(const Service& service, QString* error = nullptr);
+
+// The systemctl program the systemd backend runs; empty: "systemctl" on the
+// search path. Tests put a stand-in there.
+void setSystemctlProgram(const QString& program);
+
+// systemd: writes the unit and reloads systemd's units. Pid file: checks the
+// service can be run. Neither starts it.
+bool install(const Service& service, QString* error = nullptr);
+
+// Starts the service unless it runs already (a second copy is never run).
+bool start(const Service& service, qint64 limitMs, QString* error = nullptr);
+
+// Stops the service and waits for its end, at most limitMs. A service that
+// does not run is stopped already.
+bool stop(const Service& service, qint64 limitMs, QString* error = nullptr);
+
+// Whether the service is installed and runs; nothing when that cannot be told.
+std::optional<State> status(const Service& service, QString* error = nullptr);
+
+} // namespace Services

@@ -1,0 +1,237 @@
+#include "reports/sites/SiteService.h"
+
+#include "shared/AccessLog.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "shared/WindowHelpers.h"
+
+#include <algorithm>
+
+namespace SiteService {
+
+namespace {
+
+bool setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// A box's text as stored: an empty box is an empty text, never NULL.
+QString stored(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+QString systemCodeFor(const QString& mapping)
+{
+    const qsizetype model = Models.indexOf(mapping);
+    return model < 0 ? QStringLiteral("C") : QString::number(model + 1);
+}
+
+QString externalDatabaseFor(const QString& system)
+{
+    const qsizetype index = ExternalSystems.indexOf(system);
+    return QString::number(index < 0 ? 0 : index);
+}
+
+std::optional<QString> systemFor(const QString& externalDatabase)
+{
+    for (int i = 0; i < ExternalSystems.size(); ++i) {
+        if (externalDatabase == QString::number(i))
+            return ExternalSystems[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<int> nextNumber(const QList<int>& ids)
+{
+    if (ids.isEmpty())
+        return 1;
+    const int highest = *std::max_element(ids.begin(), ids.end());
+    if (highest < MaxSites)
+        return qMax(highest, 0) + 1;
+    for (int number = 1; number <= MaxSites; ++number) {
+        if (!ids.contains(number))
+            return number;
+    }
+    return std::nullopt;
+}
+
+bool atLimit(int siteCount)
+{
+    return siteCount >= MaxSites;
+}
+
+QList<SiteCheck> checks(const SitePanel& panel)
+{
+    QList<SiteCheck> found;
+    if (panel.SwitchIP.isEmpty()) {
+        found.append(NoAddressWarning);
+    } else if (!IsIP(panel.SwitchIP)) {
+        found.append(BadAddressStop);
+        return found;
+    }
+    if (panel.SwitchPort.isEmpty())
+        found.append(NoPortWarning);
+    return found;
+}
+
+SiteRow rowFrom(const SitePanel& panel, int id, const QString& storedPassword)
+{
+    SiteRow row;
+    row.ID = id;
+    row.Name = stored(panel.Name);
+    row.Email = stored(panel.Email);
+    row.Addy1 = stored(panel.Addy1);
+    row.Addy2 = stored(panel.Addy2);
+    row.Addy3 = stored(panel.Addy3);
+    row.Addy4 = stored(panel.Addy4);
+    row.Postcode = stored(panel.Postcode);
+    row.Area = stored(panel.Area);
+    row.VM = stored(panel.VM);
+    row.SwitchIP = stored(panel.SwitchIP);
+    row.SwitchPort = stored(panel.SwitchPort);
+    row.SwitchMapping = stored(panel.Mapping);
+    row.SystemCode = systemCodeFor(panel.Mapping);
+    row.PTDatabase = externalDatabaseFor(panel.System);
+    row.PTUser = stored(panel.PTUser);
+    row.PTPass = panel.PTPass.isEmpty() ? storedPassword : panel.PTPass;
+    row.PTName = stored(panel.PTName);
+    return row;
+}
+
+SitePanel panelFrom(const SiteRow& row)
+{
+    SitePanel panel;
+    panel.Name = row.Name;
+    panel.Email = row.Email;
+    panel.Addy1 = row.Addy1;
+    panel.Addy2 = row.Addy2;
+    panel.Addy3 = row.Addy3;
+    panel.Addy4 = row.Addy4;
+    panel.Postcode = row.Postcode;
+    panel.VM = row.VM;
+    panel.Area = row.Area;
+    panel.SwitchIP = row.SwitchIP;
+    panel.SwitchPort = row.SwitchPort;
+    panel.Mapping = row.SwitchMapping;
+    panel.System = systemFor(row.PTDatabase).value_or(QString());
+    panel.PTUser = row.PTUser;
+    panel.PTName = row.PTName;
+    return panel;
+}
+
+QStringList listTexts(const SiteRow& row)
+{
+    return {QString::number(row.ID), row.Name,  row.Email,      row.Addy1,         row.Addy2,
+            row.Addy3,               row.Addy4, row.Postcode,   row.Area,          row.VM,
+            row.SwitchIP,            row.SwitchPort, row.SwitchMapping, row.SystemCode, row.PTDatabase,
+            row.PTUser,              row.PTPass.isEmpty() ? QString() : HiddenPassword, row.PTName};
+}
+
+bool load(SiteList* list, QString* error)
+{
+    SiteTable table(DbConnection);
+    const std::optional<QList<SiteRow>> sites = table.readAll();
+    if (!sites)
+        return setError(error, QStringLiteral("The sites cannot be read: %1").arg(table.lastError()));
+    list->sites = *sites;
+
+    Recordset layouts(DbConnection);
+    if (!layouts.open(QStringLiteral("SELECT Mapping_Name FROM tblphonemapping")))
+        return setError(error, QStringLiteral("The field layouts cannot be read: %1").arg(layouts.lastError()));
+    list->layouts.clear();
+    for (; !layouts.eof(); layouts.moveNext())
+        list->layouts.append(layouts.field(0));
+    return true;
+}
+
+bool readSite(int id, SiteRow* row, QString* error)
+{
+    SiteTable table(DbConnection);
+    const std::optional<SiteRow> found = table.read(id);
+    if (found) {
+        *row = *found;
+        return true;
+    }
+    if (!table.lastError().isEmpty())
+        return setError(error, QStringLiteral("The site %1 cannot be read: %2").arg(id).arg(table.lastError()));
+    return setError(error, QStringLiteral("The site %1 no longer exists.").arg(id));
+}
+
+SaveOutcome add(const SitePanel& panel, int* id, QString* error)
+{
+    SiteTable table(DbConnection);
+    const std::optional<QList<int>> ids = table.ids();
+    if (!ids) {
+        setError(error, QStringLiteral("The sites cannot be read: %1").arg(table.lastError()));
+        return SaveOutcome::Failed;
+    }
+    const std::optional<int> number = nextNumber(*ids);
+    if (atLimit(int(ids->size())) || !number)
+        return SaveOutcome::AtLimit;
+    if (!table.insert(rowFrom(panel, *number, QStringLiteral("")))) {
+        setError(error, QStringLiteral("The site cannot be added: %1").arg(table.lastError()));
+        return SaveOutcome::Failed;
+    }
+    *id = *number;
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome change(int id, const SitePanel& panel, QString* error)
+{
+    SiteTable table(DbConnection);
+    const std::optional<QList<int>> ids = table.ids();
+    if (!ids) {
+        setError(error, QStringLiteral("The sites cannot be read: %1").arg(table.lastError()));
+        return SaveOutcome::Failed;
+    }
+    if (atLimit(int(ids->size())))
+        return SaveOutcome::AtLimit;
+    SiteRow before;
+    if (!readSite(id, &before, error))
+        return SaveOutcome::Failed;
+    if (!table.update(rowFrom(panel, id, before.PTPass))) {
+        setError(error, QStringLiteral("The site %1 cannot be changed: %2").arg(id).arg(table.lastError()));
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Saved;
+}
+
+bool remove(int id, QString* error)
+{
+    SiteTable table(DbConnection);
+    if (table.remove(id))
+        return true;
+    return setError(error, QStringLiteral("The site %1 cannot be deleted: %2").arg(id).arg(table.lastError()));
+}
+
+bool writeSettingsSaved(const QString& user, QString* error)
+{
+    QString failure;
+    if (WriteAccessLog(user, AccessLogEvent::SiteSettingsSaved, &failure))
+        return true;
+    return setError(error, QStringLiteral("The access log row cannot be written: %1").arg(failure));
+}
+
+QString restartCollector(const Services::Service& collector, qint64 stepLimitMs)
+{
+    QString error;
+    const std::optional<Services::State> state = Services::status(collector, &error);
+    if (!state)
+        return error;
+    if (*state == Services::State::NotInstalled)
+        return QStringLiteral("The service %1 is not installed.").arg(collector.name);
+    QStringList failures;
+    if (!Services::stop(collector, stepLimitMs, &error))
+        failures.append(error);
+    if (!Services::start(collector, stepLimitMs, &error))
+        failures.append(error);
+    return failures.join(QLatin1Char('\n'));
+}
+
+} // namespace SiteService

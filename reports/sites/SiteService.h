@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/Services.h"
+#include "shared/SiteTable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the site window's edit panel holds, box by box.
+struct SitePanel {
+    QString Name;       // Text1
+    QString Email;      // Text2
+    QString Addy1;      // Text3 .. Text6
+    QString Addy2;
+    QString Addy3;
+    QString Addy4;
+    QString Postcode;   // Text7
+    QString VM;         // Text13
+    QString Area;       // Text14
+    QString SwitchIP;   // Text8
+    QString SwitchPort; // Text9
+    QString Mapping;    // Combo1: a model name or a layout's name
+    QString System;     // Combo2: "None", "Asterisk" or "FreePBX"
+    QString PTUser;     // Text10
+    QString PTPass;     // Text11: empty keeps the stored password
+    QString PTName;     // Text12
+
+    bool operator==(const SitePanel&) const = default;
+};
+
+// One message of Save's checks: a warning lets the save go on, a stop ends it.
+struct SiteCheck {
+    bool stops = false;
+    QString title;
+    QString text;
+
+    bool operator==(const SiteCheck&) const = default;
+};
+
+// What the site window reads when it loads.
+struct SiteList {
+    QList<SiteRow> sites;     // in ID order
+    QStringList layouts;      // Mapping_Name of every field layout, as read
+};
+
+// The sites of the site window without the window: the list, the checks of
+// Save, the next site number, saving and deleting, and the collector's
+// restart. The database functions work on the open shared connection
+// (DbConnection); the caller opens and closes it around them.
+namespace SiteService {
+
+inline const QStringList Models = {QStringLiteral("Mitel 3300"), QStringLiteral("Samsung OfficeServ 7200"),
+                                   QStringLiteral("Avaya V7"), QStringLiteral("Mitel 5000")};
+inline const QStringList ExternalSystems = {QStringLiteral("None"), QStringLiteral("Asterisk"),
+                                            QStringLiteral("FreePBX")};
+inline constexpr int MaxSites = 999;
+// How long the restart waits for each of the collector's stop and start.
+inline constexpr qint64 RestartStepLimitMs = 60000;
+// A stored password in the list.
+inline const QString HiddenPassword = QStringLiteral("********");
+
+inline const QString TooManySitesText = QStringLiteral(
+    "Orvane only supports a maximum of 999 remote PBX units. If you wish to add more you will need to create a "
+    "new Orvane server. This site WILL NOT be saved!");
+inline const SiteCheck NoAddressWarning{
+    false, QStringLiteral("Orvane"),
+    QStringLiteral("You have not entered an IP address for collection, Comm collection will only be available")};
+inline const SiteCheck BadAddressStop{true, QStringLiteral("IP Error"),
+                                      QStringLiteral("The PBX IP address you have entered is invalid!")};
+inline const SiteCheck NoPortWarning{
+    false, QStringLiteral("Orvane"),
+    QStringLiteral("You have not entered a port for collection, Comm collection will only be available")};
+
+// SystemCode for the model list's text: "1" to "4" for the four models
+// (compared exactly), "C" for anything else (a field layout).
+QString systemCodeFor(const QString& mapping);
+
+// 3PTDatabase for the external-database list's text: "None" "0", "Asterisk"
+// "1", "FreePBX" "2", anything else "0".
+QString externalDatabaseFor(const QString& system);
+// The list's text for a stored 3PTDatabase; nothing for another value.
+std::optional<QString> systemFor(const QString& externalDatabase);
+
+// The number a new site gets: the highest stored ID plus one (1 for none);
+// past the limit the lowest free number; nothing when every number is taken.
+std::optional<int> nextNumber(const QList<int>& ids);
+
+// True when a table of that many sites takes no more and changes none.
+bool atLimit(int siteCount);
+
+// Save's checks of the panel, in order, ending at the first stop.
+QList<SiteCheck> checks(const SitePanel& panel);
+
+// The row Save stores for the panel. An empty password box keeps
+// storedPassword.
+SiteRow rowFrom(const SitePanel& panel, int id, const QString& storedPassword);
+// The panel for a stored row: the password box stays empty.
+SitePanel panelFrom(const SiteRow& row);
+// The list row of a site: its 18 columns as text, a stored password shown
+// as HiddenPassword.
+QStringList listTexts(const SiteRow& row);
+
+// Reads the sites and the field layouts' names.
+bool load(SiteList* list, QString* error);
+
+// The stored row of a site; false when it cannot be read or is gone.
+bool readSite(int id, SiteRow* row, QString* error);
+
+enum class SaveOutcome { Saved, AtLimit, Failed };
+
+// Adds the panel as a new site under the next number (*id).
+SaveOutcome add(const SitePanel& panel, int* id, QString* error);
+// Changes the site with that ID to the panel.
+SaveOutcome change(int id, const SitePanel& panel, QString* error);
+// Deletes the site with that ID; the others keep their numbers.
+bool remove(int id, QString* error);
+
+// The audit row of Save and Exit for the logged-in user.
+bool writeSettingsSaved(const QString& user, QString* error);
+
+// Stops the collector's service, then starts it, each within the limit.
+// Empty when both went well; otherwise what failed, a line each.
+QString restartCollector(const Services::Service& collector, qint64 stepLimitMs = RestartStepLimitMs);
+
+} // namespace SiteService

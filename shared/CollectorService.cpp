@@ -1,0 +1,19 @@
+#include "shared/CollectorService.h"
+
+#include "platform/Tasks.h"
+
+#include <QDir>
+
+Services::Service collectorService(const QString& installationRoot)
+{
+    const QString root = QDir::cleanPath(QDir(installationRoot).absolutePath());
+    Services::Service service;
+    service.name = CollectorServiceName;
+    service.program = QDir(root).filePath(QStringLiteral("Collector/orvane_collector"));
+    service.user = Tasks::ownerOf(root);
+    // The collector reads the settings this program reads.
+    const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
+    if (!registry.isEmpty())
+        service.environment.append({QStringLiteral("ORVANE_REGISTRY"), registry});
+    return service;
+}

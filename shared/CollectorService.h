@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QString>
+
+// The collector as the service OrvaneCollect: the program
+// Collector/orvane_collector of the installation, run as the owner of the
+// installation's root folder with the registry folder this program uses.
+// The reports tool (sites, archive) and the setup wizard control it.
+//
+//   QString error;
+//   if (!Services::stop(collectorService(root), 60000, &error)) report(error);
+inline const QString CollectorServiceName = QStringLiteral("OrvaneCollect");
+
+Services::Service collectorService(const QString& installationRoot);

@@ -1,0 +1,433 @@
+#include "reports/sites/Form14.h"
+
+#include "platform/Services.h"
+#include "reports/sites/SiteService.h"
+#include "shared/AccessLog.h"
+#include "shared/CollectorService.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+#include "support/EmptySiteTable.h"
+#include "support/EventWait.h"
+#include "support/ReportsWindows.h"
+#include "support/ScopedEnv.h"
+#include "support/Screenshot.h"
+#include "support/StandInDaemon.h"
+#include "support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+// The site window on both real servers: the list, Add, Edit, Delete and the
+// panel's checks as stored rows, and Save and Exit restarting a stand-in
+// collector through the pid-file service backend.
+namespace {
+
+const QString Marker = QStringLiteral("H17 sites marker");
+const QString Password = QStringLiteral("Pa55-cdr!");
+
+class SitesWindowDb : public ReportsWindowTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        ReportsWindowTest::SetUp();
+        // The reports tool's folder is Reports below the installation root.
+        setProgramFolder(QDir(folder()).filePath("Reports"));
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, GetParam()));
+        m_table = std::make_unique<EmptySiteTable>();
+        ASSERT_TRUE(m_table->ready());
+        cleanOwnRows();
+        m_session.LoggedInUser = Marker;
+        CloseDatabase();
+    }
+
+    void TearDown() override
+    {
+        StandInDaemon::killAll(collector());
+        if (m_table && OpenDatabase()) {
+            cleanOwnRows();
+            m_table.reset();
+        }
+        ReportsWindowTest::TearDown();
+    }
+
+    static void cleanOwnRows()
+    {
+        const QString user = Database::dialect(DbConnection)->name("User");
+        Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + user + " = ?", {Marker});
+        Recordset(DbConnection).execute("DELETE FROM tblphonemapping WHERE Mapping_Name IN (?, ?)",
+                                        {"Night Shift", "Mitel 3300"});
+    }
+
+    // Runs database work of the test on the shared connection.
+    template <class Work>
+    static auto onDatabase(Work work)
+    {
+        EXPECT_TRUE(OpenDatabase());
+        auto result = work();
+        CloseDatabase();
+        return result;
+    }
+    static void store(const QList<SiteRow>& rows)
+    {
+        onDatabase([&] {
+            SiteTable sites(DbConnection);
+            for (const SiteRow& row : rows)
+                EXPECT_TRUE(sites.insert(row)) << sites.lastError().toStdString();
+            return true;
+        });
+    }
+    static QList<SiteRow> stored() { return onDatabase([] { return EmptySiteTable::rows(); }); }
+    static QStringList auditRows()
+    {
+        return onDatabase([] {
+            Recordset rs(DbConnection);
+            const QString user = Database::dialect(DbConnection)->name("User");
+            EXPECT_TRUE(rs.open("SELECT Data FROM tbllogging WHERE " + user + " = ?", {Marker}));
+            QStringList rows;
+            for (; !rs.eof(); rs.moveNext())
+                rows << rs.field(0);
+            return rows;
+        });
+    }
+
+    static SiteRow site(int id, const QString& name)
+    {
+        return SiteRow{id,       name,      "it@example.com", "1 High St", "", "", "", "LS1 1AA", "01234", "123",
+                       "10.0.0.9", "1752", "Avaya V7",     "3",         "1", "cdruser", Password, "asteriskcdrdb"};
+    }
+
+    QString collector() const { return QDir(folder()).filePath("Collector/orvane_collector"); }
+
+    static QLineEdit* box(QWidget* window, int n) { return child<QLineEdit>(window, QString("Text%1").arg(n)); }
+    static QTreeWidget* list(QWidget* window) { return child<QTreeWidget>(window, "ListView1"); }
+    static QStringList column(QWidget* window, int c)
+    {
+        QStringList texts;
+        for (int i = 0; i < list(window)->topLevelItemCount(); ++i)
+            texts << list(window)->topLevelItem(i)->text(c);
+        return texts;
+    }
+    // A click on the list row of that site, as the user selects it.
+    static void select(QWidget* window, const QString& id)
+    {
+        QTreeWidget* l = list(window);
+        for (int i = 0; i < l->topLevelItemCount(); ++i) {
+            if (l->topLevelItem(i)->text(0) == id) {
+                const QPoint at = l->visualItemRect(l->topLevelItem(i)).center();
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+                settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no list row " << id.toStdString();
+    }
+    static void click(QWidget* window, const char* name) { QTest::mouseClick(child(window, name), Qt::LeftButton); }
+    static QStringList titles()
+    {
+        QStringList texts;
+        for (const MessageBox::Shown& box : MessageBox::shown())
+            texts << box.title;
+        return texts;
+    }
+
+    ScopedEnv m_backend{"ORVANE_SERVICE_BACKEND", QByteArray("pidfile")};
+    TempRegistry m_registry;
+    std::unique_ptr<EmptySiteTable> m_table;
+};
+
+TEST_P(SitesWindowDb, ListsTheSitesWithoutTheirPasswords)
+{
+    SiteRow none = site(2, "Depot");
+    none.PTPass.clear();
+    store({site(1, "Head office"), none});
+    Form14* sites = show<Form14>();
+    EXPECT_EQ(column(sites, 0), QStringList({"1", "2"}));
+    EXPECT_EQ(column(sites, 16), QStringList({"********", ""}));
+    EXPECT_EQ(SiteService::listTexts(site(1, "Head office")), [&] {
+        QStringList texts;
+        for (int c = 0; c < 18; ++c)
+            texts << list(sites)->topLevelItem(0)->text(c);
+        return texts;
+    }());
+
+    // Edit: the panel comes from the stored row, the password box empty.
+    select(sites, "1");
+    EXPECT_EQ(child(sites, "Command15")->isEnabled(), true);
+    click(sites, "Command15");
+    EXPECT_EQ(box(sites, 1)->text(), "Head office");
+    EXPECT_EQ(box(sites, 14)->text(), "01234");
+    EXPECT_EQ(box(sites, 13)->text(), "123");
+    EXPECT_EQ(box(sites, 11)->text(), "");
+    EXPECT_EQ(child<QComboBox>(sites, "Combo1")->currentText(), "Avaya V7");
+    EXPECT_EQ(child<QComboBox>(sites, "Combo2")->currentText(), "Asterisk");
+    // Nowhere in the window does the password show.
+    for (QLineEdit* edit : sites->findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->displayText().contains(Password)) << edit->objectName().toStdString();
+    for (QLabel* label : sites->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(Password));
+    for (int i = 0; i < list(sites)->topLevelItemCount(); ++i)
+        for (int c = 0; c < 18; ++c)
+            EXPECT_NE(list(sites)->topLevelItem(i)->text(c), Password);
+    box(sites, 11)->setText("typed secret");
+    EXPECT_EQ(box(sites, 11)->displayText().size(), 12);
+    EXPECT_FALSE(box(sites, 11)->displayText().contains("secret"));
+    saveScreenshot(sites, "form14-sites-edit");
+    click(sites, "Command3");
+    saveScreenshot(sites, "form14-sites-list");
+}
+
+TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
+{
+    const QString warnIp = "Orvane";
+    const struct {
+        const char* address;
+        const char* port;
+        QStringList titles;   // of the messages shown, in order
+        bool stored;
+    } cases[] = {
+        {"", "", {warnIp, warnIp}, true},
+        {"192.168.1.300", "5000", {"IP Error"}, false},
+        {"192.168.1.30", "", {warnIp}, true},
+        {"192.168.1.30", "5000", {}, true},
+    };
+    for (bool adding : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(adding ? "add " : "edit ") + c.address + " / " + c.port);
+            onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
+            store({site(1, "Head office")});
+            Form14* sites = show<Form14>();
+            if (adding) {
+                click(sites, "Command14");
+            } else {
+                select(sites, "1");
+                click(sites, "Command15");
+            }
+            box(sites, 1)->setText("Checked");
+            box(sites, 8)->setText(c.address);
+            box(sites, 9)->setText(c.port);
+            MessageBox::clearScript();
+            click(sites, "Command2");
+            EXPECT_EQ(titles(), c.titles);
+            EXPECT_EQ(child(sites, "Frame1")->isVisible(), !c.stored);
+            const QList<SiteRow> rows = stored();
+            const SiteRow& changed = rows.last();
+            if (c.stored) {
+                ASSERT_EQ(rows.size(), adding ? 2 : 1);
+                EXPECT_EQ(changed.ID, adding ? 2 : 1);
+                EXPECT_EQ(changed.Name, "Checked");
+                EXPECT_EQ(changed.SwitchIP, c.address);
+                EXPECT_EQ(changed.SwitchPort, c.port);
+                EXPECT_FALSE(changed.SwitchIP.isNull());
+                EXPECT_EQ(column(sites, 1).last(), "Checked");
+                EXPECT_EQ(child(sites, "Command1")->isEnabled(), true);
+            } else {
+                EXPECT_EQ(rows, QList<SiteRow>{site(1, "Head office")});
+            }
+            unloadAll();
+        }
+    }
+}
+
+TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
+{
+    onDatabase([] {
+        Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)", {"Night Shift"});
+        return Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)",
+                                               {"Mitel 3300"});
+    });
+    const struct {
+        const char* why;
+        const char* entry;
+        bool layout;   // the layout's entry rather than the model's
+        const char* code;
+    } cases[] = {
+        {"model", "Avaya V7", false, "3"},
+        {"layout", "Night Shift", true, "C"},
+        {"layout named after a model", "Mitel 3300", true, "1"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Form14* sites = show<Form14>();
+        click(sites, "Command14");
+        auto* models = child<QComboBox>(sites, "Combo1");
+        int index = -1;
+        for (int i = 0; i < models->count(); ++i)
+            if (models->itemText(i) == c.entry && (i >= SiteService::Models.size()) == c.layout)
+                index = i;
+        ASSERT_GE(index, 0);
+        models->setCurrentIndex(index);
+        box(sites, 8)->setText("10.0.0.1");
+        box(sites, 9)->setText("1752");
+        click(sites, "Command2");
+        const SiteRow row = stored().last();
+        EXPECT_EQ(row.ID, ++id);
+        EXPECT_EQ(row.SwitchMapping, c.entry);
+        EXPECT_EQ(row.SystemCode, c.code);
+        unloadAll();
+    }
+}
+
+TEST_P(SitesWindowDb, ExternalDatabaseBothWays)
+{
+    const struct {
+        const char* storedValue;
+        const char* shown;   // after Edit; the choice made before when unknown
+        const char* saved;
+    } cases[] = {
+        {"0", "None", "0"}, {"1", "Asterisk", "1"}, {"2", "FreePBX", "2"}, {"7", "FreePBX", "2"}, {"", "FreePBX", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedValue);
+        onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
+        SiteRow row = site(1, "Head office");
+        row.PTDatabase = c.storedValue;
+        store({row});
+        Form14* sites = show<Form14>();
+        child<QComboBox>(sites, "Combo2")->setCurrentText("FreePBX");
+        select(sites, "1");
+        click(sites, "Command15");
+        EXPECT_EQ(child<QComboBox>(sites, "Combo2")->currentText(), c.shown);
+        click(sites, "Command2");
+        const SiteRow after = stored().first();
+        EXPECT_EQ(after.PTDatabase, c.saved);
+        EXPECT_EQ(after.PTPass, Password);   // the empty box kept it
+        unloadAll();
+    }
+}
+
+TEST_P(SitesWindowDb, AStoredLayoutNoLongerListedIsKept)
+{
+    SiteRow row = site(1, "Head office");
+    row.SwitchMapping = "Custom";
+    row.SystemCode = "C";
+    store({row});
+    Form14* sites = show<Form14>();
+    select(sites, "1");
+    click(sites, "Command15");
+    EXPECT_EQ(child<QComboBox>(sites, "Combo1")->currentText(), "Custom");
+    click(sites, "Command2");
+    EXPECT_EQ(stored(), QList<SiteRow>{row});
+    // Listed once, and not kept past the next load.
+    EXPECT_EQ(child<QComboBox>(sites, "Combo1")->findText("Custom"), -1);
+}
+
+TEST_P(SitesWindowDb, DeleteAsksAndKeepsTheOtherNumbers)
+{
+    store({site(1, "One"), site(2, "Two"), site(3, "Three")});
+    Form14* sites = show<Form14>();
+    select(sites, "2");
+    MessageBox::clearScript();
+    MessageBox::scriptAnswer(MessageBox::Result::No);
+    click(sites, "Command16");
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown()[0].text, "Are you sure you wish to delete site 2?");
+    EXPECT_EQ(MessageBox::shown()[0].title, "Delete Site?");
+    EXPECT_EQ(MessageBox::shown()[0].icon, MessageBox::Icon::Question);
+    EXPECT_EQ(stored().size(), 3);
+
+    select(sites, "2");
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    click(sites, "Command16");
+    EXPECT_EQ(column(sites, 0), QStringList({"1", "3"}));
+    EXPECT_EQ(onDatabase([] { return EmptySiteTable::ids(); }), QList<int>({1, 3}));
+
+    // The next site takes 4, never a number in use.
+    click(sites, "Command14");
+    box(sites, 8)->setText("10.0.0.4");
+    box(sites, 9)->setText("1752");
+    click(sites, "Command2");
+    EXPECT_EQ(onDatabase([] { return EmptySiteTable::ids(); }), QList<int>({1, 3, 4}));
+}
+
+TEST_P(SitesWindowDb, AnEditOfASiteDeletedMeanwhileSaysSoAndKeepsThePanel)
+{
+    store({site(1, "One"), site(2, "Two")});
+    Form14* sites = show<Form14>();
+    select(sites, "2");
+    click(sites, "Command15");
+    onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite WHERE ID = 2"); });
+    box(sites, 1)->setText("Renamed");
+    MessageBox::clearScript();
+    click(sites, "Command2");
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown()[0].text, "The site 2 no longer exists.");
+    EXPECT_TRUE(child(sites, "Frame1")->isVisible());
+    EXPECT_EQ(box(sites, 1)->text(), "Renamed");
+    EXPECT_EQ(stored(), QList<SiteRow>{site(1, "One")});
+}
+
+TEST_P(SitesWindowDb, SaveAndExitAnsweredNoRestartsNothing)
+{
+    ASSERT_TRUE(StandInDaemon::copyTo(collector()));
+    Form14* sites = show<Form14>();
+    MessageBox::clearScript();
+    MessageBox::scriptAnswer(MessageBox::Result::No);
+    click(sites, "Command1");
+    settle();
+    EXPECT_EQ(titles(), QStringList({Form14::ApplyNowTitle, Form14::SavedTitle}));
+    EXPECT_EQ(MessageBox::shown()[0].text, Form14::ApplyNowText);
+    EXPECT_EQ(MessageBox::shown()[0].icon, MessageBox::Icon::Exclamation);
+    EXPECT_EQ(MessageBox::shown()[1].text, "Site Settings saved!");
+    EXPECT_EQ(MessageBox::shown()[1].icon, MessageBox::Icon::Information);
+    EXPECT_FALSE(Forms::isLoaded("Form14"));
+    EXPECT_TRUE(isShown("Form2"));
+    EXPECT_EQ(auditRows(), QStringList{"Site Settings Saved"});
+    EXPECT_TRUE(StandInDaemon::processesOf(collector()).isEmpty());
+}
+
+TEST_P(SitesWindowDb, SaveAndExitAnsweredYesRestartsTheCollector)
+{
+    ASSERT_TRUE(StandInDaemon::copyTo(collector()));
+    const Services::Service service = collectorService(folder());
+    ASSERT_TRUE(Services::start(service, 5000));
+    const std::optional<StandInDaemon::Started> before = StandInDaemon::waitStarted(collector());
+    ASSERT_TRUE(before);
+    StandInDaemon::forgetStart(collector());
+
+    Form14* sites = show<Form14>();
+    MessageBox::clearScript();
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    click(sites, "Command1");
+    // Meanwhile the buttons are off and the window stays.
+    EXPECT_TRUE(sites->isRestarting());
+    for (const char* name : {"Command14", "Command15", "Command16", "Command1", "Command4"})
+        EXPECT_FALSE(child(sites, name)->isEnabled()) << name;
+    EXPECT_FALSE(Forms::Unload(sites));
+    EXPECT_TRUE(sites->isVisible());
+
+    ASSERT_TRUE(waitUntil([] { return !Forms::isLoaded("Form14"); }, 20000));
+    EXPECT_EQ(titles(), QStringList({Form14::ApplyNowTitle, Form14::SavedTitle}));
+    EXPECT_EQ(auditRows(), QStringList{"Site Settings Saved"});
+    const std::optional<StandInDaemon::Started> after = StandInDaemon::waitStarted(collector());
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->pid, before->pid);
+    EXPECT_FALSE(StandInDaemon::running(before->pid, collector()));
+    EXPECT_EQ(after->registry, m_registry.folder());
+}
+
+TEST_P(SitesWindowDb, SaveAndExitWithoutACollectorSaysSoBeforeSaved)
+{
+    Form14* sites = show<Form14>();
+    MessageBox::clearScript();
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    click(sites, "Command1");
+    ASSERT_TRUE(waitUntil([] { return !Forms::isLoaded("Form14"); }, 20000));
+    ASSERT_EQ(MessageBox::shown().size(), 3);
+    EXPECT_EQ(MessageBox::shown()[1].text,
+              "The collector was not restarted:\nThe service OrvaneCollect is not installed.");
+    EXPECT_EQ(MessageBox::shown()[2].text, "Site Settings saved!");
+    EXPECT_EQ(auditRows(), QStringList{"Site Settings Saved"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SitesWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+} // namespace
