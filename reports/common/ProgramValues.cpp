@@ -1,6 +1,7 @@
 #include "reports/common/ProgramValues.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 QString& folderOverride()
@@ -20,6 +21,11 @@ QString programFolder()
 void setProgramFolder(const QString& folder)
 {
     folderOverride() = folder;
+}
+
+QString installationRoot()
+{
+    return QDir::cleanPath(programFolder() + QStringLiteral("/.."));
 }
 
 QString subFolder(const QString& base, const QString& relative)

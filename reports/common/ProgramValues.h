@@ -17,6 +17,8 @@ inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
 // Docs and the automatic backup live). Tests point it elsewhere.
 QString programFolder();
 void setProgramFolder(const QString& folder);
+// The installation's root folder: the one above the program's folder.
+QString installationRoot();
 
 // A folder below base, written with either separator ("Reports\Standard"),
 // as a path of this system.

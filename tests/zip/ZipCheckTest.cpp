@@ -1,0 +1,109 @@
+#include "zip/ZipCheck.h"
+
+#include "zip/TestArchive.h"
+#include "zip/modVBZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The check the archive of old calls makes before it deletes anything: the
+// archive holds exactly the packed file, whole.
+namespace {
+
+const QByteArray Calls = "Orvane Archive File\r\nGenerated on: 05/03/2024\r\n7 01/02/2024 09:15\r\n";
+const QStringList Names{"archive.tmp", QString()};
+
+class ZipCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        QFile file(m_root.filePath("archive.tmp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(Calls), Calls.size());
+    }
+    QString path(const QString& name) const { return m_root.filePath(name); }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(ZipCheckTest, AnArchiveOfTheFileAsPackedPasses)
+{
+    ASSERT_TRUE(ZipFiles(path("calls.ovf"), Names, m_root.path(), 2));
+    const ZipResult result = verifyMembers(path("calls.ovf"), Names, m_root.path());
+    EXPECT_TRUE(result) << result.error.toStdString();
+}
+
+struct BadArchive {
+    const char* what;
+    QList<TestMember> members;
+    const char* says;
+};
+
+class ZipCheckRefuses : public ZipCheckTest, public ::testing::WithParamInterface<BadArchive> {};
+
+TEST_P(ZipCheckRefuses, AnArchiveThatDiffersFromTheFile)
+{
+    ASSERT_TRUE(writeTestArchive(path("calls.ovf"), GetParam().members));
+    const ZipResult result = verifyMembers(path("calls.ovf"), Names, m_root.path());
+    EXPECT_FALSE(result) << GetParam().what;
+    EXPECT_TRUE(result.error.contains(QLatin1String(GetParam().says))) << result.error.toStdString();
+}
+
+QByteArray changedByte()
+{
+    QByteArray data = Calls;
+    data[data.size() - 3] = '6';
+    return data;
+}
+
+void PrintTo(const BadArchive& bad, std::ostream* out)
+{
+    *out << bad.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipCheckRefuses,
+    ::testing::Values(BadArchive{"a second member", {{"archive.tmp", Calls}, {"other.tmp", "x"}}, "holds 2 members"},
+                      BadArchive{"no member (no file is written)", {}, "cannot be read"},
+                      BadArchive{"another name", {{"archive.txt", Calls}}, "missing"},
+                      BadArchive{"shorter", {{"archive.tmp", Calls.left(10)}}, "holds 10 bytes"},
+                      BadArchive{"same size, other bytes", {{"archive.tmp", changedByte()}}, "differs"}));
+
+TEST_F(ZipCheckTest, AFileThatIsNoArchiveIsRefused)
+{
+    QFile file(path("calls.ovf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a zip archive");
+    file.close();
+    EXPECT_FALSE(verifyMembers(path("calls.ovf"), Names, m_root.path()));
+    EXPECT_FALSE(verifyMembers(path("missing.ovf"), Names, m_root.path()));
+}
+
+// A member whose stored CRC does not match its data fails when read back.
+TEST_F(ZipCheckTest, AMemberWithAWrongCrcIsRefused)
+{
+    ASSERT_TRUE(writeTestArchive(path("calls.ovf"), {{"archive.tmp", Calls, TestMember::Kind::Stored}}));
+    QFile file(path("calls.ovf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The stored bytes stand as they are: change one of them, keeping the CRC.
+    const qsizetype at = bytes.indexOf("7 01/02/2024");
+    ASSERT_GT(at, 0);
+    bytes[at] = '8';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    QFile changed(path("archive.tmp"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    QByteArray data = Calls;
+    data.replace("7 01/02/2024", "8 01/02/2024");
+    changed.write(data);
+    changed.close();
+    // The file now matches the member's bytes; only the CRC tells them apart.
+    EXPECT_FALSE(verifyMembers(path("calls.ovf"), Names, m_root.path()));
+}
+
+} // namespace
