@@ -2,10 +2,10 @@
 
 #include "zip/MemberName.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <memory>
 
@@ -23,31 +23,21 @@ QString libraryError(zip_t* archive)
     return QString::fromUtf8(zip_error_strerror(zip_get_error(archive)));
 }
 
-// Reads the member and the file side by side; the library checks the
-// member's CRC once it has been read to its end.
-bool sameBytes(zip_t* archive, zip_int64_t index, QFile& file, QString* why)
+// Reads the member to its end, which makes the library check its CRC.
+bool readsWhole(zip_t* archive, zip_int64_t index, QString* why)
 {
     std::unique_ptr<zip_file_t, MemberCloser> member(zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!member) {
         *why = libraryError(archive);
         return false;
     }
-    constexpr qint64 Chunk = 64 * 1024;
-    QByteArray stored(Chunk, Qt::Uninitialized);
+    char buffer[64 * 1024];
     for (;;) {
-        const zip_int64_t got = zip_fread(member.get(), stored.data(), zip_uint64_t(Chunk));
+        const zip_int64_t got = zip_fread(member.get(), buffer, sizeof buffer);
+        if (got == 0)
+            return true;
         if (got < 0) {
             *why = QString::fromUtf8(zip_error_strerror(zip_file_get_error(member.get())));
-            return false;
-        }
-        const QByteArray written = file.read(got == 0 ? 1 : got);
-        if (got == 0) {
-            if (!written.isEmpty())
-                *why = QStringLiteral("the member is shorter than the file");
-            return written.isEmpty();
-        }
-        if (written != QByteArray::fromRawData(stored.constData(), qsizetype(got))) {
-            *why = QStringLiteral("the member's content differs from the file");
             return false;
         }
     }
@@ -55,9 +45,14 @@ bool sameBytes(zip_t* archive, zip_int64_t index, QFile& file, QString* why)
 
 } // namespace
 
-ZipResult verifyMembers(const QString& archivePath, const QStringList& names, const QString& rootFolder)
+void PackedFile::add(const QByteArray& bytes)
 {
-    const qsizetype count = names.isEmpty() ? 0 : names.size() - 1;
+    crc = quint32(::crc32(uLong(crc), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    size += bytes.size();
+}
+
+ZipResult verifyMembers(const QString& archivePath, const QList<PackedFile>& files)
+{
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
@@ -69,18 +64,18 @@ ZipResult verifyMembers(const QString& archivePath, const QStringList& names, co
         return ZipResult::failure(QStringLiteral("The archive %1 cannot be read: %2").arg(archivePath, why));
     }
     const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
-    if (entries != count)
+    if (entries != files.size())
         return ZipResult::failure(QStringLiteral("The archive %1 holds %2 members where %3 were packed.")
                                       .arg(archivePath)
                                       .arg(entries)
-                                      .arg(count));
-    for (qsizetype i = 0; i < count; ++i) {
+                                      .arg(files.size()));
+    for (const PackedFile& file : files) {
         const auto failed = [&](const QString& why) {
-            return ZipResult::failure(QStringLiteral("The member %1 of the archive %2 is not right: %3")
-                                          .arg(names.at(i), archivePath, why));
+            return ZipResult::failure(
+                QStringLiteral("The member %1 of the archive %2 is not right: %3").arg(file.name, archivePath, why));
         };
         QString why;
-        const std::optional<QString> stored = memberPath(names.at(i), &why);
+        const std::optional<QString> stored = memberPath(file.name, &why);
         if (!stored)
             return failed(why);
         const zip_int64_t index = zip_name_locate(archive.get(), stored->toUtf8().constData(), ZIP_FL_ENC_UTF_8);
@@ -90,12 +85,11 @@ ZipResult verifyMembers(const QString& archivePath, const QStringList& names, co
         zip_stat_init(&stat);
         if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
             return failed(libraryError(archive.get()));
-        QFile file(QDir(rootFolder).filePath(*stored));
-        if (!file.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("the file cannot be read: %1").arg(file.errorString()));
-        if (!(stat.valid & ZIP_STAT_SIZE) || qint64(stat.size) != file.size())
-            return failed(QStringLiteral("it holds %1 bytes, the file %2").arg(qint64(stat.size)).arg(file.size()));
-        if (!sameBytes(archive.get(), index, file, &why))
+        if (!(stat.valid & ZIP_STAT_SIZE) || qint64(stat.size) != file.size)
+            return failed(QStringLiteral("it holds %1 bytes where %2 were written").arg(qint64(stat.size)).arg(file.size));
+        if (!(stat.valid & ZIP_STAT_CRC) || stat.crc != file.crc)
+            return failed(QStringLiteral("its CRC differs from that of the bytes written"));
+        if (!readsWhole(archive.get(), index, &why))
             return failed(why);
     }
     return ZipResult::success();

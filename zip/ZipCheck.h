@@ -2,12 +2,23 @@
 
 #include "zip/ZipResult.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
-// Whether an archive holds exactly the named files: names is the callers'
-// list form (every element but the last, a spare, is a file name relative to
-// rootFolder). The archive must hold one member per name and no other, each
-// of the file's size, and each member must read back whole (its stored CRC
-// checked) as the file's bytes. The failure names what differs.
-ZipResult verifyMembers(const QString& archivePath, const QStringList& names, const QString& rootFolder);
+// A file as it was written for packing: its member name, its size and the
+// CRC-32 of its bytes (the checksum a zip archive stores for each member).
+struct PackedFile {
+    QString name;
+    qint64 size = 0;
+    quint32 crc = 0;
+
+    // Adds bytes written to the file.
+    void add(const QByteArray& bytes);
+};
+
+// Whether an archive holds exactly these files: one member per file and no
+// other, each of the file's size and CRC, and each reading back whole (the
+// library checks the data against the stored CRC). The failure names what
+// differs.
+ZipResult verifyMembers(const QString& archivePath, const QList<PackedFile>& files);

@@ -74,11 +74,14 @@ QString freeNameBeside(const QString& path)
     }
 }
 
-bool writeAll(QFile& file, const QString& text, QString* error)
+// Writes text in the ANSI code page and counts it into what was written.
+bool writeAll(QFile& file, const QString& text, PackedFile* written, QString* error)
 {
     const QByteArray bytes = Ansi::fromUnicode(text);
-    if (file.write(bytes) == bytes.size())
+    if (file.write(bytes) == bytes.size()) {
+        written->add(bytes);
         return true;
+    }
     *error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString());
     return false;
 }
@@ -297,6 +300,7 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
     }
     WorkFolder::hold(*runFolder);
     QFile file;
+    PackedFile packed{MemberName};
     // archive.tmp and its run folder go however the run ends.
     struct Cleanup {
         QString folder;
@@ -311,7 +315,8 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
 
     const auto fail = [outcome](const QString& why) { outcome->failure = why; };
     if (!WorkFolder::createFile(file, *runFolder, MemberName, &error)
-        || !writeAll(file, HeaderLine + LineEnd + GeneratedOn + Ansi::shortDate(Clock::now().date()) + LineEnd, &error))
+        || !writeAll(file, HeaderLine + LineEnd + GeneratedOn + Ansi::shortDate(Clock::now().date()) + LineEnd, &packed,
+                     &error))
         return fail(error);
 
     QList<qint64> batch;
@@ -322,12 +327,12 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
             continue;
         batch.append(rows.at(i).id);
         if (batch.size() == BatchSize) {
-            if (!writeLines(batch, file, &written, &error))
+            if (!writeLines(batch, file, &packed, &written, &error))
                 return fail(error);
             batch.clear();
         }
     }
-    if (!writeLines(batch, file, &written, &error))
+    if (!writeLines(batch, file, &packed, &written, &error))
         return fail(error);
     if (!file.flush()) {
         return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
@@ -335,7 +340,7 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
     file.close();
     step(Step::FileWritten);
 
-    if (!packAndCheck(*runFolder, &error))
+    if (!packAndCheck(*runFolder, packed, &error))
         return fail(error);
     step(Step::ArchiveInPlace);
     if (!deleteCalls(written, &error))
@@ -347,7 +352,8 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
 
 // Appends the lines of the calls with these IDs (those still there), in ID
 // order, and notes which were written.
-bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, QList<qint64>* written, QString* error)
+bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
+                              QString* error)
 {
     if (ids.isEmpty())
         return true;
@@ -375,23 +381,23 @@ bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, QList<qint6
         *error = QStringLiteral("The calls could not be read: %1").arg(query.lastError().text());
         return false;
     }
-    if (!writeAll(file, text, error))
+    if (!writeAll(file, text, packed, error))
         return false;
     written->append(lines);
     return true;
 }
 
 // Packs archive.tmp under a free name beside the chosen file, checks the
-// member against the file written and renames it into place (never over
+// member against the bytes written and renames it into place (never over
 // another file).
-bool ArchiveCalls::packAndCheck(const QString& runFolder, QString* error)
+bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& written, QString* error)
 {
     const QString target = m_choices.archiveLocation;
     const QString packed = freeNameBeside(target);
     const QStringList names{MemberName, QString()};
     ZipResult result = m_zipper(packed, names, runFolder, RecursionMode);
     if (result)
-        result = verifyMembers(packed, names, runFolder);
+        result = verifyMembers(packed, {written});
     if (!result) {
         QFile::remove(packed);
         *error = QStringLiteral("The archive file could not be written: %1").arg(result.error);

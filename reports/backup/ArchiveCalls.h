@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "zip/ZipCheck.h"
 #include "zip/ZipResult.h"
 
 #include <QString>
@@ -50,7 +51,7 @@ struct ArchiveOutcome {
 //    calls, so a call is always in exactly one of the two tables;
 //  - To File writes archive.tmp in a private run folder, packs it under a
 //    temporary name beside the chosen file, checks the packed member against
-//    the file written, renames it into place and only then deletes exactly
+//    the bytes written (size and CRC), renames it into place and only then deletes exactly
 //    the calls written, in one transaction.
 // The collector is started again on every path once it was stopped.
 //
@@ -139,8 +140,9 @@ private:
     void toDatabase(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
     void toFile(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
     bool moveBatch(const QList<qint64>& ids, QString* error);
-    bool writeLines(const QList<qint64>& ids, QFile& file, QList<qint64>* written, QString* error);
-    bool packAndCheck(const QString& runFolder, QString* error);
+    bool writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
+                    QString* error);
+    bool packAndCheck(const QString& runFolder, const PackedFile& written, QString* error);
     bool deleteCalls(const QList<qint64>& ids, QString* error);
     QString column(const QString& name) const;
     void step(Step at) const;

@@ -9,11 +9,20 @@
 #include <gtest/gtest.h>
 
 // The check the archive of old calls makes before it deletes anything: the
-// archive holds exactly the packed file, whole.
+// archive holds exactly the file as it was written, whole.
 namespace {
 
 const QByteArray Calls = "Orvane Archive File\r\nGenerated on: 05/03/2024\r\n7 01/02/2024 09:15\r\n";
 const QStringList Names{"archive.tmp", QString()};
+
+// archive.tmp as it was written.
+PackedFile written()
+{
+    PackedFile file{"archive.tmp"};
+    file.add(Calls.left(7));
+    file.add(Calls.mid(7));
+    return file;
+}
 
 class ZipCheckTest : public ::testing::Test {
 protected:
@@ -32,7 +41,7 @@ protected:
 TEST_F(ZipCheckTest, AnArchiveOfTheFileAsPackedPasses)
 {
     ASSERT_TRUE(ZipFiles(path("calls.ovf"), Names, m_root.path(), 2));
-    const ZipResult result = verifyMembers(path("calls.ovf"), Names, m_root.path());
+    const ZipResult result = verifyMembers(path("calls.ovf"), {written()});
     EXPECT_TRUE(result) << result.error.toStdString();
 }
 
@@ -47,7 +56,7 @@ class ZipCheckRefuses : public ZipCheckTest, public ::testing::WithParamInterfac
 TEST_P(ZipCheckRefuses, AnArchiveThatDiffersFromTheFile)
 {
     ASSERT_TRUE(writeTestArchive(path("calls.ovf"), GetParam().members));
-    const ZipResult result = verifyMembers(path("calls.ovf"), Names, m_root.path());
+    const ZipResult result = verifyMembers(path("calls.ovf"), {written()});
     EXPECT_FALSE(result) << GetParam().what;
     EXPECT_TRUE(result.error.contains(QLatin1String(GetParam().says))) << result.error.toStdString();
 }
@@ -70,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArchive{"no member (no file is written)", {}, "cannot be read"},
                       BadArchive{"another name", {{"archive.txt", Calls}}, "missing"},
                       BadArchive{"shorter", {{"archive.tmp", Calls.left(10)}}, "holds 10 bytes"},
-                      BadArchive{"same size, other bytes", {{"archive.tmp", changedByte()}}, "differs"}));
+                      BadArchive{"same size, other bytes", {{"archive.tmp", changedByte()}}, "CRC differs"}));
 
 TEST_F(ZipCheckTest, AFileThatIsNoArchiveIsRefused)
 {
@@ -78,32 +87,28 @@ TEST_F(ZipCheckTest, AFileThatIsNoArchiveIsRefused)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a zip archive");
     file.close();
-    EXPECT_FALSE(verifyMembers(path("calls.ovf"), Names, m_root.path()));
-    EXPECT_FALSE(verifyMembers(path("missing.ovf"), Names, m_root.path()));
+    EXPECT_FALSE(verifyMembers(path("calls.ovf"), {written()}));
+    EXPECT_FALSE(verifyMembers(path("missing.ovf"), {written()}));
 }
 
-// A member whose stored CRC does not match its data fails when read back.
-TEST_F(ZipCheckTest, AMemberWithAWrongCrcIsRefused)
+// A member whose data no longer matches its stored CRC fails when read back,
+// though its size and stored CRC are those written.
+TEST_F(ZipCheckTest, AMemberDamagedInTheArchiveIsRefused)
 {
     ASSERT_TRUE(writeTestArchive(path("calls.ovf"), {{"archive.tmp", Calls, TestMember::Kind::Stored}}));
     QFile file(path("calls.ovf"));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
-    // The stored bytes stand as they are: change one of them, keeping the CRC.
+    // The stored bytes stand as they are: change one of them.
     const qsizetype at = bytes.indexOf("7 01/02/2024");
     ASSERT_GT(at, 0);
     bytes[at] = '8';
     file.seek(0);
     file.write(bytes);
     file.close();
-    QFile changed(path("archive.tmp"));
-    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
-    QByteArray data = Calls;
-    data.replace("7 01/02/2024", "8 01/02/2024");
-    changed.write(data);
-    changed.close();
-    // The file now matches the member's bytes; only the CRC tells them apart.
-    EXPECT_FALSE(verifyMembers(path("calls.ovf"), Names, m_root.path()));
+    const ZipResult result = verifyMembers(path("calls.ovf"), {written()});
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error.contains("CRC")) << result.error.toStdString();
 }
 
 } // namespace
