@@ -316,7 +316,7 @@ void Form9::archiveCalls()
             });
             return JobResult::done();
         },
-        {m_option1, m_option2, m_option3, m_option4, m_frame2});
+        keptDuringRun());
     connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
         m_progressBar1->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
         m_progressBar1->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));
@@ -327,6 +327,17 @@ void Form9::archiveCalls()
             outcome->failure = result.error;
         finishRun(*outcome);
     });
+}
+
+// The option buttons stay as they are during a run, as do the progress frame
+// and the window's head (pictures and texts, which have no behaviour).
+QList<QWidget*> Form9::keptDuringRun()
+{
+    QList<QWidget*> kept{m_option1, m_option2, m_option3, m_option4, m_frame2};
+    for (const char* name : {"Image1", "Image2", "Line1", "Label1", "Label2", "Label3"})
+        if (auto* widget = findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            kept.append(widget);
+    return kept;
 }
 
 void Form9::finishRun(const ArchiveOutcome& outcome)

@@ -50,6 +50,7 @@ private:
     void chooseArchiveLocation();
     void archiveCalls();
     ArchiveChoices choices() const;
+    QList<QWidget*> keptDuringRun();
     void finishRun(const ArchiveOutcome& outcome);
     void resetAfterRun();
     void writeArchivedRow();

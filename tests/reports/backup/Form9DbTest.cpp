@@ -1,6 +1,7 @@
 #include "reports/backup/Form9.h"
 
 #include "platform/Services.h"
+#include "reports/common/Job.h"
 #include "shared/CallFieldNames.h"
 #include "shared/CollectorService.h"
 #include "shared/PreparedStatement.h"
@@ -150,6 +151,11 @@ protected:
         MessageBox::scriptAnswer(MessageBox::Result::Yes);
         click(form, "Command3");
         ASSERT_TRUE(form->isArchiving());
+        auto* job = form->findChild<Job*>();
+        ASSERT_NE(job, nullptr);
+        m_progressTexts.clear();
+        QObject::connect(job, &Job::progressed, form,
+                         [this](qint64, qint64, const QString& text) { m_progressTexts.append(text); });
         EXPECT_TRUE(child(form, "Frame2")->isVisible());
         EXPECT_EQ(enabled(form, {"Command3", "Command1", "Text1", "Text2", "Text3", "Combo1", "Combo2", "Command2"}),
                   "00000000");
@@ -168,6 +174,7 @@ protected:
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_work.path().toUtf8()};
     TempRegistry m_registry;
     QString m_browsed;
+    QStringList m_progressTexts;   // the texts the run sent to Label8
 };
 
 const QStringList Dates = {"14/03/2006", "31/12/2005", "01/01/2006", "", "15/06/2007"};
@@ -184,6 +191,8 @@ TEST_P(ArchiveWindowDb, ToDatabaseRunsWithTheCollectorStoppedAndResetsTheWindow)
     runAndCheckRunningState(form);
 
     EXPECT_EQ(titles(), QStringList({"Archive", "Archive Complete!"}));
+    ASSERT_FALSE(m_progressTexts.isEmpty());
+    EXPECT_EQ(m_progressTexts.last(), "Processing Record 5 of 5");
     EXPECT_EQ(MessageBox::shown().last().text, "Orvane archive complete!");
     EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Information);
     EXPECT_EQ(count("tblarchive"), 2);
