@@ -16,6 +16,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   socat python3
+  xvfb trayer x11-utils
 )
 
 missing=()

@@ -24,6 +24,7 @@ RULES = [
      "the zip wrappers stand on the platform alone and know no program"),
     ("reports/common/", WINDOW_FOLDERS, "the reports tool's common floor knows no window"),
     ("loaders/importer/", ["loaders/processor/"], "the importer does not reach into the processor"),
+    ("monitor/", [p for p in PROGRAMS if p != "monitor/"], "the monitor carries no other program's code"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
@@ -75,6 +76,8 @@ SELF_TEST_CASES = [
     ("zip/modVBUnzip.cpp", "shared/modReg.h", "zip/modVBUnzip.cpp:2:"),
     ("zip/modVBUnzip.h", "platform/MessageBox.h", None),
     ("dbsetup/DatabaseScript.cpp", "zip/modVBUnzip.h", None),
+    ("monitor/Form2.cpp", "reports/common/Artwork.h", "monitor/Form2.cpp:2:"),
+    ("monitor/Form1.cpp", "shared/Recordset.h", None),
 ]
 
 

@@ -1,7 +1,8 @@
 #include "reports/common/ProgramValues.h"
 
-#include <QCoreApplication>
 #include <QDir>
+
+#include <QCoreApplication>
 
 namespace {
 QString& folderOverride()
@@ -23,11 +24,6 @@ void setProgramFolder(const QString& folder)
     folderOverride() = folder;
 }
 
-QString installationRoot()
-{
-    return QDir::cleanPath(programFolder() + QStringLiteral("/.."));
-}
-
 QString subFolder(const QString& base, const QString& relative)
 {
     QString path = base;
@@ -39,4 +35,9 @@ QString subFolder(const QString& base, const QString& relative)
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
     return rest.isEmpty() ? path : path + QLatin1Char('/') + rest;
+}
+
+QString installationRoot()
+{
+    return QDir::cleanPath(QDir(programFolder()).absolutePath() + QStringLiteral("/.."));
 }

@@ -16,9 +16,9 @@ inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
 // The folder of the program file (where the installation's Reports, Company
 // Docs and the automatic backup live). Tests point it elsewhere.
 QString programFolder();
-void setProgramFolder(const QString& folder);
-// The installation's root folder: the one above the program's folder.
+// The installation's root folder: the one above the reports tool's folder.
 QString installationRoot();
+void setProgramFolder(const QString& folder);
 
 // A folder below base, written with either separator ("Reports\Standard"),
 // as a path of this system.

@@ -200,6 +200,9 @@ void MainMenuWindow::resetItems()
 
 void MainMenuWindow::openItem(int index)
 {
+    // The item's own right, also for a click that reaches a hidden item.
+    if (!m_session.AccessRights.HasRight(index + 1))
+        return;
     ItemDesigns[index].open(m_session);
     hide();
 }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -66,7 +67,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 } // namespace
 
-Form14::Form14(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
+Form14::Form14(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_permitted(session.AccessRights.HasRight(SiteDataRight))
 {
     InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Site Configuration"),
@@ -192,7 +196,26 @@ Form14::Form14(Session& session, QWidget* parent) : QWidget(parent), m_session(s
         return true;
     });
 
-    loadSites();
+    if (m_permitted) {
+        loadSites();
+    } else {
+        m_combo1->addItems(SiteService::Models);
+        m_combo2->addItems(SiteService::ExternalSystems);
+        setButtons(false, false, false);
+        m_command4->setEnabled(true);
+    }
+}
+
+void Form14::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opened by any way for someone without the right: say so and go back.
+    if (!m_permitted) {
+        QTimer::singleShot(0, this, [this] {
+            showFailure(NoRightText);
+            Forms::Unload(this);
+        });
+    }
 }
 
 Form14::~Form14()
@@ -311,6 +334,8 @@ void Form14::setMapping(const QString& mapping)
 
 void Form14::addSite()
 {
+    if (!m_permitted)
+        return;
     m_frame1->show();
     fillPanel(SitePanel{});
     m_combo1->setCurrentIndex(0);
@@ -323,6 +348,8 @@ void Form14::addSite()
 
 void Form14::editSite()
 {
+    if (!m_permitted)
+        return;
     bool numbered = false;
     const int id = selectedId().toInt(&numbered);
     if (!numbered)
@@ -343,6 +370,8 @@ void Form14::editSite()
 
 void Form14::saveSite()
 {
+    if (!m_permitted)
+        return;
     if (SiteService::atLimit(m_listView1->topLevelItemCount())) {
         MessageBox::show(SiteService::TooManySitesText, ApplicationTitle);
         return;
@@ -386,6 +415,8 @@ void Form14::cancel()
 
 void Form14::deleteSite()
 {
+    if (!m_permitted)
+        return;
     bool numbered = false;
     const QString shown = selectedId();
     const int id = shown.toInt(&numbered);
@@ -401,6 +432,8 @@ void Form14::deleteSite()
 
 void Form14::applySiteSettings()
 {
+    if (!m_permitted)
+        return;
     if (MessageBox::show(ApplyNowText, ApplyNowTitle, MessageBox::Icon::Exclamation, MessageBox::Buttons::YesNo)
         != MessageBox::Result::Yes) {
         finishApply({});

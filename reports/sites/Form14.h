@@ -32,6 +32,9 @@ public:
     static inline const QString DeleteTitle = QStringLiteral("Delete Site?");
     // + the site's number and "?"
     static inline const QString DeleteText = QStringLiteral("Are you sure you wish to delete site ");
+    // The right that lets a user configure sites ("Options > Site Data").
+    static constexpr int SiteDataRight = 16;
+    static inline const QString NoRightText = QStringLiteral("You have no right to configure sites.");
 
     explicit Form14(Session& session, QWidget* parent = nullptr);
     ~Form14() override;
@@ -43,6 +46,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void loadSites();
@@ -65,6 +69,7 @@ private:
     bool run(const std::function<bool(QString*)>& work);
 
     Session& m_session;
+    bool m_permitted;
     int m_editMode = 0;
     int m_editId = 0;
     QThread* m_restart = nullptr;

@@ -1,14 +1,254 @@
 #include "reports/sites/Form17.h"
 
+#include "platform/MessageBox.h"
+#include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
-#include "reports/common/WindowPlacement.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/WindowHeader.h"
+#include "reports/sites/LabelEdit.h"
+#include "shared/AccessLog.h"
 #include "shared/WindowHelpers.h"
+#include "shared/modReg.h"
 
-Form17::Form17(QWidget* parent) : QWidget(parent)
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 660;
+constexpr int ClientHeight = 470;
+
+const QString BillingNotWritten =
+    QStringLiteral("The call costings were saved, but the billing option could not be written.");
+
+QLabel* addLabel(QWidget* window, const char* name, const QString& text, const QRect& at)
+{
+    auto* label = new QLabel(text, window);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(at);
+    return label;
+}
+
+QLineEdit* addBox(QWidget* window, const char* name, const QRect& at)
+{
+    auto* box = new QLineEdit(window);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(at);
+    return box;
+}
+
+QPushButton* addButton(QWidget* window, const char* name, const QString& caption, const QRect& at)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(at);
+    return button;
+}
+
+void showProblem(const QString& text)
+{
+    MessageBox::show(text, ReportsTitle, MessageBox::Icon::Exclamation);
+}
+
+} // namespace
+
+Form17::Form17(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     InitCommonControlsVB();
-    setWindowTitle(QStringLiteral("Orvane Reports Tool - Call Costings"));
-    resize(520, 360);
-    WindowPlacement::manage(this);
+    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Call Costings"), {ClientWidth, ClientHeight});
+    WindowHeader::addBanner(this);
+    WindowHeader::addProductPicture(this, 208);
+    WindowHeader::addTitle(this);
+    WindowHeader::addRule(this);
+
+    auto* label2 = addLabel(this, "Label2",
+                            QStringLiteral("This screen controls the costings produced in reports. These should match "
+                                           "the amount you pay in your contract to give an accurate figure. All "
+                                           "costings should be entered in pence."),
+                            {12, 62, ClientWidth - 24, 40});
+    label2->setWordWrap(true);
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Call Costings"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setGeometry(8, 106, 396, 300);
+    m_listView1 = new QTreeWidget(frame1);
+    m_listView1->setObjectName(QStringLiteral("ListView1"));
+    m_listView1->setRootIsDecorated(false);
+    m_listView1->setUniformRowHeights(true);
+    m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView1->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Cost")});
+    m_listView1->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    m_listView1->setColumnWidth(0, 180);
+    sortOnHeaderClick(m_listView1);
+    auto* frameLayout = new QVBoxLayout(frame1);
+    frameLayout->setContentsMargins(8, 8, 8, 8);
+    frameLayout->addWidget(m_listView1);
+
+    constexpr int Left = 420;
+    constexpr int BoxLeft = 530;
+    constexpr int BoxWidth = ClientWidth - 12 - BoxLeft;
+    addLabel(this, "Label3", QStringLiteral("Standard Cost:"), {Left, 116, 106, 24});
+    m_text1 = addBox(this, "Text1", {BoxLeft, 116, BoxWidth, 24});
+    m_option1 = new QRadioButton(QStringLiteral("Per Minute Billing"), this);
+    m_option1->setObjectName(QStringLiteral("Option1"));
+    m_option1->setGeometry(Left, 150, ClientWidth - 12 - Left, 24);
+    m_option2 = new QRadioButton(QStringLiteral("Per Second Billing"), this);
+    m_option2->setObjectName(QStringLiteral("Option2"));
+    m_option2->setGeometry(Left, 176, ClientWidth - 12 - Left, 24);
+    addLabel(this, "Label4", QStringLiteral("Number:"), {Left, 216, 106, 24});
+    m_text2 = addBox(this, "Text2", {BoxLeft, 216, BoxWidth, 24});
+    addLabel(this, "Label5", QStringLiteral("Cost:"), {Left, 246, 106, 24});
+    m_text3 = addBox(this, "Text3", {BoxLeft, 246, BoxWidth, 24});
+    constexpr int HalfWidth = (ClientWidth - 12 - Left - 8) / 2;
+    auto* command5 = addButton(this, "Command5", QStringLiteral("Add"), {Left, 280, HalfWidth, 30});
+    auto* command6 = addButton(this, "Command6", QStringLiteral("Delete"), {Left + HalfWidth + 8, 280, HalfWidth, 30});
+    auto* command4 = addButton(this, "Command4", QStringLiteral("Create New"), {Left, 330, ClientWidth - 12 - Left, 30});
+    auto* command3 =
+        addButton(this, "Command3", QStringLiteral("Populate From File"), {Left, 366, ClientWidth - 12 - Left, 30});
+
+    WindowHeader::addRule(this, "Line2", 414);
+    auto* command2 = addButton(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
+    auto* command1 =
+        addButton(this, "Command1", QStringLiteral("Exit Costings Screen"), {ClientWidth - 172, 426, 160, 32});
+    command1->setToolTip(QStringLiteral("Close and save changes"));
+
+    connect(command2, &QPushButton::clicked, this, &Form17::save);
+    connect(command3, &QPushButton::clicked, this, &Form17::chooseFile);
+    connect(command4, &QPushButton::clicked, this, &Form17::createNew);
+    connect(command5, &QPushButton::clicked, this, &Form17::add);
+    connect(command6, &QPushButton::clicked, this, &Form17::removeSelected);
+    connectCloseButton(command1, this);
     returnsToOptionsForm(this);
+
+    loadTariff();
+    (CallCostingsService::perSecondBilling(readProductValue(QStringLiteral("Billing"))) ? m_option2 : m_option1)
+        ->setChecked(true);
+    m_editor = new LabelEdit(this);
+    m_editor->Init(m_listView1);
+}
+
+void Form17::loadTariff()
+{
+    Tariff tariff;
+    QString error;
+    if (!onSharedDatabase([&tariff](QString* e) { return CallCostingsService::load(&tariff, e); }, &error)) {
+        showProblem(error);
+        return;
+    }
+    m_text1->setText(tariff.standardCost);
+    for (const CostingRow& row : tariff.rows)
+        appendRow(row);
+}
+
+void Form17::appendRow(const CostingRow& row)
+{
+    auto* item = new QTreeWidgetItem(m_listView1, QStringList{row.number, row.cost});
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    // A row from a file line without a rate has no Cost cell.
+    item->setData(1, Qt::UserRole, !row.hasCost);
+}
+
+QList<CostingRow> Form17::listedRows() const
+{
+    m_editor->SetText();   // a cell being edited counts as typed
+    QList<CostingRow> rows;
+    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_listView1->topLevelItem(i);
+        const bool noCost = item->data(1, Qt::UserRole).toBool() && item->text(1).isEmpty();
+        rows.append({item->text(0), item->text(1), !noCost});
+    }
+    return rows;
+}
+
+void Form17::save()
+{
+    const QList<CostingRow> rows = listedRows();
+    const QString standardCost = m_text1->text();
+    if (const std::optional<CallCostingsService::RowProblem> problem = CallCostingsService::check(rows, standardCost)) {
+        if (problem->row >= 0) {
+            m_listView1->setCurrentItem(m_listView1->topLevelItem(problem->row));
+            m_listView1->scrollToItem(m_listView1->currentItem());
+        } else {
+            m_text1->setFocus();
+        }
+        showProblem(problem->message);
+        return;
+    }
+    QString error;
+    if (!onSharedDatabase([&](QString* e) { return CallCostingsService::save(rows, standardCost, e); }, &error)) {
+        showProblem(error);
+        return;
+    }
+    // The list shows the rates as they are now stored.
+    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_listView1->topLevelItem(i);
+        item->setText(1, CallCostingsService::storedRate(item->text(1)));
+        item->setData(1, Qt::UserRole, false);
+    }
+    m_text1->setText(CallCostingsService::storedRate(standardCost));
+    if (writeProductValue(QStringLiteral("Billing"), CallCostingsService::billingValue(m_option2->isChecked())) != 0) {
+        showProblem(BillingNotWritten);
+        return;
+    }
+    MessageBox::show(CallCostingsService::CostingsSaved, ReportsTitle, MessageBox::Icon::Information);
+    const QString user = m_session.LoggedInUser;
+    if (!onSharedDatabase([&user](QString* e) { return WriteAccessLog(user, AccessLogEvent::SavedCallCostings, e); },
+                          &error))
+        showProblem(error);
+}
+
+void Form17::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select Costings File"), QString(),
+                                                      QStringLiteral("Orvane Costings File (*.costing)"));
+    if (!path.isEmpty())
+        populateFromFile(path);
+}
+
+void Form17::populateFromFile(const QString& path)
+{
+    QList<CostingRow> rows;
+    QString error;
+    if (!CallCostingsService::readCostingFile(path, &rows, &error)) {
+        showProblem(error);
+        return;
+    }
+    for (const CostingRow& row : rows)
+        appendRow(row);
+    MessageBox::show(CallCostingsService::FileImported, ReportsTitle, MessageBox::Icon::Information);
+}
+
+void Form17::createNew()
+{
+    m_editor->SetText();
+    m_listView1->clear();
+    m_text1->setText(QStringLiteral("0.00"));
+}
+
+void Form17::add()
+{
+    if (m_text2->text().isEmpty() || m_text3->text().isEmpty())
+        return;
+    appendRow({m_text2->text(), m_text3->text()});
+    m_text2->clear();
+    m_text3->clear();
+}
+
+void Form17::removeSelected()
+{
+    const QList<QTreeWidgetItem*> selected = m_listView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    m_editor->SetText();
+    delete selected.first();
 }

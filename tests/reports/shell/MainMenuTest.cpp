@@ -100,6 +100,19 @@ TEST_F(MainMenu, ItemsOpenTheirWindowAndItBringsTheMenuBack)
     }
 }
 
+TEST_F(MainMenu, AnItemsActionAsksItsRightAgain)
+{
+    Form1* menu = showMainWindow<Form1>("111110");
+    static_cast<QPushButton*>(child(menu, "Command7"))->click();
+    EXPECT_FALSE(Forms::isLoaded("Form2"));
+    EXPECT_TRUE(menu->isVisible());
+    unloadAll();
+
+    menu = showMainWindow<Form1>("000001");
+    static_cast<QPushButton*>(child(menu, "Command7"))->click();
+    EXPECT_TRUE(isShown("Form2"));
+}
+
 TEST_F(MainMenu, OptionsAccessLoggingOnlyForAdministrator)
 {
     for (const char* user : {"Administrator", "Administratorx", "Hten"}) {

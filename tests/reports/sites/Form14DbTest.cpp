@@ -44,6 +44,9 @@ protected:
         ASSERT_TRUE(m_table->ready());
         cleanOwnRows();
         m_session.LoggedInUser = Marker;
+        QString rights(42, '0');
+        rights[Form14::SiteDataRight - 1] = '1';
+        m_session.AccessRights = Rights(rights);
         CloseDatabase();
     }
 
@@ -120,7 +123,10 @@ protected:
         QTreeWidget* l = list(window);
         for (int i = 0; i < l->topLevelItemCount(); ++i) {
             if (l->topLevelItem(i)->text(0) == id) {
-                const QPoint at = l->visualItemRect(l->topLevelItem(i)).center();
+                settle();
+                // In the first column: the row is wider than the list.
+                const QRect row = l->visualItemRect(l->topLevelItem(i));
+                const QPoint at(row.left() + 10, row.center().y());
                 QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
                 settle();
                 return;

@@ -16,8 +16,21 @@
 // the panel's checks, and the ways out.
 namespace {
 
+// Rights with only "Options > Site Data" granted.
+inline Rights siteDataOnly()
+{
+    QString text(42, '0');
+    text[Form14::SiteDataRight - 1] = '1';
+    return Rights(text);
+}
+
 class SitesWindow : public NoServerWindowTest {
 protected:
+    void SetUp() override
+    {
+        NoServerWindowTest::SetUp();
+        m_session.AccessRights = siteDataOnly();
+    }
     static QString enabled(QWidget* window)
     {
         QString flags;
@@ -153,6 +166,27 @@ TEST_F(SitesWindow, ExitWithoutSavingClosesAtOnceAndShowsTheOptionsWindow)
     EXPECT_FALSE(Forms::isLoaded("Form14"));
     EXPECT_TRUE(isShown("Form2"));
     EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+TEST_F(SitesWindow, WithoutTheSiteDataRightItSaysSoAndGoesBack)
+{
+    const struct {
+        const char* rights;
+    } cases[] = {{""}, {"111111111111111"}, {"1111111111111110111"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        m_session.AccessRights = Rights(c.rights);
+        MessageBox::clearScript();
+        Form14* sites = show<Form14>();
+        EXPECT_EQ(sites->findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 0);
+        QTest::mouseClick(child(sites, "Command14"), Qt::LeftButton);
+        EXPECT_FALSE(child(sites, "Frame1")->isVisible());
+        settle();
+        EXPECT_EQ(messages(), QStringList{"Orvane Reports: " + Form14::NoRightText});
+        EXPECT_FALSE(Forms::isLoaded("Form14"));
+        EXPECT_TRUE(isShown("Form2"));
+        unloadAll();
+    }
 }
 
 TEST_F(SitesWindow, TheCloseBoxShowsTheOptionsWindow)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The desktop's list of programs started at logon: one desktop entry file
+// per program in $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
+// It stands in for the values of the current user's Run key: the value
+// "Orvane Monitor" is the file orvane-monitor.desktop.
+namespace AutostartEntry {
+
+// The folder of the entries.
+QString folder();
+// The file of a Run value: its name in lower case, every run of other
+// characters than letters and digits as one "-", and ".desktop".
+QString fileFor(const QString& valueName);
+
+// A program path as the Exec key of a desktop entry writes it: enclosed in
+// double quotes when it holds a blank or another reserved character (with
+// ", `, $ and \ escaped inside), "%" doubled, and escaped as a string value.
+QString execValue(const QString& programPath);
+
+// The whole entry for a Run value holding a program path.
+QByteArray contents(const QString& valueName, const QString& programPath);
+
+// Writes the entry (a complete file renamed into place); false with *error
+// set when it cannot be written.
+bool write(const QString& valueName, const QString& programPath, QString* error = nullptr);
+// Removes the entry; true when none is left.
+bool remove(const QString& valueName);
+
+} // namespace AutostartEntry

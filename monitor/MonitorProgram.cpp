@@ -1,0 +1,30 @@
+#include "monitor/MonitorProgram.h"
+
+#include "monitor/Form1.h"
+#include "monitor/RegistryProcedures.h"
+#include "monitor/frmTaskSample.h"
+#include "platform/gui/Forms.h"
+#include "shared/Database.h"
+#include "shared/Version.h"
+#include "shared/modReg.h"
+
+#include <QCoreApplication>
+
+QString programPath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+void startMonitor()
+{
+    SetRegValue(Registry::Hive::CurrentUser, RunKey, RunValueName, programPath(), Registry::String);
+    SetRegValue(Registry::Hive::LocalMachine, productKeyPath(QStringLiteral("Monitor")), QStringLiteral("Version"),
+                QString::fromLatin1(OrvaneVersion), Registry::String);
+    // SQLUser, SQLPass (an empty one is the setting DefaultSQLPass), DBType,
+    // and DBIP, which the views connect to.
+    loadDatabaseSettings();
+    frmTaskSample* tray = Forms::Load<frmTaskSample>();
+    if (readProductValue(QStringLiteral("MonitorBar")) != QLatin1String("1"))
+        Forms::Show<Form1>();
+    tray->addIcon();
+}

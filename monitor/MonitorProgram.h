@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The program's title on its own message boxes.
+inline const QString MonitorTitle = QStringLiteral("orvane_monitor");
+
+// The program's own path, as the autostart entry names it.
+QString programPath();
+
+// The start-up: the autostart entry, the version value, the database
+// settings, the hidden window with its icon, and the realtime view unless
+// MonitorBar is "1". The caller has made sure no other instance runs.
+void startMonitor();

@@ -1,0 +1,60 @@
+#include "monitor/RawLineFeed.h"
+
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+
+#include <QSqlDatabase>
+
+RawLineFeed::RawLineFeed(DatabaseSettings settings, QString connectionName)
+    : m_settings(std::move(settings))
+    , m_connection(std::move(connectionName))
+{
+}
+
+RawLineFeed::~RawLineFeed()
+{
+    Database::closeConnection(m_connection);
+}
+
+QString RawLineFeed::lineOf(const QString& data)
+{
+    qsizetype end = data.size();
+    while (end > 0 && (data[end - 1] == QLatin1Char('\r') || data[end - 1] == QLatin1Char('\n')
+                       || data[end - 1] == QChar(0)))
+        --end;
+    return data.left(end);
+}
+
+bool RawLineFeed::ensureOpen(QString* error)
+{
+    if (m_open && Database::connection(m_connection).isOpen())
+        return true;
+    m_open = Database::openConnection(m_settings, m_connection, error);
+    return m_open;
+}
+
+RawLineFeed::Read RawLineFeed::readNew()
+{
+    Read read;
+    QString error;
+    if (!ensureOpen(&error)) {
+        read.error = QStringLiteral("No connection to the database: ") + error;
+        return read;
+    }
+    Recordset rows(m_connection);
+    const bool ok = m_lastId ? rows.open(QStringLiteral("SELECT ID, Data FROM tblrawdata WHERE ID > ? ORDER BY ID"),
+                                         {*m_lastId})
+                             : rows.open(QStringLiteral("SELECT ID, Data FROM tblrawdata ORDER BY ID"));
+    if (!ok) {
+        read.error = QStringLiteral("The raw lines could not be read: ") + rows.lastError();
+        // A lost connection is opened again at the next read.
+        m_open = false;
+        return read;
+    }
+    for (; !rows.eof(); rows.moveNext()) {
+        read.lines.append(lineOf(rows.field(QStringLiteral("Data"))));
+        m_lastId = rows.field(QStringLiteral("ID")).toLongLong();
+    }
+    read.ok = true;
+    return read;
+}

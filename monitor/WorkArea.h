@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Sizes in twips (1440 to the inch) as pixels, 15 twips to the pixel.
+constexpr int twips(int value)
+{
+    return (value + 7) / 15;
+}
+
+// The desktop work area of the primary screen in pixels: the screen less
+// the panels.
+QRect GetDesktopRectt();
+
+// Where a window of that frame size stands at the bottom right of the work
+// area, the area's own left and top counted.
+QPoint bottomRightIn(const QRect& workArea, const QSize& frame);
+// The sidebar's frame: width wide, the area's full height at its right edge.
+QRect rightEdgeIn(const QRect& workArea, int width);
+
+// The difference between a window's frame and its client area (nothing
+// until the window system has framed it).
+QSize frameExtra(const QWidget* window);

@@ -1,0 +1,20 @@
+#include "monitor/MonitorProgram.h"
+#include "monitor/SingleInstance.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/WindowedServices.h"
+
+#include <QApplication>
+
+// The tray monitor. A second start for the same user ends at once.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SingleInstance instance;
+    if (!instance.acquire())
+        return 0;
+    QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    installWindowedServices();
+    MessageBox::setMode(MessageBox::Mode::Dialog);
+    startMonitor();
+    return app.exec();
+}

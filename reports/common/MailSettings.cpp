@@ -1,0 +1,48 @@
+#include "reports/common/MailSettings.h"
+
+#include "shared/modReg.h"
+
+namespace {
+
+bool flagOn(const QString& value)
+{
+    return !value.isEmpty() && value != QLatin1String("0");
+}
+
+} // namespace
+
+MailValues storedMailValues()
+{
+    MailValues values;
+    values.server = readProductValue(QStringLiteral("SMTPServer"));
+    values.port = readProductValue(QStringLiteral("SMTPPort"));
+    values.user = readProductValue(QStringLiteral("SMTPUser"));
+    values.password = readProductValue(QStringLiteral("SMTPPass"));
+    values.from = readProductValue(QStringLiteral("SMTPEmail"));
+    values.authenticate = flagOn(readProductValue(QStringLiteral("SMTPAuth")));
+    values.ssl = flagOn(readProductValue(QStringLiteral("SMTPSSL")));
+    return values;
+}
+
+std::optional<MailSettings> mailSettings(const MailValues& values, QString* error)
+{
+    const QString portText = values.port.trimmed();
+    bool isNumber = false;
+    const uint port = portText.toUInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535) {
+        if (error)
+            *error = QStringLiteral("The SMTP port \"%1\" is not a port number from 1 to 65535.").arg(values.port);
+        return std::nullopt;
+    }
+    MailSettings settings;
+    settings.server = values.server;
+    settings.port = static_cast<qint16>(static_cast<quint16>(port));
+    settings.from = values.from;
+    settings.authenticate = values.authenticate;
+    if (values.authenticate) {
+        settings.user = values.user;
+        settings.password = values.password;
+        settings.ssl = values.ssl;
+    }
+    return settings;
+}

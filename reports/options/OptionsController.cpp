@@ -1,0 +1,274 @@
+#include "reports/options/OptionsController.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/options/BackupTask.h"
+#include "reports/options/ExtensionDirectory.h"
+#include "reports/options/ReplyTables.h"
+#include "reports/options/ReportColours.h"
+#include "shared/AccessLog.h"
+#include "shared/CipherKey.h"
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+#include "shared/modReg.h"
+
+#include <QSqlDatabase>
+
+namespace {
+
+// The Save steps, as the report names them.
+const QString AccessLogStep = QStringLiteral("the access log entry \"System Settings Saved\"");
+const QString ExtensionsStep = QStringLiteral("the extension list (tblextensions)");
+const QString SettingsStep = QStringLiteral("the settings");
+const QString SerialTableStep = QStringLiteral("the serial commands (COMM.DAT)");
+const QString NetworkTableStep = QStringLiteral("the IP commands (IP.DAT)");
+const QString BackupTaskStep = QStringLiteral("the automatic backup task");
+const QString ColoursStep = QStringLiteral("the report colours");
+
+QList<OptionsRight> buildRights()
+{
+    return {
+        {16, {"Frame1"}, {0, 4, 6, 7}, {}},
+        {17, {"Frame5", "Frame16"}, {1}, {}},
+        {18, {"Command9"}, {}, {}},
+        {19, {"Command10"}, {}, {}},
+        {20, {"Command11"}, {}, {}},
+        {21, {"Frame2"}, {2, 3, 5}, {}},
+        {22, {"Command2"}, {}, {}},
+        {23, {"Command3"}, {}, {}},
+        {24, {"Command5"}, {}, {}},
+        {25, {"Command6"}, {}, {}},
+        {26, {"Command1"}, {}, {}},
+        {27, {"Command44"}, {}, {}},
+        {29, {"Command46"}, {}, {}},
+        {30, {"Command43"}, {}, {}},
+        {31, {"Frame10", "Frame21", "Command25", "Command45"}, {}, {}},
+        {32, {"Command19", "Command20", "Command21", "Command22", "Frame18", "Frame19"}, {}, {}},
+        {33, {"Command26", "Command27", "Command28", "Command29", "Frame13"}, {}, {}},
+        {34, {"Command51"}, {}, {}},
+        {35, {"Frame11", "Frame20", "Frame22", "Frame23", "Frame29"}, {}, {}},
+        {36, {"Command37", "Command38", "Command39", "Command40", "Command41"}, {}, {}},
+        {32, {}, {}, {"List3", "List2", "Combo1"}},
+    };
+}
+
+// Writes one product value; false with *error when the registry refuses it.
+bool writeValue(const QString& name, const QString& text, QString* error)
+{
+    const qint32 status = Registry::setString(Registry::Hive::LocalMachine, productKeyPath(), name, text);
+    if (status == Registry::Error::Success)
+        return true;
+    *error = QStringLiteral("%1 (registry error %2)").arg(name).arg(status);
+    return false;
+}
+
+void record(SaveReport& report, const QString& step, bool done, const QString& error)
+{
+    if (done)
+        report.saved.append(step);
+    else
+        report.failed.append({step, error});
+}
+
+// Writes the settings of these names in order; every failure is kept.
+void writeSettings(const QStringList& names, const OptionsValues& values, QStringList* failures)
+{
+    for (const QString& name : names) {
+        const OptionsSetting* setting = OptionsSettings::find(name);
+        const std::optional<QString> text = setting ? OptionsSettings::written(*setting, values) : std::nullopt;
+        QString error;
+        if (text && !writeValue(name, *text, &error))
+            failures->append(error);
+    }
+}
+
+} // namespace
+
+QString SaveReport::message() const
+{
+    QStringList lines{QStringLiteral("Not all settings were saved.")};
+    lines.append(QString());
+    lines.append(QStringLiteral("Not saved:"));
+    for (const auto& [step, why] : failed)
+        lines.append(QStringLiteral("- %1: %2").arg(step, why));
+    if (!saved.isEmpty()) {
+        lines.append(QString());
+        lines.append(QStringLiteral("Saved:"));
+        for (const QString& step : saved)
+            lines.append(QStringLiteral("- %1").arg(step));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace OptionsController {
+
+const QList<OptionsRight>& rightsTable()
+{
+    static const QList<OptionsRight> rights = buildRights();
+    return rights;
+}
+
+RightsEffect rightsEffect(const Rights& rights)
+{
+    RightsEffect effect;
+    for (const OptionsRight& right : rightsTable()) {
+        const bool granted = rights.HasRight(right.position);
+        for (const QString& control : right.shown)
+            effect.visible[control] = granted;
+        for (int tab : right.tabs)
+            effect.tabs[tab] = granted;
+        for (const QString& control : right.enabled)
+            effect.enabled[control] = granted;
+    }
+    return effect;
+}
+
+const QStringList& lockedControls()
+{
+    static const QStringList controls = {"ListView1", "Command1", "Command2", "Command3", "Command4", "Command5",
+                                         "Command6",  "Text1",    "Text2",    "Text3",    "Text4",    "Text5",
+                                         "Text6",     "Text7",    "Text13",   "Text14"};
+    return controls;
+}
+
+OptionsValues loadValues()
+{
+    OptionsValues values;
+    for (const QString& name : OptionsSettings::loadOrder())
+        OptionsSettings::show(*OptionsSettings::find(name), readProductValue(name), values);
+    values.texts[QStringLiteral("Text22")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::SerialFile));
+    values.texts[QStringLiteral("Text23")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::NetworkFile));
+    for (const ReportColour& colour : ReportColours::table())
+        values.colours[colour.value] = ReportColours::shownColour(colour, readProductValue(colour.value));
+    values.ticks[QStringLiteral("Check4")] = BackupTask::exists();
+    return values;
+}
+
+OptionsLists loadLists()
+{
+    OptionsLists lists;
+    QString error;
+    const bool opened = onSharedDatabase(
+        [&lists](QString*) {
+            auto read = [&lists](const QString& table, const std::function<void(const Recordset&)>& row) {
+                Recordset rs(DbConnection);
+                if (!rs.open(QStringLiteral("select * from ") + table)) {
+                    lists.failures.append(QStringLiteral("%1: %2").arg(table, rs.lastError()));
+                    return false;
+                }
+                for (; !rs.eof(); rs.moveNext())
+                    row(rs);
+                return true;
+            };
+            int sites = 0;
+            if (read(QStringLiteral("tblsite"), [&sites](const Recordset&) { ++sites; }))
+                lists.siteCount = sites;
+            lists.extensionsRead = read(QStringLiteral("tblextensions"), [&lists](const Recordset& rs) {
+                lists.extensions.append({rs.field(QStringLiteral("ExtensionNo")), rs.field(QStringLiteral("Name"))});
+            });
+            read(QStringLiteral("tblgroupnames"),
+                 [&lists](const Recordset& rs) { lists.groupNames.append(rs.field(QStringLiteral("Name"))); });
+            read(QStringLiteral("tbladdressbook"), [&lists](const Recordset& rs) {
+                lists.addressBook.append({rs.field(QStringLiteral("Name")), rs.field(QStringLiteral("Number"))});
+            });
+            return true;
+        },
+        &error);
+    if (!opened)
+        lists.failures.append(error);
+    return lists;
+}
+
+bool exitWithoutSaving(bool settingsChanged)
+{
+    if (!settingsChanged)
+        return true;
+    return MessageBox::show(SettingsChangedQuestion, SettingsChangedTitle, MessageBox::Icon::Information,
+                            MessageBox::Buttons::YesNo) == MessageBox::Result::Yes;
+}
+
+bool writeExtensions(const QList<ListRow>& rows, QString* error)
+{
+    QSqlDatabase db = Database::connection(DbConnection);
+    if (!db.transaction()) {
+        *error = Database::errorText(db);
+        return false;
+    }
+    PreparedStatement statement(DbConnection);
+    bool done = statement.run(QStringLiteral("DELETE FROM tblextensions"));
+    if (done && !rows.isEmpty()) {
+        done = statement.prepare(QStringLiteral("INSERT INTO tblextensions (ExtensionNo, Name) VALUES (?, ?)"));
+        for (int i = 0; done && i < rows.size(); ++i)
+            done = statement.execute({rows[i].text, rows[i].sub});
+    }
+    if (done && db.commit())
+        return true;
+    *error = done ? Database::errorText(db) : statement.lastError();
+    db.rollback();
+    const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
+    if (!tooLong.isEmpty())
+        *error += QStringLiteral(" (numbers longer than %1 characters: %2)")
+                      .arg(ExtensionDirectory::NumberWidth)
+                      .arg(tooLong.join(QStringLiteral(", ")));
+    return false;
+}
+
+SaveReport save(const QString& user, const OptionsValues& values, const QList<ListRow>& extensions,
+                bool extensionsRead)
+{
+    SaveReport report;
+    QString error;
+
+    // The audit row goes first, on its own.
+    record(report, AccessLogStep,
+           onSharedDatabase([&user](QString* e) { return WriteAccessLog(user, AccessLogEvent::SystemSettingsSaved, e); },
+                            &error),
+           error);
+
+    if (extensionsRead) {
+        error.clear();
+        record(report, ExtensionsStep,
+               onSharedDatabase([&extensions](QString* e) { return writeExtensions(extensions, e); }, &error), error);
+    } else {
+        report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
+                                                            "was left as it is")});
+    }
+
+    const QStringList& order = OptionsSettings::saveOrder();
+    const qsizetype tablesAt = order.indexOf(QStringLiteral("LocalIP")) + 1;
+    const qsizetype taskAt = order.indexOf(QStringLiteral("TimeClosed")) + 1;
+    QStringList settingFailures;
+    writeSettings(order.mid(0, tablesAt), values, &settingFailures);
+
+    error.clear();
+    const bool serial = ReplyTables::write(ReplyTables::path(ReplyTables::SerialFile),
+                                           values.text(QStringLiteral("Text22")), &error);
+    record(report, SerialTableStep, serial, error);
+    error.clear();
+    const bool network = ReplyTables::write(ReplyTables::path(ReplyTables::NetworkFile),
+                                            values.text(QStringLiteral("Text23")), &error);
+    record(report, NetworkTableStep, network, error);
+
+    writeSettings(order.mid(tablesAt, taskAt - tablesAt), values, &settingFailures);
+
+    error.clear();
+    record(report, BackupTaskStep, BackupTask::apply(values.ticked(QStringLiteral("Check4")), &error), error);
+
+    writeSettings(order.mid(taskAt), values, &settingFailures);
+    record(report, SettingsStep, settingFailures.isEmpty(),
+           QStringLiteral("these values could not be written: ") + settingFailures.join(QStringLiteral(", ")));
+
+    QStringList colourFailures;
+    for (const ReportColour& colour : ReportColours::table()) {
+        QString failure;
+        if (!writeValue(colour.value, ReportColours::colourText(values.colours.value(colour.value)), &failure))
+            colourFailures.append(failure);
+    }
+    record(report, ColoursStep, colourFailures.isEmpty(),
+           QStringLiteral("these values could not be written: ") + colourFailures.join(QStringLiteral(", ")));
+    return report;
+}
+
+} // namespace OptionsController

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "reports/common/Session.h"
+#include "reports/options/OptionsSettings.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One row of a two-column list: its text and its first sub-item.
+struct ListRow {
+    QString text;
+    QString sub;
+    bool operator==(const ListRow&) const = default;
+};
+
+// What the options window's load reads from the database.
+struct OptionsLists {
+    std::optional<int> siteCount;   // nothing when tblsite could not be read
+    QList<ListRow> extensions;      // ExtensionNo, Name
+    bool extensionsRead = false;    // false: Save must leave tblextensions alone
+    QStringList groupNames;         // tblgroupnames
+    QList<ListRow> addressBook;     // Name, Number
+    QStringList failures;           // what could not be read, and why
+};
+
+// What a right governs in the options window.
+struct OptionsRight {
+    int position;
+    QStringList shown;      // controls shown when granted, hidden when denied
+    QList<int> tabs;        // tabs switched on when granted, off when denied
+    QStringList enabled;    // controls enabled when granted, disabled when denied
+};
+
+// The window's states the rights give.
+struct RightsEffect {
+    QHash<QString, bool> visible;
+    QHash<int, bool> tabs;
+    QHash<QString, bool> enabled;
+};
+
+// What Save and Exit stored and what not.
+struct SaveReport {
+    QStringList saved;                         // what was stored, in order
+    QList<QPair<QString, QString>> failed;     // what was not, and why
+    bool complete() const { return failed.isEmpty(); }
+    QString message() const;                   // the failure message
+};
+
+// The options window without its widgets: loading the settings, the lists,
+// the reply tables, the colours and the backup task state; the rights; the
+// locking; leaving without saving; and Save and Exit.
+namespace OptionsController {
+
+inline const QString SettingsChangedQuestion =
+    QStringLiteral("Any changes that you have made will be discarded. Are you sure you want to exit?");
+inline const QString SettingsChangedTitle = QStringLiteral("Settings Changed");
+
+// The positions the window tests, in order, position 32 twice.
+const QList<OptionsRight>& rightsTable();
+RightsEffect rightsEffect(const Rights& rights);
+
+// The controls LockOptionsControls disables and UnlockOptionsControls enables.
+const QStringList& lockedControls();
+
+// The stored settings, the reply tables, the colours and whether the backup
+// task exists, as the window's controls show them.
+OptionsValues loadValues();
+
+// The window's lists from the database (on the shared connection).
+OptionsLists loadLists();
+
+// Exit Without Saving: true when the window may close (asks first when
+// settings changed).
+bool exitWithoutSaving(bool settingsChanged);
+
+// Save and Exit: the audit row for the user first, then the extension list
+// (one transaction; only when it was read at load), the settings, the reply
+// tables, the backup task and the colours. Every step is tried; the report
+// says what was stored.
+SaveReport save(const QString& user, const OptionsValues& values, const QList<ListRow>& extensions,
+                bool extensionsRead);
+
+// Rewrites tblextensions from the list in one transaction on the open shared
+// connection; on failure the table is as it was.
+bool writeExtensions(const QList<ListRow>& rows, QString* error);
+
+} // namespace OptionsController

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The four colours of the coloured HTML reports, stored as colour text: nine
+// decimal digits, three each for red, green and blue ("002001118").
+struct ReportColour {
+    QString value;        // rptTC, rptTHC, rptTDC, rptTBC
+    QString defaultText;
+    QString element;      // the preview element whose colour is stored
+    QString button;       // the button that chooses it
+};
+
+namespace ReportColours {
+
+// In the order they are read and written.
+const QList<ReportColour>& table();
+
+// The 18 lines that show the table divide colour, Line4 .. Line21.
+QStringList divideLines();
+
+// "002001118" for red 2, green 1, blue 118.
+QString colourText(const QColor& colour);
+// The colour of a colour text; nothing unless it is nine digits of three
+// parts from 000 to 255.
+std::optional<QColor> colourFromText(const QString& text);
+// The colour a stored text shows: its own, or the default when it is none.
+QColor shownColour(const ReportColour& colour, const QString& stored);
+
+// A colour picked in the colour dialog is applied unless it was cancelled
+// (invalid) or is black.
+bool applies(const QColor& picked);
+
+} // namespace ReportColours

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shared/DatabaseSettings.h"
+
+#include <QString>
+
+#include <functional>
+
+// The options window's "Compute Costs" job without a window: fills
+// tblcostcount with the cost of every answered external call in one pass.
+//
+//  1. the tariffs (tblcosts with its Default row) into a LookupService;
+//  2. ID, Duration and DestNum of the calls with Internal = 0 read in one
+//     query; a call of "00:00:00" (unanswered) is skipped;
+//  3. each cost computed in memory (LookupService::ComputeCallCost, the
+//     billing unit of LookupService::computeCostsBillingUnit) as FormatPence
+//     text;
+//  4. one transaction: "DELETE FROM tblcostcount", then the rows in bound
+//     multi-row inserts. Any failure rolls it back, so the costs of the last
+//     good run stay, and the result says what failed.
+//
+// It runs on the calling thread and uses only its own connection, so a
+// worker thread may run it while the window stays responsive:
+//
+//   // in the worker
+//   const ComputeCostsResult result = computeCosts(settings, billing,
+//       [&](int done, int total) { emit progress(done, total); });
+//   // in the window
+//   if (!result.ok) MessageBox::show(computeCostsFailedText(result.error), ...);
+
+// The question asked before the run (Yes and No, information icon).
+inline const QString ComputeCostsTitle = QStringLiteral("Call Costs");
+inline const QString ComputeCostsQuestion = QStringLiteral(
+    "Orvane will now compute call cost data and save it back to the database for use in reports. "
+    "Depending on the amount of call data you have, this process may take several minutes. "
+    "Are you sure you wish to compute call data?");
+
+// The message of a run that failed: what failed, and that nothing changed.
+QString computeCostsFailedText(const QString& error);
+
+struct ComputeCostsResult {
+    bool ok = false;
+    int rows = 0;                  // tblcostcount rows written
+    QString error;                 // what failed, one line; empty on success
+    qint64 inMemoryNanoseconds = 0;   // spent on the lookups, costs and texts
+};
+
+// Progress of the writing: rows written so far of the rows to write. Called
+// on the running thread, at the start and after every batch.
+using ComputeCostsProgress = std::function<void(int done, int total)>;
+
+// The run on a connection of its own, opened from settings and closed at
+// the end. billing is the registry value Billing as read by the caller.
+ComputeCostsResult computeCosts(const DatabaseSettings& settings, const QString& billing,
+                                const ComputeCostsProgress& progress = {});
+
+// The run on an open connection of that name (used from the thread that
+// opened it).
+ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& billing,
+                                  const ComputeCostsProgress& progress = {});
+
+// Rows per INSERT statement.
+inline constexpr int ComputeCostsBatchRows = 500;
+
+// Asks the question before the run; true only when the answer is Yes.
+bool askToComputeCosts();

@@ -1,0 +1,166 @@
+#include "reports/sites/Form19.h"
+
+#include "platform/MessageBox.h"
+#include "reports/common/ListSorting.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/WindowHeader.h"
+#include "reports/sites/LabelEdit.h"
+#include "shared/WindowHelpers.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ClientWidth = 520;
+constexpr int ClientHeight = 470;
+
+QPushButton* addButton(QWidget* window, const char* name, const QString& caption, const QRect& at)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(at);
+    return button;
+}
+
+void showProblem(const QString& text)
+{
+    MessageBox::show(text, ReportsTitle, MessageBox::Icon::Exclamation);
+}
+
+} // namespace
+
+Form19::Form19(QWidget* parent) : QWidget(parent)
+{
+    InitCommonControlsVB();
+    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Call Cost Mappings"),
+                              {ClientWidth, ClientHeight});
+    WindowHeader::addBanner(this);
+    WindowHeader::addProductPicture(this, 208);
+    WindowHeader::addTitle(this);
+    WindowHeader::addRule(this);
+
+    auto* label2 = new QLabel(QStringLiteral("This screen controls how costs are mapped to area codes. Under Charge, "
+                                             "enter L for Local, N for National, M for Mobile and P for Premium."),
+                              this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setWordWrap(true);
+    label2->setGeometry(12, 62, ClientWidth - 24, 40);
+
+    auto* frame1 = new QGroupBox(QStringLiteral("Call Cost Map"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setGeometry(8, 106, 330, 300);
+    m_listView1 = new QTreeWidget(frame1);
+    m_listView1->setObjectName(QStringLiteral("ListView1"));
+    m_listView1->setRootIsDecorated(false);
+    m_listView1->setUniformRowHeights(true);
+    m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView1->setHeaderLabels({QStringLiteral("Area"), QStringLiteral("Charge")});
+    m_listView1->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    m_listView1->setColumnWidth(0, 160);
+    sortOnHeaderClick(m_listView1);
+    auto* frameLayout = new QVBoxLayout(frame1);
+    frameLayout->setContentsMargins(8, 8, 8, 8);
+    frameLayout->addWidget(m_listView1);
+
+    constexpr int Left = 350;
+    constexpr int Width = ClientWidth - 12 - Left;
+    auto* command3 = addButton(this, "Command3", QStringLiteral("Populate From DB"), {Left, 116, Width, 30});
+    auto* command4 = addButton(this, "Command4", QStringLiteral("Create New"), {Left, 152, Width, 30});
+
+    m_frame2 = new QGroupBox(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setGeometry(Left, 200, Width, 50);
+    auto* label3 = new QLabel(QStringLiteral("Please Wait..."), m_frame2);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->setAlignment(Qt::AlignCenter);
+    label3->setGeometry(4, 10, Width - 8, 30);
+    m_frame2->hide();
+
+    WindowHeader::addRule(this, "Line2", 414);
+    auto* command2 = addButton(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
+    auto* command1 =
+        addButton(this, "Command1", QStringLiteral("Exit Costings Screen"), {ClientWidth - 172, 426, 160, 32});
+    command1->setToolTip(QStringLiteral("Close and save changes"));
+    m_buttons = {command2, command3, command4, command1};
+
+    connect(command2, &QPushButton::clicked, this, &Form19::save);
+    connect(command3, &QPushButton::clicked, this, &Form19::populateFromDb);
+    connect(command4, &QPushButton::clicked, m_listView1, &QTreeWidget::clear);
+    connectCloseButton(command1, this);
+    returnsToOptionsForm(this);
+
+    QList<CostMapRow> rows;
+    QString error;
+    if (onSharedDatabase([&rows](QString* e) { return CostMapService::load(&rows, e); }, &error)) {
+        for (const CostMapRow& row : rows)
+            appendRow(row);
+    } else {
+        showProblem(error);
+    }
+    m_editor = new LabelEdit(this);
+    m_editor->Init(m_listView1);
+}
+
+void Form19::appendRow(const CostMapRow& row)
+{
+    auto* item = new QTreeWidgetItem(m_listView1, QStringList{row.area, row.charge});
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+QList<CostMapRow> Form19::listedRows() const
+{
+    m_editor->SetText();   // a cell being edited counts as typed
+    QList<CostMapRow> rows;
+    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_listView1->topLevelItem(i);
+        rows.append({item->text(0), item->text(1)});
+    }
+    return rows;
+}
+
+void Form19::setBusy(bool busy)
+{
+    m_frame2->setVisible(busy);
+    for (QPushButton* button : m_buttons)
+        button->setEnabled(!busy);
+}
+
+void Form19::save()
+{
+    const QList<CostMapRow> rows = listedRows();
+    if (const std::optional<int> bad = CostMapService::firstBadCharge(rows)) {
+        m_listView1->setCurrentItem(m_listView1->topLevelItem(*bad));
+        m_listView1->scrollToItem(m_listView1->currentItem());
+        MessageBox::show(CostMapService::CostMapError, ReportsTitle, MessageBox::Icon::Critical);
+        return;
+    }
+    setBusy(true);
+    QString error;
+    const bool saved = onSharedDatabase([&rows](QString* e) { return CostMapService::save(rows, e); }, &error);
+    setBusy(false);
+    if (!saved) {
+        showProblem(error);
+        return;
+    }
+    MessageBox::show(CostMapService::CostMapSaved, ReportsTitle, MessageBox::Icon::Information);
+}
+
+void Form19::populateFromDb()
+{
+    QList<CostMapRow> rows;
+    QString error;
+    if (!onSharedDatabase([&rows](QString* e) { return CostMapService::areaCodes(&rows, e); }, &error)) {
+        showProblem(error);
+        return;
+    }
+    for (const CostMapRow& row : rows)
+        appendRow(row);
+}

@@ -1,0 +1,485 @@
+#include "platform/MessageBox.h"
+#include "reports/options/BackupTask.h"
+#include "reports/options/OptionsController.h"
+#include "reports/options/ReplyTables.h"
+#include "reports/options/ReportColours.h"
+#include "shared/Database.h"
+#include "support/ScratchInstallation.h"
+#include "support/TempRegistry.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+// The options window's logic without its window: the settings table, the
+// rights, leaving without saving, the reply tables, the backup task and the
+// report colours.
+namespace {
+
+// What a setting's controls show: a box's or list's text, "1"/"0" for a
+// check box, the ticked option button's name ("" for none).
+QString shownState(const OptionsSetting& setting, const OptionsValues& values)
+{
+    switch (setting.kind) {
+    case OptionsSetting::Kind::Flag:
+    case OptionsSetting::Kind::CostFlag:
+        return values.ticked(setting.controls.first()) ? "1" : "0";
+    case OptionsSetting::Kind::Choice:
+        for (const QString& control : setting.controls) {
+            if (values.ticked(control))
+                return control;
+        }
+        return "";
+    default:
+        return values.text(setting.controls.first());
+    }
+}
+
+struct SettingCase {
+    const char* value;
+    std::optional<QString> stored;         // nothing: the value is missing
+    QString shown;                         // see shownState
+    std::optional<QString> written;        // nothing: Save writes no value
+    QList<QPair<QString, bool>> ticks{};   // other controls' ticks at Save
+};
+
+void PrintTo(const SettingCase& c, std::ostream* out)
+{
+    *out << c.value << "=" << (c.stored ? c.stored->toStdString() : "<missing>");
+}
+
+const SettingCase SettingCases[] = {
+    {"TimeOpen", std::nullopt, "08:30", "08:30"},
+    {"TimeOpen", "07:45", "07:45", "07:45"},
+    {"TimeClosed", "", "17:30", "17:30"},
+    {"TimeClosed", "18:00", "18:00", "18:00"},
+    {"CommMethod", "2", "Check9", "2"},
+    {"CommMethod", "1", "", "1"},
+    {"CommMethod", "3", "", "1"},
+    {"CommMethod", std::nullopt, "", "1"},
+    {"SwitchComm", "3", "3", "3"},
+    {"SwitchComm", "15", "", ""},
+    {"SwitchBaud", "9600", "9600", "9600"},
+    {"SwitchBaud", "9601", "", ""},
+    {"SwitchParity", "e", "E", "E"},
+    {"SwitchBits", "8", "8", "8"},
+    {"SwitchStop", "1.5", "1.5", "1.5"},
+    {"ListenFeed", "1", "1", "1"},
+    {"ListenFeed", "yes", "1", "1"},
+    {"ListenFeed", "0", "0", "0"},
+    {"ListenFeed", std::nullopt, "0", "0"},
+    {"ListenPort", std::nullopt, "1752", "1752", {{"Check8", true}}},
+    {"ListenPort", "2000", "2000", "2000", {{"Check8", true}}},
+    {"ListenPort", "2000", "2000", std::nullopt, {{"Check8", false}}},
+    {"LocalIP", "10.0.0.9", "", ""},
+    {"UseProxy", "1", "1", "1"},
+    {"UseProxy", "", "0", "0"},
+    {"ProxyIP", "proxy.local", "proxy.local", "proxy.local", {{"Check7", true}}},
+    {"ProxyIP", "proxy.local", "proxy.local", std::nullopt, {{"Check7", false}}},
+    {"ProxyPort", "8080", "8080", std::nullopt, {{"Check7", false}}},
+    {"ProxyPort", std::nullopt, "", "", {{"Check7", true}}},
+    {"SMTPServer", "mail.example.com", "mail.example.com", "mail.example.com"},
+    {"SMTPPort", "25", "25", "25"},
+    {"SMTPPort", "not a port", "not a port", "not a port"},   // stored as typed, no check
+    {"SMTPUser", "reports", "reports", "reports"},
+    {"SMTPPass", "p@ss \"word\"", "p@ss \"word\"", "p@ss \"word\""},
+    {"SMTPEmail", "calls@example.com", "calls@example.com", "calls@example.com"},
+    {"SMTPAuth", "1", "1", "1"},
+    {"SMTPAuth", "0", "0", "0"},
+    {"SMTPSSL", "True", "1", "1"},
+    {"SMTPSSL", std::nullopt, "0", "0"},
+    {"ReportsLocation", "/srv/reports", "/srv/reports", "/srv/reports"},
+    {"ReportsLocation", std::nullopt, "", ""},
+    {"LostCalls", "1", "1", "1"},
+    {"LostCalls", "0", "0", "0"},
+    {"V1Reports", "1", "1", "1"},
+    {"V1Reports", "", "0", "0"},
+    // The tick follows the caption "Compute call costs per report".
+    {"CostCompute", "0", "1", "0"},
+    {"CostCompute", "2", "1", "0"},
+    {"CostCompute", "1", "0", "1"},
+    {"CostCompute", "", "0", "1"},
+    {"CostCompute", std::nullopt, "0", "1"},
+    {"Providers", "1", "Option4", "1"},
+    {"Providers", "2", "Option5", "2"},
+    {"Providers", std::nullopt, "", "2"},
+    {"Providers", "3", "", "2"},
+    {"AreaCode", "1", "1", "1"},
+    {"AreaCode", "0", "0", "0"},
+    {"Currency", "€", "€", "€"},
+    {"Currency", "chf", "CHF", "CHF"},
+    {"Currency", "0", "£", "£"},
+    {"Currency", std::nullopt, "£", "£"},
+    {"Currency", "NOK", "NOK", "NOK"},   // kept as an entry of its own
+    {"Lang", "1033", "Option9", "1033"},
+    {"Lang", "1036", "Option10", "1036"},
+    {"Lang", "3082", "Option11", "3082"},
+    {"Lang", "1031", "Option12", "1031"},
+    {"Lang", "1040", "Option13", "1040"},
+    {"Lang", "1041", "Option14", "1041"},
+    {"Lang", "2057", "Option9", "1033"},
+    {"Lang", std::nullopt, "Option9", "1033"},
+    {"DebugLogging", "1", "1", "1"},
+    {"DebugLogging", "0", "0", "0"},
+    {"ReportAlign", "L", "Option1", "L"},
+    {"ReportAlign", "C", "Option2", "C"},
+    {"ReportAlign", "R", "Option3", "R"},
+    {"ReportAlign", "l", "", "C"},
+    {"ReportAlign", std::nullopt, "", "C"},
+};
+
+class SettingRow : public ::testing::TestWithParam<SettingCase> {
+protected:
+    TempRegistry m_registry;
+    ScratchInstallation m_installation;
+};
+
+// Stored value -> what the load shows -> what Save and Exit writes.
+TEST_P(SettingRow, LoadsAndWrites)
+{
+    const SettingCase& c = GetParam();
+    if (c.stored)
+        m_registry.setProductValue(c.value, *c.stored);
+    OptionsValues values = OptionsController::loadValues();
+    const OptionsSetting* setting = OptionsSettings::find(c.value);
+    ASSERT_NE(setting, nullptr);
+    if (setting->kind != OptionsSetting::Kind::Constant) {
+        EXPECT_EQ(shownState(*setting, values), c.shown);
+    }
+    for (const auto& [control, ticked] : c.ticks)
+        values.ticks[control] = ticked;
+    EXPECT_EQ(OptionsSettings::written(*setting, values), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingRow, ::testing::ValuesIn(SettingCases));
+
+TEST(OptionsSettingsTest, EverySettingIsLoadedAndSavedOnce)
+{
+    QStringList values;
+    for (const OptionsSetting& setting : OptionsSettings::table())
+        values.append(setting.value);
+    QStringList loaded = OptionsSettings::loadOrder();
+    loaded.append("LocalIP");   // written, never read
+    loaded.sort();
+    QStringList saved = OptionsSettings::saveOrder();
+    saved.sort();
+    values.sort();
+    EXPECT_EQ(loaded, values);
+    EXPECT_EQ(saved, values);
+}
+
+TEST(OptionsSettingsTest, CurrencyListKeepsAStoredSymbolItDoesNotOffer)
+{
+    TempRegistry registry;
+    registry.setProductValue("Currency", "NOK");
+    const OptionsValues values = OptionsController::loadValues();
+    const QStringList entries = values.entries.value("Combo7");
+    EXPECT_EQ(entries.mid(0, 9), OptionsSettings::listEntries().value("Combo7"));
+    EXPECT_EQ(entries.mid(9), QStringList{"NOK"});
+}
+
+TEST(OptionsSettingsTest, MissingDocsLocationShowsTheProgramsCompanyDocs)
+{
+    TempRegistry registry;
+    ScratchInstallation installation;
+    const OptionsValues values = OptionsController::loadValues();
+    EXPECT_EQ(values.text("Text1"), QDir(installation.reportsFolder()).filePath("Company Docs"));
+    registry.setProductValue("DocsLocation", "/srv/docs");
+    EXPECT_EQ(OptionsController::loadValues().text("Text1"), "/srv/docs");
+}
+
+// ---- rights ----
+
+QString ones(int count)
+{
+    return QString(count, '1');
+}
+
+TEST(OptionsRightsTest, EachPositionShowsOnlyWhatItGoverns)
+{
+    for (const OptionsRight& right : OptionsController::rightsTable()) {
+        QString rights(42, '0');
+        rights[right.position - 1] = '1';
+        const RightsEffect effect = OptionsController::rightsEffect(Rights(rights));
+        for (auto it = effect.visible.begin(); it != effect.visible.end(); ++it) {
+            const bool governed = std::any_of(OptionsController::rightsTable().begin(),
+                                              OptionsController::rightsTable().end(), [&](const OptionsRight& r) {
+                                                  return r.position == right.position && r.shown.contains(it.key());
+                                              });
+            EXPECT_EQ(it.value(), governed) << it.key().toStdString() << " at position " << right.position;
+        }
+        for (auto it = effect.tabs.begin(); it != effect.tabs.end(); ++it)
+            EXPECT_EQ(it.value(), right.tabs.contains(it.key())) << "tab " << it.key() << " at " << right.position;
+        for (auto it = effect.enabled.begin(); it != effect.enabled.end(); ++it)
+            EXPECT_EQ(it.value(), right.position == 32) << it.key().toStdString();
+    }
+}
+
+TEST(OptionsRightsTest, AllGrantedShowsEverything)
+{
+    const RightsEffect effect = OptionsController::rightsEffect(Rights(ones(42)));
+    for (bool shown : effect.visible)
+        EXPECT_TRUE(shown);
+    EXPECT_EQ(effect.tabs.size(), 8);
+    for (bool on : effect.tabs)
+        EXPECT_TRUE(on);
+    EXPECT_EQ(effect.enabled.keys().size(), 3);
+}
+
+TEST(OptionsRightsTest, TheNewAccountDefaultDeniesPositions33To36)
+{
+    const RightsEffect effect = OptionsController::rightsEffect(Rights(ones(32)));
+    for (const char* hidden : {"Command26", "Command27", "Command28", "Command29", "Frame13", "Command51", "Frame11",
+                               "Frame20", "Frame22", "Frame23", "Frame29", "Command37", "Command38", "Command39",
+                               "Command40", "Command41"})
+        EXPECT_FALSE(effect.visible.value(hidden)) << hidden;
+    for (const char* shown : {"Frame1", "Frame5", "Command1", "Frame10", "Command19"})
+        EXPECT_TRUE(effect.visible.value(shown)) << shown;
+    EXPECT_TRUE(effect.enabled.value("List3"));
+}
+
+TEST(OptionsRightsTest, NoRightAndShortStringsDeny)
+{
+    for (const QString& rights : {QString(42, '0'), QString(), ones(15)}) {
+        const RightsEffect effect = OptionsController::rightsEffect(Rights(rights));
+        for (bool shown : effect.visible)
+            EXPECT_FALSE(shown);
+        for (bool on : effect.tabs)
+            EXPECT_FALSE(on);
+        for (bool enabled : effect.enabled)
+            EXPECT_FALSE(enabled);
+    }
+    // Nothing past the end is granted, and only "1" grants.
+    const RightsEffect upToSave = OptionsController::rightsEffect(Rights(ones(26)));
+    EXPECT_TRUE(upToSave.visible.value("Command1"));
+    EXPECT_FALSE(upToSave.visible.value("Command44"));
+    EXPECT_FALSE(upToSave.enabled.value("List3"));
+    EXPECT_FALSE(OptionsController::rightsEffect(Rights(ones(25) + "x")).visible.value("Command1"));
+    EXPECT_FALSE(OptionsController::rightsEffect(Rights(ones(25) + "Y")).visible.value("Command1"));
+}
+
+// ---- Exit Without Saving ----
+
+TEST(OptionsExitTest, AsksOnlyAfterListChanges)
+{
+    MessageBox::clearScript();
+    EXPECT_TRUE(OptionsController::exitWithoutSaving(false));
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+
+    MessageBox::scriptAnswer(MessageBox::Result::No);
+    EXPECT_FALSE(OptionsController::exitWithoutSaving(true));
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    EXPECT_TRUE(OptionsController::exitWithoutSaving(true));
+    ASSERT_EQ(MessageBox::shown().size(), 2);
+    const MessageBox::Shown box = MessageBox::shown().front();
+    EXPECT_EQ(box.text, OptionsController::SettingsChangedQuestion);
+    EXPECT_EQ(box.title, "Settings Changed");
+    EXPECT_EQ(box.icon, MessageBox::Icon::Information);
+    EXPECT_EQ(box.buttons, MessageBox::Buttons::YesNo);
+    MessageBox::clearScript();
+}
+
+// ---- reply tables ----
+
+struct ReplyCase {
+    const char* box;
+    QByteArray file;
+};
+
+TEST(ReplyTablesTest, BoxTextRoundTripsThroughTheFile)
+{
+    ScratchInstallation installation;
+    const ReplyCase cases[] = {
+        {"", "\r\n"},
+        {"LOGIN:,admin", "LOGIN:,admin\r\n"},
+        {"a,b\r\n\r\n\"x,y\",z", "a,b\r\n\r\n\"x,y\",z\r\n"},
+        {"Pwd £5,ok", "Pwd \xa3" "5,ok\r\n"},
+    };
+    const QString path = ReplyTables::path(ReplyTables::SerialFile);
+    EXPECT_EQ(path, QDir(installation.collectorFolder()).filePath("COMM.DAT"));
+    for (const ReplyCase& c : cases) {
+        QString error;
+        ASSERT_TRUE(ReplyTables::write(path, QString::fromUtf8(c.box), &error)) << error.toStdString();
+        EXPECT_EQ(installation.collectorFile("COMM.DAT"), c.file);
+        EXPECT_EQ(ReplyTables::readForBox(path), QString::fromUtf8(c.box));
+    }
+}
+
+TEST(ReplyTablesTest, ReadingDropsLeadingEmptyLinesAndTheLastLineEnd)
+{
+    ScratchInstallation installation;
+    const QString path = ReplyTables::path(ReplyTables::NetworkFile);
+    EXPECT_EQ(ReplyTables::readForBox(path), "");   // missing
+    const QPair<QByteArray, QString> cases[] = {
+        {"\r\n\r\nA,B\r\n", "A,B"},
+        {"A,B\n\nC,D\n", "A,B\r\n\r\nC,D"},
+        {"A,B\r\n\r\n", "A,B\r\n"},
+        {"A,B", "A,B"},
+    };
+    for (const auto& [file, box] : cases) {
+        installation.writeCollectorFile("IP.DAT", file);
+        EXPECT_EQ(ReplyTables::readForBox(path), box) << file.toStdString();
+    }
+}
+
+TEST(ReplyTablesTest, RefusesWhatItCannotWriteAndKeepsTheOldTable)
+{
+    ScratchInstallation installation;
+    installation.writeCollectorFile("COMM.DAT", "OLD,1\r\n");
+    QString error;
+    EXPECT_FALSE(ReplyTables::write(ReplyTables::path("COMM.DAT"), QString::fromUtf8("prompt \u0101,reply"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(installation.collectorFile("COMM.DAT"), "OLD,1\r\n");
+
+    ASSERT_TRUE(QDir(installation.collectorFolder()).removeRecursively());
+    error.clear();
+    EXPECT_FALSE(ReplyTables::write(ReplyTables::path("COMM.DAT"), "A,B", &error));
+    EXPECT_TRUE(error.contains("does not exist")) << error.toStdString();
+}
+
+// ---- backup task ----
+
+TEST(BackupTaskTest, Decisions)
+{
+    using A = BackupTask::Action;
+    struct Case {
+        bool ticked, present, asWanted;
+        A action;
+    };
+    const Case cases[] = {
+        {true, false, false, A::Create}, {true, true, false, A::Create},  {true, true, true, A::Keep},
+        {false, true, true, A::Remove},  {false, true, false, A::Remove}, {false, false, false, A::Keep},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackupTask::action(c.ticked, c.present, c.asWanted), c.action)
+            << c.ticked << c.present << c.asWanted;
+}
+
+TEST(BackupTaskTest, CreatesKeepsReplacesAndRemovesTheCronEntry)
+{
+    TempRegistry registry;
+    ScratchInstallation installation;
+    const QString entry = QDir(installation.cronFolder()).filePath("Backup_ORVANE");
+    QString error;
+
+    EXPECT_TRUE(BackupTask::apply(false, &error));   // nothing there, nothing done
+    EXPECT_FALSE(QFile::exists(entry));
+
+    ASSERT_TRUE(BackupTask::apply(true, &error)) << error.toStdString();
+    const std::optional<Tasks::Task> task = Tasks::query("Backup ORVANE");
+    ASSERT_TRUE(task);
+    EXPECT_EQ(*task, BackupTask::wanted());
+    EXPECT_EQ(task->program, QDir(installation.reportsFolder()).filePath("orvane_reports"));
+    EXPECT_EQ(task->arguments, QStringList{"Backup"});
+    EXPECT_EQ(task->time, QTime(0, 4));
+    EXPECT_EQ(task->schedule, Tasks::Schedule::Daily);
+    EXPECT_TRUE(task->environment.contains(qMakePair(QString("ORVANE_REGISTRY"), registry.folder())));
+
+    // A differing entry of the same name is replaced.
+    Tasks::Task other = BackupTask::wanted();
+    other.time = QTime(3, 0);
+    ASSERT_TRUE(Tasks::create(other, &error));
+    ASSERT_TRUE(BackupTask::apply(true, &error));
+    EXPECT_EQ(Tasks::query("Backup ORVANE"), BackupTask::wanted());
+
+    ASSERT_TRUE(BackupTask::apply(false, &error));
+    EXPECT_FALSE(BackupTask::exists());
+}
+
+TEST(BackupTaskTest, ACronFolderThatCannotBeWrittenIsReported)
+{
+    TempRegistry registry;
+    ScratchInstallation installation;
+    const QString blocker = QDir(installation.root()).filePath("not-a-folder");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    ScopedEnv cron("ORVANE_CRON_DIR", QFile::encodeName(blocker + "/cron"));
+    QString error;
+    EXPECT_FALSE(BackupTask::apply(true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(BackupTask::exists());
+}
+
+// ---- report colours ----
+
+TEST(ReportColoursTest, ColourTextBothWays)
+{
+    const QPair<QColor, QString> cases[] = {
+        {QColor(2, 1, 118), "002001118"},
+        {QColor(255, 0, 10), "255000010"},
+        {QColor(0, 0, 0), "000000000"},
+        {QColor(180, 3, 0), "180003000"},
+    };
+    for (const auto& [colour, text] : cases) {
+        EXPECT_EQ(ReportColours::colourText(colour), text);
+        EXPECT_EQ(ReportColours::colourFromText(text), colour);
+    }
+    for (const char* bad : {"", "00200111", "0020011180", "256000000", "000256000", "00a001118", "-01001118",
+                            " 02001118"})
+        EXPECT_FALSE(ReportColours::colourFromText(bad)) << bad;
+}
+
+TEST(ReportColoursTest, StoredColoursOrTheirDefaults)
+{
+    TempRegistry registry;
+    registry.setProductValue("rptTC", "010020030");
+    registry.setProductValue("rptTDC", "999999999");
+    registry.setProductValue("rptTBC", "abc");
+    const OptionsValues values = OptionsController::loadValues();
+    EXPECT_EQ(values.colours.value("rptTC"), QColor(10, 20, 30));
+    EXPECT_EQ(values.colours.value("rptTHC"), QColor(180, 3, 0));    // missing
+    EXPECT_EQ(values.colours.value("rptTDC"), QColor(254, 254, 170));
+    EXPECT_EQ(values.colours.value("rptTBC"), QColor(162, 196, 91));
+}
+
+TEST(ReportColoursTest, BlackAndCancelAreNotApplied)
+{
+    EXPECT_FALSE(ReportColours::applies(QColor()));
+    EXPECT_FALSE(ReportColours::applies(QColor(0, 0, 0)));
+    EXPECT_TRUE(ReportColours::applies(QColor(0, 0, 1)));
+}
+
+// ---- Save and Exit without a database ----
+
+TEST(OptionsSaveTest, StoresEverythingElseAndSaysWhatWasNotStored)
+{
+    TempRegistry registry;
+    ScratchInstallation installation;
+    DBType = "4";   // no server: the audit row and the extension list fail
+    OptionsValues values = OptionsController::loadValues();
+    values.texts["Text2"] = "smtp.example.com";
+    values.texts["Text5"] = "secret";
+    values.texts["Text22"] = "A,B";
+    values.ticks["Check4"] = true;
+    values.colours["rptTC"] = QColor(255, 0, 10);
+
+    const SaveReport report = OptionsController::save("Administrator", values, {{"201", "Reception"}}, true);
+    DBType.clear();
+    EXPECT_FALSE(report.complete());
+    ASSERT_EQ(report.failed.size(), 2);
+    EXPECT_TRUE(report.failed[0].first.contains("access log"));
+    EXPECT_TRUE(report.failed[1].first.contains("tblextensions"));
+    EXPECT_TRUE(report.message().contains("Not saved:"));
+    EXPECT_FALSE(report.message().contains("secret"));
+
+    EXPECT_EQ(registry.productValue("SMTPServer"), "smtp.example.com");
+    EXPECT_EQ(registry.productValue("SMTPPass"), "secret");
+    EXPECT_EQ(registry.productValue("rptTC"), "255000010");
+    EXPECT_EQ(registry.productValue("rptTHC"), "180003000");
+    EXPECT_EQ(registry.productValue("LocalIP"), "");
+    EXPECT_EQ(registry.productValue("CostCompute"), "1");
+    EXPECT_EQ(installation.collectorFile("COMM.DAT"), "A,B\r\n");
+    EXPECT_EQ(installation.collectorFile("IP.DAT"), "\r\n");
+    EXPECT_TRUE(BackupTask::exists());
+}
+
+TEST(OptionsSaveTest, AnUnreadExtensionListIsLeftAlone)
+{
+    TempRegistry registry;
+    ScratchInstallation installation;
+    DBType = "4";
+    const SaveReport report = OptionsController::save("Administrator", OptionsController::loadValues(), {}, false);
+    DBType.clear();
+    ASSERT_EQ(report.failed.size(), 2);
+    EXPECT_TRUE(report.failed[1].second.contains("left as it is"));
+}
+
+} // namespace
