@@ -13,7 +13,7 @@ PACKAGES=(
   libqt6printsupport6 libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   unixodbc unixodbc-dev odbc-mariadb odbc-postgresql tdsodbc
   mariadb-server mariadb-client postgresql postgresql-client
-  libcurl4-openssl-dev libzip-dev
+  libcurl4-openssl-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   socat python3
   xvfb trayer x11-utils

@@ -1,9 +1,76 @@
 #pragma once
 
+#include "reports/backup/ArchiveCalls.h"
+
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+struct Session;
+
+// The archive window: the user picks a period (a year or a range of months)
+// and a destination (tblarchive, or an .ovf file chosen with Browse) and
+// starts the archive, which runs as a job with its progress shown in the
+// window. Closing it brings back the main menu; a run in progress keeps it.
 class Form9 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form9(QWidget* parent = nullptr);
+    // Right "Main Menu > Archive".
+    static constexpr int ArchiveRight = 3;
+    static inline const QString NoRightText = QStringLiteral("You do not have the right to archive call data.");
+    static inline const QString DialogTitle = QStringLiteral("Select An Archive Location");
+    static inline const QString DialogFilter = QStringLiteral("Orvane Archive File (*.ovf)");
+    // + the failure, then the count of calls archived
+    static inline const QString FailedText = QStringLiteral("The archive stopped: %1\r\n\r\nCalls archived: %2.");
+    // + why, after the completion or failure text
+    static inline const QString CollectorDownText = QStringLiteral(
+        "\r\n\r\nThe collector could not be started again: %1\r\nNo calls are captured until it runs.");
+
+    // The save dialog: returns the chosen path, or an empty text when
+    // cancelled. Tests replace it.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static void setFileChooser(FileChooser chooser);
+
+    explicit Form9(Session& session, QWidget* parent = nullptr);
+
+    // True while an archive runs.
+    bool isArchiving() const;
+
+private:
+    void choosePeriod();
+    void chooseDestination();
+    void chooseArchiveLocation();
+    void archiveCalls();
+    ArchiveChoices choices() const;
+    QList<QWidget*> keptDuringRun();
+    void finishRun(const ArchiveOutcome& outcome);
+    void resetAfterRun();
+    void writeArchivedRow();
+
+    Session& m_session;
+    QString m_dialogFileName;   // the dialog's last file name, kept over a cancel
+
+    QRadioButton* m_option1;
+    QRadioButton* m_option2;
+    QRadioButton* m_option3;
+    QRadioButton* m_option4;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_text3;
+    QComboBox* m_combo1;
+    QComboBox* m_combo2;
+    QPushButton* m_command1;
+    QPushButton* m_command2;
+    QPushButton* m_command3;
+    QFrame* m_frame2;
+    QLabel* m_label8;
+    QProgressBar* m_progressBar1;
 };

@@ -1,0 +1,444 @@
+#include "reports/backup/ArchiveCalls.h"
+
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "reports/common/WorkFolder.h"
+#include "shared/CallFieldNames.h"
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "zip/ZipCheck.h"
+#include "zip/modVBZip.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int FirstListYear = 2002;
+constexpr int LastFixedListYear = 2020;
+const QString LineEnd = QStringLiteral("\r\n");
+constexpr int RecursionMode = 2;
+
+// The key a month text is compared by: its year, then its month.
+QString monthKey(const QString& month)
+{
+    return month.right(4) + month.left(2);
+}
+
+// "?, ?, ?" for n values.
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), n);
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList values(const QList<qint64>& ids)
+{
+    QVariantList list;
+    list.reserve(ids.size());
+    for (qint64 id : ids)
+        list.append(id);
+    return list;
+}
+
+// The columns of tblarchive: those of tblphonedata less ID.
+const QStringList& archiveColumns()
+{
+    return callColumns();
+}
+
+// The values of an archive.tmp line after ID: the call's columns less Site.
+QStringList fileColumns()
+{
+    QStringList columns = callColumns();
+    columns.removeAll(QStringLiteral("Site"));
+    return columns;
+}
+
+// A file name beside path that is not taken.
+QString freeNameBeside(const QString& path)
+{
+    for (;;) {
+        const QString candidate = QStringLiteral("%1.%2.tmp")
+                                      .arg(path)
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Writes text in the ANSI code page and counts it into what was written.
+bool writeAll(QFile& file, const QString& text, PackedFile* written, QString* error)
+{
+    const QByteArray bytes = Ansi::fromUnicode(text);
+    if (file.write(bytes) == bytes.size()) {
+        written->add(bytes);
+        return true;
+    }
+    *error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString());
+    return false;
+}
+
+} // namespace
+
+bool ArchiveCalls::inputsPass(const ArchiveChoices& choices)
+{
+    if (choices.destination == ArchiveDestination::ToFile
+        && (choices.archiveLocation.isEmpty() || choices.archiveName.isEmpty()))
+        return false;
+    switch (choices.period.kind) {
+    case ArchivePeriod::Kind::None:
+        return false;
+    case ArchivePeriod::Kind::EntireYear:
+        if (choices.period.year.size() < 4)
+            return false;
+        break;
+    case ArchivePeriod::Kind::SelectedMonths:
+        if (choices.period.firstMonth.isEmpty() || choices.period.lastMonth.isEmpty())
+            return false;
+        break;
+    }
+    return choices.destination != ArchiveDestination::None;
+}
+
+bool ArchiveCalls::isInPeriod(const QString& date, const ArchivePeriod& period)
+{
+    switch (period.kind) {
+    case ArchivePeriod::Kind::EntireYear:
+        return date.right(4) == period.year;
+    case ArchivePeriod::Kind::SelectedMonths: {
+        const QString key = monthKey(date.right(7));
+        return QString::compare(monthKey(period.firstMonth), key) <= 0
+            && QString::compare(key, monthKey(period.lastMonth)) <= 0;
+    }
+    case ArchivePeriod::Kind::None:
+        break;
+    }
+    return false;
+}
+
+QStringList ArchiveCalls::monthItems(int lastYear)
+{
+    QStringList items;
+    for (int year = FirstListYear; year <= std::max(lastYear, LastFixedListYear); ++year)
+        for (int month = 1; month <= 12; ++month)
+            items.append(QStringLiteral("%1/%2").arg(month, 2, 10, QLatin1Char('0')).arg(year));
+    return items;
+}
+
+ArchiveCalls::ArchiveFile ArchiveCalls::archiveFile(const QString& dialogFileName)
+{
+    const QString extension = QStringLiteral(".ovf");
+    return {dialogFileName.endsWith(extension, Qt::CaseSensitive) ? dialogFileName : dialogFileName + extension,
+            QFileInfo(dialogFileName).fileName()};
+}
+
+QString ArchiveCalls::progressText(qint64 row, qint64 total)
+{
+    return QStringLiteral("Processing Record %1 of %2").arg(row).arg(total);
+}
+
+QString ArchiveCalls::fileLine(const QStringList& values)
+{
+    return values.join(QLatin1Char(' '));
+}
+
+ArchiveCalls::ArchiveCalls(ArchiveChoices choices, Services::Service collector)
+    : m_choices(std::move(choices)), m_collector(std::move(collector)), m_zipper(ZipFiles)
+{
+}
+
+ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& progress)
+{
+    m_connection = connectionName;
+    ArchiveOutcome outcome;
+
+    // The collector stays away from tblphonedata meanwhile; a collector that
+    // cannot be stopped does not keep the run from going on.
+    QString stopError;
+    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError))
+        qWarning().noquote() << "The collector was not stopped for the archive:" << stopError;
+    // Started again however the run ends.
+    struct Restart {
+        ArchiveCalls* run;
+        ArchiveOutcome* outcome;
+        ~Restart()
+        {
+            QString error;
+            if (!Services::start(run->m_collector, CollectorStartLimitMs, &error))
+                outcome->collectorFailure = error;
+        }
+    } restart{this, &outcome};
+    step(Step::CollectorStopped);
+
+    QList<CallRow> rows;
+    QString error;
+    if (!readCalls(&rows, &error)) {
+        outcome.failure = QStringLiteral("The call data could not be read: %1").arg(error);
+        return outcome;
+    }
+    outcome.rowsRead = rows.size();
+    if (rows.isEmpty())
+        return outcome;
+    if (m_choices.destination == ArchiveDestination::ToFile)
+        toFile(rows, progress, &outcome);
+    else
+        toDatabase(rows, progress, &outcome);
+    return outcome;
+}
+
+QString ArchiveCalls::column(const QString& name) const
+{
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
+    return dialect ? dialect->name(name) : name;
+}
+
+void ArchiveCalls::step(Step at) const
+{
+    if (m_stepHook)
+        m_stepHook(at);
+}
+
+bool ArchiveCalls::readCalls(QList<CallRow>* rows, QString* error)
+{
+    PreparedStatement select(m_connection);
+    if (!select.run(QStringLiteral("SELECT %1, %2 FROM tblphonedata ORDER BY %1")
+                        .arg(column(QStringLiteral("ID")), column(QStringLiteral("Date"))))) {
+        *error = select.lastError();
+        return false;
+    }
+    QSqlQuery& query = select.query();
+    while (query.next())
+        rows->append({query.value(0).toLongLong(), query.value(1).toString()});
+    if (query.lastError().isValid()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void ArchiveCalls::toDatabase(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome)
+{
+    QList<qint64> batch;
+    const auto flush = [&] {
+        QString error;
+        if (batch.isEmpty())
+            return true;
+        if (!moveBatch(batch, &error)) {
+            outcome->failure = QStringLiteral("Calls could not be moved to the archive table: %1").arg(error);
+            return false;
+        }
+        outcome->archived += batch.size();
+        batch.clear();
+        step(Step::BatchMoved);
+        return true;
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        progress(i + 1, rows.size());
+        if (!isInPeriod(rows.at(i).date, m_choices.period))
+            continue;
+        batch.append(rows.at(i).id);
+        if (batch.size() == BatchSize && !flush())
+            return;
+    }
+    flush();
+}
+
+// Copies the calls into tblarchive and deletes them in one transaction; the
+// two counts must agree, or nothing of it stays.
+bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
+{
+    QSqlDatabase db = Database::connection(m_connection);
+    if (!db.transaction()) {
+        *error = Database::errorText(db);
+        return false;
+    }
+    QStringList columns;
+    for (const QString& name : archiveColumns())
+        columns.append(column(name));
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString where = QStringLiteral(" WHERE %1 IN (%2)").arg(column(QStringLiteral("ID")), placeholders(ids.size()));
+    PreparedStatement copy(m_connection);
+    PreparedStatement remove(m_connection);
+    const bool done =
+        copy.run(QStringLiteral("INSERT INTO tblarchive (%1) SELECT %1 FROM tblphonedata").arg(list) + where, values(ids))
+        && remove.run(QStringLiteral("DELETE FROM tblphonedata") + where, values(ids));
+    if (!done) {
+        *error = copy.lastError().isEmpty() ? remove.lastError() : copy.lastError();
+        db.rollback();
+        return false;
+    }
+    if (copy.rowsAffected() != remove.rowsAffected()) {
+        *error = QStringLiteral("%1 calls were copied but %2 deleted; none of them was moved.")
+                     .arg(copy.rowsAffected())
+                     .arg(remove.rowsAffected());
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = Database::errorText(db);
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome)
+{
+    QString error;
+    const std::optional<QString> runFolder = WorkFolder::newRunFolder(&error);
+    if (!runFolder) {
+        outcome->failure = error;
+        return;
+    }
+    WorkFolder::hold(*runFolder);
+    QFile file;
+    PackedFile packed{MemberName};
+    // archive.tmp and its run folder go however the run ends.
+    struct Cleanup {
+        QString folder;
+        QFile& file;
+        ~Cleanup()
+        {
+            file.close();
+            WorkFolder::release(folder);
+            QDir(folder).removeRecursively();
+        }
+    } cleanup{*runFolder, file};
+
+    const auto fail = [outcome](const QString& why) { outcome->failure = why; };
+    if (!WorkFolder::createFile(file, *runFolder, MemberName, &error)
+        || !writeAll(file, HeaderLine + LineEnd + GeneratedOn + Ansi::shortDate(Clock::now().date()) + LineEnd, &packed,
+                     &error))
+        return fail(error);
+
+    QList<qint64> batch;
+    QList<qint64> written;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        progress(i + 1, rows.size());
+        if (!isInPeriod(rows.at(i).date, m_choices.period))
+            continue;
+        batch.append(rows.at(i).id);
+        if (batch.size() == BatchSize) {
+            if (!writeLines(batch, file, &packed, &written, &error))
+                return fail(error);
+            batch.clear();
+        }
+    }
+    if (!writeLines(batch, file, &packed, &written, &error))
+        return fail(error);
+    if (!file.flush()) {
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+    }
+    file.close();
+    step(Step::FileWritten);
+
+    if (!packAndCheck(*runFolder, packed, &error))
+        return fail(error);
+    step(Step::ArchiveInPlace);
+    if (!deleteCalls(written, &error))
+        return fail(QStringLiteral("The archive file %1 holds the calls, but they could not be removed from the call "
+                                   "data: %2")
+                        .arg(m_choices.archiveLocation, error));
+    outcome->archived = written.size();
+}
+
+// Appends the lines of the calls with these IDs (those still there), in ID
+// order, and notes which were written.
+bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
+                              QString* error)
+{
+    if (ids.isEmpty())
+        return true;
+    QStringList columns{column(QStringLiteral("ID"))};
+    for (const QString& name : fileColumns())
+        columns.append(column(name));
+    PreparedStatement select(m_connection);
+    if (!select.run(QStringLiteral("SELECT %1 FROM tblphonedata WHERE %2 IN (%3) ORDER BY %2")
+                        .arg(columns.join(QStringLiteral(", ")), column(QStringLiteral("ID")), placeholders(ids.size())),
+                    values(ids))) {
+        *error = QStringLiteral("The calls could not be read: %1").arg(select.lastError());
+        return false;
+    }
+    QSqlQuery& query = select.query();
+    QString text;
+    QList<qint64> lines;
+    while (query.next()) {
+        QStringList line;
+        for (int i = 0; i < columns.size(); ++i)
+            line.append(query.value(i).toString());
+        text += fileLine(line) + LineEnd;
+        lines.append(query.value(0).toLongLong());
+    }
+    if (query.lastError().isValid()) {
+        *error = QStringLiteral("The calls could not be read: %1").arg(query.lastError().text());
+        return false;
+    }
+    if (!writeAll(file, text, packed, error))
+        return false;
+    written->append(lines);
+    return true;
+}
+
+// Packs archive.tmp under a free name beside the chosen file, checks the
+// member against the bytes written and renames it into place (never over
+// another file).
+bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& written, QString* error)
+{
+    const QString target = m_choices.archiveLocation;
+    const QString packed = freeNameBeside(target);
+    const QStringList names{MemberName, QString()};
+    ZipResult result = m_zipper(packed, names, runFolder, RecursionMode);
+    if (result)
+        result = verifyMembers(packed, {written});
+    if (!result) {
+        QFile::remove(packed);
+        *error = QStringLiteral("The archive file could not be written: %1").arg(result.error);
+        return false;
+    }
+    QFile archive(packed);
+    if (QFileInfo::exists(target) || !archive.rename(target)) {
+        const QString why = QFileInfo::exists(target) ? QStringLiteral("a file of that name exists")
+                                                       : archive.errorString();
+        QFile::remove(packed);
+        *error = QStringLiteral("The archive file %1 could not be put in place: %2").arg(target, why);
+        return false;
+    }
+    return true;
+}
+
+// Deletes the calls with these IDs in one transaction.
+bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
+{
+    if (ids.isEmpty())
+        return true;
+    QSqlDatabase db = Database::connection(m_connection);
+    if (!db.transaction()) {
+        *error = Database::errorText(db);
+        return false;
+    }
+    for (qsizetype from = 0; from < ids.size(); from += BatchSize) {
+        const QList<qint64> part = ids.mid(from, BatchSize);
+        PreparedStatement remove(m_connection);
+        if (!remove.run(QStringLiteral("DELETE FROM tblphonedata WHERE %1 IN (%2)")
+                            .arg(column(QStringLiteral("ID")), placeholders(part.size())),
+                        values(part))) {
+            *error = remove.lastError();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = Database::errorText(db);
+        db.rollback();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "zip/ZipResult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A file as it was written for packing: its member name, its size and the
+// CRC-32 of its bytes (the checksum a zip archive stores for each member).
+struct PackedFile {
+    QString name;
+    qint64 size = 0;
+    quint32 crc = 0;
+
+    // Adds bytes written to the file.
+    void add(const QByteArray& bytes);
+};
+
+// Whether an archive holds exactly these files: one member per file and no
+// other, each of the file's size and CRC, and each reading back whole (the
+// library checks the data against the stored CRC). The failure names what
+// differs.
+ZipResult verifyMembers(const QString& archivePath, const QList<PackedFile>& files);
