@@ -169,14 +169,15 @@ Form16::Form16(Session& session, QWidget* parent)
 
 void Form16::buildTaskFrame()
 {
-    m_frame3 = addFrame(this, "Frame3", QStringLiteral("Current Tasks"), {12, 66, RightX - 24, 452});
+    // As tall as the editing column beside it.
+    m_frame3 = addFrame(this, "Frame3", QStringLiteral("Current Tasks"), {12, 66, RightX - 24, 468});
     m_list6 = new QListWidget(m_frame3);
     m_list6->setObjectName(QStringLiteral("List6"));
-    m_list6->setGeometry(10, 26, RightX - 44, 300);
+    m_list6->setGeometry(10, 26, RightX - 44, 316);
     const int width = RightX - 44;
-    m_command4 = addButton(m_frame3, "Command4", QStringLiteral("Create New"), {10, 338, width, 30});
-    m_command5 = addButton(m_frame3, "Command5", QStringLiteral("Edit Selected"), {10, 374, width, 30});
-    m_command6 = addButton(m_frame3, "Command6", QStringLiteral("Delete Selected"), {10, 410, width, 30});
+    m_command4 = addButton(m_frame3, "Command4", QStringLiteral("Create New"), {10, 354, width, 30});
+    m_command5 = addButton(m_frame3, "Command5", QStringLiteral("Edit Selected"), {10, 390, width, 30});
+    m_command6 = addButton(m_frame3, "Command6", QStringLiteral("Delete Selected"), {10, 426, width, 30});
 }
 
 void Form16::buildTaskControls()
