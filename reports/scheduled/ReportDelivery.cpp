@@ -116,8 +116,8 @@ bool mailReport(const QString& attachment, const QString& recipient, const QDate
     std::optional<MailSettings> settings = mailSettings(storedMailValues(), error);
     if (!settings)
         return false;
-    // Encrypted as the scheduled report has always asked: authentication on
-    // and SMTPSSL "1".
+    // A scheduled report asks for encryption when SMTPAuth is not "0" and
+    // SMTPSSL is "1".
     settings->ssl = readProductValue(QStringLiteral("SMTPAuth")) != QLatin1String("0")
                     && readProductValue(QStringLiteral("SMTPSSL")) == QLatin1String("1");
     QString reason;
