@@ -137,7 +137,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     context.countsByNumber = ScheduledQuery::countsByNumber(*definition);
     context.providersMode = providersMode;
     context.siteVoicemail = site ? site->VM : QString();
-    if (site)
+    if (site && flags.Area)
         context.homeProvider = lookups->providerByCode(
             providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
     context.billing = LookupService::computeCostsBillingUnit(request.Billing);
