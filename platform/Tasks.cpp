@@ -119,6 +119,23 @@ QString entryPath(const QString& fileName)
     return QDir(cronFolder()).filePath(fileName);
 }
 
+// Whose the entry file at path is: nobody's (missing), taskName's (its
+// first line marks it so), another's, or unknown (it cannot be read).
+enum class Holder { Missing, Task, Other, Unreadable };
+
+Holder holderOf(const QString& path, const QString& taskName)
+{
+    QFile file(path);
+    if (!file.exists())
+        return Holder::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return Holder::Unreadable;
+    QString first = QString::fromUtf8(file.readLine());
+    if (first.endsWith(QLatin1Char('\n')))
+        first.chop(1);
+    return first == MarkPrefix + taskName ? Holder::Task : Holder::Other;
+}
+
 } // namespace
 
 QString cronFolder()
@@ -151,8 +168,11 @@ std::optional<QString> entryText(const Task& task, QString* error)
     text += QStringLiteral("SHELL=/bin/sh\n");
     for (const auto& [name, value] : task.environment)
         text += name + QLatin1Char('=') + value + QLatin1Char('\n');
+    QString hour = QString::number(task.time.hour());
     QString days = QStringLiteral("* * *");
-    if (task.schedule == Schedule::Weekly)
+    if (task.schedule == Schedule::Hourly)
+        hour = QStringLiteral("*");
+    else if (task.schedule == Schedule::Weekly)
         days = QStringLiteral("* * %1").arg(task.dayOfWeek % 7);
     else if (task.schedule == Schedule::Monthly)
         days = QStringLiteral("%1 * *").arg(task.dayOfMonth);
@@ -161,8 +181,7 @@ std::optional<QString> entryText(const Task& task, QString* error)
         command.append(shellWord(argument));
     text += QStringLiteral("%1 %2 %3 %4 %5\n")
                 .arg(task.time.minute())
-                .arg(task.time.hour())
-                .arg(days, task.user, command.join(QLatin1Char(' ')));
+                .arg(hour, days, task.user, command.join(QLatin1Char(' ')));
     return text;
 }
 
@@ -171,8 +190,22 @@ bool create(const Task& task, QString* error)
     const std::optional<QString> text = entryText(task, error);
     if (!text)
         return false;
+    const QString path = entryPath(*fileNameFor(task.name));
+    switch (holderOf(path, task.name)) {
+    case Holder::Missing:
+    case Holder::Task:
+        break;
+    case Holder::Other:
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 belongs to another task.")
+                            .arg(task.name, path));
+        return false;
+    case Holder::Unreadable:
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 cannot be read.")
+                            .arg(task.name, path));
+        return false;
+    }
     // Written whole and renamed into place, so cron never reads half an entry.
-    QSaveFile file(entryPath(*fileNameFor(task.name)));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("The task \"%1\" cannot be created: %2")
                             .arg(task.name, file.errorString()));
@@ -198,7 +231,18 @@ bool remove(const QString& taskName, QString* error)
         return false;
     }
     QFile file(entryPath(*fileName));
-    if (!file.exists() || file.remove())
+    switch (holderOf(file.fileName(), taskName)) {
+    case Holder::Missing:
+    case Holder::Other:
+        return true;   // no entry of this task
+    case Holder::Unreadable:
+        setError(error, QStringLiteral("The task \"%1\" cannot be removed: its entry %2 cannot be read.")
+                            .arg(taskName, file.fileName()));
+        return false;
+    case Holder::Task:
+        break;
+    }
+    if (file.remove())
         return true;
     setError(error, QStringLiteral("The task \"%1\" cannot be removed: %2").arg(taskName, file.errorString()));
     return false;
@@ -207,7 +251,7 @@ bool remove(const QString& taskName, QString* error)
 bool exists(const QString& taskName)
 {
     const std::optional<QString> fileName = fileNameFor(taskName);
-    return fileName && QFileInfo::exists(entryPath(*fileName));
+    return fileName && holderOf(entryPath(*fileName), taskName) == Holder::Task;
 }
 
 std::optional<Task> query(const QString& taskName)
@@ -234,11 +278,14 @@ std::optional<Task> query(const QString& taskName)
     if (fields.size() < 7)
         return std::nullopt;
     bool minuteOk = false;
-    bool hourOk = false;
-    task.time = QTime(fields[1].toInt(&hourOk), fields[0].toInt(&minuteOk));
+    bool hourOk = true;
+    const bool hourly = fields[1] == QLatin1String("*");
+    task.time = QTime(hourly ? 0 : fields[1].toInt(&hourOk), fields[0].toInt(&minuteOk));
     if (!minuteOk || !hourOk || !task.time.isValid())
         return std::nullopt;
-    if (fields[2] != QLatin1String("*")) {
+    if (hourly) {
+        task.schedule = Schedule::Hourly;
+    } else if (fields[2] != QLatin1String("*")) {
         task.schedule = Schedule::Monthly;
         task.dayOfMonth = fields[2].toInt();
     } else if (fields[4] != QLatin1String("*")) {

@@ -18,7 +18,9 @@
 //   if (!Tasks::create(task, &error)) report(error);
 namespace Tasks {
 
-enum class Schedule { Daily, Weekly, Monthly };
+// Hourly runs at the minute of time in every hour; the others at time on
+// their days.
+enum class Schedule { Hourly, Daily, Weekly, Monthly };
 
 struct Task {
     QString name;          // "Orvane Processor": letters, digits, blanks, "_" and "-"
@@ -48,10 +50,13 @@ QString ownerOf(const QString& path);
 // The text of the entry (the validation of create() applies).
 std::optional<QString> entryText(const Task& task, QString* error = nullptr);
 
-// Creates the task, or replaces the one of the same name.
+// Creates the task, or replaces the one of the same name. Names that share
+// one entry file ("A B" and "A_B") never replace each other: an entry that
+// another name (or no task of this layer) wrote is refused.
 bool create(const Task& task, QString* error = nullptr);
 
-// Removes the task; true when it is gone (also when there was none).
+// Removes the task; true when it is gone (also when there was none). An
+// entry that belongs to another name is left alone.
 bool remove(const QString& taskName, QString* error = nullptr);
 
 // True when a task of that name exists.

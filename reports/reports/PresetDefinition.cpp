@@ -74,11 +74,22 @@ std::optional<PresetDefinition> PresetDefinition::read(const QString& folder, co
             *error = QStringLiteral("The report definition of \"%1\" cannot be found in %2.").arg(name, folder);
         return std::nullopt;
     }
+    return readFile(*file, name, error);
+}
+
+std::optional<PresetDefinition> PresetDefinition::readFile(const QString& path, const QString& name, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        if (error)
+            *error = QStringLiteral("The report definition %1 cannot be read.").arg(path);
+        return std::nullopt;
+    }
     PresetDefinition definition;
     definition.name = name;
-    definition.path = *file;
-    const auto data = [&](const char* key) { return ReadIni(DataSection, QLatin1String(key), *file); };
-    const auto option = [&](const char* key) { return ReadIni(OptionsSection, QLatin1String(key), *file); };
+    definition.path = path;
+    const auto data = [&](const char* key) { return ReadIni(DataSection, QLatin1String(key), path); };
+    const auto option = [&](const char* key) { return ReadIni(OptionsSection, QLatin1String(key), path); };
     const auto flag = [](const QString& text) { return truthValue(text).value_or(false); };
 
     ReportDataFlags& f = definition.flags;

@@ -86,6 +86,8 @@ struct PresetDefinition {
     // Reads the report's definition; nothing, with the reason, when its file
     // is missing or unreadable.
     static std::optional<PresetDefinition> read(const QString& folder, const QString& name, QString* error);
+    // The same for a definition file named by its path.
+    static std::optional<PresetDefinition> readFile(const QString& file, const QString& name, QString* error);
 };
 
 // The text-to-truth conversion the run applies to switches: "True" and

@@ -18,7 +18,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlRecord>
 
 namespace {
 
@@ -106,50 +105,6 @@ std::optional<QStringList> groupMembers(const QString& connection, const QString
         members.append(map.query().value(0).toString());
     return members;
 }
-
-// Column positions of the statement's result, -1 for a column it lacks.
-struct Columns {
-    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward, Trunk, Account, Site;
-
-    explicit Columns(const QSqlRecord& record)
-    {
-        const auto at = [&](const char* name) {
-            for (int i = 0; i < record.count(); ++i) {
-                if (record.fieldName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return i;
-            }
-            return -1;
-        };
-        ID = at("ID");
-        Date = at("Date");
-        Time = at("Time");
-        Duration = at("Duration");
-        Extension = at("Extension");
-        NumRings = at("NumRings");
-        OrigNum = at("OrigNum");
-        DestNum = at("DestNum");
-        Internal = at("Internal");
-        Forward = at("Forward");
-        Trunk = at("Trunk");
-        Account = at("Account");
-        Site = at("Site");
-    }
-
-    CallFields read(const QSqlQuery& query) const
-    {
-        const auto field = [&](int index) -> std::optional<QString> {
-            if (index < 0)
-                return QString();
-            const QVariant value = query.value(index);
-            if (value.isNull())
-                return std::nullopt;
-            return value.toString();
-        };
-        return {field(ID),       field(Date),    field(Time),     field(Duration), field(Extension),
-                field(NumRings), field(OrigNum), field(DestNum),  field(Internal), field(Forward),
-                field(Trunk),    field(Account), field(Site)};
-    }
-};
 
 } // namespace
 
@@ -261,7 +216,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
     QSqlQuery& rows = calls.query();
-    const Columns columns(rows.record());
+    const CallColumns columns(rows.record());
 
     RowContext context;
     context.flags = flags;

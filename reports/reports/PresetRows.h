@@ -5,6 +5,8 @@
 #include "reports/sites/LookupService.h"
 
 #include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -21,6 +23,7 @@ struct RowFilters {
     bool outOfHours = false;          // [Options] Hours
     QString businessOpen;             // TimeOpen, TimeClosed as stored
     QString businessClosed;
+    bool dropsBlankNumber = true;     // a call whose DestNum is blank is dropped
 
     // From the effective boxes and settings: a date box that is empty or
     // not a date gives no bound; a time list that is empty or not a time
@@ -30,8 +33,18 @@ struct RowFilters {
 
     // False when the call is dropped. A call whose Date does not read is
     // dropped while a date bound is set; one whose Time does not read while
-    // a time window is set.
+    // a time window is set; one whose DestNum is blank unless told otherwise.
     bool keeps(const CallFields& call) const;
+};
+
+// Where a call statement's result holds each field the reports read, found
+// by column name without regard to case; -1 for a column it lacks.
+struct CallColumns {
+    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward, Trunk, Account, Site;
+
+    explicit CallColumns(const QSqlRecord& record);
+    // The current row's fields: a NULL is nothing, a lacking column the empty text.
+    CallFields read(const QSqlQuery& query) const;
 };
 
 // A time text ("hh:mm" or "hh:mm:ss", one-digit hours allowed) as the whole

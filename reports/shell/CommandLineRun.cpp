@@ -2,19 +2,18 @@
 
 #include "platform/MessageBox.h"
 #include "reports/backup/BackupWriter.h"
-#include "reports/scheduled/ScheduledRun.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/shell/StartupSteps.h"
 #include "shared/Modini.h"
 
-bool runScheduledMode(const QString& taskPath, QString* error)
+ScheduledRunResult runScheduledMode(const QString& taskPath)
 {
     const QString section = QStringLiteral("General");
     return RunScheduledReport(ReadIni(section, QStringLiteral("Report"), taskPath),
                               ReadIni(section, QStringLiteral("User"), taskPath),
                               ReadIni(section, QStringLiteral("Output"), taskPath),
-                              ReadIni(section, QStringLiteral("OutputLocation"), taskPath), taskPath, error);
+                              ReadIni(section, QStringLiteral("OutputLocation"), taskPath), taskPath);
 }
 
 int runBackupMode()
@@ -52,9 +51,9 @@ int runWithoutWindows(const QString& argumentText)
     const StartMode mode = decideStartMode(argumentText);
     switch (mode.kind) {
     case StartMode::Kind::ScheduledReport: {
-        QString error;
-        if (!runScheduledMode(mode.taskPath, &error)) {
-            MessageBox::show(error, ReportsTitle, MessageBox::Icon::Critical);
+        const ScheduledRunResult result = runScheduledMode(mode.taskPath);
+        if (!result.succeeded()) {
+            MessageBox::show(result.error, ReportsTitle, MessageBox::Icon::Critical);
             return ExitCode::ScheduledReportFailed;
         }
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/scheduled/ScheduledRun.h"
 #include "reports/shell/StartMode.h"
 
 #include <QString>
@@ -10,11 +11,12 @@
 // run is done (an argument naming neither mode does nothing and is done),
 // non-zero when the server address is not set, a folder of the installation
 // is missing, the backup failed or wrote a value with "?" in it, or the
-// scheduled report was not run.
+// scheduled report was not made or not delivered (its reason on standard
+// error). A scheduled report whose query selects no call is done.
 int runWithoutWindows(const QString& argumentText);
 
 // The two modes on their own, after the start-up steps.
-bool runScheduledMode(const QString& taskPath, QString* error);
+ScheduledRunResult runScheduledMode(const QString& taskPath);
 // The backup mode's exit code; its failure, or the rows it could not write
 // whole, on standard error.
 int runBackupMode();

@@ -66,7 +66,8 @@ TEST_F(TasksTest, WeeklyAndMonthlyFormsAndArgumentsRoundTrip)
         int dayOfMonth;
         const char* timing;
     };
-    for (const Row& row : {Row{Tasks::Schedule::Weekly, 7, 1, "30 22 * * 0 "},
+    for (const Row& row : {Row{Tasks::Schedule::Hourly, 1, 1, "30 * * * * "},
+                           Row{Tasks::Schedule::Weekly, 7, 1, "30 22 * * 0 "},
                            Row{Tasks::Schedule::Weekly, 1, 1, "30 22 * * 1 "},
                            Row{Tasks::Schedule::Monthly, 1, 31, "30 22 31 * * "}}) {
         Tasks::Task task = processorTask();
@@ -74,7 +75,7 @@ TEST_F(TasksTest, WeeklyAndMonthlyFormsAndArgumentsRoundTrip)
         task.schedule = row.schedule;
         task.dayOfWeek = row.dayOfWeek;
         task.dayOfMonth = row.dayOfMonth;
-        task.time = QTime(22, 30);
+        task.time = QTime(row.schedule == Tasks::Schedule::Hourly ? 0 : 22, 30);
         task.arguments = {"-report", "it's 100% done"};
         ASSERT_TRUE(Tasks::create(task));
         EXPECT_TRUE(entry("Orvane_Report-7").contains(row.timing)) << entry("Orvane_Report-7").toStdString();
@@ -96,6 +97,32 @@ TEST_F(TasksTest, CreateReplacesQueryAndRemove)
     EXPECT_FALSE(Tasks::exists("Orvane Processor"));
     EXPECT_FALSE(Tasks::query("Orvane Processor"));
     EXPECT_TRUE(Tasks::remove("Orvane Processor"));  // nothing left to remove
+}
+
+TEST_F(TasksTest, NamesSharingAnEntryNeverReplaceEachOther)
+{
+    // "Orvane Processor" and "Orvane_Processor" both map to the file Orvane_Processor.
+    ASSERT_TRUE(Tasks::create(processorTask()));
+    const QString first = entry("Orvane_Processor");
+    Tasks::Task other = processorTask();
+    other.name = "Orvane_Processor";
+    QString error;
+    EXPECT_FALSE(Tasks::create(other, &error));
+    EXPECT_TRUE(error.contains("belongs to another task")) << error.toStdString();
+    EXPECT_FALSE(Tasks::exists("Orvane_Processor"));
+    EXPECT_TRUE(Tasks::remove("Orvane_Processor"));   // not its entry: left alone
+    EXPECT_EQ(entry("Orvane_Processor"), first);
+    EXPECT_TRUE(Tasks::exists("Orvane Processor"));
+
+    // An entry this layer did not write is not replaced either.
+    QFile foreign(m_cron.filePath("Foreign_Job"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("0 3 * * * root /usr/bin/true\n");
+    foreign.close();
+    other.name = "Foreign Job";
+    EXPECT_FALSE(Tasks::create(other));
+    EXPECT_TRUE(Tasks::remove("Foreign Job"));
+    EXPECT_EQ(entry("Foreign_Job"), "0 3 * * * root /usr/bin/true\n");
 }
 
 TEST_F(TasksTest, UnsafeNamesPathsAndAccountsNeverReachAFile)

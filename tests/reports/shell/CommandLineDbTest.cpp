@@ -199,9 +199,9 @@ TEST_P(CommandLineDb, ValuesTheFileCannotHoldAreNamedOnStandardError)
 TEST_P(CommandLineDb, FailuresExitNonZeroWithAMessage)
 {
     CloseDatabase();
-    // A scheduled task: scheduled reports are not built, so the task fails and says why.
+    // A scheduled task whose file is not there fails and says why.
     EXPECT_EQ(run({"\"" + QDir(m_app.path()).filePath("Daily calls.ovr") + "\""}), 4);
-    EXPECT_TRUE(m_stderr.contains("Scheduled reports are not available")) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains("Daily calls.ovr cannot be read")) << m_stderr.toStdString();
 
     // A login the server refuses: the previous backup stays as it was.
     m_reg.setProductValue("SQLUser", "H10nobody");

@@ -180,16 +180,17 @@ TEST(StartMode, ArgumentForms)
 TEST_F(Startup, ArgumentModesWithoutWindows)
 {
     // An argument that names neither mode: nothing happens and the program is
-    // done. A task file: scheduled reports are not built, so the run says so
-    // and fails rather than reporting a report that never ran.
+    // done. A task file that cannot be read: the run says so and fails rather
+    // than reporting a report that never ran.
     const struct {
         const char* argument;
         int exitCode;
         QStringList messages;
     } cases[] = {
         {"Something else", ExitCode::Done, {}},
-        {"\"Daily.ovr\"", ExitCode::ScheduledReportFailed, {ScheduledReportsNotAvailable}},
-        {"/opt/Scheduled/Daily calls.ovr", ExitCode::ScheduledReportFailed, {ScheduledReportsNotAvailable}},
+        {"\"Daily.ovr\"", ExitCode::ScheduledReportFailed, {"The task file Daily.ovr cannot be read."}},
+        {"/opt/Scheduled/Daily calls.ovr", ExitCode::ScheduledReportFailed,
+         {"The task file /opt/Scheduled/Daily calls.ovr cannot be read."}},
     };
     for (const auto& c : cases) {
         MessageBox::clearScript();

@@ -1,0 +1,132 @@
+#include "reports/scheduled/ReportDelivery.h"
+
+#include "reports/common/MailSettings.h"
+#include "reports/scheduled/ScheduledTask.h"
+#include "shared/Mail.h"
+#include "shared/modReg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace ReportDelivery {
+
+namespace {
+
+// Names tried in one folder before giving up.
+constexpr int MaxNamesPerDay = 10000;
+
+bool copyOnto(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("The report %1 cannot be read: %2").arg(source, in.errorString());
+        return false;
+    }
+    // Written beside the target and renamed onto it, so the name never
+    // shows half a report.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("The report file %1 cannot be written: %2").arg(target, out.errorString());
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 16);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        out.write(block);
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        *error = QStringLiteral("The report %1 cannot be read: %2").arg(source, in.errorString());
+        return false;
+    }
+    if (!out.commit()) {
+        *error = QStringLiteral("The report file %1 cannot be written: %2").arg(target, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString datePart(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd_MM_yyyy"));
+}
+
+QString fileName(const QDate& day, int n)
+{
+    return n <= 1 ? datePart(day) + QStringLiteral(".csv")
+                  : QStringLiteral("%1_%2.csv").arg(datePart(day)).arg(n);
+}
+
+QString outputFolder(const QString& location)
+{
+    QString folder = location;
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+std::optional<QString> fileInto(const QString& folder, const QString& source, const QDate& day, QString* error)
+{
+    for (int n = 1; n <= MaxNamesPerDay; ++n) {
+        const QString target = QDir(folder).filePath(fileName(day, n));
+        QFile claim(target);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+                continue;   // taken: the next name
+            *error = QStringLiteral("The report file %1 cannot be created: %2").arg(target, claim.errorString());
+            return std::nullopt;
+        }
+        claim.close();
+        if (!copyOnto(source, target, error)) {
+            QFile::remove(target);
+            return std::nullopt;
+        }
+        return target;
+    }
+    *error = QStringLiteral("Every report name of the day is taken in %1.").arg(folder);
+    return std::nullopt;
+}
+
+QString unsentFolder()
+{
+    return QDir(ScheduledTasks::folder()).filePath(QStringLiteral("Unsent"));
+}
+
+std::optional<QString> keepUnsent(const QString& source, const QDate& day, QString* error)
+{
+    const QString folder = unsentFolder();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
+        return std::nullopt;
+    }
+    return fileInto(folder, source, day, error);
+}
+
+bool mailReport(const QString& attachment, const QString& recipient, const QDate& day, QString* error)
+{
+    if (recipient.trimmed().isEmpty()) {
+        *error = QStringLiteral("The first site has no e-mail address to send the report to.");
+        return false;
+    }
+    std::optional<MailSettings> settings = mailSettings(storedMailValues(), error);
+    if (!settings)
+        return false;
+    // A scheduled report asks for encryption when SMTPAuth is not "0" and
+    // SMTPSSL is "1".
+    settings->ssl = readProductValue(QStringLiteral("SMTPAuth")) != QLatin1String("0")
+                    && readProductValue(QStringLiteral("SMTPSSL")) == QLatin1String("1");
+    QString reason;
+    if (SendMail(settings->from, recipient, MailSubject + datePart(day), MailBody, settings->server, settings->port,
+                 QString(), QString(), QStringList{attachment}, settings->authenticate ? 1 : 0, settings->user,
+                 settings->password, settings->ssl, &reason))
+        return true;
+    *error = QStringLiteral("The report could not be mailed to %1: %2").arg(recipient, reason);
+    return false;
+}
+
+} // namespace ReportDelivery
