@@ -94,7 +94,8 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
     if (!usedOnlyBy({"--switch-ip", "--switch-port", "--serial", "--model", "--sql-user"}, "--install"))
         return std::nullopt;
     if (mode == QLatin1String("--upgrade-database")) {
-        for (const QString& option : {"--db-type", "--server", "--admin-user"}) {
+        for (const char* name : {"--db-type", "--server", "--admin-user"}) {
+            const QString option = QString::fromLatin1(name);
             if (values.contains(option))
                 return fail(error, option + QStringLiteral(" does not belong to --upgrade-database: the "
                                                            "installation's settings name the database."));
