@@ -14,7 +14,16 @@ set(PROGRAMS
   Importer/orvane_importer
   Monitor/orvane_monitor)
 set(FILES
-  Data.dat)
+  Data.dat
+  "Reports/Reports/Standard/STD_Account Code Calls.ovt"
+  "Reports/Reports/Standard/STD_All Calls.ovt"
+  "Reports/Reports/Standard/STD_Call Costs.ovt"
+  "Reports/Reports/Standard/STD_Calls To Extension.ovt"
+  "Reports/Reports/Standard/STD_Extension Calls.ovt"
+  "Reports/Reports/Standard/STD_Group Calls.ovt"
+  "Reports/Reports/Standard/STD_Longest Calls.ovt"
+  "Reports/Reports/Standard/STD_Out Of Hours Calls.ovt"
+  "Reports/Reports/Standard/STD_Unanswered Calls.ovt")
 set(FOLDERS
   "Reports/Company Docs"
   "Reports/Reports/Standard"

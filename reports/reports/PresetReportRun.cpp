@@ -1,0 +1,356 @@
+#include "reports/reports/PresetReportRun.h"
+
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/WorkFolder.h"
+#include "reports/reports/CoverPages.h"
+#include "reports/reports/PresetQuery.h"
+#include "reports/reports/PresetRows.h"
+#include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportWriter.h"
+#include "reports/sites/LookupService.h"
+#include "shared/AccessLog.h"
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/SiteTable.h"
+#include "shared/modReg.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+using Outcome = PresetReportResult::Outcome;
+
+const QString ReportFileName = QStringLiteral("rpt.tmp");
+constexpr qint64 ProgressEvery = 128;
+
+PresetReportResult failed(PresetReportResult result, Outcome outcome, const QString& error)
+{
+    result.outcome = outcome;
+    result.error = error;
+    return result;
+}
+
+// One read-only snapshot for the count, the lookups and the calls.
+class Snapshot {
+public:
+    Snapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
+    {
+        QSqlDatabase db = Database::connection(connection);
+        if (!db.transaction()) {
+            m_error = Database::errorText(db);
+            return;
+        }
+        m_open = true;
+        const QString level = server == SqlDialect::Server::MySql
+                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                              : server == SqlDialect::Server::PostgreSql
+                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                  : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        PreparedStatement statement(connection);
+        if (!statement.run(level))
+            m_error = statement.lastError();
+    }
+    ~Snapshot() { end(); }
+    void end()
+    {
+        if (m_open)
+            Database::connection(m_connection).rollback();
+        m_open = false;
+    }
+    QString error() const { return m_error; }
+
+private:
+    QString m_connection;
+    bool m_open = false;
+    QString m_error;
+};
+
+QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
+{
+    QList<LookupTable> tables;
+    if (f.Name)
+        tables << LookupTable::Extensions;
+    if (f.Area)
+        tables << LookupTable::AddressBook
+               << (providerMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders);
+    if (providerMode == 2 && !f.Internal)
+        tables << LookupTable::IntCodes;
+    if (f.Cost)
+        tables << LookupTable::Costs << LookupTable::CostCount;
+    return tables;
+}
+
+// The group's members: the tblgroupmap rows of the first tblgroupnames row
+// of that name.
+std::optional<QStringList> groupMembers(const QString& connection, const QString& group, QString* error)
+{
+    PreparedStatement names(connection);
+    if (!names.run(QStringLiteral("SELECT ID FROM tblgroupnames WHERE Name = ? ORDER BY ID"), {group})) {
+        *error = names.lastError();
+        return std::nullopt;
+    }
+    QStringList members;
+    if (!names.query().next())
+        return members;
+    const QVariant id = names.query().value(0);
+    PreparedStatement map(connection);
+    if (!map.run(QStringLiteral("SELECT Extension FROM tblgroupmap WHERE GroupID = ?"), {id})) {
+        *error = map.lastError();
+        return std::nullopt;
+    }
+    while (map.query().next())
+        members.append(map.query().value(0).toString());
+    return members;
+}
+
+// Column positions of the statement's result, -1 for a column it lacks.
+struct Columns {
+    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward, Trunk, Account, Site;
+
+    explicit Columns(const QSqlRecord& record)
+    {
+        const auto at = [&](const char* name) {
+            for (int i = 0; i < record.count(); ++i) {
+                if (record.fieldName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return -1;
+        };
+        ID = at("ID");
+        Date = at("Date");
+        Time = at("Time");
+        Duration = at("Duration");
+        Extension = at("Extension");
+        NumRings = at("NumRings");
+        OrigNum = at("OrigNum");
+        DestNum = at("DestNum");
+        Internal = at("Internal");
+        Forward = at("Forward");
+        Trunk = at("Trunk");
+        Account = at("Account");
+        Site = at("Site");
+    }
+
+    CallFields read(const QSqlQuery& query) const
+    {
+        const auto field = [&](int index) -> std::optional<QString> {
+            if (index < 0)
+                return QString();
+            const QVariant value = query.value(index);
+            if (value.isNull())
+                return std::nullopt;
+            return value.toString();
+        };
+        return {field(ID),       field(Date),    field(Time),     field(Duration), field(Extension),
+                field(NumRings), field(OrigNum), field(DestNum),  field(Internal), field(Forward),
+                field(Trunk),    field(Account), field(Site)};
+    }
+};
+
+} // namespace
+
+QString PresetReportRun::progressText(qint64 row, qint64 count)
+{
+    return QStringLiteral("Processing Record %1 Of %2").arg(row).arg(count);
+}
+
+PresetReportResult PresetReportRun::run(const PresetReportRequest& request, const QString& connection,
+                                        const Progress& progress)
+{
+    PresetReportResult result;
+    result.csv = request.csv();
+    if (!request.definition)
+        return failed(result, Outcome::NoDefinition,
+                      request.definitionError.isEmpty()
+                          ? QStringLiteral("The report definition of \"%1\" cannot be read.").arg(request.reportName)
+                          : request.definitionError);
+    const PresetDefinition& definition = *request.definition;
+    const ReportDataFlags& flags = definition.flags;
+    const FilterBoxes boxes = request.effectiveBoxes();
+    const int providerMode = request.settings.providerMode();
+    const ReportStyle style = ReportStyle::from(request.settings);
+    const std::optional<SqlDialect> connectionDialect = Database::dialect(connection);
+    const SqlDialect dialect = connectionDialect.value_or(SqlDialect(request.server));
+
+    QString error;
+    const std::optional<QString> runFolder = WorkFolder::newRunFolder(&error);
+    if (!runFolder)
+        return failed(result, Outcome::FileFailed, error);
+    result.runFolder = *runFolder;
+    ReportFile file;
+    if (!file.create(*runFolder, ReportFileName))
+        return failed(result, Outcome::FileFailed, file.error());
+    result.file = file.path();
+
+    Snapshot snapshot(connection, dialect.server());
+    if (!snapshot.error().isEmpty()) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, snapshot.error());
+    }
+
+    // The first site: the lowest ID.
+    SiteTable siteTable(connection);
+    const std::optional<QList<SiteRow>> sites = siteTable.readAll();
+    if (!sites) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, siteTable.lastError());
+    }
+    const std::optional<SiteRow> site = sites->isEmpty() ? std::nullopt : std::optional<SiteRow>(sites->first());
+
+    QList<LookupTable> tables = tablesFor(flags, providerMode);
+    const std::shared_ptr<const LookupService> lookups = LookupService::load(connection, tables, &error);
+    if (!lookups) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, error);
+    }
+
+    const QDateTime now = Clock::now();
+    ReportPage page;
+    page.reportName = request.reportName;
+    page.date = Ansi::shortDate(now.date());
+    page.time = Ansi::timeText(now.time()).left(5);
+    page.version = ReportsVersion;
+    page.logoPath = subFolder(request.docsLocation, QStringLiteral("Logo.jpg"));
+    page.picturePath = subFolder(request.programFolder, QStringLiteral("Reports/Orvane.jpg"));
+    page.site = site;
+
+    const std::unique_ptr<ReportWriter> writer = ReportWriter::create(request.csv(), style, request.currency);
+    file.writeLines(writer->head(page));
+    if (!CoverPages::write(*runFolder, request.cover, page, style, &error))
+        result.coverError = error;
+    if (!definition.title.isEmpty()) {
+        const QString box = definition.accountFilter && !definition.extensionFilter ? boxes.account : boxes.extension;
+        file.writeLines(writer->title(definition.title, box.isEmpty() ? boxes.site : box));
+    }
+    const QStringList labels = columnLabels(flags, providerMode);
+    file.writeLines(writer->header(labels));
+
+    QStringList members;
+    if (PresetQuery::usesGroup(definition, boxes)) {
+        const std::optional<QStringList> read = groupMembers(connection, boxes.group, &error);
+        if (!read) {
+            file.close();
+            return failed(result, Outcome::QueryFailed, error);
+        }
+        members = *read;
+    }
+    const bool mitel5000 =
+        site && site->SwitchMapping.compare(QLatin1String("Mitel 5000"), Qt::CaseInsensitive) == 0;
+    const PresetQuery query = PresetQuery::build(definition, boxes, mitel5000, dialect.server(), members);
+
+    PreparedStatement count(connection);
+    if (!count.run(query.countSql, query.binds) || !count.query().next()) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, count.lastError());
+    }
+    const qint64 found = count.query().value(0).toLongLong();
+    if (found == 0) {
+        file.close();
+        result.outcome = Outcome::NoData;
+        return result;
+    }
+    const qint64 rowCount = definition.top != 0 ? definition.top : found;
+
+    PreparedStatement calls(connection);
+    if (!calls.run(query.sql, query.binds)) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, calls.lastError());
+    }
+    QSqlQuery& rows = calls.query();
+    const Columns columns(rows.record());
+
+    RowContext context;
+    context.flags = flags;
+    context.countsByNumber = definition.countsByNumber();
+    context.providerMode = providerMode;
+    context.areaPrefix = request.settings.showAreaCode() && site ? site->Area : QString();
+    context.siteVoicemail = site ? site->VM : QString();
+    if (site && flags.Area)
+        context.siteAreaName = lookups->SiteAreaName(
+            providerMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
+    context.billing = request.settings.Billing.isEmpty()
+                              || request.settings.Billing.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
+                          ? BillingUnit::PerMinute
+                          : BillingUnit::PerSecond;
+    context.lookups = lookups;
+    context.costCompute = request.costCompute
+                              ? request.costCompute
+                              : std::function<QString()>([] { return readProductValue(QStringLiteral("CostCompute")); });
+    const RowBuilder builder(std::move(context));
+    const RowFilters filters =
+        RowFilters::from(boxes.startDate, boxes.endDate, boxes.timeFrom, boxes.timeTo, flags.Hours,
+                         request.settings.TimeOpen, request.settings.TimeClosed);
+
+    const QString repeat = writer->repeatHeader(labels);
+    const int firstPage = writer->firstPageRows();
+    const int nextPages = writer->pageRows();
+    bool onFirstPage = true;
+    int pageRows = 0;
+    qint64 total = 0;
+    result.rowsBegin = file.position();
+    qint64 rowNumber = 1;
+    while (rowNumber <= rowCount && rows.next()) {
+        if (progress && (rowNumber % ProgressEvery == 1 || rowNumber == rowCount))
+            progress(rowNumber, rowCount, progressText(rowNumber, rowCount));
+        const CallFields call = columns.read(rows);
+        if (!filters.keeps(call)) {
+            ++rowNumber;
+            continue;
+        }
+        qint64 pence = 0;
+        const std::optional<ReportRow> cells = builder.build(call, &pence);
+        if (!cells)
+            continue;   // left out of the summary: does not count against the rows
+        if (firstPage > 0) {
+            if (onFirstPage && pageRows == firstPage) {
+                file.writeLine(repeat);
+                pageRows = 0;
+                onFirstPage = false;
+            } else if (!onFirstPage && pageRows == nextPages) {
+                file.writeLine(repeat);
+                pageRows = 0;
+            }
+        }
+        file.writeLine(writer->row(*cells));
+        ++pageRows;
+        ++result.rows;
+        total += pence;
+        ++rowNumber;
+    }
+    if (progress && rowCount > 0)
+        progress(rowCount, rowCount, progressText(rowCount, rowCount));
+    if (rows.lastError().isValid()) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, rows.lastError().text().simplified());
+    }
+    rows.finish();
+    snapshot.end();
+
+    result.rowsEnd = file.position();
+    result.totalPence = total;
+    result.totalText = LookupService::FormatPence(total);
+    file.writeLines(writer->footer(result.rows, flags.Cost ? std::optional<QString>(result.totalText) : std::nullopt));
+    if (!file.close())
+        return failed(result, Outcome::FileFailed, file.error());
+
+    const AccessLogStatement audit =
+        accessLogStatement(dialect.dbType(), request.user, AccessLogEvent::ReportRun + request.reportName);
+    PreparedStatement insert(connection);
+    if (!insert.run(audit.sql, audit.binds))
+        result.auditError = insert.lastError();
+    return result;
+}
+
+Job::Work PresetReportRun::work(PresetReportRequest request)
+{
+    return [request = std::move(request)](JobContext& context) {
+        const PresetReportResult result =
+            run(request, context.connectionName(),
+                [&context](qint64 done, qint64 total, const QString& text) { context.progress(done, total, text); });
+        return JobResult::done(QVariant::fromValue(result));
+    };
+}

@@ -1,0 +1,194 @@
+#include "reports/reports/PresetRows.h"
+
+#include "reports/reports/PresetReportRequest.h"
+
+#include <QRegularExpression>
+
+bool CallFields::internalCall() const
+{
+    if (!Internal)
+        return false;
+    bool ok = false;
+    const qlonglong flag = Internal->trimmed().toLongLong(&ok);
+    return ok && flag != 0;
+}
+
+std::optional<int> TimeNo(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int hours = match.captured(1).toInt();
+    const int minutes = match.captured(2).toInt();
+    const int seconds = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    return hours * 10000 + minutes * 100 + seconds;
+}
+
+RowFilters RowFilters::from(const QString& startDate, const QString& endDate, const QString& timeFrom,
+                            const QString& timeTo, bool outOfHours, const QString& open, const QString& closed)
+{
+    RowFilters filters;
+    filters.startDate = dayMonthYear(startDate);
+    filters.endDate = dayMonthYear(endDate);
+    const std::optional<int> from = TimeNo(timeFrom);
+    const std::optional<int> to = TimeNo(timeTo);
+    if (from && to) {
+        filters.timeFrom = from;
+        filters.timeTo = to;
+    }
+    filters.outOfHours = outOfHours;
+    filters.businessOpen = open;
+    filters.businessClosed = closed;
+    return filters;
+}
+
+bool RowFilters::keeps(const CallFields& call) const
+{
+    if (startDate || endDate) {
+        const std::optional<QDate> day = dayMonthYear(call.Date.value_or(QString()));
+        if (!day)
+            return false;
+        if ((startDate && *day < *startDate) || (endDate && *day > *endDate))
+            return false;
+    }
+    if (timeFrom && timeTo) {
+        const std::optional<int> time = TimeNo(call.Time.value_or(QString()));
+        if (!time || !(*timeFrom < *time && *time < *timeTo))
+            return false;
+    }
+    if (outOfHours) {
+        const auto digits = [](QString text) { return text.remove(QLatin1Char(':')); };
+        const QString time = digits(call.Time.value_or(QString()));
+        if (!(time.compare(digits(businessOpen), Qt::CaseInsensitive) < 0
+              || time.compare(digits(businessClosed), Qt::CaseInsensitive) > 0))
+            return false;
+    }
+    return !call.DestNum.value_or(QString()).trimmed().isEmpty();
+}
+
+qint64 RowBuilder::storedPence(const QString& cost)
+{
+    QString digits = cost.trimmed();
+    digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    bool ok = false;
+    const qint64 pence = digits.toLongLong(&ok);
+    return ok ? pence : 0;
+}
+
+ReportCell RowBuilder::destinationCell(const CallFields& call) const
+{
+    if (!call.DestNum)
+        return ReportCell::null();
+    const QString& number = *call.DestNum;
+    if (number.isEmpty())
+        return ReportCell::blank();
+    if (number.size() <= 6 && !call.internalCall())
+        return ReportCell::value(m_context.areaPrefix + number);
+    return ReportCell::value(number);
+}
+
+ReportCell RowBuilder::areaCell(const CallFields& call) const
+{
+    const std::optional<QString>& looked = m_context.flags.DestNum ? call.DestNum : call.OrigNum;
+    if (!looked)
+        return ReportCell::blank();
+    const qsizetype length = looked->trimmed().size();
+    if (length <= 4)
+        return ReportCell::blank();
+    if (length == 6)
+        return m_context.siteAreaName ? ReportCell::value(*m_context.siteAreaName) : ReportCell::blank();
+    const LookupService& lookups = *m_context.lookups;
+    if (const std::optional<QString> name = lookups.addressBookName(*looked))
+        return ReportCell::value(*name);
+    const bool areas = m_context.providerMode == 1;
+    if (const std::optional<LookupRow> provider = lookups.longestPrefix(
+            areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked, areas ? 2 : 1))
+        return ReportCell::value(provider->value);
+    if (call.DestNum && call.DestNum->compare(m_context.siteVoicemail, Qt::CaseInsensitive) == 0)
+        return ReportCell::value(QStringLiteral("Voicemail"));
+    return ReportCell::blank();
+}
+
+ReportCell RowBuilder::countryCell(const CallFields& call) const
+{
+    const QString number = call.DestNum.value_or(QString());
+    if (number.isEmpty())
+        return ReportCell::blank();
+    if (number.startsWith(QLatin1Char('0')) || number.size() <= 6)
+        return ReportCell::value(QStringLiteral("GBR"));
+    const std::optional<LookupRow> code = m_context.lookups->longestPrefix(LookupTable::IntCodes, number);
+    if (code && !code->value.isEmpty())
+        return ReportCell::value(code->value);
+    return ReportCell::blank();
+}
+
+std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* pence) const
+{
+    *pence = 0;
+    if (!m_context.flags.Cost || call.internalCall())
+        return std::nullopt;
+    const QString costCompute = m_context.costCompute ? m_context.costCompute() : QString();
+    const LookupService& lookups = *m_context.lookups;
+    if (costCompute.isEmpty() || costCompute == QLatin1String("1")) {
+        const std::optional<QString> stored = lookups.storedCost(call.ID.value_or(QString()));
+        if (!stored)
+            return ReportCell::amount(QStringLiteral("0.00"));
+        *pence = storedPence(*stored);
+        return ReportCell::amount(*stored);
+    }
+    const QString duration = call.Duration.value_or(QString());
+    if (duration == QLatin1String("00:00:00"))
+        return ReportCell::amount(QStringLiteral("0.00"));
+    *pence = lookups.ComputeCallCost(duration, call.DestNum.value_or(QString()), m_context.billing);
+    return ReportCell::amount(LookupService::FormatPence(*pence));
+}
+
+std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence) const
+{
+    *pence = 0;
+    const ReportDataFlags& f = m_context.flags;
+    if (f.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
+        return std::nullopt;
+
+    ReportRow row;
+    row.reserve(16);
+    if (f.Date)
+        row.append(ReportCell::of(call.Date));
+    if (f.Time)
+        row.append(ReportCell::of(call.Time));
+    if (f.Extension)
+        row.append(ReportCell::of(call.Extension));
+    if (f.Name) {
+        const std::optional<QString> name = m_context.lookups->extensionName(call.Extension.value_or(QString()));
+        row.append(name ? ReportCell::value(*name) : ReportCell::blank());
+    }
+    if (f.Duration)
+        row.append(f.Sum ? ReportCell::blank() : ReportCell::of(call.Duration));
+    if (f.NumRings)
+        row.append(ReportCell::of(call.NumRings));
+    if (f.Forward) {
+        bool ok = false;
+        const qlonglong forward = call.Forward.value_or(QString()).trimmed().toLongLong(&ok);
+        row.append(ReportCell::yesNo(ok && forward != 0));
+    }
+    if (f.Account)
+        row.append(ReportCell::of(call.Account));
+    if (f.OrigNum)
+        row.append(ReportCell::of(call.OrigNum));
+    if (f.DestNum)
+        row.append(destinationCell(call));
+    if (f.Area)
+        row.append(areaCell(call));
+    if (f.Trunk)
+        row.append(ReportCell::of(call.Trunk));
+    if (f.Site)
+        row.append(ReportCell::of(call.Site));
+    if (m_context.providerMode == 2 && !f.Internal)
+        row.append(countryCell(call));
+    if (const std::optional<ReportCell> cost = costCell(call, pence))
+        row.append(*cost);
+    return row;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "reports/reports/PresetDefinition.h"
+#include "reports/reports/ReportCells.h"
+#include "reports/sites/LookupService.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The row filters that are not part of the statement: date window, time
+// window, out-of-hours and a blank called number.
+struct RowFilters {
+    std::optional<QDate> startDate;   // inclusive bounds; nothing for none
+    std::optional<QDate> endDate;
+    std::optional<int> timeFrom;      // TimeNo values; both set or no window
+    std::optional<int> timeTo;
+    bool outOfHours = false;          // [Options] Hours
+    QString businessOpen;             // TimeOpen, TimeClosed as stored
+    QString businessClosed;
+
+    // From the effective boxes and settings: a date box that is empty or
+    // not a date gives no bound; a time list that is empty or not a time
+    // gives no window.
+    static RowFilters from(const QString& startDate, const QString& endDate, const QString& timeFrom,
+                           const QString& timeTo, bool outOfHours, const QString& open, const QString& closed);
+
+    // False when the call is dropped. A call whose Date does not read is
+    // dropped while a date bound is set; one whose Time does not read while
+    // a time window is set.
+    bool keeps(const CallFields& call) const;
+};
+
+// A time text ("hh:mm" or "hh:mm:ss", one-digit hours allowed) as the whole
+// number of its digits: "08:30" is 83000. Nothing for another text.
+std::optional<int> TimeNo(const QString& text);
+
+// What the cells of every row of one run depend on.
+struct RowContext {
+    ReportDataFlags flags;
+    bool countsByNumber = false;        // the "DestNumC" summary
+    int providerMode = 0;               // 1 areas, 2 carriers and countries, else carriers
+    QString areaPrefix;                 // the first site's Area when AreaCode is on
+    QString siteVoicemail;              // the first site's VM
+    std::optional<QString> siteAreaName;   // the provider of the site's own area code
+    BillingUnit billing = BillingUnit::PerMinute;
+    std::shared_ptr<const LookupService> lookups;
+    // CostCompute as it stands now; read at every row with a Cost cell.
+    std::function<QString()> costCompute;
+};
+
+// The cells of one call row, in the order of the column header, and what
+// the row adds to the cost total.
+class RowBuilder {
+public:
+    explicit RowBuilder(RowContext context) : m_context(std::move(context)) {}
+
+    // The row's cells; nothing when the summary leaves the call out (a
+    // four-character number in the count-by-number report). *pence gets
+    // what the Cost cell adds to the total.
+    std::optional<ReportRow> build(const CallFields& call, qint64* pence) const;
+
+    // The cells by part (used by build, tested on their own).
+    ReportCell destinationCell(const CallFields& call) const;
+    ReportCell areaCell(const CallFields& call) const;
+    ReportCell countryCell(const CallFields& call) const;
+    std::optional<ReportCell> costCell(const CallFields& call, qint64* pence) const;
+
+    // What a stored cost text adds to the total: its digits without "."
+    // and ",", nothing for a text that is not a number.
+    static qint64 storedPence(const QString& cost);
+
+private:
+    RowContext m_context;
+};

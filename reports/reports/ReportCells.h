@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One cell of a report row, as the HTML and CSV writers render it.
+struct ReportCell {
+    enum class Kind {
+        Value,    // the text as it stands ("<TD>text</TD>"; an empty text gives an empty cell)
+        Blank,    // an empty value: "&nbsp;" in HTML, an empty CSV field
+        Null,     // a NULL from the database: an empty cell without "&nbsp;"
+        Amount,   // a money amount: the currency symbol, then the text
+        YesNo,    // "Yes" or "No"
+    };
+    Kind kind = Kind::Value;
+    QString text;
+
+    static ReportCell value(const QString& text) { return {Kind::Value, text}; }
+    static ReportCell blank() { return {Kind::Blank, {}}; }
+    static ReportCell null() { return {Kind::Null, {}}; }
+    static ReportCell amount(const QString& text) { return {Kind::Amount, text}; }
+    static ReportCell yesNo(bool yes) { return {Kind::YesNo, yes ? QStringLiteral("Yes") : QStringLiteral("No")}; }
+    // The common cell form of a database value: NULL, empty ("&nbsp;") or
+    // the value as stored.
+    static ReportCell of(const std::optional<QString>& stored)
+    {
+        if (!stored)
+            return null();
+        return stored->isEmpty() ? blank() : value(*stored);
+    }
+
+    bool operator==(const ReportCell&) const = default;
+};
+
+using ReportRow = QList<ReportCell>;
+
+// The values of one call row that the report reads. A NULL is nothing; a
+// column the statement does not select (the count-by-number summary) is
+// the empty text.
+struct CallFields {
+    std::optional<QString> ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward,
+        Trunk, Account, Site;
+
+    // Internal as the number and cost columns read it: a call is internal
+    // when its flag reads as a number other than 0.
+    bool internalCall() const;
+};

@@ -1,0 +1,59 @@
+#include "reports/reports/ReportFile.h"
+
+#include "platform/Ansi.h"
+#include "reports/common/WorkFolder.h"
+
+namespace {
+constexpr qsizetype FlushSize = 1 << 16;
+}
+
+bool ReportFile::create(const QString& runFolder, const QString& name)
+{
+    m_buffer.clear();
+    m_position = 0;
+    m_error.clear();
+    QString error;
+    if (!WorkFolder::createFile(m_file, runFolder, name, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
+}
+
+void ReportFile::writeLine(const QString& line)
+{
+    if (!m_error.isEmpty())
+        return;
+    const QByteArray bytes = Ansi::fromUnicode(line);
+    m_buffer += bytes;
+    m_buffer += "\r\n";
+    m_position += bytes.size() + 2;
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void ReportFile::writeLines(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        writeLine(line);
+}
+
+void ReportFile::flush()
+{
+    if (m_buffer.isEmpty() || !m_error.isEmpty())
+        return;
+    if (m_file.write(m_buffer) != m_buffer.size())
+        m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString());
+    m_buffer.clear();
+}
+
+bool ReportFile::close()
+{
+    flush();
+    if (m_file.isOpen()) {
+        if (!m_file.flush() && m_error.isEmpty())
+            m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString());
+        m_file.close();
+    }
+    return m_error.isEmpty();
+}
