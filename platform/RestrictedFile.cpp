@@ -40,4 +40,10 @@ void narrow(const QString& path)
     ::close(fd);
 }
 
+bool makePrivate(QFileDevice& file)
+{
+    const int fd = file.handle();
+    return fd >= 0 && ::fchmod(fd, 0600) == 0;
+}
+
 } // namespace RestrictedFile

@@ -19,4 +19,8 @@ bool open(QFile& file, QIODevice::OpenMode mode);
 // As with open, a file whose mode cannot be changed is left as it is.
 void narrow(const QString& path);
 
+// Narrows an open file to its owner alone (mode 0600), for files that hold
+// passwords or accounts. False when the mode cannot be changed.
+bool makePrivate(QFileDevice& file);
+
 } // namespace RestrictedFile

@@ -1,9 +1,80 @@
 #pragma once
 
+#include "reports/backup/BackupRestoreSteps.h"
+
+#include <QString>
 #include <QWidget>
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+struct Session;
+
+// The backup and restore window: backs the chosen table groups up to a
+// backup file and restores them from one, each frame shown only to users
+// with its rights. Both run as jobs behind the progress panel; the window
+// unloads (bringing back the main menu) when one has succeeded.
 class Form4 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form4(QWidget* parent = nullptr);
+    static inline const QString NoLocationMessage = QStringLiteral(
+        "You have not entered a name and location for the backup. The backup process cannot continue!");
+    static inline const QString NothingChosenMessage = QStringLiteral(
+        "You have not selected anything to back up. The backup process cannot continue!");
+    static inline const QString BackupTitle = QStringLiteral("Backup");
+    static inline const QString BackupCompleteMessage = QStringLiteral(
+        "Orvane backup complete!\r\nPlease ensure that you place the backup in a safe place to allow easy and "
+        "fast restoration of your SMDR data in the future");
+    static inline const QString BackupCompleteTitle = QStringLiteral("Backup Complete");
+    static inline const QString BackupFailedMessage = QStringLiteral("The backup could not be completed. ");
+    static inline const QString RestorePrompt = QStringLiteral(
+        "WARNING!!!\r\nRestoring data into the Orvane database REMOVES old data first. Please ensure you have a "
+        "recent backup of your data as well as checking that you have selected the appropriate options for the "
+        "resotration.\r\n\r\nAre you sure you wish to restore the database?");
+    static inline const QString RestoreTitle = QStringLiteral("Restore");
+    static inline const QString RestoreCompleteMessage = QStringLiteral(
+        "Restore Complete!\r\nPlease check the data has been imported correctly by running a report");
+    static inline const QString RestoreCompleteTitle = QStringLiteral("Restore Complete");
+    static inline const QString RestoreFailedMessage = QStringLiteral("The restore could not be completed. ");
+    static inline const QString FileFilter = QStringLiteral("Orvane Backup File (*.ovb)");
+    static inline const QString LocationDialogTitle = QStringLiteral("Select A Backup Location");
+    static inline const QString FileDialogTitle = QStringLiteral("Select A Backup");
+
+    explicit Form4(Session& session, QWidget* parent = nullptr);
+
+private:
+    void ApplyAccessRights();
+    void ChooseBackupLocation();
+    void ChooseBackupFile();
+    void BackupDatabase();
+    void RestoreDatabase();
+
+    // The file the user picks, or "" when cancelled.
+    QString chooseFile(const QString& title, bool save);
+    void showProgress(int overallMaximum);
+    void showBars();
+    void hideProgress();
+    // Writes the access-log row on the shared connection.
+    static void writeLogRow(const QString& user, const QString& eventText);
+
+    Session& m_session;
+    QString m_lastFolder;
+    BackupRestoreSteps::Bars m_bars;
+
+    QGroupBox* m_frame1;
+    QGroupBox* m_frame2;
+    QWidget* m_frame3;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_text3;
+    QCheckBox* m_check1;
+    QCheckBox* m_check2;
+    QCheckBox* m_check3;
+    QCheckBox* m_check4;
+    QCheckBox* m_check5;
+    QCheckBox* m_check6;
+    QProgressBar* m_progressBar1;
+    QProgressBar* m_progressBar2;
 };

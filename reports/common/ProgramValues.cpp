@@ -1,5 +1,7 @@
 #include "reports/common/ProgramValues.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 
 namespace {
@@ -33,4 +35,9 @@ QString subFolder(const QString& base, const QString& relative)
     while (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1);
     return rest.isEmpty() ? path : path + QLatin1Char('/') + rest;
+}
+
+QString installationRoot()
+{
+    return QDir::cleanPath(QDir(programFolder()).absolutePath() + QStringLiteral("/.."));
 }

@@ -16,6 +16,8 @@ inline const QString ReportsTitle = QStringLiteral("Orvane Reports");
 // The folder of the program file (where the installation's Reports, Company
 // Docs and the automatic backup live). Tests point it elsewhere.
 QString programFolder();
+// The installation's root folder: the one above the reports tool's folder.
+QString installationRoot();
 void setProgramFolder(const QString& folder);
 
 // A folder below base, written with either separator ("Reports\Standard"),

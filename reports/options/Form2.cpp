@@ -12,6 +12,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/options/AccessLogService.h"
+#include "reports/options/DirectoryAdministration.h"
 #include "reports/options/Form20.h"
 #include "reports/options/ReportColours.h"
 #include "reports/options/RightsList.h"
@@ -222,6 +223,7 @@ Form2::Form2(Session& session, QWidget* parent)
         return dialog->exec() == QDialog::Accepted ? dialog->selectedColor() : QColor();
     };
     m_users = new UserAdministration(this, session);
+    m_directory = new DirectoryAdministration(this, session);
     connectHandlers();
     returnsToMainMenu(this);
     load();
@@ -713,6 +715,9 @@ void Form2::load()
     // The account list, the user groups and the group chooser.
     QString usersError;
     onSharedDatabase([this](QString* error) { return m_users->fill(error); }, &usersError);
+    // The extension groups, each row holding its group's ID.
+    QString groupsError;
+    onSharedDatabase([this](QString* error) { return m_directory->fill(error); }, &groupsError);
 
     const OptionsValues values = OptionsController::loadValues();
     showValues(values);
@@ -731,8 +736,6 @@ void Form2::showLists(const OptionsLists& lists)
     control<QLabel>(QStringLiteral("Label3"))->setText(lists.siteCount ? QString::number(*lists.siteCount) : QString());
     control<QTreeWidget>(QStringLiteral("ListView1"))->addTopLevelItems(rowItems(lists.extensions));
     control<QTreeWidget>(QStringLiteral("ListView5"))->addTopLevelItems(rowItems(lists.addressBook));
-    for (const QString& name : lists.groupNames)
-        control<QTreeWidget>(QStringLiteral("ListView3"))->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
 }
 
 void Form2::showValues(const OptionsValues& values)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QTabWidget;
+class DirectoryAdministration;
 class UserAdministration;
 struct ReportColour;
 struct Session;
@@ -93,5 +94,6 @@ private:
     QTabWidget* m_tabs = nullptr;
     bool m_extensionsRead = false;
     UserAdministration* m_users = nullptr;
+    DirectoryAdministration* m_directory = nullptr;
     ColourChooser m_chooseColour;
 };

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/BackupTask.h"
+#include "reports/options/ExtensionDirectory.h"
 #include "reports/options/ReplyTables.h"
 #include "reports/options/ReportColours.h"
 #include "shared/AccessLog.h"
@@ -206,6 +207,11 @@ bool writeExtensions(const QList<ListRow>& rows, QString* error)
         return true;
     *error = done ? Database::errorText(db) : statement.lastError();
     db.rollback();
+    const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
+    if (!tooLong.isEmpty())
+        *error += QStringLiteral(" (numbers longer than %1 characters: %2)")
+                      .arg(ExtensionDirectory::NumberWidth)
+                      .arg(tooLong.join(QStringLiteral(", ")));
     return false;
 }
 

@@ -13,8 +13,7 @@ namespace ReplyTables {
 
 QString collectorFolder()
 {
-    const QString root = QFileInfo(QDir::cleanPath(QDir(programFolder()).absolutePath())).path();
-    return QDir(root).filePath(QStringLiteral("Collector"));
+    return QDir(installationRoot()).filePath(QStringLiteral("Collector"));
 }
 
 QString path(const QString& fileName)

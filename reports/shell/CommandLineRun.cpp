@@ -17,9 +17,19 @@ bool runScheduledMode(const QString& taskPath, QString* error)
                               ReadIni(section, QStringLiteral("OutputLocation"), taskPath), taskPath, error);
 }
 
-bool runBackupMode(QString* error)
+int runBackupMode()
 {
-    return Backup::writeAutomatedBackup(programFolder(), error);
+    const Backup::Outcome outcome = Backup::writeAutomatedBackup(programFolder());
+    if (!outcome.written) {
+        MessageBox::show(QStringLiteral("The automatic backup failed: ") + outcome.error, ReportsTitle,
+                         MessageBox::Icon::Critical);
+        return ExitCode::BackupFailed;
+    }
+    if (!outcome.lossy.isEmpty()) {
+        MessageBox::show(Backup::lossyRowsText(outcome.lossy), ReportsTitle, MessageBox::Icon::Exclamation);
+        return ExitCode::BackupLossy;
+    }
+    return ExitCode::Done;
 }
 
 int runWithoutWindows(const QString& argumentText)
@@ -49,15 +59,8 @@ int runWithoutWindows(const QString& argumentText)
         }
         break;
     }
-    case StartMode::Kind::Backup: {
-        QString error;
-        if (!runBackupMode(&error)) {
-            MessageBox::show(QStringLiteral("The automatic backup failed: ") + error, ReportsTitle,
-                             MessageBox::Icon::Critical);
-            return ExitCode::BackupFailed;
-        }
-        break;
-    }
+    case StartMode::Kind::Backup:
+        return runBackupMode();
     case StartMode::Kind::Interactive:
     case StartMode::Kind::Nothing:
         break;

@@ -9,12 +9,15 @@
 // box service in its standard-error mode). Returns the exit code: 0 when the
 // run is done (an argument naming neither mode does nothing and is done),
 // non-zero when the server address is not set, a folder of the installation
-// is missing, the backup failed or the scheduled report was not run.
+// is missing, the backup failed or wrote a value with "?" in it, or the
+// scheduled report was not run.
 int runWithoutWindows(const QString& argumentText);
 
 // The two modes on their own, after the start-up steps.
 bool runScheduledMode(const QString& taskPath, QString* error);
-bool runBackupMode(QString* error);
+// The backup mode's exit code; its failure, or the rows it could not write
+// whole, on standard error.
+int runBackupMode();
 
 namespace ExitCode {
 constexpr int Done = 0;
@@ -22,6 +25,7 @@ constexpr int BackupFailed = 1;
 constexpr int NoServerAddress = 2;
 constexpr int InstallationIncomplete = 3;
 constexpr int ScheduledReportFailed = 4;
+constexpr int BackupLossy = 5;   // written, but some values with "?" in place of characters
 } // namespace ExitCode
 
 inline const QString NoServerAddressMessage = QStringLiteral(

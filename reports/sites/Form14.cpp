@@ -65,12 +65,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     return b;
 }
 
-// The installation's root folder: the one above the reports tool's folder.
-QString installationRoot()
-{
-    return QDir::cleanPath(programFolder() + QStringLiteral("/.."));
-}
-
 } // namespace
 
 Form14::Form14(Session& session, QWidget* parent)

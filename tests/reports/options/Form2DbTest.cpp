@@ -3,6 +3,7 @@
 #include "reports/options/TestMail.h"
 #include "reports/shell/Form1.h"
 #include "shared/Recordset.h"
+#include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
 #include "support/SmtpTestServer.h"
@@ -347,6 +348,41 @@ TEST_P(TestMailDb, NoSiteSendsNothing)
     }
     EXPECT_TRUE(server.sessions().isEmpty());
 }
+
+// Compute Costs from the window: asked first, then run as a job while the
+// busy panel shows; the window is locked until it ends.
+TEST_P(OptionsWindowDb, ComputeCostsFillsTheCostTableAsAJob)
+{
+    ASSERT_TRUE(OpenDatabase());
+    TableSnapshot costs("tblcostcount");
+    Recordset(DbConnection).execute("DELETE FROM tblcostcount");
+    Recordset answered(DbConnection);
+    answered.open("SELECT COUNT(*) AS n FROM tblphonedata WHERE Internal = 0 AND Duration <> '00:00:00'");
+    const int expected = answered.field("n").toInt();
+    CloseDatabase();
+
+    Form2* options = openFromMenu();
+    ASSERT_TRUE(options);
+    MessageBox::scriptAnswer(MessageBox::Result::No);
+    static_cast<QPushButton*>(child(options, "Command51"))->click();
+    EXPECT_FALSE(child(options, "Frame28")->isVisible());
+
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    const int messagesBefore = MessageBox::shown().size();
+    static_cast<QPushButton*>(child(options, "Command51"))->click();
+    EXPECT_TRUE(child(options, "Frame28")->isVisible());
+    EXPECT_FALSE(child(options, "Command1")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !child(options, "Frame28")->isVisible(); }, 60000));
+    EXPECT_TRUE(child(options, "Command1")->isEnabled());
+    EXPECT_EQ(MessageBox::shown().size(), messagesBefore + 1) << "only the question is shown";
+
+    ASSERT_TRUE(OpenDatabase());
+    Recordset written(DbConnection);
+    written.open("SELECT COUNT(*) AS n FROM tblcostcount");
+    EXPECT_EQ(written.field("n").toInt(), expected);
+    CloseDatabase();
+}
+
 
 INSTANTIATE_TEST_SUITE_P(Servers, OptionsWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
 INSTANTIATE_TEST_SUITE_P(Servers, TestMailDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -1,5 +1,7 @@
 #include "platform/Ansi.h"
 #include "reports/backup/BackupWriter.h"
+#include "reports/backup/RestoreParser.h"
+#include "support/FileMode.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -112,23 +114,17 @@ protected:
 
     QString backupPath() const { return QDir(m_app.path()).filePath(Backup::AutomatedBackupFile); }
 
-    // The values of a backup line as the server itself reads its literals.
-    QStringList valuesAsServerReads(const QString& line)
+    // The values of a backup line as the restore reads them back.
+    static QStringList valuesAsRestoreReads(const QString& line)
     {
-        const qsizetype start = line.indexOf(" VALUES (") + 9;
-        const QString literals = line.mid(start, line.size() - start - 1);
-        // PostgreSQL names every bare literal column alike; a VALUES list numbers them.
-        const QString query = GetParam() == "3" ? "SELECT * FROM (VALUES (" + literals + ")) AS t"
-                                                : "SELECT " + literals;
-        Recordset rs(DbConnection);
-        if (!rs.open(query)) {
-            ADD_FAILURE() << rs.lastError().toStdString() << " in " << line.toStdString();
+        Backup::RestoreReader reader(Backup::Groups::all());
+        QList<Backup::ReadOutcome> read = reader.feed(line);
+        read += reader.finish();
+        if (read.size() != 1 || read.first().kind != Backup::ReadOutcome::Kind::Statement) {
+            ADD_FAILURE() << "not read back: " << line.toStdString();
             return {};
         }
-        QStringList values;
-        for (int i = 0; i < rs.fieldNames().size(); ++i)
-            values.append(rs.field(i));
-        return values;
+        return read.first().statement.values;
     }
 
     TempRegistry m_reg;
@@ -151,6 +147,7 @@ TEST_P(CommandLineDb, BackupWritesTheSixTablesInOrderAndReadsBack)
     CloseDatabase();
 
     ASSERT_EQ(run({"Backup"}), 0) << m_stderr.toStdString();
+    EXPECT_EQ(fileMode(backupPath()), 0600);   // it holds the accounts
 
     QFile file(backupPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -174,7 +171,7 @@ TEST_P(CommandLineDb, BackupWritesTheSixTablesInOrderAndReadsBack)
         lastSection = section;
         if (!line.contains(rows.at(section).tag))
             continue;
-        const QStringList values = valuesAsServerReads(line);
+        const QStringList values = valuesAsRestoreReads(line);
         if (section == 5) {
             ASSERT_EQ(values.size(), 6);
             EXPECT_EQ(values.at(1), m_storedUser);
@@ -185,6 +182,18 @@ TEST_P(CommandLineDb, BackupWritesTheSixTablesInOrderAndReadsBack)
         ++markerLinesFound[section];
     }
     EXPECT_EQ(markerLinesFound, QList<int>(rows.size(), 1));
+}
+
+TEST_P(CommandLineDb, ValuesTheFileCannotHoldAreNamedOnStandardError)
+{
+    ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblextensions(ExtensionNo, Name) VALUES('9870', ?)",
+                                                {QString::fromUtf8("\u0141\u00f3d\u017a")}));
+    CloseDatabase();
+    EXPECT_EQ(run({"Backup"}), 5);
+    EXPECT_TRUE(m_stderr.contains("tblextensions ExtensionNo 9870")) << m_stderr.toStdString();
+    QFile file(backupPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("VALUES ('9870','?\xf3" "d?')\r\n"));
 }
 
 TEST_P(CommandLineDb, FailuresExitNonZeroWithAMessage)

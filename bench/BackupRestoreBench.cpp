@@ -1,0 +1,154 @@
+// The backup of 100,000 call records (the call data group) against the
+// server's own dump of tblphonedata (mariadb-dump / pg_dump), and the
+// restore of that backup into the emptied table against reloading the dump
+// with the server's client (mariadb / psql). tblphonedata is emptied before
+// and after the run.
+#include "bench/BenchApplication.h"
+#include "bench/BenchServers.h"
+#include "reports/backup/BackupWriter.h"
+#include "reports/backup/Restore.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "shared/modReg.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Calls = 100000;
+
+// Call records in the tab-separated text form the bulk load reads.
+QByteArray callsCopy()
+{
+    QByteArray text;
+    for (int i = 0; i < Calls; ++i) {
+        const QStringList values = {
+            QStringLiteral("%1/07/2025").arg(1 + i % 28, 2, 10, QChar('0')),
+            QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
+            QStringLiteral("00:%1:%2").arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')),
+            QString::number(2000 + i % 300), QStringLiteral("003"), QString::number(5550000 + i),
+            i % 7 == 0 ? QStringLiteral("O'Neill's desk") : QStringLiteral("0113%1").arg(4960000 + i),
+            QString::number(i % 2), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
+            QStringLiteral("0"), QStringLiteral("T0%1").arg(i % 9), QString(), QStringLiteral("048")};
+        QStringList fields;
+        for (const QString& value : values)
+            fields.append(copyText(value));
+        text += fields.join('\t').toUtf8() + '\n';
+    }
+    return text;
+}
+
+int callCount()
+{
+    Recordset rs(DbConnection);
+    return rs.open("SELECT COUNT(*) FROM tblphonedata") ? rs.field(0).toInt() : -1;
+}
+
+bool emptyCalls()
+{
+    return Recordset(DbConnection).execute("DELETE FROM tblphonedata");
+}
+
+double rate(int rows, qint64 nanoseconds)
+{
+    return nanoseconds > 0 ? rows / (nanoseconds / 1e9) : 0;
+}
+
+// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
+void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
+{
+    ensureBenchApplication();
+    BenchRegistry registry;
+    QTemporaryDir work;
+    const QString dbType = QString::number(state.range(0));
+    const bool maria = dbType == "1";
+    const char* server = maria ? "MariaDB" : "PostgreSQL";
+    const char* dumpTool = maria ? "mariadb-dump" : "pg_dump";
+    const char* reloadTool = maria ? "mariadb" : "psql";
+    writeProductValue("DBType", dbType);
+    loadDatabaseSettings();
+    QString error;
+    if (!OpenDatabase(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const SqlDialect dialect = *SqlDialect::forType(dbType);
+    QStringList columns;
+    for (const QString& column : Backup::table("tblphonedata")->columns)
+        columns.append(dialect.name(column));
+    const QString copyFile = work.filePath("calls.copy");
+    const QString backupFile = work.filePath("calls.ovb");
+    const QString dumpFile = work.filePath("calls.sql");
+    writeFile(copyFile, callsCopy());
+    const QStringList client = serverClientArguments(dbType);
+    const QStringList dumpArguments = maria
+        ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE", "tblphonedata"}
+        : client + QStringList{"--data-only", "-t", "tblphonedata", "orvane"};
+    const QStringList reloadArguments = maria ? client + QStringList{"ORVANE"}
+                                              : client + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
+
+    double ratios[2] = {0, 0};
+    for (auto _ : state) {
+        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        const int rows = callCount();
+
+        QElapsedTimer timer;
+        timer.start();
+        const Backup::Outcome backup = Backup::writeBackup(backupFile, {true, false, false}, DbConnection);
+        const qint64 backupNs = timer.nsecsElapsed();
+        timer.restart();
+        const bool dumped = runServerClient(dbType, dumpTool, dumpArguments, {}, dumpFile, &error);
+        const qint64 dumpNs = timer.nsecsElapsed();
+        if (!backup.written || !dumped) {
+            state.SkipWithError(qPrintable(backup.written ? error : backup.error));
+            break;
+        }
+
+        emptyCalls();
+        timer.restart();
+        const Backup::RestoreSummary restored = Backup::restore(backupFile, {true, false, false}, DbConnection);
+        const qint64 restoreNs = timer.nsecsElapsed();
+        const int restoredRows = callCount();
+        emptyCalls();
+        timer.restart();
+        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, dumpFile, {}, &error);
+        const qint64 reloadNs = timer.nsecsElapsed();
+        const int reloadedRows = callCount();
+        if (!restored.clean() || !reloaded) {
+            state.SkipWithError(qPrintable(reloaded ? restored.reasons.join("; ") + restored.error : error));
+            break;
+        }
+
+        ratios[0] = rate(rows, backupNs) / rate(rows, dumpNs);
+        ratios[1] = rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs);
+        std::printf("%s backup: %d rows in %.2f s = %.0f rows/s; %s: %.2f s = %.0f rows/s; ratio %.3f (aim >= 0.25)\n",
+                    server, rows, backupNs / 1e9, rate(rows, backupNs), dumpTool, dumpNs / 1e9, rate(rows, dumpNs),
+                    ratios[0]);
+        std::printf("%s restore: %d rows in %.2f s = %.0f rows/s; %s reload: %d rows in %.2f s = %.0f rows/s; "
+                    "ratio %.3f (aim >= 0.10)\n",
+                    server, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs), reloadTool, reloadedRows,
+                    reloadNs / 1e9, rate(reloadedRows, reloadNs), ratios[1]);
+        std::fflush(stdout);
+    }
+    state.counters["backup_ratio"] = ratios[0];
+    state.counters["restore_ratio"] = ratios[1];
+    emptyCalls();
+    CloseDatabase();
+}
+
+BENCHMARK(BM_BackupAndRestoreAgainstDumpTools)
+    ->ArgName("DBType")
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "reports/options/AddressBook.h"
+
+#include "platform/Ansi.h"
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+
+namespace AddressBook {
+
+namespace {
+
+bool failed(const QString& what, const QString& why, QString* error)
+{
+    *error = what + QStringLiteral(": ") + why;
+    return false;
+}
+
+// Runs work in one transaction on the connection; rolled back when it fails.
+bool inTransaction(const QString& connection, const QString& what, const std::function<bool(QString*)>& work,
+                   QString* error)
+{
+    QSqlDatabase db = Database::connection(connection);
+    if (!db.transaction())
+        return failed(what, Database::errorText(db), error);
+    QString why;
+    if (!work(&why)) {
+        db.rollback();
+        return failed(what, why, error);
+    }
+    if (!db.commit()) {
+        why = Database::errorText(db);
+        db.rollback();
+        return failed(what, why, error);
+    }
+    return true;
+}
+
+} // namespace
+
+QString deleteQuestion(const QString& name)
+{
+    return QStringLiteral("Are you sure you wish to delete ") + name + QLatin1Char('?');
+}
+
+QString ImportPlan::skippedMessage() const
+{
+    QStringList reasons;
+    if (emptyLines)
+        reasons << QStringLiteral("%1 empty").arg(emptyLines);
+    if (linesWithoutComma)
+        reasons << QStringLiteral("%1 without a comma").arg(linesWithoutComma);
+    if (numbersKnown)
+        reasons << QStringLiteral("%1 with a number already in the address book or earlier in the file")
+                       .arg(numbersKnown);
+    return QStringLiteral("%1 line(s) of the file were not imported: %2.").arg(skipped()).arg(reasons.join(", "));
+}
+
+ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers)
+{
+    ImportPlan plan;
+    QSet<QString> known = knownNumbers;
+    QList<QByteArray> lines = file.split('\n');
+    // The end of the last line is no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty()) {
+            ++plan.emptyLines;
+            continue;
+        }
+        const QString text = Ansi::toUnicode(line);
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            ++plan.linesWithoutComma;
+            continue;
+        }
+        const QString number = text.left(comma);
+        if (known.contains(number)) {
+            ++plan.numbersKnown;
+            continue;
+        }
+        known.insert(number);
+        plan.rows.append({text.mid(comma + 1), number});
+    }
+    return plan;
+}
+
+bool readAll(const QString& connection, QList<ListRow>* rows, QString* error)
+{
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT Name, Number FROM tbladdressbook")))
+        return failed(QStringLiteral("The address book could not be read"), rs.lastError(), error);
+    rows->clear();
+    for (; !rs.eof(); rs.moveNext())
+        rows->append({rs.field(QStringLiteral("Name")), rs.field(QStringLiteral("Number"))});
+    return true;
+}
+
+Outcome add(const QString& name, const QString& number, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ?"), {number})) {
+        failed(QStringLiteral("The address book could not be read"), rs.lastError(), error);
+        return Outcome::Failed;
+    }
+    if (!rs.eof())
+        return Outcome::InUse;
+    PreparedStatement insert(DbConnection);
+    if (!insert.run(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"), {number, name})) {
+        failed(QStringLiteral("The number could not be added"), insert.lastError(), error);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool rename(const QString& number, const QString& name, QString* error)
+{
+    PreparedStatement update(DbConnection);
+    if (!update.run(QStringLiteral("UPDATE tbladdressbook SET Name = ? WHERE Number = ?"), {name, number}))
+        return failed(QStringLiteral("The number's name could not be changed"), update.lastError(), error);
+    return true;
+}
+
+bool remove(const QString& name, const QString& number, QString* error)
+{
+    // Rows alike cannot be told apart: all go and all but one come back.
+    return inTransaction(DbConnection, QStringLiteral("The number could not be deleted"), [&](QString* why) {
+        Recordset rs(DbConnection);
+        if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ? AND Name = ?"),
+                     {number, name})) {
+            *why = rs.lastError();
+            return false;
+        }
+        const int alike = rs.recordCount();
+        PreparedStatement statement(DbConnection);
+        bool done = statement.run(QStringLiteral("DELETE FROM tbladdressbook WHERE Number = ? AND Name = ?"),
+                                  {number, name});
+        for (int i = 1; done && i < alike; ++i)
+            done = statement.run(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"),
+                                 {number, name});
+        if (!done)
+            *why = statement.lastError();
+        return done;
+    }, error);
+}
+
+bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("The file could not be read"), file.errorString(), error);
+    const QByteArray bytes = file.readAll();
+    QList<ListRow> book;
+    if (!readAll(connection, &book, error))
+        return false;
+    QSet<QString> known;
+    for (const ListRow& row : book)
+        known.insert(row.sub);
+    *plan = planImport(bytes, known);
+    return inTransaction(connection, QStringLiteral("The import failed and nothing was added"), [&](QString* why) {
+        PreparedStatement insert(connection);
+        if (plan->rows.isEmpty())
+            return true;
+        if (!insert.prepare(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"))) {
+            *why = insert.lastError();
+            return false;
+        }
+        for (const ListRow& row : plan->rows) {
+            if (!insert.execute({row.sub, row.text})) {
+                *why = QStringLiteral("the number \"%1\": %2").arg(row.sub, insert.lastError());
+                return false;
+            }
+        }
+        return true;
+    }, error);
+}
+
+} // namespace AddressBook

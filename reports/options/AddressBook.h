@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reports/options/OptionsController.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// The address book in tbladdressbook without its window. List rows hold the
+// name as text and the number as sub-item, as the options window shows them.
+namespace AddressBook {
+
+inline const QString AddTitle = QStringLiteral("Add Number");
+inline const QString EditTitle = QStringLiteral("Edit Number");
+inline const QString DeleteTitle = QStringLiteral("Delete Number");
+inline const QString ImportTitle = QStringLiteral("Import Address Book");
+inline const QString ImportFilter = QStringLiteral("Comma Seperated Values (*.csv)");
+inline const QString InUseMessage =
+    QStringLiteral("Number is already in use! Please delete it before trying to add a new value");
+inline const QString ImportCompleteMessage = QStringLiteral("Import complete!");
+
+QString deleteQuestion(const QString& name);
+
+enum class Outcome { Done, InUse, Failed };
+
+// What an import file holds: the rows to add, and the lines skipped.
+struct ImportPlan {
+    QList<ListRow> rows;
+    int emptyLines = 0;
+    int linesWithoutComma = 0;
+    int numbersKnown = 0;   // already in the book or earlier in the file
+    int skipped() const { return emptyLines + linesWithoutComma + numbersKnown; }
+    QString skippedMessage() const;
+};
+
+// Reads an import file (Windows-1252; CR before LF dropped): each line is a
+// number, a comma and a name (further commas belong to the name).
+ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers);
+
+// The rows of tbladdressbook on the named connection, as the table gives them.
+bool readAll(const QString& connection, QList<ListRow>* rows, QString* error);
+
+// On the open shared connection:
+// Adds a number that has no row yet.
+Outcome add(const QString& name, const QString& number, QString* error);
+// Gives the number's rows a new name.
+bool rename(const QString& number, const QString& name, QString* error);
+// Deletes one row holding this name and number.
+bool remove(const QString& name, const QString& number, QString* error);
+
+// Imports the file at path on the named connection in one transaction; the
+// plan says what was added and skipped. On failure nothing was added.
+bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error);
+
+} // namespace AddressBook

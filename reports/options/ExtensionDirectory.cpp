@@ -1,0 +1,93 @@
+#include "reports/options/ExtensionDirectory.h"
+
+#include "shared/Database.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ExtensionDirectory {
+
+QStringList distinctExtensions(const QVariantList& values)
+{
+    QStringList numbers;
+    QSet<QString> seen;
+    for (const QVariant& value : values) {
+        if (value.isNull())
+            continue;
+        const QString number = value.toString();
+        if (number.trimmed().isEmpty() || number.startsWith(QLatin1Char('T')))
+            continue;
+        if (!seen.contains(number)) {
+            seen.insert(number);
+            numbers.append(number);
+        }
+    }
+    return numbers;
+}
+
+bool scan(const QString& connection, const std::function<void(qint64)>& progress, QStringList* numbers,
+          QString* error)
+{
+    QSqlQuery query(Database::connection(connection));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Extension FROM tblphonedata ORDER BY ID"))) {
+        *error = QStringLiteral("The call records could not be read: ") + query.lastError().text();
+        return false;
+    }
+    // Values are gathered in batches so the distinct list keeps the order of first occurrence.
+    QVariantList batch;
+    QStringList found;
+    QSet<QString> seen;
+    qint64 read = 0;
+    auto flush = [&] {
+        for (const QString& number : distinctExtensions(batch)) {
+            if (!seen.contains(number)) {
+                seen.insert(number);
+                found.append(number);
+            }
+        }
+        batch.clear();
+    };
+    while (query.next()) {
+        batch.append(query.value(0));
+        ++read;
+        if (batch.size() == 1000) {
+            flush();
+            progress(read);
+        }
+    }
+    flush();
+    progress(read);
+    if (query.lastError().isValid()) {
+        *error = QStringLiteral("The call records could not be read: ") + query.lastError().text();
+        return false;
+    }
+    *numbers = found;
+    return true;
+}
+
+QString addRefusal(const QString& number, const QList<ListRow>& rows)
+{
+    if (number.size() > NumberWidth)
+        return TooLongMessage;
+    if (number.isEmpty())
+        return {};
+    for (const ListRow& row : rows) {
+        if (row.text == number)
+            return DuplicateMessage;
+    }
+    return {};
+}
+
+QStringList tooLongNumbers(const QList<ListRow>& rows)
+{
+    QStringList numbers;
+    for (const ListRow& row : rows) {
+        if (row.text.size() > NumberWidth)
+            numbers.append(row.text);
+    }
+    return numbers;
+}
+
+} // namespace ExtensionDirectory

@@ -1,0 +1,97 @@
+#include "reports/options/ExtensionGroups.h"
+
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+
+#include <QSqlDatabase>
+
+namespace ExtensionGroups {
+
+namespace {
+
+bool failed(const QString& what, const QString& why, QString* error)
+{
+    *error = what + QStringLiteral(": ") + why;
+    return false;
+}
+
+} // namespace
+
+bool readGroups(QList<Group>* groups, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT ID, Name FROM tblgroupnames")))
+        return failed(QStringLiteral("The groups could not be read"), rs.lastError(), error);
+    groups->clear();
+    for (; !rs.eof(); rs.moveNext())
+        groups->append({rs.value(QStringLiteral("ID")).toInt(), rs.field(QStringLiteral("Name"))});
+    return true;
+}
+
+bool readMembers(int groupId, QStringList* members, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT Extension FROM tblgroupmap WHERE GroupID = ?"), {groupId}))
+        return failed(QStringLiteral("The group's members could not be read"), rs.lastError(), error);
+    members->clear();
+    for (; !rs.eof(); rs.moveNext())
+        members->append(rs.field(QStringLiteral("Extension")));
+    return true;
+}
+
+Outcome addGroup(const QString& name, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT ID FROM tblgroupnames WHERE Name = ?"), {name})) {
+        failed(QStringLiteral("The group names could not be read"), rs.lastError(), error);
+        return Outcome::Failed;
+    }
+    if (!rs.eof())
+        return Outcome::NameTaken;
+    if (!rs.execute(QStringLiteral("INSERT INTO tblgroupnames (Name) VALUES (?)"), {name})) {
+        failed(QStringLiteral("The group could not be added"), rs.lastError(), error);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool addMember(int groupId, const QString& extension, QString* error)
+{
+    PreparedStatement insert(DbConnection);
+    if (!insert.run(QStringLiteral("INSERT INTO tblgroupmap (Extension, GroupID) VALUES (?, ?)"), {extension, groupId}))
+        return failed(QStringLiteral("The extension could not be added to the group"), insert.lastError(), error);
+    return true;
+}
+
+bool deleteGroup(int groupId, QString* error)
+{
+    QSqlDatabase db = Database::connection(DbConnection);
+    if (!db.transaction())
+        return failed(QStringLiteral("The group could not be deleted"), Database::errorText(db), error);
+    PreparedStatement statement(DbConnection);
+    if (!statement.run(QStringLiteral("DELETE FROM tblgroupmap WHERE GroupID = ?"), {groupId})
+        || !statement.run(QStringLiteral("DELETE FROM tblgroupnames WHERE ID = ?"), {groupId})) {
+        const QString why = statement.lastError();
+        db.rollback();
+        return failed(QStringLiteral("The group could not be deleted"), why, error);
+    }
+    if (!db.commit()) {
+        const QString why = Database::errorText(db);
+        db.rollback();
+        return failed(QStringLiteral("The group could not be deleted"), why, error);
+    }
+    return true;
+}
+
+bool deleteMember(int groupId, const QString& extension, QString* error)
+{
+    PreparedStatement statement(DbConnection);
+    if (!statement.run(QStringLiteral("DELETE FROM tblgroupmap WHERE GroupID = ? AND Extension = ?"),
+                       {groupId, extension}))
+        return failed(QStringLiteral("The extension could not be deleted from the group"), statement.lastError(),
+                      error);
+    return true;
+}
+
+} // namespace ExtensionGroups
