@@ -8,30 +8,20 @@
 #include "reports/common/Session.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
-#include "reports/common/WorkFolder.h"
-#include "reports/reports/ExternalPrograms.h"
-#include "reports/reports/Form8.h"
 #include "reports/reports/PresetReportsChoices.h"
-#include "reports/reports/ReportPrinter.h"
+#include "reports/reports/ReportHandOff.h"
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -58,25 +48,6 @@ QLabel* label(const char* name, const char* text)
 {
     return named(new QLabel(QString::fromUtf8(text)), name);
 }
-
-// Ticks the box when the date box holds any text after a key release.
-class TickOnKeyRelease : public QObject {
-public:
-    TickOnKeyRelease(QLineEdit* box, QCheckBox* tick) : QObject(box), m_box(box), m_tick(tick)
-    {
-        box->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyRelease)
-            m_tick->setChecked(!m_box->text().isEmpty());
-        return false;
-    }
-
-private:
-    QLineEdit* m_box;
-    QCheckBox* m_tick;
-};
 
 } // namespace
 
@@ -133,22 +104,15 @@ void Form7::buildControls()
     grid->addWidget(m_duration, 1, 1);
     grid->addWidget(durationBox, 1, 2, 1, 2);
 
-    auto* label4 = label("Label4", "Date:");
-    m_startTick = named(new QCheckBox(QStringLiteral("Start Date")), "Check1");
-    m_startDate = named(new QLineEdit, "Text3", QStringLiteral("Enter a start date"));
-    m_startCalendar = named(new QPushButton(QStringLiteral("...")), "Command2", QStringLiteral("Show calendar"));
-    m_endTick = named(new QCheckBox(QStringLiteral("End Date")), "Check2");
-    m_endDate = named(new QLineEdit, "Text4", QStringLiteral("Enter an end date"));
-    m_endCalendar = named(new QPushButton(QStringLiteral("...")), "Command3", QStringLiteral("Show calendar"));
-    for (QPushButton* button : {m_startCalendar, m_endCalendar})
-        button->setFixedWidth(32);
-    grid->addWidget(label4, 2, 0);
-    grid->addWidget(m_startTick, 2, 1);
-    grid->addWidget(m_startDate, 2, 2);
-    grid->addWidget(m_startCalendar, 2, 3);
-    grid->addWidget(m_endTick, 3, 1);
-    grid->addWidget(m_endDate, 3, 2);
-    grid->addWidget(m_endCalendar, 3, 3);
+    // The calendar lies over the details while it is open.
+    m_dates = DateRangeControls::create(this, CalendarTarget, QPoint(width() - 330, RuleY + 40));
+    grid->addWidget(m_dates.label, 2, 0);
+    grid->addWidget(m_dates.startTick, 2, 1);
+    grid->addWidget(m_dates.startDate, 2, 2);
+    grid->addWidget(m_dates.startCalendar, 2, 3);
+    grid->addWidget(m_dates.endTick, 3, 1);
+    grid->addWidget(m_dates.endDate, 3, 2);
+    grid->addWidget(m_dates.endCalendar, 3, 3);
 
     auto* label5 = label("Label5", "Extension:");
     m_extension = named(new QLineEdit, "Text5", QStringLiteral("Enter an extension number"));
@@ -176,7 +140,8 @@ void Form7::buildControls()
     grid->addWidget(m_timeFrom, 7, 1);
     grid->addWidget(m_timeTo, 7, 2, 1, 2);
 
-    m_filterControls[DateFilter] = {label4, m_startDate, m_endDate, m_startTick, m_endTick};
+    m_filterControls[DateFilter] = {m_dates.label, m_dates.startDate, m_dates.endDate, m_dates.startTick,
+                                    m_dates.endTick};
     m_filterControls[DurationFilter] = {label3, m_duration, m_greater, m_less};
     m_filterControls[ExtensionFilter] = {label5, m_extension};
     m_filterControls[AccountFilter] = {label2, m_account};
@@ -187,26 +152,11 @@ void Form7::buildControls()
         for (QWidget* control : controls)
             control->setEnabled(false);
     }
-    m_startCalendar->setEnabled(false);
-    m_endCalendar->setEnabled(false);
+    m_dates.startCalendar->setEnabled(false);
+    m_dates.endCalendar->setEnabled(false);
 
-    auto* outputBox = named(new QGroupBox(QStringLiteral("Output Report")), "Frame1");
-    m_output = outputBox;
-    auto* outputGrid = new QGridLayout(outputBox);
-    m_toScreen = named(new QRadioButton(QStringLiteral("On Screen")), "Option1");
-    m_toPrinter = named(new QRadioButton(QStringLiteral("To Printer")), "Option2");
-    m_toProgram = named(new QRadioButton(QStringLiteral("In External Application")), "Option3");
-    m_printers = named(new QComboBox, "Combo1");
-    m_programs = named(new QComboBox, "Combo2");
-    m_toScreen->setChecked(true);
-    m_printers->setEnabled(false);
-    m_programs->setEnabled(false);
-    outputGrid->addWidget(m_toScreen, 0, 0);
-    outputGrid->addWidget(m_toPrinter, 1, 0);
-    outputGrid->addWidget(m_printers, 1, 1);
-    outputGrid->addWidget(m_toProgram, 2, 0);
-    outputGrid->addWidget(m_programs, 2, 1);
-    right->addWidget(outputBox);
+    m_output = OutputControls::create(this);
+    right->addWidget(m_output.frame);
 
     m_graph = named(new QCheckBox(QStringLiteral("GRAPH"), this), "Check3");
     m_graph->hide();
@@ -222,53 +172,10 @@ void Form7::buildControls()
     right->addLayout(buttons);
     connectCloseButton(cancel, this);
 
-    // The calendar lies over the details while it is open.
-    m_calendar = named(new QCalendarWidget(this), "Calendar1", QStringLiteral("Click a day to select it"));
-    m_calendar->setNavigationBarVisible(false);
-    m_calendar->setGeometry(width() - 330, RuleY + 40, 300, 200);
-    m_previousMonth = named(new QPushButton(QStringLiteral("<"), this), "Command5", QStringLiteral("Go back one month"));
-    m_nextMonth = named(new QPushButton(QStringLiteral(">"), this), "Command6", QStringLiteral("Go forward one month"));
-    m_previousMonth->setGeometry(width() - 330, RuleY + 242, 40, 24);
-    m_nextMonth->setGeometry(width() - 70, RuleY + 242, 40, 24);
-    for (QWidget* w : {static_cast<QWidget*>(m_calendar), static_cast<QWidget*>(m_previousMonth),
-                       static_cast<QWidget*>(m_nextMonth)})
-        w->hide();
-
-    // The wait panel covers the window while the report is made.
-    m_wait = named(new QFrame(this), "Frame4");
-    m_wait->setFrameShape(QFrame::Box);
-    m_wait->setAutoFillBackground(true);
-    m_wait->setGeometry(width() / 2 - 200, height() / 2 - 80, 400, 160);
-    auto* waitLayout = new QVBoxLayout(m_wait);
-    auto* label6 = label("Label6", "Please Wait");
-    QFont bold = label6->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    label6->setFont(bold);
-    waitLayout->addWidget(label6, 0, Qt::AlignHCenter);
-    waitLayout->addWidget(label("Label7", "Your selected report is being generated."), 0, Qt::AlignHCenter);
-    m_progress = named(new QProgressBar, "ProgressBar1");
-    m_progress->setTextVisible(false);
-    waitLayout->addWidget(m_progress);
-    m_progressText = label("Label8", "Processing Record 0 of 0");
-    waitLayout->addWidget(m_progressText, 0, Qt::AlignHCenter);
-    m_transferring = label("Label9", "Transferring To Report Viewer...");
-    m_transferring->hide();
-    waitLayout->addWidget(m_transferring, 0, Qt::AlignHCenter);
-    m_wait->hide();
+    m_wait = WaitPanel::create(this);
 
     connect(m_list, &QListWidget::itemClicked, this, &Form7::chooseReport);
     connect(m_list, &QListWidget::currentRowChanged, this, &Form7::chooseReport);
-    connect(m_startCalendar, &QPushButton::clicked, this, [this] { showCalendar(1); });
-    connect(m_endCalendar, &QPushButton::clicked, this, [this] { showCalendar(2); });
-    connect(m_calendar, &QCalendarWidget::clicked, this, &Form7::pickDate);
-    connect(m_calendar, &QCalendarWidget::activated, this, &Form7::pickDate);
-    connect(m_previousMonth, &QPushButton::clicked, m_calendar, &QCalendarWidget::showPreviousMonth);
-    connect(m_nextMonth, &QPushButton::clicked, m_calendar, &QCalendarWidget::showNextMonth);
-    for (QRadioButton* option : {m_toScreen, m_toPrinter, m_toProgram})
-        connect(option, &QRadioButton::toggled, this, &Form7::chooseOutput);
-    new TickOnKeyRelease(m_startDate, m_startTick);
-    new TickOnKeyRelease(m_endDate, m_endTick);
     connect(m_run, &QPushButton::clicked, this, &Form7::runReport);
 }
 
@@ -278,19 +185,13 @@ void Form7::loadLists()
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
 
-    for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters())
-        m_printers->addItem(printer.printerName());
-
     const auto lists = PresetReportsChoices::loadSiteAndGroupLists();
     m_sites->addItems(lists.sites);
     m_groups->addItems(lists.groups);
     m_sites->setCurrentIndex(0);
     m_groups->setCurrentIndex(0);
 
-    m_programs->addItems(ExternalPrograms::listed());
-    m_programs->setCurrentIndex(-1);
-
-    m_output->setVisible(m_session.AccessRights.HasRight(OutputRight));
+    m_output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
     if (!lists.error.isEmpty())
         MessageBox::show(PresetReportsChoices::ListsFailedMessage + lists.error, ReportsTitle,
                          MessageBox::Icon::Exclamation);
@@ -320,53 +221,22 @@ void Form7::chooseReport()
     }
     // The calendar buttons stay enabled once a dated report enabled them.
     if (filters.date) {
-        m_startCalendar->setEnabled(true);
-        m_endCalendar->setEnabled(true);
+        m_dates.startCalendar->setEnabled(true);
+        m_dates.endCalendar->setEnabled(true);
     }
-}
-
-void Form7::showCalendar(int target)
-{
-    CalendarTarget = target;
-    m_calendar->setSelectedDate(QDate::currentDate());
-    for (QWidget* w : {static_cast<QWidget*>(m_calendar), static_cast<QWidget*>(m_previousMonth),
-                       static_cast<QWidget*>(m_nextMonth)}) {
-        w->show();
-        w->raise();
-    }
-}
-
-void Form7::pickDate(const QDate& date)
-{
-    if (CalendarTarget == 1) {
-        m_startDate->setText(PresetReportsChoices::dateText(date));
-        m_startTick->setChecked(true);
-    } else if (CalendarTarget == 2) {
-        m_endDate->setText(PresetReportsChoices::dateText(date));
-        m_endTick->setChecked(true);
-    }
-    m_calendar->hide();
-    m_previousMonth->hide();
-    m_nextMonth->hide();
-}
-
-void Form7::chooseOutput()
-{
-    m_printers->setEnabled(m_toPrinter->isChecked());
-    m_programs->setEnabled(m_toProgram->isChecked());
 }
 
 ReportOutput Form7::chosenOutput() const
 {
     // Without right 37 every report goes to the screen, whatever the frame held.
-    if (!m_session.AccessRights.HasRight(OutputRight) || m_toScreen->isChecked())
+    if (!m_session.AccessRights.HasRight(OutputRight) || m_output.toScreen->isChecked())
         return ReportOutput::Screen;
-    return m_toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
+    return m_output.toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
 }
 
 void Form7::refuse(const QString& message)
 {
-    m_wait->hide();
+    m_wait.hide();
     MessageBox::show(message, ReportsTitle, MessageBox::Icon::Exclamation);
 }
 
@@ -375,18 +245,17 @@ void Form7::runReport()
     if (Job::isRunning(this) || m_reportName->text().isEmpty())
         return;
     const ReportOutput output = chosenOutput();
-    if (output == ReportOutput::Printer && m_printers->currentText().isEmpty())
-        return refuse(QStringLiteral("Please choose a printer."));
-    if (output == ReportOutput::External && m_programs->currentText().isEmpty())
-        return refuse(QStringLiteral("Please choose a program."));
+    if (const auto missing =
+            ReportHandOff::missingChoice(output, m_output.printers->currentText(), m_output.programs->currentText()))
+        return refuse(*missing);
 
     FilterBoxes boxes;
     boxes.extension = m_extension->text();
     boxes.account = m_account->text();
     boxes.site = m_sites->currentText();
     boxes.group = m_groups->currentText();
-    boxes.startDate = m_startTick->isChecked() ? m_startDate->text() : QString();
-    boxes.endDate = m_endTick->isChecked() ? m_endDate->text() : QString();
+    boxes.startDate = m_dates.startTick->isChecked() ? m_dates.startDate->text() : QString();
+    boxes.endDate = m_dates.endTick->isChecked() ? m_dates.endDate->text() : QString();
     boxes.timeFrom = m_timeFrom->currentText();
     boxes.timeTo = m_timeTo->currentText();
     const PresetReportRequest request = PresetReportRequest::take(m_reportName->text(), boxes, output, m_session);
@@ -396,17 +265,10 @@ void Form7::runReport()
         return;
     }
 
-    m_transferring->hide();
-    m_progress->setValue(0);
-    m_progressText->setText(QStringLiteral("Processing Record 0 of 0"));
-    m_wait->show();
-    m_wait->raise();
-    Job* job = Job::start(this, programDatabaseSettings(), PresetReportRun::work(request), {m_wait});
+    m_wait.start();
+    Job* job = Job::start(this, programDatabaseSettings(), PresetReportRun::work(request), {m_wait.frame});
     connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
-        m_progress->setMaximum(total > 0 ? 1000 : 0);
-        m_progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
-        if (!text.isEmpty())
-            m_progressText->setText(text);
+        m_wait.progress(done, total, text);
     });
     connect(job, &Job::finished, this, [this](const JobResult& result) {
         if (!result.ok)
@@ -440,58 +302,10 @@ void Form7::finishRun(const PresetReportResult& result)
     case Outcome::Done:
         break;
     }
-    m_transferring->show();
-    if (m_toScreen->isChecked() || chosenOutput() == ReportOutput::Screen)
-        return showToScreen(result);
-    const bool handed = m_toPrinter->isChecked() ? printReport(result) : openInProgram(result);
-    if (handed)
-        Forms::Unload(this);
-}
-
-void Form7::showToScreen(const PresetReportResult& result)
-{
-    Form8* viewer = showWindow<Form8>(m_session);
-    viewer->showReport(result.file, result.runFolder, ReportLayout{result.rowsBegin, result.rowsEnd});
-    const bool stats = m_session.UseStatsMainForm;
-    Forms::Unload(this);
-    Forms::Hide(stats ? QStringLiteral("Form18") : QStringLiteral("Form1"));
-}
-
-bool Form7::printReport(const PresetReportResult& result)
-{
-    const QString wanted = m_printers->currentText();
-    QString found;
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            found = name;
-    }
-    if (found.isEmpty()) {
-        refuse(QStringLiteral("The printer %1 is not installed.").arg(wanted));
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(found);
+    m_wait.transferring->show();
     QString error;
-    const auto pages = ReportPages::open(result.file, ReportLayout{result.rowsBegin, result.rowsEnd}, &error);
-    if (!pages || !ReportPrinter::print(*pages, printer, &error)) {
-        refuse(QStringLiteral("The report could not be printed: ") + error);
-        return false;
-    }
-    QFile::remove(result.file);
-    return true;
-}
-
-bool Form7::openInProgram(const PresetReportResult& result)
-{
-    const QString csv = QDir(result.runFolder).filePath(QStringLiteral("rpt.csv"));
-    QString path = result.file;
-    if (QFile::rename(result.file, csv))
-        path = csv;
-    WorkFolder::hold(result.runFolder);   // the program reads the file after this run
-    QString error;
-    if (!ExternalPrograms::start(m_programs->currentText(), path, &error)) {
+    const FinishedReport report{result.file, result.runFolder, ReportLayout{result.rowsBegin, result.rowsEnd}};
+    if (!ReportHandOff::handOver(this, m_session, chosenOutput(), report, m_output.printers->currentText(),
+                                 m_output.programs->currentText(), &error))
         refuse(error);
-        return false;
-    }
-    return true;
 }

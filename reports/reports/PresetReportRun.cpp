@@ -4,9 +4,11 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
+#include "reports/reports/CallColumns.h"
 #include "reports/reports/CoverPages.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
+#include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/sites/LookupService.h"
@@ -33,41 +35,6 @@ PresetReportResult failed(PresetReportResult result, Outcome outcome, const QStr
     result.error = error;
     return result;
 }
-
-// One read-only snapshot for the count, the lookups and the calls.
-class Snapshot {
-public:
-    Snapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
-    {
-        QSqlDatabase db = Database::connection(connection);
-        if (!db.transaction()) {
-            m_error = Database::errorText(db);
-            return;
-        }
-        m_open = true;
-        const QString level = server == SqlDialect::Server::MySql
-                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                              : server == SqlDialect::Server::PostgreSql
-                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                  : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        PreparedStatement statement(connection);
-        if (!statement.run(level))
-            m_error = statement.lastError();
-    }
-    ~Snapshot() { end(); }
-    void end()
-    {
-        if (m_open)
-            Database::connection(m_connection).rollback();
-        m_open = false;
-    }
-    QString error() const { return m_error; }
-
-private:
-    QString m_connection;
-    bool m_open = false;
-    QString m_error;
-};
 
 QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
 {
@@ -107,50 +74,6 @@ std::optional<QStringList> groupMembers(const QString& connection, const QString
     return members;
 }
 
-// Column positions of the statement's result, -1 for a column it lacks.
-struct Columns {
-    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward, Trunk, Account, Site;
-
-    explicit Columns(const QSqlRecord& record)
-    {
-        const auto at = [&](const char* name) {
-            for (int i = 0; i < record.count(); ++i) {
-                if (record.fieldName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return i;
-            }
-            return -1;
-        };
-        ID = at("ID");
-        Date = at("Date");
-        Time = at("Time");
-        Duration = at("Duration");
-        Extension = at("Extension");
-        NumRings = at("NumRings");
-        OrigNum = at("OrigNum");
-        DestNum = at("DestNum");
-        Internal = at("Internal");
-        Forward = at("Forward");
-        Trunk = at("Trunk");
-        Account = at("Account");
-        Site = at("Site");
-    }
-
-    CallFields read(const QSqlQuery& query) const
-    {
-        const auto field = [&](int index) -> std::optional<QString> {
-            if (index < 0)
-                return QString();
-            const QVariant value = query.value(index);
-            if (value.isNull())
-                return std::nullopt;
-            return value.toString();
-        };
-        return {field(ID),       field(Date),    field(Time),     field(Duration), field(Extension),
-                field(NumRings), field(OrigNum), field(DestNum),  field(Internal), field(Forward),
-                field(Trunk),    field(Account), field(Site)};
-    }
-};
-
 } // namespace
 
 QString PresetReportRun::progressText(qint64 row, qint64 count)
@@ -186,7 +109,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::FileFailed, file.error());
     result.file = file.path();
 
-    Snapshot snapshot(connection, dialect.server());
+    ReadSnapshot snapshot(connection, dialect.server());
     if (!snapshot.error().isEmpty()) {
         file.close();
         return failed(result, Outcome::QueryFailed, snapshot.error());
@@ -261,7 +184,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
     QSqlQuery& rows = calls.query();
-    const Columns columns(rows.record());
+    const CallColumns columns(rows.record());
 
     RowContext context;
     context.flags = flags;
