@@ -36,20 +36,6 @@ const QString NotSavedMessage = QStringLiteral("The report could not be saved: "
 const QString NotRunMessage = QStringLiteral("The report could not be run: ");
 const QString NoDataMessage = QStringLiteral("No data matches your query!");
 
-template <class T>
-T* named(T* widget, const char* name, const char* toolTip = nullptr)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (toolTip)
-        widget->setToolTip(QString::fromUtf8(toolTip));
-    return widget;
-}
-
-QLabel* label(const char* name, const char* text)
-{
-    return named(new QLabel(QString::fromUtf8(text)), name);
-}
-
 // An option button set as the designer's values say: a selected one clears
 // the others of its group, a cleared one only itself.
 void setOption(QRadioButton* option, bool selected)
@@ -108,7 +94,7 @@ void Form10::buildControls()
     auto* right = new QVBoxLayout;
     columns->addLayout(right, 3);
     auto* nameRow = new QHBoxLayout;
-    m_nameLabel = label("Label10", "Report Name:");
+    m_nameLabel = namedLabel("Label10", "Report Name:");
     m_name = named(new QLineEdit, "Text6", "Enter a name for this report");
     nameRow->addWidget(m_nameLabel);
     nameRow->addWidget(m_name, 1);
@@ -123,38 +109,9 @@ void Form10::buildControls()
 
     auto* frame3 = named(new QGroupBox(QStringLiteral("Details")), "Frame3");
     m_details = frame3;
-    auto* grid = new QGridLayout(frame3);
-    auto* label2 = label("Label2", "Account Code:");
-    m_account = named(new QLineEdit, "Text1", "Enter an account code");
-    grid->addWidget(label2, 0, 0);
-    grid->addWidget(m_account, 0, 1, 1, 3);
-    auto* label3 = label("Label3", "Duration:");
-    m_duration = named(new QLineEdit, "Text2", "Enter a duration (eg 00:01:00)");
-    m_greater = named(new QRadioButton(QStringLiteral("Greater Than")), "Option4");
-    m_less = named(new QRadioButton(QStringLiteral("Less Than")), "Option5");
-    auto* durationBox = new QWidget;   // keeps the two choices apart from the output choices
-    auto* durationRow = new QHBoxLayout(durationBox);
-    durationRow->setContentsMargins(0, 0, 0, 0);
-    durationRow->addWidget(m_greater);
-    durationRow->addWidget(m_less);
-    grid->addWidget(label3, 1, 0);
-    grid->addWidget(m_duration, 1, 1);
-    grid->addWidget(durationBox, 1, 2, 1, 2);
     // The calendar lies over the details while it is open.
-    m_dates = DateRangeControls::create(this, CalendarTarget, QPoint(width() - 330, RuleY + 40));
-    grid->addWidget(m_dates.label, 2, 0);
-    grid->addWidget(m_dates.startTick, 2, 1);
-    grid->addWidget(m_dates.startDate, 2, 2);
-    grid->addWidget(m_dates.startCalendar, 2, 3);
-    grid->addWidget(m_dates.endTick, 3, 1);
-    grid->addWidget(m_dates.endDate, 3, 2);
-    grid->addWidget(m_dates.endCalendar, 3, 3);
-    auto* label5 = label("Label5", "Extension:");
-    m_extension = named(new QLineEdit, "Text5", "Enter an extension number");
-    grid->addWidget(label5, 4, 0);
-    grid->addWidget(m_extension, 4, 1, 1, 3);
+    m_filters = FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 330, RuleY + 40));
     right->addWidget(frame3);
-    m_labels = {label2, label3, m_dates.label, label5};
 
     m_output = OutputControls::create(this);
     right->addWidget(m_output.frame);
@@ -172,10 +129,10 @@ void Form10::buildControls()
     m_wait = WaitPanel::create(this);
 
     connect(m_reports, &QListWidget::currentRowChanged, this, &Form10::chooseReport);
-    connect(m_dates.startTick, &QCheckBox::toggled, m_dates.startCalendar, &QWidget::setEnabled);
-    connect(m_dates.endTick, &QCheckBox::toggled, m_dates.endCalendar, &QWidget::setEnabled);
-    m_dates.startDate->installEventFilter(this);
-    m_dates.endDate->installEventFilter(this);
+    connect(m_filters.dates.startTick, &QCheckBox::toggled, m_filters.dates.startCalendar, &QWidget::setEnabled);
+    connect(m_filters.dates.endTick, &QCheckBox::toggled, m_filters.dates.endCalendar, &QWidget::setEnabled);
+    m_filters.dates.startDate->installEventFilter(this);
+    m_filters.dates.endDate->installEventFilter(this);
     connect(m_save, &QPushButton::clicked, this, &Form10::saveReport);
     connect(m_run, &QPushButton::clicked, this, &Form10::runReport);
     // "Delete Report" has no action.
@@ -195,13 +152,11 @@ void Form10::load()
     }
 
     // Everything but the report list and Cancel waits for a report to be chosen.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_columnsFrame, m_nameLabel, m_name, m_save, m_delete, m_details, m_account, m_duration, m_greater,
-             m_less, m_dates.startTick, m_dates.endTick, m_dates.startDate, m_dates.endDate, m_dates.startCalendar,
-             m_dates.endCalendar, m_extension, m_output.frame, m_run})
+    for (QWidget* control : designerControls())
         control->setEnabled(false);
-    for (QWidget* label : m_labels)
-        label->setEnabled(false);
+    m_delete->setEnabled(false);
+    m_filters.dates.startCalendar->setEnabled(false);
+    m_filters.dates.endCalendar->setEnabled(false);
 
     m_delete->setVisible(shown.deleteButton);
     m_save->setVisible(shown.saveButton);
@@ -215,15 +170,15 @@ DesignerValues Form10::values() const
     v.name = m_name->text();
     for (int i = 0; i < CustomColumnCount; ++i)
         v.columns[i] = m_columns->item(i)->checkState() == Qt::Checked;
-    v.account = m_account->text();
-    v.duration = m_duration->text();
-    v.greater = m_greater->isChecked();
-    v.less = m_less->isChecked();
-    v.startTick = m_dates.startTick->isChecked();
-    v.startDate = m_dates.startDate->text();
-    v.endTick = m_dates.endTick->isChecked();
-    v.endDate = m_dates.endDate->text();
-    v.extension = m_extension->text();
+    v.account = m_filters.account->text();
+    v.duration = m_filters.duration->text();
+    v.greater = m_filters.greater->isChecked();
+    v.less = m_filters.less->isChecked();
+    v.startTick = m_filters.dates.startTick->isChecked();
+    v.startDate = m_filters.dates.startDate->text();
+    v.endTick = m_filters.dates.endTick->isChecked();
+    v.endDate = m_filters.dates.endDate->text();
+    v.extension = m_filters.extension->text();
     v.screen = m_output.toScreen->isChecked();
     v.printer = m_output.toPrinter->isChecked();
     v.application = m_output.toProgram->isChecked();
@@ -239,15 +194,15 @@ void Form10::setValues(const DesignerValues& v)
     m_name->setText(v.name);
     for (int i = 0; i < CustomColumnCount; ++i)
         m_columns->item(i)->setCheckState(v.columns[i] ? Qt::Checked : Qt::Unchecked);
-    m_account->setText(v.account);
-    m_duration->setText(v.duration);
-    setOption(m_greater, v.greater);
-    setOption(m_less, v.less);
-    m_dates.startTick->setChecked(v.startTick);
-    m_dates.startDate->setText(v.startDate);
-    m_dates.endTick->setChecked(v.endTick);
-    m_dates.endDate->setText(v.endDate);
-    m_extension->setText(v.extension);
+    m_filters.account->setText(v.account);
+    m_filters.duration->setText(v.duration);
+    setOption(m_filters.greater, v.greater);
+    setOption(m_filters.less, v.less);
+    m_filters.dates.startTick->setChecked(v.startTick);
+    m_filters.dates.startDate->setText(v.startDate);
+    m_filters.dates.endTick->setChecked(v.endTick);
+    m_filters.dates.endDate->setText(v.endDate);
+    m_filters.extension->setText(v.extension);
     setOption(m_output.toScreen, v.screen);
     setOption(m_output.toPrinter, v.printer);
     setOption(m_output.toProgram, v.application);
@@ -276,29 +231,29 @@ void Form10::chooseReport()
         applyDefinition(v, CustomReportFiles::load(m_folder, v.name), programs);
     }
     setValues(v);
-    enableDesigner();
+    for (QWidget* control : designerControls())
+        control->setEnabled(true);
 }
 
-void Form10::enableDesigner()
+QList<QWidget*> Form10::designerControls() const
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_columns, m_columnsFrame, m_name, m_save, m_run, m_account, m_duration, m_greater, m_less,
-             m_dates.startTick, m_dates.endTick, m_dates.startDate, m_dates.endDate, m_extension, m_output.frame,
-             m_details, m_nameLabel})
-        control->setEnabled(true);
-    for (QWidget* label : m_labels)
-        label->setEnabled(true);
+    const FilterControls& f = m_filters;
+    return {m_columns,        m_columnsFrame,     m_nameLabel,   m_name,        m_save,
+            m_run,            m_details,          f.accountLabel, f.account,    f.durationLabel,
+            f.duration,       f.greater,          f.less,         f.dates.label, f.dates.startTick,
+            f.dates.startDate, f.dates.endTick,   f.dates.endDate, f.extensionLabel, f.extension,
+            m_output.frame};
 }
 
 bool Form10::eventFilter(QObject* watched, QEvent* event)
 {
     // A double click on a date box opens its calendar.
     if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == m_dates.startDate || watched == m_dates.endDate)) {
-        const bool start = watched == m_dates.startDate;
-        QPushButton* button = start ? m_dates.startCalendar : m_dates.endCalendar;
+        && (watched == m_filters.dates.startDate || watched == m_filters.dates.endDate)) {
+        const bool start = watched == m_filters.dates.startDate;
+        QPushButton* button = start ? m_filters.dates.startCalendar : m_filters.dates.endCalendar;
         button->setEnabled(true);
-        m_dates.showCalendar(CalendarTarget, start ? 1 : 2);
+        m_filters.dates.showCalendar(CalendarTarget, start ? 1 : 2);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -336,7 +291,7 @@ void Form10::runReport()
 {
     if (Job::isRunning(this))
         return;
-    m_extension->setText(paddedExtension(m_extension->text()));
+    m_filters.extension->setText(paddedExtension(m_filters.extension->text()));
     const CustomReportRequest request = requestOf(values(), m_session);
     if (const auto failure = validate(request))
         return refuse(*failure);

@@ -10,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 struct Session;
 
 // The custom report designer: tick the columns, set the filters and the
@@ -31,7 +30,8 @@ private:
     void buildControls();
     void load();
     void chooseReport();
-    void enableDesigner();
+    // What a report choice enables (the calendar buttons follow their check boxes).
+    QList<QWidget*> designerControls() const;
     void saveReport();
     void runReport();
     void finishRun(const CustomReportRequest& request, const CustomReportResult& result);
@@ -48,13 +48,7 @@ private:
     QPushButton* m_save = nullptr;        // Command7
     QPushButton* m_delete = nullptr;      // Command8
     QWidget* m_details = nullptr;         // Frame3
-    QLineEdit* m_account = nullptr;       // Text1
-    QLineEdit* m_duration = nullptr;      // Text2
-    QRadioButton* m_greater = nullptr;    // Option4
-    QRadioButton* m_less = nullptr;       // Option5
-    QLineEdit* m_extension = nullptr;     // Text5
-    QList<QWidget*> m_labels;             // Label2 to Label5
-    DateRangeControls m_dates;
+    FilterControls m_filters;
     OutputControls m_output;
     QPushButton* m_run = nullptr;         // Command1
     WaitPanel m_wait;

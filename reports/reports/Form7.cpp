@@ -35,20 +35,6 @@ constexpr int OutputRight = 37;
 
 enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFilter, GroupFilter, TimeFilter };
 
-template <class T>
-T* named(T* widget, const char* name, const QString& toolTip = {})
-{
-    widget->setObjectName(QLatin1String(name));
-    if (!toolTip.isEmpty())
-        widget->setToolTip(toolTip);
-    return widget;
-}
-
-QLabel* label(const char* name, const char* text)
-{
-    return named(new QLabel(QString::fromUtf8(text)), name);
-}
-
 } // namespace
 
 Form7::Form7(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
@@ -86,49 +72,20 @@ void Form7::buildControls()
     auto* grid = new QGridLayout(frame3);
     right->addWidget(frame3);
 
-    auto* label2 = label("Label2", "Account Code:");
-    m_account = named(new QLineEdit, "Text1", QStringLiteral("Enter an account code"));
-    grid->addWidget(label2, 0, 0);
-    grid->addWidget(m_account, 0, 1, 1, 3);
-
-    auto* label3 = label("Label3", "Duration:");
-    m_duration = named(new QLineEdit, "Text2", QStringLiteral("Enter a duration (eg 00:01:00)"));
-    m_greater = named(new QRadioButton(QStringLiteral("Greater Than")), "Option4");
-    m_less = named(new QRadioButton(QStringLiteral("Less Than")), "Option5");
-    auto* durationBox = new QWidget;   // keeps the two choices apart from the output choices
-    auto* durationRow = new QHBoxLayout(durationBox);
-    durationRow->setContentsMargins(0, 0, 0, 0);
-    durationRow->addWidget(m_greater);
-    durationRow->addWidget(m_less);
-    grid->addWidget(label3, 1, 0);
-    grid->addWidget(m_duration, 1, 1);
-    grid->addWidget(durationBox, 1, 2, 1, 2);
-
     // The calendar lies over the details while it is open.
-    m_dates = DateRangeControls::create(this, CalendarTarget, QPoint(width() - 330, RuleY + 40));
-    grid->addWidget(m_dates.label, 2, 0);
-    grid->addWidget(m_dates.startTick, 2, 1);
-    grid->addWidget(m_dates.startDate, 2, 2);
-    grid->addWidget(m_dates.startCalendar, 2, 3);
-    grid->addWidget(m_dates.endTick, 3, 1);
-    grid->addWidget(m_dates.endDate, 3, 2);
-    grid->addWidget(m_dates.endCalendar, 3, 3);
+    m_filters = FilterControls::create(this, grid, CalendarTarget, QPoint(width() - 330, RuleY + 40));
+    const DateRangeControls& dates = m_filters.dates;
 
-    auto* label5 = label("Label5", "Extension:");
-    m_extension = named(new QLineEdit, "Text5", QStringLiteral("Enter an extension number"));
-    grid->addWidget(label5, 4, 0);
-    grid->addWidget(m_extension, 4, 1, 1, 3);
-
-    auto* label10 = label("Label10", "Site:");
+    auto* label10 = namedLabel("Label10", "Site:");
     m_sites = named(new QComboBox, "Combo3");
     grid->addWidget(label10, 5, 0);
     grid->addWidget(m_sites, 5, 1, 1, 3);
-    auto* label11 = label("Label11", "Group:");
+    auto* label11 = namedLabel("Label11", "Group:");
     m_groups = named(new QComboBox, "Combo4");
     grid->addWidget(label11, 6, 0);
     grid->addWidget(m_groups, 6, 1, 1, 3);
 
-    auto* label12 = label("Label12", "Time:");
+    auto* label12 = namedLabel("Label12", "Time:");
     m_timeFrom = named(new QComboBox, "Combo5");
     m_timeTo = named(new QComboBox, "Combo6");
     const QStringList times = PresetReportsChoices::dayTimes();
@@ -140,11 +97,10 @@ void Form7::buildControls()
     grid->addWidget(m_timeFrom, 7, 1);
     grid->addWidget(m_timeTo, 7, 2, 1, 2);
 
-    m_filterControls[DateFilter] = {m_dates.label, m_dates.startDate, m_dates.endDate, m_dates.startTick,
-                                    m_dates.endTick};
-    m_filterControls[DurationFilter] = {label3, m_duration, m_greater, m_less};
-    m_filterControls[ExtensionFilter] = {label5, m_extension};
-    m_filterControls[AccountFilter] = {label2, m_account};
+    m_filterControls[DateFilter] = {dates.label, dates.startDate, dates.endDate, dates.startTick, dates.endTick};
+    m_filterControls[DurationFilter] = {m_filters.durationLabel, m_filters.duration, m_filters.greater, m_filters.less};
+    m_filterControls[ExtensionFilter] = {m_filters.extensionLabel, m_filters.extension};
+    m_filterControls[AccountFilter] = {m_filters.accountLabel, m_filters.account};
     m_filterControls[SiteFilter] = {label10, m_sites};
     m_filterControls[GroupFilter] = {label11, m_groups};
     m_filterControls[TimeFilter] = {label12, m_timeFrom, m_timeTo};
@@ -152,8 +108,8 @@ void Form7::buildControls()
         for (QWidget* control : controls)
             control->setEnabled(false);
     }
-    m_dates.startCalendar->setEnabled(false);
-    m_dates.endCalendar->setEnabled(false);
+    dates.startCalendar->setEnabled(false);
+    dates.endCalendar->setEnabled(false);
 
     m_output = OutputControls::create(this);
     right->addWidget(m_output.frame);
@@ -221,8 +177,8 @@ void Form7::chooseReport()
     }
     // The calendar buttons stay enabled once a dated report enabled them.
     if (filters.date) {
-        m_dates.startCalendar->setEnabled(true);
-        m_dates.endCalendar->setEnabled(true);
+        m_filters.dates.startCalendar->setEnabled(true);
+        m_filters.dates.endCalendar->setEnabled(true);
     }
 }
 
@@ -250,12 +206,13 @@ void Form7::runReport()
         return refuse(*missing);
 
     FilterBoxes boxes;
-    boxes.extension = m_extension->text();
-    boxes.account = m_account->text();
+    boxes.extension = m_filters.extension->text();
+    boxes.account = m_filters.account->text();
     boxes.site = m_sites->currentText();
     boxes.group = m_groups->currentText();
-    boxes.startDate = m_dates.startTick->isChecked() ? m_dates.startDate->text() : QString();
-    boxes.endDate = m_dates.endTick->isChecked() ? m_dates.endDate->text() : QString();
+    const DateRangeControls& dates = m_filters.dates;
+    boxes.startDate = dates.startTick->isChecked() ? dates.startDate->text() : QString();
+    boxes.endDate = dates.endTick->isChecked() ? dates.endDate->text() : QString();
     boxes.timeFrom = m_timeFrom->currentText();
     boxes.timeTo = m_timeTo->currentText();
     const PresetReportRequest request = PresetReportRequest::take(m_reportName->text(), boxes, output, m_session);

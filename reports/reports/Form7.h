@@ -10,7 +10,6 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 struct Session;
 
 // The preset reports window: pick a report, fill in the filters it offers,
@@ -35,13 +34,8 @@ private:
     Session& m_session;
     QListWidget* m_list = nullptr;
     QLineEdit* m_reportName = nullptr;   // Text6
-    QLineEdit* m_account = nullptr;      // Text1
-    QLineEdit* m_duration = nullptr;     // Text2
-    QLineEdit* m_extension = nullptr;    // Text5
-    QRadioButton* m_greater = nullptr;   // Option4
-    QRadioButton* m_less = nullptr;      // Option5
+    FilterControls m_filters;
     QCheckBox* m_graph = nullptr;        // Check3
-    DateRangeControls m_dates;
     QComboBox* m_sites = nullptr;        // Combo3
     QComboBox* m_groups = nullptr;       // Combo4
     QComboBox* m_timeFrom = nullptr;     // Combo5

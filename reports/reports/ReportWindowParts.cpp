@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -19,20 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name, const char* toolTip = nullptr)
-{
-    widget->setObjectName(QLatin1String(name));
-    if (toolTip)
-        widget->setToolTip(QString::fromUtf8(toolTip));
-    return widget;
-}
-
-QLabel* textLabel(const char* name, const char* text)
-{
-    return named(new QLabel(QString::fromUtf8(text)), name);
-}
 
 // Ticks the box when the date box holds any text after a key release.
 class TickOnKeyRelease : public QObject {
@@ -55,10 +42,15 @@ private:
 
 } // namespace
 
+QLabel* namedLabel(const char* name, const QString& text)
+{
+    return named(new QLabel(text), name);
+}
+
 DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint calendarAt)
 {
     DateRangeControls c;
-    c.label = textLabel("Label4", "Date:");
+    c.label = namedLabel("Label4", "Date:");
     c.startTick = named(new QCheckBox(QStringLiteral("Start Date")), "Check1");
     c.startDate = named(new QLineEdit, "Text3", "Enter a start date");
     c.startCalendar = named(new QPushButton(QStringLiteral("...")), "Command2", "Show calendar");
@@ -117,6 +109,43 @@ void DateRangeControls::pickDate(int target, const QDate& date) const
     nextMonth->hide();
 }
 
+FilterControls FilterControls::create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint calendarAt)
+{
+    FilterControls c;
+    c.accountLabel = namedLabel("Label2", QStringLiteral("Account Code:"));
+    c.account = named(new QLineEdit, "Text1", QStringLiteral("Enter an account code"));
+    grid->addWidget(c.accountLabel, 0, 0);
+    grid->addWidget(c.account, 0, 1, 1, 3);
+
+    c.durationLabel = namedLabel("Label3", QStringLiteral("Duration:"));
+    c.duration = named(new QLineEdit, "Text2", QStringLiteral("Enter a duration (eg 00:01:00)"));
+    c.greater = named(new QRadioButton(QStringLiteral("Greater Than")), "Option4");
+    c.less = named(new QRadioButton(QStringLiteral("Less Than")), "Option5");
+    auto* durationBox = new QWidget;   // keeps the two choices apart from the output choices
+    auto* durationRow = new QHBoxLayout(durationBox);
+    durationRow->setContentsMargins(0, 0, 0, 0);
+    durationRow->addWidget(c.greater);
+    durationRow->addWidget(c.less);
+    grid->addWidget(c.durationLabel, 1, 0);
+    grid->addWidget(c.duration, 1, 1);
+    grid->addWidget(durationBox, 1, 2, 1, 2);
+
+    c.dates = DateRangeControls::create(window, calendarTarget, calendarAt);
+    grid->addWidget(c.dates.label, 2, 0);
+    grid->addWidget(c.dates.startTick, 2, 1);
+    grid->addWidget(c.dates.startDate, 2, 2);
+    grid->addWidget(c.dates.startCalendar, 2, 3);
+    grid->addWidget(c.dates.endTick, 3, 1);
+    grid->addWidget(c.dates.endDate, 3, 2);
+    grid->addWidget(c.dates.endCalendar, 3, 3);
+
+    c.extensionLabel = namedLabel("Label5", QStringLiteral("Extension:"));
+    c.extension = named(new QLineEdit, "Text5", QStringLiteral("Enter an extension number"));
+    grid->addWidget(c.extensionLabel, 4, 0);
+    grid->addWidget(c.extension, 4, 1, 1, 3);
+    return c;
+}
+
 OutputControls OutputControls::create(QWidget* window)
 {
     OutputControls c;
@@ -160,19 +189,19 @@ WaitPanel WaitPanel::create(QWidget* window)
     p.frame->setAutoFillBackground(true);
     p.frame->setGeometry(window->width() / 2 - 200, window->height() / 2 - 80, 400, 160);
     auto* layout = new QVBoxLayout(p.frame);
-    auto* label6 = textLabel("Label6", "Please Wait");
+    auto* label6 = namedLabel("Label6", "Please Wait");
     QFont bold = label6->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     label6->setFont(bold);
     layout->addWidget(label6, 0, Qt::AlignHCenter);
-    layout->addWidget(textLabel("Label7", "Your selected report is being generated."), 0, Qt::AlignHCenter);
+    layout->addWidget(namedLabel("Label7", "Your selected report is being generated."), 0, Qt::AlignHCenter);
     p.bar = named(new QProgressBar, "ProgressBar1");
     p.bar->setTextVisible(false);
     layout->addWidget(p.bar);
-    p.progressText = textLabel("Label8", "Processing Record 0 of 0");
+    p.progressText = namedLabel("Label8", "Processing Record 0 of 0");
     layout->addWidget(p.progressText, 0, Qt::AlignHCenter);
-    p.transferring = textLabel("Label9", "Transferring To Report Viewer...");
+    p.transferring = namedLabel("Label9", "Transferring To Report Viewer...");
     p.transferring->hide();
     layout->addWidget(p.transferring, 0, Qt::AlignHCenter);
     p.frame->hide();

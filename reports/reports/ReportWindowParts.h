@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDate;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,17 @@ class QWidget;
 // Controls that the preset and the custom report windows share, created
 // with their names, captions and tips and wired the way both windows use
 // them. Each window places them in its own layout.
+
+// A control given its name (its objectName) and tool tip.
+template <class T>
+T* named(T* control, const char* name, const QString& toolTip = {})
+{
+    control->setObjectName(QString::fromLatin1(name));
+    if (!toolTip.isEmpty())
+        control->setToolTip(toolTip);
+    return control;
+}
+QLabel* namedLabel(const char* name, const QString& text);
 
 // The date range: "Date:" (Label4), the "Start Date" and "End Date" check
 // boxes (Check1, Check2), the date boxes (Text3, Text4) and their calendar
@@ -48,6 +60,24 @@ struct DateRangeControls {
     // A picked day: into the box the calendar serves, whose check box is
     // ticked; the calendar and its month buttons are hidden in every case.
     void pickDate(int target, const QDate& date) const;
+};
+
+// The filter rows of the "Details" frame, in rows 0 to 4 of its grid:
+// "Account Code:" (Label2, Text1), "Duration:" (Label3, Text2) with "Greater
+// Than" and "Less Than" (Option4, Option5, a group of their own), the date
+// range, and "Extension:" (Label5, Text5).
+struct FilterControls {
+    QLabel* accountLabel = nullptr;
+    QLineEdit* account = nullptr;
+    QLabel* durationLabel = nullptr;
+    QLineEdit* duration = nullptr;
+    QRadioButton* greater = nullptr;
+    QRadioButton* less = nullptr;
+    DateRangeControls dates;
+    QLabel* extensionLabel = nullptr;
+    QLineEdit* extension = nullptr;
+
+    static FilterControls create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint calendarAt);
 };
 
 // The output choice: the frame "Output Report" (Frame1) with "On Screen",

@@ -1,30 +1,25 @@
 #pragma once
 
-// The calls the report benchmarks run on: 100,000 varied calls with
-// extension names, address-book entries, tariffs and stored costs, made on
-// the test server of a DBType and removed again; and the bare read of every
-// field of those calls that the reports are measured against.
-#include "bench/BenchApplication.h"
+#include "reports/reports/PresetReportRequest.h"
 #include "shared/Database.h"
-#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
-#include "shared/modReg.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <benchmark/benchmark.h>
+#include <QString>
+#include <QStringList>
 
-namespace ReportBench {
+// Varied calls for the report benchmarks, with extension names, address-book
+// entries, rates and stored costs: dates through 2024, every kind of number,
+// one call in ten internal, one in eight unanswered. Written on the shared
+// connection in statements of 1,000 rows.
+namespace PresetCalls {
 
-inline constexpr int Calls = 100000;
-inline const QStringList Tables = {"tblphonedata", "tblextensions", "tbladdressbook", "tblcosts", "tblcostcount"};
+inline const QStringList PresetTables = {"tblphonedata", "tblextensions", "tbladdressbook", "tblcosts", "tblcostcount"};
 
-inline void clean(const QString& connection)
+inline void cleanPresetTables(const QString& connection)
 {
-    for (const QString& table : Tables)
+    for (const QString& table : PresetTables)
         Recordset(connection).execute("DELETE FROM " + table);
 }
 
@@ -52,11 +47,11 @@ inline QString number(QRandomGenerator& random)
     return text.left(length);
 }
 
-inline bool fill(QString* error)
+inline bool fillPresetCalls(int count, QString* error)
 {
     QRandomGenerator random(22);
     QStringList calls;
-    for (int i = 0; i < Calls; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int extension = 2000 + random.bounded(500);
         const bool internal = random.bounded(10) == 0;
         const QString dest = internal ? QString::number(2000 + random.bounded(500)) : number(random);
@@ -100,71 +95,45 @@ inline bool fill(QString* error)
     return true;
 }
 
-// The bare read: every field of every call, forward only.
-inline double bareRead(qint64* rows)
+// The report the benchmarks run: every column, providers with countries;
+// coloured HTML with computed costs, or CSV with stored costs.
+inline PresetReportRequest benchRequest(bool csv)
 {
-    QElapsedTimer timer;
-    timer.start();
-    PreparedStatement all(DbConnection);
-    all.run("SELECT * FROM tblphonedata");
-    QSqlQuery& query = all.query();
-    const int columns = query.record().count();
-    qint64 bytes = 0;
-    *rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            bytes += query.value(i).toString().size();
-        ++*rows;
+    PresetReportRequest r;
+    r.reportName = "Bench";
+    PresetDefinition d;
+    ReportDataFlags& f = d.flags;
+    f.Date = f.Time = f.Duration = f.Extension = f.Name = f.NumRings = f.OrigNum = f.DestNum = true;
+    f.Forward = f.Trunk = f.Account = f.Area = f.Site = f.Cost = true;
+    d.title = "Bench";
+    r.definition = d;
+    r.output = csv ? ReportOutput::External : ReportOutput::Screen;
+    r.settings.Providers = "2";
+    r.settings.AreaCode = "1";
+    if (!csv) {
+        r.settings.V1Reports = "1";
+        r.settings.rptTC = "002001118";
+        r.settings.rptTHC = "180003000";
+        r.settings.rptTDC = "254254170";
+        r.settings.rptTBC = "162196091";
     }
-    benchmark::DoNotOptimize(bytes);
-    return timer.nsecsElapsed() / 1e9;
+    r.user = "Bench";
+    r.costCompute = [csv] { return csv ? QStringLiteral("1") : QStringLiteral("0"); };
+    return r;
 }
 
-// The calls on the server of that DBType (1 MariaDB, 3 PostgreSQL) for the
-// life of the object, with a site when there is none; error() says why not.
-// Made after ensureBenchApplication().
-class ServerCalls {
-public:
-    explicit ServerCalls(const QString& dbType)
-    {
-        writeProductValue("DBType", dbType);
-        loadDatabaseSettings();
-        if (!OpenDatabase(&m_error))
-            return;
-        m_open = true;
-        clean(DbConnection);
-        SiteTable sites(DbConnection);
-        m_addedSite = sites.readAll().value_or(QList<SiteRow>{}).isEmpty();
-        if (m_addedSite) {
-            SiteRow site;
-            site.ID = 1;
-            site.Name = "Bench";
-            site.Area = "0113";
-            site.VM = "2999";
-            sites.insert(site);
-        }
-        fill(&m_error);
-    }
-    ~ServerCalls()
-    {
-        if (!m_open)
-            return;
-        clean(DbConnection);
-        Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
-        if (m_addedSite)
-            SiteTable(DbConnection).remove(1);
-        CloseDatabase();
-    }
-    ServerCalls(const ServerCalls&) = delete;
-    ServerCalls& operator=(const ServerCalls&) = delete;
+// Site 1 "Bench" when the site table is empty; true when it was added.
+inline bool addSiteIfNone()
+{
+    SiteTable sites(DbConnection);
+    if (!sites.readAll().value_or(QList<SiteRow>{}).isEmpty())
+        return false;
+    SiteRow site;
+    site.ID = 1;
+    site.Name = "Bench";
+    site.Area = "0113";
+    site.VM = "2999";
+    return sites.insert(site);
+}
 
-    QString error() const { return m_error; }
-
-private:
-    BenchRegistry m_registry;
-    QString m_error;
-    bool m_open = false;
-    bool m_addedSite = false;
-};
-
-} // namespace ReportBench
+} // namespace PresetCalls
