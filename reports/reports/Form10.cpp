@@ -59,7 +59,7 @@ void chooseEntry(QComboBox* list, const QString& text)
 Form10::Form10(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     InitCommonControlsVB();
-    setUpWindow(this, QStringLiteral("Orvane Reports Tool - Custom Reports"), QSize(720, 560));
+    setUpWindow(this, QStringLiteral("Orvane Reports Tool - Custom Reports"), QSize(720, 520));
     buildControls();
     load();
     returnsToMainMenu(this);
@@ -87,7 +87,6 @@ void Form10::buildControls()
     m_columnsFrame = frame5;
     auto* frame5Layout = new QVBoxLayout(frame5);
     m_columns = named(new QListWidget, "List1", "Select data you wish to show");
-    m_columns->setMinimumHeight(CustomColumnCount * (fontMetrics().height() + 4) + 8);   // every column at once
     frame5Layout->addWidget(m_columns);
     left->addWidget(frame5);
 
@@ -150,6 +149,8 @@ void Form10::load()
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         entry->setCheckState(Qt::Unchecked);
     }
+    // Every column shows at once; the report list takes the rest of the height.
+    m_columns->setFixedHeight(m_columns->sizeHintForRow(0) * CustomColumnCount + 2 * m_columns->frameWidth() + 4);
 
     // Everything but the report list and Cancel waits for a report to be chosen.
     for (QWidget* control : designerControls())

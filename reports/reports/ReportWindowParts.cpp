@@ -61,7 +61,12 @@ DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint
         button->setFixedWidth(32);
 
     c.calendar = named(new QCalendarWidget(window), "Calendar1", "Click a day to select it");
-    c.calendar->setNavigationBarVisible(false);
+    // The month and year show above the days; the month buttons below them page.
+    c.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    for (const char* arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+        if (auto* own = c.calendar->findChild<QWidget*>(QLatin1String(arrow)))
+            own->hide();
+    }
     c.calendar->setGeometry(calendarAt.x(), calendarAt.y(), 300, 200);
     c.previousMonth = named(new QPushButton(QStringLiteral("<"), window), "Command5", "Go back one month");
     c.nextMonth = named(new QPushButton(QStringLiteral(">"), window), "Command6", "Go forward one month");

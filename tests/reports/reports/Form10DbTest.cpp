@@ -4,6 +4,7 @@
 #include "shared/Recordset.h"
 #include "shared/modReg.h"
 #include "support/CustomReportsWindow.h"
+#include "support/EventWait.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
@@ -71,7 +72,9 @@ protected:
     // The designer shown from the main menu with every right, the report chosen.
     Form10* openReport(const QString& name)
     {
+        const QString server = DBIP;   // the menu is shown as connected elsewhere
         showMainWindow<Form1>(QString(42, '1'));
+        DBIP = server;
         Form10* window = open(QString(42, '1'));
         choose(window, name);
         return window;
@@ -95,10 +98,9 @@ TEST_P(CustomReportsWindowDb, RunsASavedReportToTheViewer)
 {
     writeDefinition("Window Sales", dated("201"));
     Form10* window = openReport("Window Sales");
-    saveScreenshot(window, "Form10-saved-report");
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(child(window, "Frame4")->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(Forms::isLoaded("Form8") && !Forms::isLoaded("Form10"), 30000);
+    ASSERT_TRUE(waitUntil([&] { return Forms::isLoaded("Form8") && !Forms::isLoaded("Form10"); }, 30000));
     settle();
 
     auto* viewer = qobject_cast<Form8*>(Forms::find("Form8"));
@@ -138,10 +140,10 @@ TEST_P(CustomReportsWindowDb, HandsTheCsvToAProgram)
     EXPECT_TRUE(child<QRadioButton>(window, "Option3")->isChecked());
     EXPECT_EQ(child<QComboBox>(window, "Combo2")->currentText(), "Microsoft Notepad");
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!Forms::isLoaded("Form10"), 30000);
+    ASSERT_TRUE(waitUntil([&] { return !Forms::isLoaded("Form10"); }, 30000));
     settle();
     EXPECT_TRUE(isShown("Form1"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(received); }, 10000));
     QFile csv(received);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray text = csv.readAll();
@@ -156,7 +158,7 @@ TEST_P(CustomReportsWindowDb, NoRecordsKeepsTheDesignerOpen)
     writeDefinition("Window Nothing", dated("5555"));
     Form10* window = openReport("Window Nothing");
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::shown().isEmpty(), 30000);
+    ASSERT_TRUE(waitUntil([&] { return !MessageBox::shown().isEmpty(); }, 30000));
     settle();
     const auto message = MessageBox::shown().last();
     EXPECT_EQ(message.text, "No data matches your query!");
@@ -177,7 +179,7 @@ TEST_P(CustomReportsWindowDb, NoOutputOptionLeavesTheReportInItsFile)
     Form10* window = openReport("Window Nowhere");
     EXPECT_FALSE(child<QRadioButton>(window, "Option1")->isChecked());
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(child(window, "Command4")->isEnabled(), 30000);   // the job has ended
+    ASSERT_TRUE(waitUntil([&] { return child(window, "Command4")->isEnabled(); }, 30000));   // the job has ended
     settle();
     EXPECT_TRUE(isShown("Form10"));
     EXPECT_FALSE(child(window, "Frame4")->isVisible());

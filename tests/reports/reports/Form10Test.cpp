@@ -1,6 +1,7 @@
 #include "reports/reports/Form10.h"
 #include "support/CustomReportsWindow.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/Screenshot.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -136,6 +137,7 @@ TEST_F(CustomReportsWindow, ChoosingReportsLoadsAndResets)
     EXPECT_TRUE(child(w, "Combo2")->isEnabled());
     EXPECT_EQ(child<QComboBox>(w, "Combo2")->currentText(), "Microsoft Notepad");
     EXPECT_EQ(w->values().columns, salesValues().columns);
+    saveScreenshot(w, "Form10-saved-report");
 
     // An empty start date leaves the tick and its calendar button as they were.
     choose(w, "Undated");
@@ -167,6 +169,7 @@ TEST_F(CustomReportsWindow, CalendarFromADoubleClick)
     EXPECT_TRUE(calendar->isVisible());
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
     EXPECT_EQ(w->CalendarTarget, 2);
+    saveScreenshot(w, "Form10-calendar");
     emit calendar->clicked(QDate(2024, 3, 5));
     EXPECT_EQ(text(w, "Text4"), "05/03/2024");
     EXPECT_TRUE(checked(w, "Check2"));
