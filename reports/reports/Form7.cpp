@@ -451,7 +451,7 @@ void Form7::finishRun(const PresetReportResult& result)
 void Form7::showToScreen(const PresetReportResult& result)
 {
     Form8* viewer = showWindow<Form8>(m_session);
-    viewer->showReport(result.file, result.runFolder, ReportLayout{result.rowsBegin, result.rowsEnd});
+    viewer->showReport(result.file, result.runFolder, result.layout());
     const bool stats = m_session.UseStatsMainForm;
     Forms::Unload(this);
     Forms::Hide(stats ? QStringLiteral("Form18") : QStringLiteral("Form1"));
@@ -472,7 +472,7 @@ bool Form7::printReport(const PresetReportResult& result)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(found);
     QString error;
-    const auto pages = ReportPages::open(result.file, ReportLayout{result.rowsBegin, result.rowsEnd}, &error);
+    const auto pages = ReportPages::open(result.file, result.layout(), &error);
     if (!pages || !ReportPrinter::print(*pages, printer, &error)) {
         refuse(QStringLiteral("The report could not be printed: ") + error);
         return false;
