@@ -4,6 +4,9 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
 
 #include <cstring>
 
@@ -92,6 +95,18 @@ std::optional<ReportPages> ReportPages::open(const QString& path, const ReportLa
     pages.m_head = head.left(table < 0 ? 0 : table);
     pages.m_header = head.mid(table < 0 ? 0 : table);
     pages.m_opening = body < 0 ? QByteArray() : head.left(body + 6);
+    // The font the head opens for the report body (after its last table)
+    // opens again on later pages, so every page reads alike.
+    if (table > 0) {
+        qint64 at = std::max(upperHead.lastIndexOf("</TABLE>", table), body);
+        while ((at = upperHead.indexOf("<FONT", at)) >= 0 && at < table) {
+            const qint64 end = upperHead.indexOf('>', at);
+            if (end < 0 || end > table)
+                break;
+            pages.m_opening += head.mid(at, end - at + 1);
+            at = end;
+        }
+    }
     pages.m_printStyle = upperHead.contains("TD{FONT-SIZE:60%;}");
     pages.m_rowsEnd = layout.rowsEnd;
     file.seek(layout.rowsEnd);
@@ -149,4 +164,15 @@ QString ReportPages::pageHtml(int index) const
     }
     page += index == pageCount() - 1 ? m_footer : PageEnd;
     return Ansi::toUnicode(page);
+}
+
+QImage reportPicture(const QUrl& name)
+{
+    const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
+    const QImage image = QFileInfo(path).isAbsolute() ? QImage(path) : QImage();
+    if (!image.isNull())
+        return image;
+    QImage nothing(1, 1, QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
+    return nothing;
 }

@@ -6,6 +6,9 @@
 
 #include <optional>
 
+class QImage;
+class QUrl;
+
 // Where the rows of a report file lie: byte offsets of the first row line
 // and of the line after the last row. Both 0 when unknown: the whole file is
 // then one page.
@@ -58,3 +61,8 @@ private:
     bool m_printStyle = false;
     QList<qint64> m_pageStarts;
 };
+
+// A picture of a report page (the logo, the product picture): read from its
+// absolute path; a picture that cannot be read, or a relative path, gives
+// one transparent pixel, so the page shows nothing in its place.
+QImage reportPicture(const QUrl& name);
