@@ -261,7 +261,7 @@ void Form7::finishRun(const PresetReportResult& result)
     }
     m_wait.transferring->show();
     QString error;
-    const FinishedReport report{result.file, result.runFolder, ReportLayout{result.rowsBegin, result.rowsEnd}};
+    const FinishedReport report{result.file, result.runFolder, result.layout()};
     if (!ReportHandOff::handOver(this, m_session, chosenOutput(), report, m_output.printers->currentText(),
                                  m_output.programs->currentText(), &error))
         refuse(error);

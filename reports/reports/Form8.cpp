@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -62,10 +61,7 @@ QVariant ReportBrowser::loadResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource)
         return {};
-    const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
-    if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path))
-        return {};
-    return QImage(path);
+    return reportPicture(name);
 }
 
 void Form8::setPreview(Preview next)

@@ -211,6 +211,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const QString repeat = writer->repeatHeader(labels);
     const int firstPage = writer->firstPageRows();
     const int nextPages = writer->pageRows();
+    result.firstPageRows = firstPage;
+    result.pageRows = nextPages;
     bool onFirstPage = true;
     int pageRows = 0;
     qint64 total = 0;

@@ -3,7 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QImage>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <memory>
 
@@ -11,9 +13,20 @@ namespace {
 
 constexpr qreal BodyPoints = 10.0;
 
-std::unique_ptr<QTextDocument> layOut(const ReportPages& pages, int index, QPrinter& printer, const QSizeF& size)
+// A page's document, with its pictures read as the viewer reads them.
+class ReportDocument : public QTextDocument {
+public:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        return reportPicture(name);
+    }
+};
+
+std::unique_ptr<ReportDocument> layOut(const ReportPages& pages, int index, QPrinter& printer, const QSizeF& size)
 {
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_unique<ReportDocument>();
     document->documentLayout()->setPaintDevice(&printer);
     QFont font = document->defaultFont();
     font.setPointSizeF(BodyPoints);

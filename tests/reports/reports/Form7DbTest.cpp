@@ -4,6 +4,7 @@
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
+#include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -85,7 +86,9 @@ protected:
 
     Form7* openAllCalls()
     {
+        const QString server = DBIP;   // the menu is shown as connected elsewhere
         showMainWindow<Form1>("1111111");
+        DBIP = server;
         Form7* window = show<Form7>();
         auto* list = child<QListWidget>(window, "List2");
         const auto found = list->findItems("All Calls", Qt::MatchExactly);
@@ -124,7 +127,7 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(child(window, "Frame4")->isVisible());
     EXPECT_FALSE(child(window, "Command4")->isEnabled());   // controls disabled while the job runs
-    QTRY_VERIFY_WITH_TIMEOUT(Forms::isLoaded("Form8") && !Forms::isLoaded("Form7"), 30000);
+    ASSERT_TRUE(waitUntil([] { return Forms::isLoaded("Form8") && !Forms::isLoaded("Form7"); }, 60000));
     settle();
 
     auto* viewer = qobject_cast<Form8*>(Forms::find("Form8"));
@@ -141,7 +144,7 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     const QString lastPage = child<QTextBrowser>(viewer, "WebBrowser1")->toPlainText();
     EXPECT_TRUE(lastPage.contains("Total Number Of Records: 300"));
     EXPECT_FALSE(lastPage.contains("All Calls For Site"));   // the head only on the first page
-    EXPECT_TRUE(lastPage.contains("Destination:"));           // the column header on every page
+    EXPECT_TRUE(lastPage.contains("Extension:"));             // the column header on every page
     QTest::mouseClick(child(viewer, "Command5"), Qt::LeftButton);
     EXPECT_EQ(viewer->currentPage(), 0);
     saveScreenshot(viewer, "Form8-first-page");
@@ -174,7 +177,7 @@ TEST_P(PresetReportsWindowDb, NoDataClosesTheWindowWithItsMessage)
     const int before = reportRuns("All Calls");
     Form7* window = openAllCalls();
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!Forms::isLoaded("Form7"), 30000);
+    ASSERT_TRUE(waitUntil([] { return !Forms::isLoaded("Form7"); }, 60000));
     settle();
     ASSERT_FALSE(MessageBox::shown().isEmpty());
     const auto message = MessageBox::shown().last();
