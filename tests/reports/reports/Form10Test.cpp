@@ -1,5 +1,6 @@
 #include "reports/reports/Form10.h"
 #include "support/CustomReportsWindow.h"
+#include "support/EventWait.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/Screenshot.h"
 
@@ -270,6 +271,19 @@ TEST_F(CustomReportsWindow, RunChecksTheFiltersFirst)
         EXPECT_TRUE(Forms::isLoaded("Form10"));
     }
     EXPECT_EQ(text(w, "Text5"), "0201");
+}
+
+TEST_F(CustomReportsWindow, ARunThatCannotReachTheDatabaseSaysWhy)
+{
+    Form10* w = open(QString(42, '1'));
+    choose(w, "<Create New Report>");
+    QTest::mouseClick(child(w, "Command1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return !MessageBox::shown().isEmpty(); }, 30000));
+    EXPECT_TRUE(messages()[0].text.startsWith("The report could not be run: ")) << messages()[0].text.toStdString();
+    EXPECT_EQ(messages()[0].title, "Orvane Reports");
+    EXPECT_FALSE(child(w, "Frame4")->isVisible());
+    EXPECT_TRUE(isShown("Form10"));
+    EXPECT_TRUE(child(w, "Command1")->isEnabled());
 }
 
 TEST_F(CustomReportsWindow, DeleteReportHasNoAction)
