@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -36,8 +36,8 @@ const QString NotSavedMessage = QStringLiteral("The report could not be saved: "
 const QString NotRunMessage = QStringLiteral("The report could not be run: ");
 const QString NoDataMessage = QStringLiteral("No data matches your query!");
 
-// An option button set as the designer's values say: a selected one clears
-// the others of its group, a cleared one only itself.
+// An option button set as the designer's values say, leaving the others of
+// its group to their own values (a cleared button would not clear otherwise).
 void setOption(QRadioButton* option, bool selected)
 {
     if (option->isChecked() == selected)
@@ -109,7 +109,8 @@ void Form10::buildControls()
     auto* frame3 = named(new QGroupBox(QStringLiteral("Details")), "Frame3");
     m_details = frame3;
     // The calendar lies over the details while it is open.
-    m_filters = FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 330, RuleY + 40));
+    m_filters =
+        FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 330, RuleY + 40));
     right->addWidget(frame3);
 
     m_output = OutputControls::create(this);
@@ -218,9 +219,6 @@ void Form10::chooseReport()
     QListWidgetItem* item = m_reports->currentItem();
     if (!item)
         return;
-    m_run->setEnabled(true);
-    m_columns->setEnabled(true);
-    m_columnsFrame->setEnabled(true);
     DesignerValues v = values();
     if (item->text().compare(CustomReportFiles::NewReportEntry, Qt::CaseInsensitive) == 0) {
         newReport(v);
@@ -277,8 +275,10 @@ void Form10::saveReport()
     m_reports->addItem(name);
     MessageBox::show(SavedMessage, SaveTitle, MessageBox::Icon::Information);
     const QString user = m_session.LoggedInUser;
-    if (!onSharedDatabase([&](QString* failure) { return WriteAccessLog(user, AccessLogEvent::ReportCreated + name, failure); },
-                          &error))
+    const auto audit = [&](QString* failure) {
+        return WriteAccessLog(user, AccessLogEvent::ReportCreated + name, failure);
+    };
+    if (!onSharedDatabase(audit, &error))
         qWarning() << "The audit row \"Report Created - \" could not be written:" << error;
 }
 

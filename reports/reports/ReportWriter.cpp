@@ -117,7 +117,8 @@ public:
         line += QLatin1Char('>');
         if (m_style.coloured)
             m_alternate = !m_alternate;
-        const QString cellOpen = m_custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>');
+        const QString cellOpen =
+            m_custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>');
         for (const ReportCell& cell : cells) {
             line += cellOpen;
             switch (cell.kind) {

@@ -95,67 +95,84 @@ const auto march = [](CustomReportRequest& r) {
     r.startDate = "01/03/2024";
     r.endDate = "31/03/2024";
 };
-const auto dated = [](const char* date) { return [date](CallFields& f) { f.Date = QString(date); }; };
-const auto lasting = [](std::optional<QString> duration) { return [duration](CallFields& f) { f.Duration = duration; }; };
-const auto longerThan = [](const char* typed) {
-    return [typed](CustomReportRequest& r) {
-        r.duration = typed;
+// A call whose field holds that value (nothing: NULL).
+const auto with = [](std::optional<QString> CallFields::*field, std::optional<QString> value) {
+    return [field, value](CallFields& f) { f.*field = value; };
+};
+// A request whose box holds that text.
+const auto typed = [](QString CustomReportRequest::*box, const char* text) {
+    return [box, text](CustomReportRequest& r) { r.*box = QString(text); };
+};
+const auto longerThan = [](const char* text) {
+    return [text](CustomReportRequest& r) {
+        r.duration = text;
         r.greater = true;
     };
 };
-const auto shorterThan = [](const char* typed) {
-    return [typed](CustomReportRequest& r) {
-        r.duration = typed;
+const auto shorterThan = [](const char* text) {
+    return [text](CustomReportRequest& r) {
+        r.duration = text;
         r.less = true;
     };
 };
+using C = CustomColumn;
+using R = CustomReportRequest;
+const auto Out = std::nullopt;
+const ReportCell Blank = ReportCell::blank();
+const ReportCell Empty = ReportCell::value("");
+const ReportCell Yes = ReportCell::yesNo(true);
+const ReportCell No = ReportCell::yesNo(false);
+ReportCell value(const char* text) { return ReportCell::value(text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CustomReportCell,
     ::testing::Values(
-        CellCase{"TrunkCallLeftOutByName", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = "T12"; }, std::nullopt},
-        CellCase{"LowerTrunkLeftOut", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = "t3"; }, std::nullopt},
-        CellCase{"NameInOtherCaseAndBlanks", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = "2001 "; }, ReportCell::value("Ann")},
-        CellCase{"EmptyName", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = "2002"; }, ReportCell::value("")},
-        CellCase{"UnknownExtension", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = "9999"; }, ReportCell::blank()},
-        CellCase{"EmptyExtensionName", CustomColumn::ExtensionName, {}, [](CallFields& f) { f.Extension = ""; }, ReportCell::blank()},
-        CellCase{"FirstDayKept", CustomColumn::Date, march, dated("01/03/2024"), ReportCell::value("01/03/2024")},
-        CellCase{"LastDayKept", CustomColumn::Date, march, dated("31/3/2024"), ReportCell::value("31/3/2024")},
-        CellCase{"DayBeforeLeftOut", CustomColumn::Date, march, dated("29/02/2024"), std::nullopt},
-        CellCase{"DayAfterLeftOut", CustomColumn::Date, march, dated("01/04/2024"), std::nullopt},
-        CellCase{"UnreadableDateLeftOutWithABound", CustomColumn::Date,
-                 [](CustomReportRequest& r) { r.endDate = "31/03/2024"; }, dated("2024-03-01"), std::nullopt},
-        CellCase{"EmptyDateWithoutBounds", CustomColumn::Date, {}, dated(""), ReportCell::blank()},
-        CellCase{"NullDateWithoutBounds", CustomColumn::Date, {}, [](CallFields& f) { f.Date.reset(); }, ReportCell::blank()},
-        CellCase{"OnlyStartBound", CustomColumn::Date, [](CustomReportRequest& r) { r.startDate = "2/3/2024"; },
-                 dated("02/03/2024"), ReportCell::value("02/03/2024")},
-        CellCase{"HourLongerThanFiveMinutes", CustomColumn::Duration, longerThan("00:05:00"), lasting("1:00:00"), ReportCell::value("1:00:00")},
-        CellCase{"EqualIsNotLonger", CustomColumn::Duration, longerThan("0:01:00"), lasting("00:01:00"), std::nullopt},
-        CellCase{"ShorterKept", CustomColumn::Duration, shorterThan("0:01:00"), lasting("00:00:59"), ReportCell::value("00:00:59")},
-        CellCase{"EmptyCountsAsNoTime", CustomColumn::Duration, shorterThan("00:01:00"), lasting(""), ReportCell::value("")},
-        CellCase{"NullCountsAsNoTime", CustomColumn::Duration, shorterThan("00:01:00"), lasting(std::nullopt), ReportCell::value("")},
-        CellCase{"UnreadableCountsAsNoTime", CustomColumn::Duration, longerThan("00:00:00"), lasting("abc"), std::nullopt},
-        CellCase{"NeitherOptionLeavesOut", CustomColumn::Duration, [](CustomReportRequest& r) { r.duration = "00:01:00"; },
-                 lasting("01:00:00"), std::nullopt},
-        CellCase{"EmptyDurationUnfiltered", CustomColumn::Duration, {}, lasting(""), ReportCell::blank()},
-        CellCase{"ExtensionInOtherCase", CustomColumn::ExtensionNumber, [](CustomReportRequest& r) { r.extension = "ab1"; },
-                 [](CallFields& f) { f.Extension = "AB1"; }, ReportCell::value("AB1")},
-        CellCase{"OtherExtensionLeftOut", CustomColumn::ExtensionNumber, [](CustomReportRequest& r) { r.extension = "2002"; },
-                 {}, std::nullopt},
-        CellCase{"EmptyExtensionUnfiltered", CustomColumn::ExtensionNumber, {}, [](CallFields& f) { f.Extension = ""; }, ReportCell::blank()},
-        CellCase{"AccountMatches", CustomColumn::AccountCode, [](CustomReportRequest& r) { r.account = "1234"; }, {}, ReportCell::value("1234")},
-        CellCase{"OtherAccountLeftOut", CustomColumn::AccountCode, [](CustomReportRequest& r) { r.account = "99"; }, {}, std::nullopt},
-        CellCase{"EmptyAccountWhileFiltered", CustomColumn::AccountCode, [](CustomReportRequest& r) { r.account = "99"; },
-                 [](CallFields& f) { f.Account = ""; }, std::nullopt},
-        CellCase{"EmptyTime", CustomColumn::Time, {}, [](CallFields& f) { f.Time = ""; }, ReportCell::blank()},
-        CellCase{"ValueWithComma", CustomColumn::DestinationNumber, {}, [](CallFields& f) { f.DestNum = "1,2"; }, ReportCell::value("1,2")},
-        CellCase{"InternalOne", CustomColumn::InternalCall, {}, [](CallFields& f) { f.Internal = "1"; }, ReportCell::yesNo(true)},
-        CellCase{"InternalTwo", CustomColumn::InternalCall, {}, [](CallFields& f) { f.Internal = "2"; }, ReportCell::yesNo(false)},
-        CellCase{"InternalNotANumber", CustomColumn::InternalCall, {}, [](CallFields& f) { f.Internal = "x"; }, ReportCell::yesNo(false)},
-        CellCase{"ForwardOne", CustomColumn::Forwarded, {}, [](CallFields& f) { f.Forward = "1"; }, ReportCell::yesNo(true)},
-        CellCase{"TrunkZero", CustomColumn::TrunkCall, {}, [](CallFields& f) { f.Trunk = "0"; }, ReportCell::yesNo(false)},
-        CellCase{"TrunkEmpty", CustomColumn::TrunkCall, {}, [](CallFields& f) { f.Trunk = ""; }, ReportCell::yesNo(true)},
-        CellCase{"TrunkNull", CustomColumn::TrunkCall, {}, [](CallFields& f) { f.Trunk.reset(); }, ReportCell::yesNo(true)}),
+        CellCase{"TrunkCallLeftOutByName", C::ExtensionName, {}, with(&CallFields::Extension, "T12"), Out},
+        CellCase{"LowerTrunkLeftOut", C::ExtensionName, {}, with(&CallFields::Extension, "t3"), Out},
+        CellCase{"NameInOtherCaseAndBlanks", C::ExtensionName, {}, with(&CallFields::Extension, "2001 "), value("Ann")},
+        CellCase{"EmptyName", C::ExtensionName, {}, with(&CallFields::Extension, "2002"), Empty},
+        CellCase{"UnknownExtension", C::ExtensionName, {}, with(&CallFields::Extension, "9999"), Blank},
+        CellCase{"EmptyExtensionName", C::ExtensionName, {}, with(&CallFields::Extension, ""), Blank},
+        CellCase{"FirstDayKept", C::Date, march, with(&CallFields::Date, "01/03/2024"), value("01/03/2024")},
+        CellCase{"LastDayKept", C::Date, march, with(&CallFields::Date, "31/3/2024"), value("31/3/2024")},
+        CellCase{"DayBeforeLeftOut", C::Date, march, with(&CallFields::Date, "29/02/2024"), Out},
+        CellCase{"DayAfterLeftOut", C::Date, march, with(&CallFields::Date, "01/04/2024"), Out},
+        CellCase{"UnreadableDateWithABound", C::Date, typed(&R::endDate, "31/03/2024"),
+                 with(&CallFields::Date, "2024-03-01"), Out},
+        CellCase{"EmptyDateWithoutBounds", C::Date, {}, with(&CallFields::Date, ""), Blank},
+        CellCase{"NullDateWithoutBounds", C::Date, {}, with(&CallFields::Date, std::nullopt), Blank},
+        CellCase{"OnlyStartBound", C::Date, typed(&R::startDate, "2/3/2024"), with(&CallFields::Date, "02/03/2024"),
+                 value("02/03/2024")},
+        CellCase{"HourLongerThanFiveMinutes", C::Duration, longerThan("00:05:00"),
+                 with(&CallFields::Duration, "1:00:00"), value("1:00:00")},
+        CellCase{"EqualIsNotLonger", C::Duration, longerThan("0:01:00"), with(&CallFields::Duration, "00:01:00"), Out},
+        CellCase{"ShorterKept", C::Duration, shorterThan("0:01:00"), with(&CallFields::Duration, "00:00:59"),
+                 value("00:00:59")},
+        CellCase{"EmptyCountsAsNoTime", C::Duration, shorterThan("00:01:00"), with(&CallFields::Duration, ""), Empty},
+        CellCase{"NullCountsAsNoTime", C::Duration, shorterThan("00:01:00"),
+                 with(&CallFields::Duration, std::nullopt), Empty},
+        CellCase{"UnreadableCountsAsNoTime", C::Duration, longerThan("00:00:00"), with(&CallFields::Duration, "abc"),
+                 Out},
+        CellCase{"NeitherOptionLeavesOut", C::Duration, typed(&R::duration, "00:01:00"),
+                 with(&CallFields::Duration, "01:00:00"), Out},
+        CellCase{"EmptyDurationUnfiltered", C::Duration, {}, with(&CallFields::Duration, ""), Blank},
+        CellCase{"ExtensionInOtherCase", C::ExtensionNumber, typed(&R::extension, "ab1"),
+                 with(&CallFields::Extension, "AB1"), value("AB1")},
+        CellCase{"OtherExtensionLeftOut", C::ExtensionNumber, typed(&R::extension, "2002"), {}, Out},
+        CellCase{"EmptyExtensionUnfiltered", C::ExtensionNumber, {}, with(&CallFields::Extension, ""), Blank},
+        CellCase{"AccountMatches", C::AccountCode, typed(&R::account, "1234"), {}, value("1234")},
+        CellCase{"OtherAccountLeftOut", C::AccountCode, typed(&R::account, "99"), {}, Out},
+        CellCase{"EmptyAccountWhileFiltered", C::AccountCode, typed(&R::account, "99"), with(&CallFields::Account, ""),
+                 Out},
+        CellCase{"EmptyTime", C::Time, {}, with(&CallFields::Time, ""), Blank},
+        CellCase{"ValueWithComma", C::DestinationNumber, {}, with(&CallFields::DestNum, "1,2"), value("1,2")},
+        CellCase{"InternalOne", C::InternalCall, {}, with(&CallFields::Internal, "1"), Yes},
+        CellCase{"InternalTwo", C::InternalCall, {}, with(&CallFields::Internal, "2"), No},
+        CellCase{"InternalNotANumber", C::InternalCall, {}, with(&CallFields::Internal, "x"), No},
+        CellCase{"ForwardOne", C::Forwarded, {}, with(&CallFields::Forward, "1"), Yes},
+        CellCase{"TrunkZero", C::TrunkCall, {}, with(&CallFields::Trunk, "0"), No},
+        CellCase{"TrunkEmpty", C::TrunkCall, {}, with(&CallFields::Trunk, ""), Yes},
+        CellCase{"TrunkNull", C::TrunkCall, {}, with(&CallFields::Trunk, std::nullopt), Yes}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.what); });
 
 TEST(CustomReportRows, FiltersActOnlyForTickedColumns)

@@ -95,8 +95,8 @@ protected:
     {
         for (const QVariantList& c : calls)
             run("INSERT INTO tblphonedata (Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, "
-                "Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, "
-                "?, ?, ?, '001')",
+                "Error, Supervision, Speedcall, Forward, Trunk, Account, Site) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, '001')",
                 c);
     }
 

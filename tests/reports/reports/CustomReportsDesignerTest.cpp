@@ -70,7 +70,8 @@ TEST(CustomReportsDesigner, WhoMaySaveWhat)
         {rightsWith({38, 40}), "", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(saveRefusal(Rights(c.rights), c.name, listed), c.refusal) << c.rights.toStdString() << " " << c.name.toStdString();
+        EXPECT_EQ(saveRefusal(Rights(c.rights), c.name, listed), c.refusal)
+            << c.rights.toStdString() << " " << c.name.toStdString();
 }
 
 TEST(CustomReportsDesigner, NewReportClearsAllButTheListChoices)
