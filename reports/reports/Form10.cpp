@@ -110,7 +110,7 @@ void Form10::buildControls()
     m_details = frame3;
     // The calendar lies over the details while it is open.
     m_filters =
-        FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 330, RuleY + 40));
+        FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 340, RuleY + 64));
     right->addWidget(frame3);
 
     m_output = OutputControls::create(this);

@@ -73,7 +73,7 @@ void Form7::buildControls()
     right->addWidget(frame3);
 
     // The calendar lies over the details while it is open.
-    m_filters = FilterControls::create(this, grid, CalendarTarget, QPoint(width() - 330, RuleY + 40));
+    m_filters = FilterControls::create(this, grid, CalendarTarget, QPoint(width() - 340, RuleY + 30));
     const DateRangeControls& dates = m_filters.dates;
 
     auto* label10 = namedLabel("Label10", "Site:");

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,7 +48,7 @@ QLabel* namedLabel(const char* name, const QString& text)
     return named(new QLabel(text), name);
 }
 
-DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint calendarAt)
+DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint panelAt)
 {
     DateRangeControls c;
     c.label = namedLabel("Label4", "Date:");
@@ -60,21 +61,36 @@ DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint
     for (QPushButton* button : {c.startCalendar, c.endCalendar})
         button->setFixedWidth(32);
 
-    c.calendar = named(new QCalendarWidget(window), "Calendar1", "Click a day to select it");
-    // The month and year show above the days; the month buttons below them page.
+    // The calendar lies on a panel over the window, the month it shows
+    // between the two month buttons.
+    c.panel = named(new QFrame(window), "CalendarPanel");
+    c.panel->setFrameShape(QFrame::Box);
+    c.panel->setAutoFillBackground(true);
+    c.panel->setGeometry(panelAt.x(), panelAt.y(), 320, 250);
+    auto* layout = new QVBoxLayout(c.panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    c.calendar = named(new QCalendarWidget, "Calendar1", "Click a day to select it");
+    c.calendar->setNavigationBarVisible(false);
     c.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    for (const char* arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
-        if (auto* own = c.calendar->findChild<QWidget*>(QLatin1String(arrow)))
-            own->hide();
-    }
-    c.calendar->setGeometry(calendarAt.x(), calendarAt.y(), 300, 200);
-    c.previousMonth = named(new QPushButton(QStringLiteral("<"), window), "Command5", "Go back one month");
-    c.nextMonth = named(new QPushButton(QStringLiteral(">"), window), "Command6", "Go forward one month");
-    c.previousMonth->setGeometry(calendarAt.x(), calendarAt.y() + 202, 40, 24);
-    c.nextMonth->setGeometry(calendarAt.x() + 260, calendarAt.y() + 202, 40, 24);
-    for (QWidget* w : {static_cast<QWidget*>(c.calendar), static_cast<QWidget*>(c.previousMonth),
-                       static_cast<QWidget*>(c.nextMonth)})
-        w->hide();
+    layout->addWidget(c.calendar, 1);
+    c.previousMonth = named(new QPushButton(QStringLiteral("<")), "Command5", "Go back one month");
+    c.nextMonth = named(new QPushButton(QStringLiteral(">")), "Command6", "Go forward one month");
+    auto* month = new QLabel;
+    month->setAlignment(Qt::AlignCenter);
+    QFont monthFont = month->font();
+    monthFont.setBold(true);
+    month->setFont(monthFont);
+    const auto showMonth = [month](int year, int monthNumber) {
+        month->setText(QLocale::c().standaloneMonthName(monthNumber) + QLatin1Char(' ') + QString::number(year));
+    };
+    showMonth(c.calendar->yearShown(), c.calendar->monthShown());
+    QObject::connect(c.calendar, &QCalendarWidget::currentPageChanged, month, showMonth);
+    auto* monthRow = new QHBoxLayout;
+    monthRow->addWidget(c.previousMonth);
+    monthRow->addWidget(month, 1);
+    monthRow->addWidget(c.nextMonth);
+    layout->addLayout(monthRow);
+    c.panel->hide();
 
     int* serving = &target;
     QObject::connect(c.startCalendar, &QPushButton::clicked, window, [c, serving] { c.showCalendar(*serving, 1); });
@@ -93,11 +109,8 @@ void DateRangeControls::showCalendar(int& target, int serves) const
 {
     target = serves;
     calendar->setSelectedDate(QDate::currentDate());
-    for (QWidget* w : {static_cast<QWidget*>(calendar), static_cast<QWidget*>(previousMonth),
-                       static_cast<QWidget*>(nextMonth)}) {
-        w->show();
-        w->raise();
-    }
+    panel->show();
+    panel->raise();
 }
 
 void DateRangeControls::pickDate(int target, const QDate& date) const
@@ -109,12 +122,10 @@ void DateRangeControls::pickDate(int target, const QDate& date) const
         endDate->setText(PresetReportsChoices::dateText(date));
         endTick->setChecked(true);
     }
-    calendar->hide();
-    previousMonth->hide();
-    nextMonth->hide();
+    panel->hide();
 }
 
-FilterControls FilterControls::create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint calendarAt)
+FilterControls FilterControls::create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint panelAt)
 {
     FilterControls c;
     c.accountLabel = namedLabel("Label2", QStringLiteral("Account Code:"));
@@ -135,7 +146,7 @@ FilterControls FilterControls::create(QWidget* window, QGridLayout* grid, int& c
     grid->addWidget(c.duration, 1, 1);
     grid->addWidget(durationBox, 1, 2, 1, 2);
 
-    c.dates = DateRangeControls::create(window, calendarTarget, calendarAt);
+    c.dates = DateRangeControls::create(window, calendarTarget, panelAt);
     grid->addWidget(c.dates.label, 2, 0);
     grid->addWidget(c.dates.startTick, 2, 1);
     grid->addWidget(c.dates.startDate, 2, 2);

@@ -34,8 +34,9 @@ QLabel* namedLabel(const char* name, const QString& text);
 
 // The date range: "Date:" (Label4), the "Start Date" and "End Date" check
 // boxes (Check1, Check2), the date boxes (Text3, Text4) and their calendar
-// buttons (Command2, Command3); the month calendar (Calendar1) with its month
-// buttons (Command5, Command6) lies over the window while a date is picked.
+// buttons (Command2, Command3); the month calendar (Calendar1), with its
+// month buttons (Command5, Command6) and the month it shows between them,
+// lies on a panel (CalendarPanel) over the window while a date is picked.
 // A key released in a date box ticks its check box when the box holds text
 // and unticks it when the box is empty.
 struct DateRangeControls {
@@ -46,14 +47,15 @@ struct DateRangeControls {
     QCheckBox* endTick = nullptr;
     QLineEdit* endDate = nullptr;
     QPushButton* endCalendar = nullptr;
+    QFrame* panel = nullptr;
     QCalendarWidget* calendar = nullptr;
     QPushButton* previousMonth = nullptr;
     QPushButton* nextMonth = nullptr;
 
     // target is the window's own value of which box the calendar serves:
     // 1 the start date, 2 the end date, 0 before either button was used.
-    // The calendar's top left corner is at calendarAt in the window.
-    static DateRangeControls create(QWidget* window, int& target, QPoint calendarAt);
+    // The calendar panel's top left corner is at panelAt in the window.
+    static DateRangeControls create(QWidget* window, int& target, QPoint panelAt);
 
     // The calendar set to today and shown, serving that box.
     void showCalendar(int& target, int serves) const;
@@ -77,7 +79,7 @@ struct FilterControls {
     QLabel* extensionLabel = nullptr;
     QLineEdit* extension = nullptr;
 
-    static FilterControls create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint calendarAt);
+    static FilterControls create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint panelAt);
 };
 
 // The output choice: the frame "Output Report" (Frame1) with "On Screen",
