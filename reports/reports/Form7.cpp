@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -172,9 +173,11 @@ void Form7::buildControls()
         box->addItems(times);
         box->setCurrentIndex(-1);
     }
+    auto* timeRow = new QHBoxLayout;   // the two times side by side, alike
+    timeRow->addWidget(m_timeFrom, 1);
+    timeRow->addWidget(m_timeTo, 1);
     grid->addWidget(label12, 7, 0);
-    grid->addWidget(m_timeFrom, 7, 1);
-    grid->addWidget(m_timeTo, 7, 2, 1, 2);
+    grid->addLayout(timeRow, 7, 1, 1, 3);
 
     m_filterControls[DateFilter] = {label4, m_startDate, m_endDate, m_startTick, m_endTick};
     m_filterControls[DurationFilter] = {label3, m_duration, m_greater, m_less};
@@ -222,17 +225,36 @@ void Form7::buildControls()
     right->addLayout(buttons);
     connectCloseButton(cancel, this);
 
-    // The calendar lies over the details while it is open.
-    m_calendar = named(new QCalendarWidget(this), "Calendar1", QStringLiteral("Click a day to select it"));
+    // The calendar lies over the details while it is open, on a panel with
+    // the month it shows between the two month buttons.
+    auto* calendarPanel = named(new QFrame(this), "CalendarPanel");
+    calendarPanel->setFrameShape(QFrame::Box);
+    calendarPanel->setAutoFillBackground(true);
+    calendarPanel->setGeometry(width() - 340, RuleY + 30, 320, 250);
+    auto* calendarLayout = new QVBoxLayout(calendarPanel);
+    calendarLayout->setContentsMargins(4, 4, 4, 4);
+    m_calendar = named(new QCalendarWidget, "Calendar1", QStringLiteral("Click a day to select it"));
     m_calendar->setNavigationBarVisible(false);
-    m_calendar->setGeometry(width() - 330, RuleY + 40, 300, 200);
-    m_previousMonth = named(new QPushButton(QStringLiteral("<"), this), "Command5", QStringLiteral("Go back one month"));
-    m_nextMonth = named(new QPushButton(QStringLiteral(">"), this), "Command6", QStringLiteral("Go forward one month"));
-    m_previousMonth->setGeometry(width() - 330, RuleY + 242, 40, 24);
-    m_nextMonth->setGeometry(width() - 70, RuleY + 242, 40, 24);
-    for (QWidget* w : {static_cast<QWidget*>(m_calendar), static_cast<QWidget*>(m_previousMonth),
-                       static_cast<QWidget*>(m_nextMonth)})
-        w->hide();
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendarLayout->addWidget(m_calendar, 1);
+    auto* monthRow = new QHBoxLayout;
+    m_previousMonth = named(new QPushButton(QStringLiteral("<")), "Command5", QStringLiteral("Go back one month"));
+    m_nextMonth = named(new QPushButton(QStringLiteral(">")), "Command6", QStringLiteral("Go forward one month"));
+    auto* month = new QLabel;
+    month->setAlignment(Qt::AlignCenter);
+    QFont monthFont = month->font();
+    monthFont.setBold(true);
+    month->setFont(monthFont);
+    const auto showMonth = [month](int year, int monthNumber) {
+        month->setText(QLocale::c().standaloneMonthName(monthNumber) + QLatin1Char(' ') + QString::number(year));
+    };
+    showMonth(m_calendar->yearShown(), m_calendar->monthShown());
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, month, showMonth);
+    monthRow->addWidget(m_previousMonth);
+    monthRow->addWidget(month, 1);
+    monthRow->addWidget(m_nextMonth);
+    calendarLayout->addLayout(monthRow);
+    calendarPanel->hide();
 
     // The wait panel covers the window while the report is made.
     m_wait = named(new QFrame(this), "Frame4");
@@ -329,11 +351,8 @@ void Form7::showCalendar(int target)
 {
     CalendarTarget = target;
     m_calendar->setSelectedDate(QDate::currentDate());
-    for (QWidget* w : {static_cast<QWidget*>(m_calendar), static_cast<QWidget*>(m_previousMonth),
-                       static_cast<QWidget*>(m_nextMonth)}) {
-        w->show();
-        w->raise();
-    }
+    m_calendar->parentWidget()->show();
+    m_calendar->parentWidget()->raise();
 }
 
 void Form7::pickDate(const QDate& date)
@@ -345,9 +364,7 @@ void Form7::pickDate(const QDate& date)
         m_endDate->setText(PresetReportsChoices::dateText(date));
         m_endTick->setChecked(true);
     }
-    m_calendar->hide();
-    m_previousMonth->hide();
-    m_nextMonth->hide();
+    m_calendar->parentWidget()->hide();
 }
 
 void Form7::chooseOutput()

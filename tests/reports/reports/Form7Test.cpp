@@ -3,6 +3,7 @@
 #include "reports/shell/Form1.h"
 #include "support/EventWait.h"
 #include "support/ReportsWindows.h"
+#include "support/Screenshot.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"   // texts print as text
 
@@ -226,6 +227,7 @@ TEST_F(PresetReportsWindow, TheCalendarWritesTheDateItWasOpenedFor)
         for (const char* shown : {"Calendar1", "Command5", "Command6"})
             EXPECT_TRUE(child(window, shown)->isVisible()) << shown;
         EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+        saveScreenshot(window, QString("Form7-calendar-") + c.box);
 
         // A month on, then back, then the day after today, picked with the keyboard.
         const int month = calendar->monthShown();
