@@ -93,9 +93,11 @@ void Form7::buildControls()
         box->addItems(times);
         box->setCurrentIndex(-1);
     }
+    auto* timeRow = new QHBoxLayout;   // the two times side by side, alike
+    timeRow->addWidget(m_timeFrom, 1);
+    timeRow->addWidget(m_timeTo, 1);
     grid->addWidget(label12, 7, 0);
-    grid->addWidget(m_timeFrom, 7, 1);
-    grid->addWidget(m_timeTo, 7, 2, 1, 2);
+    grid->addLayout(timeRow, 7, 1, 1, 3);
 
     m_filterControls[DateFilter] = {dates.label, dates.startDate, dates.endDate, dates.startTick, dates.endTick};
     m_filterControls[DurationFilter] = {m_filters.durationLabel, m_filters.duration, m_filters.greater, m_filters.less};

@@ -10,13 +10,13 @@
 #include "shared/WindowHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -25,6 +25,9 @@ namespace {
 
 // Right 7: Report View > Print Report.
 constexpr int PrintRight = 7;
+
+// Pixels a laid-out page may overrun the view by through rounding.
+constexpr int RoundingSlack = 2;
 
 Form8::Preview& preview()
 {
@@ -55,6 +58,12 @@ ReportBrowser::ReportBrowser(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Bordered tables of 100% can come out a pixel wider than the view,
+    // which alone would show a horizontal scroll bar: it shows only for a
+    // page that is really wider (many columns in a narrow window).
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        setHorizontalScrollBarPolicy(maximum > RoundingSlack ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    });
 }
 
 QVariant ReportBrowser::loadResource(int type, const QUrl& name)

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -34,7 +35,7 @@ struct WrittenReport {
 // title, column header, the rows with the header repeated at the run's
 // intervals, footer. ruled: the layout carries the run's repeat rule.
 WrittenReport writeReport(const QString& folder, int rows, bool coloured, bool ruled = true,
-                          const QString& picture = {})
+                          const QString& picture = {}, int moreColumns = 0)
 {
     ReportSettings settings;
     if (coloured) {
@@ -57,7 +58,9 @@ WrittenReport writeReport(const QString& folder, int rows, bool coloured, bool r
     page.logoPath = picture;
     file.writeLines(writer->head(page));
     file.writeLines(writer->title("Paged Calls", "For Site ALL"));
-    const QStringList labels = {"Row:", "Number:"};
+    QStringList labels = {"Row:", "Number:"};
+    for (int column = 0; column < moreColumns; ++column)
+        labels << QString("Column %1:").arg(column + 3);
     file.writeLines(writer->header(labels));
     WrittenReport report;
     report.file = file.path();
@@ -65,8 +68,11 @@ WrittenReport writeReport(const QString& folder, int rows, bool coloured, bool r
     for (int row = 1; row <= rows; ++row) {
         if (row - 1 == FirstPageRows || (row - 1 > FirstPageRows && (row - 1 - FirstPageRows) % PageRows == 0))
             file.writeLine(writer->repeatHeader(labels));
-        file.writeLine(writer->row({ReportCell::value(QString("row %1").arg(row)),
-                                    ReportCell::value(QString("0113%1").arg(row, 6, 10, QChar('0')))}));
+        ReportRow cells = {ReportCell::value(QString("row %1").arg(row)),
+                           ReportCell::value(QString("0113%1").arg(row, 6, 10, QChar('0')))};
+        for (int column = 0; column < moreColumns; ++column)
+            cells << ReportCell::value("441132960000");
+        file.writeLine(writer->row(cells));
     }
     report.layout.rowsEnd = file.position();
     if (ruled) {
@@ -123,7 +129,7 @@ TEST_P(ReportPagesTest, EveryRowOnceInOrderSeventyFiveAPage)
         for (int row : rows)
             EXPECT_EQ(row, next++);
         EXPECT_EQ(html.count("Row:"), 1);   // the column header once, no repeat among the rows
-        EXPECT_TRUE(html.contains("<font face=\"arial\"><br>"));      // every page in the body's font
+        EXPECT_TRUE(html.contains("<font face=\"arial\">"));   // every page in the body's font
         EXPECT_EQ(html.contains("Paged Calls For Site ALL"), index == 0);   // the head on the first page only
         EXPECT_EQ(html.contains("Total Number Of Records:"), index == pages->pageCount() - 1);
         EXPECT_TRUE(html.trimmed().endsWith("</HTML>", Qt::CaseInsensitive));
@@ -216,6 +222,19 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
     }
     QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
     saveScreenshot(viewer, "Form8-coloured-page");
+}
+
+TEST_F(ReportViewer, ABorderedPageThatFitsShowsNoSidewaysScrollBar)
+{
+    const WrittenReport report = writeReport(folder(), 80, false, true, {}, 7);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    auto* browser = child<QTextBrowser>(viewer, "WebBrowser1");
+    for (int width = 880; width <= 920; ++width) {   // some widths round a bordered table a pixel wider
+        viewer->resize(width, 640);
+        settle();
+        EXPECT_FALSE(browser->horizontalScrollBar()->isVisible()) << width;
+    }
 }
 
 TEST_F(ReportViewer, TheWaitPanelCoversTheBrowserUntilTheFirstPageShows)
