@@ -2,17 +2,20 @@
 
 #include "platform/Registry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
-// The application object Qt's timers and database drivers expect; made once
-// for the whole benchmark program.
+// The application object Qt's timers, database drivers and windows expect;
+// made once for the whole benchmark program. Windows draw offscreen unless
+// QT_QPA_PLATFORM names another platform.
 inline void ensureBenchApplication()
 {
     static int argc = 1;
     static char name[] = "orvane_bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
     Q_UNUSED(app);
 }
 

@@ -3,7 +3,7 @@
 // field of the same calls: coloured HTML with computed costs, and CSV with
 // stored costs.
 #include "bench/BenchApplication.h"
-#include "bench/ReportBenchData.h"
+#include "bench/PresetCalls.h"
 #include "reports/reports/PresetReportRun.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
@@ -12,6 +12,9 @@
 #include "shared/modReg.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -19,32 +22,9 @@
 
 namespace {
 
-using namespace ReportBenchData;
+using namespace PresetCalls;
 
-PresetReportRequest request(bool csv)
-{
-    PresetReportRequest r;
-    r.reportName = "Bench";
-    PresetDefinition d;
-    ReportDataFlags& f = d.flags;
-    f.Date = f.Time = f.Duration = f.Extension = f.Name = f.NumRings = f.OrigNum = f.DestNum = true;
-    f.Forward = f.Trunk = f.Account = f.Area = f.Site = f.Cost = true;
-    d.title = "Bench";
-    r.definition = d;
-    r.output = csv ? ReportOutput::External : ReportOutput::Screen;
-    r.settings.Providers = "2";
-    r.settings.AreaCode = "1";
-    if (!csv) {
-        r.settings.V1Reports = "1";
-        r.settings.rptTC = "002001118";
-        r.settings.rptTHC = "180003000";
-        r.settings.rptTDC = "254254170";
-        r.settings.rptTBC = "162196091";
-    }
-    r.user = "Bench";
-    r.costCompute = [csv] { return csv ? QStringLiteral("1") : QStringLiteral("0"); };
-    return r;
-}
+constexpr int Calls = 100000;
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
 void BM_PresetReport(benchmark::State& state)
@@ -62,20 +42,11 @@ void BM_PresetReport(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    clean(DbConnection);
-    SiteTable sites(DbConnection);
-    const bool addedSite = sites.readAll().value_or(QList<SiteRow>{}).isEmpty();
-    if (addedSite) {
-        SiteRow site;
-        site.ID = 1;
-        site.Name = "Bench";
-        site.Area = "0113";
-        site.VM = "2999";
-        sites.insert(site);
-    }
-    if (!fill(&error)) {
+    cleanPresetTables(DbConnection);
+    const bool addedSite = addSiteIfNone();
+    if (!fillPresetCalls(Calls, &error)) {
         state.SkipWithError(qPrintable(error));
-        clean(DbConnection);
+        cleanPresetTables(DbConnection);
         CloseDatabase();
         return;
     }
@@ -86,7 +57,7 @@ void BM_PresetReport(benchmark::State& state)
             const double bare = bareRead("SELECT * FROM tblphonedata", &bareRows);
             QElapsedTimer timer;
             timer.start();
-            const PresetReportResult result = PresetReportRun::run(request(csv), DbConnection);
+            const PresetReportResult result = PresetReportRun::run(benchRequest(csv), DbConnection);
             const double report = timer.nsecsElapsed() / 1e9;
             if (result.outcome != PresetReportResult::Outcome::Done) {
                 state.SkipWithError(qPrintable(result.error));
@@ -101,10 +72,10 @@ void BM_PresetReport(benchmark::State& state)
         }
     }
     state.counters["ratio"] = worst;
-    clean(DbConnection);
+    cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
     if (addedSite)
-        sites.remove(1);
+        SiteTable(DbConnection).remove(1);
     CloseDatabase();
 }
 

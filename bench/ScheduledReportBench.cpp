@@ -4,7 +4,7 @@
 // row of the same report query, in the same run. Aim: the run within three
 // times the bare read.
 #include "bench/BenchApplication.h"
-#include "bench/ReportBenchData.h"
+#include "bench/PresetCalls.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/scheduled/ScheduledQuery.h"
 #include "reports/scheduled/ScheduledRun.h"
@@ -22,7 +22,9 @@
 
 namespace {
 
-using namespace ReportBenchData;
+using namespace PresetCalls;
+
+constexpr int Calls = 100000;
 
 const QByteArray Definition = "[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
                               "DestNum=True\r\nInternal=False\r\nArea=True\r\nSite=True\r\n"
@@ -51,7 +53,7 @@ void BM_ScheduledReport(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    clean(DbConnection);
+    cleanPresetTables(DbConnection);
     SiteTable sites(DbConnection);
     const bool addedSite = sites.readAll().value_or(QList<SiteRow>{}).isEmpty();
     if (addedSite) {
@@ -62,9 +64,9 @@ void BM_ScheduledReport(benchmark::State& state)
         site.VM = "2999";
         sites.insert(site);
     }
-    if (!fill(&error)) {
+    if (!fillPresetCalls(Calls, &error)) {
         state.SkipWithError(qPrintable(error));
-        clean(DbConnection);
+        cleanPresetTables(DbConnection);
         CloseDatabase();
         return;
     }
@@ -99,7 +101,7 @@ void BM_ScheduledReport(benchmark::State& state)
         std::fflush(stdout);
     }
     state.counters["ratio"] = ratio;
-    clean(DbConnection);
+    cleanPresetTables(DbConnection);
     if (addedSite)
         sites.remove(1);
     CloseDatabase();

@@ -4,9 +4,11 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
+#include "reports/reports/CallColumns.h"
 #include "reports/reports/CoverPages.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
+#include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/sites/LookupService.h"
@@ -32,41 +34,6 @@ PresetReportResult failed(PresetReportResult result, Outcome outcome, const QStr
     result.error = error;
     return result;
 }
-
-// One read-only snapshot for the count, the lookups and the calls.
-class Snapshot {
-public:
-    Snapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
-    {
-        QSqlDatabase db = Database::connection(connection);
-        if (!db.transaction()) {
-            m_error = Database::errorText(db);
-            return;
-        }
-        m_open = true;
-        const QString level = server == SqlDialect::Server::MySql
-                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                              : server == SqlDialect::Server::PostgreSql
-                                  ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                                  : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-        PreparedStatement statement(connection);
-        if (!statement.run(level))
-            m_error = statement.lastError();
-    }
-    ~Snapshot() { end(); }
-    void end()
-    {
-        if (m_open)
-            Database::connection(m_connection).rollback();
-        m_open = false;
-    }
-    QString error() const { return m_error; }
-
-private:
-    QString m_connection;
-    bool m_open = false;
-    QString m_error;
-};
 
 QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
 {
@@ -141,7 +108,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::FileFailed, file.error());
     result.file = file.path();
 
-    Snapshot snapshot(connection, dialect.server());
+    ReadSnapshot snapshot(connection, dialect.server());
     if (!snapshot.error().isEmpty()) {
         file.close();
         return failed(result, Outcome::QueryFailed, snapshot.error());
@@ -243,6 +210,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const QString repeat = writer->repeatHeader(labels);
     const int firstPage = writer->firstPageRows();
     const int nextPages = writer->pageRows();
+    result.firstPageRows = firstPage;
+    result.pageRows = nextPages;
     bool onFirstPage = true;
     int pageRows = 0;
     qint64 total = 0;

@@ -2,6 +2,7 @@
 
 #include "reports/common/Job.h"
 #include "reports/reports/PresetReportRequest.h"
+#include "reports/reports/ReportPages.h"
 
 #include <QMetaType>
 #include <QString>
@@ -35,6 +36,12 @@ struct PresetReportResult {
     // in the plain style).
     qint64 rowsBegin = 0;
     qint64 rowsEnd = 0;
+    // After how many rows the header was repeated: first after
+    // firstPageRows rows, then every pageRows rows (0 for CSV).
+    int firstPageRows = 0;
+    int pageRows = 0;
+    // Where the viewer and the printer find the rows.
+    ReportLayout layout() const { return {rowsBegin, rowsEnd, firstPageRows, pageRows}; }
 
     QString coverError;     // a cover or backing page that could not be written (the run goes on)
     QString auditError;     // the "Report Run - " audit row that could not be written

@@ -41,7 +41,7 @@ using ReportRow = QList<ReportCell>;
 // the empty text.
 struct CallFields {
     std::optional<QString> ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward,
-        Trunk, Account, Site;
+        Trunk, Account, Site, Speedcall;
 
     // Internal as the number and cost columns read it: a call is internal
     // when its flag reads as a number other than 0.

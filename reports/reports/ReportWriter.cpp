@@ -21,22 +21,25 @@ QString totalLine(qint64 rows, const std::optional<QString>& totalCost, const QS
 
 class HtmlWriter : public ReportWriter {
 public:
-    HtmlWriter(const ReportStyle& style, const QString& currency) : m_style(style), m_currency(currency) {}
+    HtmlWriter(const ReportStyle& style, const QString& currency, bool custom = false)
+        : m_style(style), m_currency(currency), m_custom(custom)
+    {
+    }
 
     QStringList head(const ReportPage& page) const override
     {
         const QString name = htmlEscaped(page.reportName);
-        QStringList lines = {
-            QStringLiteral("<HTML><HEAD>"),
-            QStringLiteral("<TITLE>Orvane Reports - ") + name + QStringLiteral("</TITLE>"),
-            QStringLiteral("<style type=\"text/css\" media=\"print\">"),
-            QStringLiteral("TD{font-size:60%;}"),
-            QStringLiteral("TH{font-size:70%;}"),
-            QStringLiteral("</style>"),
-            QStringLiteral("</HEAD><BODY>"),
-            QStringLiteral("<TABLE width=\"100%\" border=\"0\" valign=\"middle\" cellpadding=\"5\">"),
-            QStringLiteral("<TR>"),
-        };
+        const QString title = QStringLiteral("<TITLE>Orvane Reports - ") + name + QStringLiteral("</TITLE>");
+        QStringList lines;
+        if (m_custom)
+            lines << QStringLiteral("<HTML>") << title << QStringLiteral("<BODY>");
+        else
+            lines << QStringLiteral("<HTML><HEAD>") << title
+                  << QStringLiteral("<style type=\"text/css\" media=\"print\">") << QStringLiteral("TD{font-size:60%;}")
+                  << QStringLiteral("TH{font-size:70%;}") << QStringLiteral("</style>")
+                  << QStringLiteral("</HEAD><BODY>");
+        lines << QStringLiteral("<TABLE width=\"100%\" border=\"0\" valign=\"middle\" cellpadding=\"5\">")
+              << QStringLiteral("<TR>");
         if (m_style.coloured) {
             lines << QStringLiteral("<TD><IMG SRC=") + quoted(htmlEscaped(page.picturePath))
                          + QStringLiteral(" height=\"57\"width=\"210\"></TD>")
@@ -114,7 +117,8 @@ public:
         line += QLatin1Char('>');
         if (m_style.coloured)
             m_alternate = !m_alternate;
-        const QString cellOpen = QStringLiteral("<TD align=") + align + QLatin1Char('>');
+        const QString cellOpen =
+            m_custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>');
         for (const ReportCell& cell : cells) {
             line += cellOpen;
             switch (cell.kind) {
@@ -158,13 +162,16 @@ public:
         } else {
             lines << QStringLiteral("<B>") + total + QStringLiteral("</B>");
         }
-        lines << QString() << QStringLiteral("</FONT>") << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
+        if (!m_custom)
+            lines << QString();   // the place of a chart
+        lines << QStringLiteral("</FONT>") << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
         return lines;
     }
 
 private:
     ReportStyle m_style;
     QString m_currency;
+    bool m_custom = false;
     bool m_alternate = false;
 };
 
@@ -268,6 +275,15 @@ std::unique_ptr<ReportWriter> ReportWriter::create(bool csv, const ReportStyle& 
     if (csv)
         return std::make_unique<CsvWriter>(currency);
     return std::make_unique<HtmlWriter>(style, currency);
+}
+
+std::unique_ptr<ReportWriter> ReportWriter::createCustom(bool csv)
+{
+    if (csv)
+        return std::make_unique<CsvWriter>(QString());
+    ReportStyle style;
+    style.rowAlign = QStringLiteral("center");
+    return std::make_unique<HtmlWriter>(style, QString(), true);
 }
 
 QString htmlEscaped(const QString& text)

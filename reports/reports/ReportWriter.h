@@ -36,6 +36,10 @@ public:
     virtual ~ReportWriter() = default;
 
     static std::unique_ptr<ReportWriter> create(bool csv, const ReportStyle& style, const QString& currency);
+    // The custom report's page: the plain head without a head section or
+    // print style sheet, rows "<TR align="center">" with bare "<TD>" cells,
+    // no empty line before the footer's closing tags. CSV as the preset form.
+    static std::unique_ptr<ReportWriter> createCustom(bool csv);
 
     virtual QStringList head(const ReportPage& page) const = 0;
     // The title block line: the definition's Title, a blank, the qualifier.

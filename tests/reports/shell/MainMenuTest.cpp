@@ -143,11 +143,12 @@ TEST_F(MainMenu, AboutLinkAndAccessLoggingOpenTheirWindows)
 
 TEST_F(MainMenu, ViewerRemovesItsReportFile)
 {
-    QFile report(QDir(QDir::tempPath()).filePath("rpt.tmp"));
+    QFile report(QDir(folder()).filePath("rpt.tmp"));
     ASSERT_TRUE(report.open(QIODevice::WriteOnly));
     report.close();
-    QWidget* viewer = show<Form8>();
-    QTest::mouseClick(child(viewer, "Command2"), Qt::LeftButton);
+    Form8* viewer = show<Form8>();
+    viewer->showReport(report.fileName(), {}, {});
+    QTest::mouseClick(child(viewer, "Command4"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(report.exists());
     EXPECT_TRUE(Forms::isLoaded("Form1"));

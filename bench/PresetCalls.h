@@ -1,28 +1,31 @@
 #pragma once
 
-// The calls and lookup rows the report benchmarks run over, and the bare
-// read they are measured against.
+#include "reports/reports/PresetReportRequest.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/SiteTable.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QString>
 #include <QStringList>
-#include <benchmark/benchmark.h>
 
-#include <iterator>
+// Varied calls for the report benchmarks, with extension names, address-book
+// entries, rates and stored costs: dates through 2024, every kind of number,
+// one call in ten internal, one in eight unanswered. Written on the shared
+// connection in statements of 1,000 rows.
+namespace PresetCalls {
 
-namespace ReportBenchData {
+inline const QStringList PresetTables = {"tblphonedata", "tblextensions", "tbladdressbook", "tblcosts", "tblcostcount"};
 
-inline constexpr int Calls = 100000;
-inline const QStringList Tables = {"tblphonedata", "tblextensions", "tbladdressbook", "tblcosts", "tblcostcount"};
-
-inline void clean(const QString& connection)
+inline void cleanPresetTables(const QString& connection)
 {
-    for (const QString& table : Tables)
+    for (const QString& table : PresetTables)
         Recordset(connection).execute("DELETE FROM " + table);
 }
 
@@ -50,11 +53,11 @@ inline QString number(QRandomGenerator& random)
     return text.left(length);
 }
 
-inline bool fill(QString* error)
+inline bool fillPresetCalls(int count, QString* error)
 {
     QRandomGenerator random(22);
     QStringList calls;
-    for (int i = 0; i < Calls; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int extension = 2000 + random.bounded(500);
         const bool internal = random.bounded(10) == 0;
         const QString dest = internal ? QString::number(2000 + random.bounded(500)) : number(random);
@@ -98,6 +101,47 @@ inline bool fill(QString* error)
     return true;
 }
 
+// The report the benchmarks run: every column, providers with countries;
+// coloured HTML with computed costs, or CSV with stored costs.
+inline PresetReportRequest benchRequest(bool csv)
+{
+    PresetReportRequest r;
+    r.reportName = "Bench";
+    PresetDefinition d;
+    ReportDataFlags& f = d.flags;
+    f.Date = f.Time = f.Duration = f.Extension = f.Name = f.NumRings = f.OrigNum = f.DestNum = true;
+    f.Forward = f.Trunk = f.Account = f.Area = f.Site = f.Cost = true;
+    d.title = "Bench";
+    r.definition = d;
+    r.output = csv ? ReportOutput::External : ReportOutput::Screen;
+    r.settings.Providers = "2";
+    r.settings.AreaCode = "1";
+    if (!csv) {
+        r.settings.V1Reports = "1";
+        r.settings.rptTC = "002001118";
+        r.settings.rptTHC = "180003000";
+        r.settings.rptTDC = "254254170";
+        r.settings.rptTBC = "162196091";
+    }
+    r.user = "Bench";
+    r.costCompute = [csv] { return csv ? QStringLiteral("1") : QStringLiteral("0"); };
+    return r;
+}
+
+// Site 1 "Bench" when the site table is empty; true when it was added.
+inline bool addSiteIfNone()
+{
+    SiteTable sites(DbConnection);
+    if (!sites.readAll().value_or(QList<SiteRow>{}).isEmpty())
+        return false;
+    SiteRow site;
+    site.ID = 1;
+    site.Name = "Bench";
+    site.Area = "0113";
+    site.VM = "2999";
+    return sites.insert(site);
+}
+
 // The bare read: every field of every row of sql, forward only; seconds.
 inline double bareRead(const QString& sql, qint64* rows)
 {
@@ -118,4 +162,4 @@ inline double bareRead(const QString& sql, qint64* rows)
     return timer.nsecsElapsed() / 1e9;
 }
 
-} // namespace ReportBenchData
+} // namespace PresetCalls

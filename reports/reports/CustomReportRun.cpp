@@ -1,0 +1,155 @@
+#include "reports/reports/CustomReportRun.h"
+
+#include "platform/Ansi.h"
+#include "platform/Clock.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/WorkFolder.h"
+#include "reports/reports/CallColumns.h"
+#include "reports/reports/CustomReportRows.h"
+#include "reports/reports/PresetReportRun.h"
+#include "reports/reports/ReadSnapshot.h"
+#include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportWriter.h"
+#include "shared/AccessLog.h"
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/SiteTable.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+using Outcome = CustomReportResult::Outcome;
+
+constexpr qint64 ProgressEvery = 128;
+
+// The calls the report walks: those of the extension typed, else all.
+struct CallQuery {
+    QString countSql;
+    QString sql;
+    QVariantList binds;
+
+    explicit CallQuery(const QString& extension)
+    {
+        countSql = QStringLiteral("SELECT COUNT(*) FROM tblphonedata");
+        sql = QStringLiteral("SELECT * FROM tblphonedata");
+        if (!extension.isEmpty()) {
+            const QString where = QStringLiteral(" WHERE Extension = ?");
+            countSql += where;
+            sql += where;
+            binds = {extension};
+        }
+    }
+};
+
+} // namespace
+
+CustomReportResult CustomReportRun::run(const CustomReportRequest& request, const QString& connection,
+                                        const Progress& progress)
+{
+    CustomReportResult result;
+    ReportFile file;
+    const auto failed = [&](Outcome outcome, const QString& error) {
+        file.close();
+        result.outcome = outcome;
+        result.error = error;
+        return result;
+    };
+
+    QString error;
+    const std::optional<QString> runFolder = WorkFolder::newRunFolder(&error);
+    if (!runFolder)
+        return failed(Outcome::FileFailed, error);
+    result.report.runFolder = *runFolder;
+    if (!file.create(*runFolder, QStringLiteral("rpt.tmp")))
+        return failed(Outcome::FileFailed, file.error());
+    result.report.file = file.path();
+
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    ReadSnapshot snapshot(connection, dialect ? dialect->server() : SqlDialect::Server::MySql);
+    if (!snapshot.error().isEmpty())
+        return failed(Outcome::QueryFailed, snapshot.error());
+
+    // The first site (the lowest ID) for the page head.
+    SiteTable siteTable(connection);
+    const std::optional<QList<SiteRow>> sites = siteTable.readAll();
+    if (!sites)
+        return failed(Outcome::QueryFailed, siteTable.lastError());
+
+    std::shared_ptr<const LookupService> lookups;
+    if (request.shows(CustomColumn::ExtensionName)) {
+        lookups = LookupService::load(connection, {LookupTable::Extensions}, &error);
+        if (!lookups)
+            return failed(Outcome::QueryFailed, error);
+    }
+
+    const QDateTime now = Clock::now();
+    ReportPage page;
+    page.reportName = request.reportName;
+    page.date = Ansi::shortDate(now.date());
+    page.time = Ansi::timeText(now.time()).left(5);
+    page.version = ReportsVersion;
+    page.logoPath = subFolder(request.docsLocation, QStringLiteral("Logo.jpg"));
+    if (!sites->isEmpty())
+        page.site = sites->first();
+
+    const CustomRowBuilder builder(request, lookups);
+    const std::unique_ptr<ReportWriter> writer = ReportWriter::createCustom(request.csv());
+    file.writeLines(writer->head(page));
+    file.writeLines(writer->header(builder.labels()));
+
+    const CallQuery query(request.extension);
+    PreparedStatement count(connection);
+    if (!count.run(query.countSql, query.binds) || !count.query().next())
+        return failed(Outcome::QueryFailed, count.lastError());
+    const qint64 found = count.query().value(0).toLongLong();
+    if (found == 0) {
+        file.close();
+        result.outcome = Outcome::NoData;
+        return result;
+    }
+
+    PreparedStatement calls(connection);
+    if (!calls.run(query.sql, query.binds))
+        return failed(Outcome::QueryFailed, calls.lastError());
+    QSqlQuery& rows = calls.query();
+    const CallColumns columns(rows.record());
+    result.report.layout.rowsBegin = file.position();
+    qint64 record = 0;
+    while (record < found && rows.next()) {
+        ++record;
+        if (progress && (record % ProgressEvery == 1 || record == found))
+            progress(record, found, PresetReportRun::progressText(record, found));
+        if (const std::optional<ReportRow> cells = builder.build(columns.read(rows))) {
+            file.writeLine(writer->row(*cells));
+            ++result.rows;
+        }
+    }
+    if (rows.lastError().isValid())
+        return failed(Outcome::QueryFailed, rows.lastError().text().simplified());
+    rows.finish();
+    snapshot.end();
+
+    result.report.layout.rowsEnd = file.position();
+    file.writeLines(writer->footer(result.rows, std::nullopt));
+    if (!file.close())
+        return failed(Outcome::FileFailed, file.error());
+
+    const AccessLogStatement audit = accessLogStatement(
+        dialect ? dialect->dbType() : DBType, request.user, AccessLogEvent::ReportRun + request.reportName);
+    PreparedStatement insert(connection);
+    if (!insert.run(audit.sql, audit.binds))
+        result.auditError = insert.lastError();
+    return result;
+}
+
+Job::Work CustomReportRun::work(CustomReportRequest request)
+{
+    return [request = std::move(request)](JobContext& context) {
+        const CustomReportResult result =
+            run(request, context.connectionName(),
+                [&context](qint64 done, qint64 total, const QString& text) { context.progress(done, total, text); });
+        return JobResult::done(QVariant::fromValue(result));
+    };
+}

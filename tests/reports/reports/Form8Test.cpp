@@ -1,0 +1,380 @@
+#include "reports/reports/Form8.h"
+#include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportPages.h"
+#include "reports/reports/ReportWriter.h"
+#include "reports/shell/Form1.h"
+#include "support/ReportsWindows.h"
+#include "support/Screenshot.h"
+#include "support/TestDatabase.h"   // texts print as text
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+// The report viewer and the pages it cuts a report into, on report files
+// written by the preset run's writer: paging, the wait panel, printing to a
+// PDF through the print preview, and closing.
+namespace {
+
+constexpr int FirstPageRows = 62;   // the run's header repeats: after 62 rows, then every 75
+constexpr int PageRows = 75;
+
+struct WrittenReport {
+    QString file;
+    ReportLayout layout;
+};
+
+// A report of rows "row 1" ... "row n" as the preset run writes it: head,
+// title, column header, the rows with the header repeated at the run's
+// intervals, footer. ruled: the layout carries the run's repeat rule.
+WrittenReport writeReport(const QString& folder, int rows, bool coloured, bool ruled = true,
+                          const QString& picture = {}, int moreColumns = 0)
+{
+    ReportSettings settings;
+    if (coloured) {
+        settings.V1Reports = "1";
+        settings.rptTC = "002001118";
+        settings.rptTHC = "180003000";
+        settings.rptTDC = "254254170";
+        settings.rptTBC = "162196091";
+    }
+    const auto writer = ReportWriter::create(false, ReportStyle::from(settings), "\u00A3");
+    ReportFile file;
+    QFile::remove(QDir(folder).filePath("rpt.tmp"));
+    EXPECT_TRUE(file.create(folder, "rpt.tmp")) << file.error().toStdString();
+    ReportPage page;
+    page.reportName = "Paging";
+    page.date = "01/03/2024";
+    page.time = "10:00";
+    page.version = "1.0.0";
+    page.picturePath = picture;
+    page.logoPath = picture;
+    file.writeLines(writer->head(page));
+    file.writeLines(writer->title("Paged Calls", "For Site ALL"));
+    QStringList labels = {"Row:", "Number:"};
+    for (int column = 0; column < moreColumns; ++column)
+        labels << QString("Column %1:").arg(column + 3);
+    file.writeLines(writer->header(labels));
+    WrittenReport report;
+    report.file = file.path();
+    report.layout.rowsBegin = file.position();
+    for (int row = 1; row <= rows; ++row) {
+        if (row - 1 == FirstPageRows || (row - 1 > FirstPageRows && (row - 1 - FirstPageRows) % PageRows == 0))
+            file.writeLine(writer->repeatHeader(labels));
+        ReportRow cells = {ReportCell::value(QString("row %1").arg(row)),
+                           ReportCell::value(QString("0113%1").arg(row, 6, 10, QChar('0')))};
+        for (int column = 0; column < moreColumns; ++column)
+            cells << ReportCell::value("441132960000");
+        file.writeLine(writer->row(cells));
+    }
+    report.layout.rowsEnd = file.position();
+    if (ruled) {
+        report.layout.firstPageRows = FirstPageRows;
+        report.layout.pageRows = PageRows;
+    }
+    file.writeLines(writer->footer(rows, std::nullopt));
+    EXPECT_TRUE(file.close());
+    return report;
+}
+
+// The row numbers a page shows, in order.
+QList<int> rowsOf(const QString& html)
+{
+    QList<int> rows;
+    static const QRegularExpression row(QStringLiteral(">row (\\d+)<"));
+    for (auto it = row.globalMatch(html); it.hasNext();)
+        rows << it.next().captured(1).toInt();
+    return rows;
+}
+
+// Pages of every length around the page ends, in both styles, with the
+// run's repeat rule and told by the lines' look.
+struct PagingCase {
+    int rows;
+    bool coloured;
+    bool ruled;
+};
+void PrintTo(const PagingCase& c, std::ostream* out)
+{
+    *out << c.rows << (c.coloured ? " coloured" : " plain") << (c.ruled ? " ruled" : " by look");
+}
+
+class ReportPagesTest : public ::testing::TestWithParam<PagingCase> {
+protected:
+    QTemporaryDir m_folder;
+};
+
+TEST_P(ReportPagesTest, EveryRowOnceInOrderSeventyFiveAPage)
+{
+    const PagingCase c = GetParam();
+    const WrittenReport report = writeReport(m_folder.path(), c.rows, c.coloured, c.ruled);
+    QString error;
+    const auto pages = ReportPages::open(report.file, report.layout, &error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    EXPECT_TRUE(pages->printStyle());
+    ASSERT_EQ(pages->pageCount(), std::max(1, (c.rows + PageRows - 1) / PageRows));
+    int next = 1;
+    for (int index = 0; index < pages->pageCount(); ++index) {
+        SCOPED_TRACE(index);
+        const QString html = pages->pageHtml(index);
+        const QList<int> rows = rowsOf(html);
+        ASSERT_EQ(rows.size(), std::min(PageRows, c.rows - index * PageRows));
+        for (int row : rows)
+            EXPECT_EQ(row, next++);
+        EXPECT_EQ(html.count("Row:"), 1);   // the column header once, no repeat among the rows
+        EXPECT_TRUE(html.contains("<font face=\"arial\">"));   // every page in the body's font
+        EXPECT_EQ(html.contains("Paged Calls For Site ALL"), index == 0);   // the head on the first page only
+        EXPECT_EQ(html.contains("Total Number Of Records:"), index == pages->pageCount() - 1);
+        EXPECT_TRUE(html.trimmed().endsWith("</HTML>", Qt::CaseInsensitive));
+    }
+    EXPECT_EQ(next, c.rows + 1);
+    EXPECT_TRUE(pages->pageHtml(pages->pageCount()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ReportPagesTest,
+                         ::testing::Values(PagingCase{1, true, true}, PagingCase{62, true, true},
+                                           PagingCase{63, true, true}, PagingCase{75, true, true},
+                                           PagingCase{76, true, true}, PagingCase{137, true, true},
+                                           PagingCase{138, true, true}, PagingCase{300, true, true},
+                                           PagingCase{63, false, true}, PagingCase{300, false, true},
+                                           PagingCase{138, false, false}));
+
+TEST(ReportPagesFile, WithoutALayoutTheWholeFileIsOnePage)
+{
+    QTemporaryDir folder;
+    const WrittenReport report = writeReport(folder.path(), 100, true);
+    QString error;
+    const auto pages = ReportPages::open(report.file, {}, &error);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->pageCount(), 1);
+    EXPECT_EQ(rowsOf(pages->pageHtml(0)).size(), 100);
+    EXPECT_FALSE(ReportPages::open(folder.filePath("missing.tmp"), report.layout, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+class ReportViewer : public NoServerWindowTest {
+protected:
+    void SetUp() override
+    {
+        NoServerWindowTest::SetUp();
+        Form8::setPreview({});
+    }
+    void TearDown() override
+    {
+        Form8::setPreview({});
+        NoServerWindowTest::TearDown();
+    }
+
+    // The viewer shown over the main menu, as a run leaves it.
+    Form8* showViewer(const QString& rights = "1111111")
+    {
+        showMainWindow<Form1>(rights)->hide();
+        return show<Form8>();
+    }
+    static QString pageText(Form8* viewer) { return child<QLabel>(viewer, "Label4")->text(); }
+    static QString shownText(Form8* viewer) { return child<QTextBrowser>(viewer, "WebBrowser1")->toHtml(); }
+    // Which of first, previous, next, last are enabled, as "1"/"0".
+    static QString pagingButtons(Form8* viewer)
+    {
+        QString enabled;
+        for (const char* name : {"Command5", "Command6", "Command7", "Command8"})
+            enabled += child(viewer, name)->isEnabled() ? '1' : '0';
+        return enabled;
+    }
+};
+
+TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
+{
+    const WrittenReport report = writeReport(folder(), 300, true);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    EXPECT_EQ(pageText(viewer), "Page 1 of 4");
+    EXPECT_EQ(pagingButtons(viewer), "0011");
+    EXPECT_EQ(rowsOf(shownText(viewer)).first(), 1);
+    saveScreenshot(viewer, "Form8-coloured-first-page");
+
+    const struct {
+        const char* button;
+        const char* label;
+        const char* enabled;
+        int firstRow;
+    } steps[] = {
+        {"Command7", "Page 2 of 4", "1111", 76},  {"Command7", "Page 3 of 4", "1111", 151},
+        {"Command8", "Page 4 of 4", "1100", 226}, {"Command7", "Page 4 of 4", "1100", 226},
+        {"Command6", "Page 3 of 4", "1111", 151}, {"Command5", "Page 1 of 4", "0011", 1},
+        {"Command6", "Page 1 of 4", "0011", 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        QTest::mouseClick(child(viewer, step.button), Qt::LeftButton);
+        EXPECT_EQ(pageText(viewer), step.label);
+        EXPECT_EQ(pagingButtons(viewer), step.enabled);
+        const QList<int> rows = rowsOf(shownText(viewer));
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.first(), step.firstRow);
+    }
+    QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
+    saveScreenshot(viewer, "Form8-coloured-page");
+}
+
+TEST_F(ReportViewer, ABorderedPageThatFitsShowsNoSidewaysScrollBar)
+{
+    const WrittenReport report = writeReport(folder(), 80, false, true, {}, 7);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    auto* browser = child<QTextBrowser>(viewer, "WebBrowser1");
+    for (int width = 880; width <= 920; ++width) {   // some widths round a bordered table a pixel wider
+        viewer->resize(width, 640);
+        settle();
+        EXPECT_FALSE(browser->horizontalScrollBar()->isVisible()) << width;
+    }
+}
+
+TEST_F(ReportViewer, TheWaitPanelCoversTheBrowserUntilTheFirstPageShows)
+{
+    const WrittenReport report = writeReport(folder(), 10, false);
+    Form8* viewer = showViewer();
+    QWidget* panel = child(viewer, "Frame1");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), child(viewer, "WebBrowser1")->geometry());
+    EXPECT_FALSE(child(viewer, "Label3")->isVisible());
+    viewer->showReport(report.file, {}, report.layout);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(pageText(viewer), "Page 1 of 1");
+    EXPECT_EQ(pagingButtons(viewer), "0000");
+}
+
+TEST_F(ReportViewer, AReportThatCannotBeReadKeepsItsFailureShown)
+{
+    Form8* viewer = showViewer();
+    viewer->showReport(folder() + "/gone.tmp", {}, {});
+    EXPECT_TRUE(child(viewer, "Frame1")->isVisible());
+    auto* failed = child<QLabel>(viewer, "Label3");
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_EQ(failed->text(), "Report Failed to Load!");
+    EXPECT_EQ(pageText(viewer), "Page 0 of 0");
+    EXPECT_EQ(pagingButtons(viewer), "0000");
+}
+
+TEST_F(ReportViewer, PrintReportNeedsRightSevenAlsoInItsHandler)
+{
+    const struct {
+        const char* rights;
+        bool allowed;
+    } cases[] = {{"1111111", true}, {"0000001", true}, {"1111110", false}, {"111111", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        int previews = 0;
+        Form8::setPreview([&](QPrinter&, const std::function<void(QPrinter*)>&) {
+            ++previews;
+            return false;
+        });
+        const WrittenReport report = writeReport(folder(), 10, false);
+        Form8* viewer = showViewer(c.rights);
+        viewer->showReport(report.file, {}, report.layout);
+        auto* print = child<QPushButton>(viewer, "Command1");
+        EXPECT_EQ(print->isVisible(), c.allowed);
+        EXPECT_EQ(print->text(), "Print Report");
+        print->click();   // also when hidden
+        EXPECT_EQ(previews, c.allowed ? 1 : 0);
+        unloadAll();
+    }
+}
+
+TEST_F(ReportViewer, PrintsEveryPageWithItsFooter)
+{
+    const WrittenReport report = writeReport(folder(), 300, true);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    const QString pdf = folder() + "/report.pdf";
+    Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        paint(&printer);
+        return true;
+    });
+    QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList printedPages = printed.split('\f', Qt::SkipEmptyParts);
+    const int total = printedPages.size();
+    ASSERT_GE(total, 4);   // at least the viewer's four pages
+    for (int page = 1; page <= total; ++page) {
+        SCOPED_TRACE(page);
+        const QString footer = QString("Page %1 of %2").arg(page).arg(total);
+        EXPECT_EQ(printedPages[page - 1].count(footer), 1);
+        EXPECT_TRUE(printedPages[page - 1].trimmed().endsWith(footer));   // at the foot, no page header
+        EXPECT_TRUE(printedPages[page - 1].contains("Row:"));            // the column header on every page
+    }
+    EXPECT_TRUE(printedPages.first().contains("Paging"));
+    EXPECT_FALSE(printedPages.last().contains("Paging"));
+    EXPECT_TRUE(printed.contains("row 300"));
+    EXPECT_TRUE(printed.contains("Total Number Of Records: 300"));
+}
+
+TEST_F(ReportViewer, ClosingShowsTheMainMenuAndDeletesTheReport)
+{
+    for (const bool closeButton : {true, false}) {
+        SCOPED_TRACE(closeButton ? "Close" : "close box");
+        const WrittenReport report = writeReport(folder(), 10, false);
+        Form8* viewer = showViewer();
+        viewer->showReport(report.file, {}, report.layout);
+        EXPECT_FALSE(Forms::find("Form1")->isVisible());
+        if (closeButton)
+            QTest::mouseClick(child(viewer, "Command4"), Qt::LeftButton);
+        else
+            viewer->close();
+        settle();
+        EXPECT_FALSE(Forms::isLoaded("Form8"));
+        EXPECT_FALSE(QFile::exists(report.file));
+        EXPECT_TRUE(isShown("Form1"));
+        unloadAll();
+    }
+}
+
+TEST_F(ReportViewer, FollowsNoLinksAndReadsPicturesByTheirAbsolutePath)
+{
+    const QString picture = folder() + "/Orvane.jpg";
+    QImage image(21, 7, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+
+    Form8* viewer = showViewer();
+    auto* browser = qobject_cast<ReportBrowser*>(child(viewer, "WebBrowser1"));
+    ASSERT_TRUE(browser);
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    EXPECT_EQ(browser->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_FALSE(child(viewer, "Command2")->isVisible());
+    EXPECT_FALSE(child(viewer, "Command2")->isEnabled());
+
+    const auto loaded = [&](const QUrl& url) {
+        return browser->loadResource(QTextDocument::ImageResource, url).value<QImage>();
+    };
+    EXPECT_EQ(loaded(QUrl::fromLocalFile(picture)).size(), QSize(21, 7));
+    EXPECT_EQ(loaded(QUrl(picture)).size(), QSize(21, 7));
+    // Nothing shows for a relative path or a missing picture: one clear pixel.
+    for (const QUrl& url : {QUrl("Orvane.jpg"), QUrl::fromLocalFile(folder() + "/missing.jpg")}) {
+        const QImage nothing = loaded(url);
+        EXPECT_EQ(nothing.size(), QSize(1, 1)) << url.toString().toStdString();
+        EXPECT_EQ(nothing.pixelColor(0, 0).alpha(), 0);
+    }
+    EXPECT_FALSE(browser->loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(picture)).isValid());
+
+    // A report whose picture is missing still shows its page.
+    const WrittenReport report = writeReport(folder(), 5, true, true, folder() + "/missing.jpg");
+    viewer->showReport(report.file, {}, report.layout);
+    EXPECT_EQ(rowsOf(shownText(viewer)).size(), 5);
+}
+
+} // namespace
