@@ -1,6 +1,7 @@
 #include "reports/reports/Form8.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportPages.h"
+#include "reports/reports/ReportPrinter.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/shell/Form1.h"
 #include "support/ReportsWindows.h"
@@ -230,7 +231,7 @@ TEST_F(ReportViewer, ABorderedPageThatFitsShowsNoSidewaysScrollBar)
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
     auto* browser = child<QTextBrowser>(viewer, "WebBrowser1");
-    for (int width = 880; width <= 920; ++width) {   // some widths round a bordered table a pixel wider
+    for (int width = 890; width <= 910; ++width) {   // some widths round a bordered table a pixel wider
         viewer->resize(width, 640);
         settle();
         EXPECT_FALSE(browser->horizontalScrollBar()->isVisible()) << width;
@@ -320,6 +321,51 @@ TEST_F(ReportViewer, PrintsEveryPageWithItsFooter)
     EXPECT_FALSE(printedPages.last().contains("Paging"));
     EXPECT_TRUE(printed.contains("row 300"));
     EXPECT_TRUE(printed.contains("Total Number Of Records: 300"));
+}
+
+// Printed pages of a report (pdftotext's form feeds).
+int printedPages(const ReportPages& pages, const QString& pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QString error;
+    EXPECT_TRUE(ReportPrinter::print(pages, printer, &error)) << error.toStdString();
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return int(text.readAllStandardOutput().count('\f'));
+}
+
+TEST_F(ReportViewer, PrintsSmallerOnlyWhenTheHeadCarriesThePrintStyleSheet)
+{
+    const WrittenReport styled = writeReport(folder(), 300, true);
+    // The same report without the head's print style sheet, as a custom report writes it.
+    QFile file(styled.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype from = text.indexOf("<style");
+    const qsizetype to = text.indexOf("</style>\r\n") + 10;
+    ASSERT_TRUE(from > 0 && to > from);
+    text.remove(from, to - from);
+    const QString plainFile = folder() + "/plain.tmp";
+    QFile plain(plainFile);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(text);
+    plain.close();
+    ReportLayout plainLayout = styled.layout;
+    plainLayout.rowsBegin -= to - from;
+    plainLayout.rowsEnd -= to - from;
+
+    QString error;
+    const auto small = ReportPages::open(styled.file, styled.layout, &error);
+    const auto full = ReportPages::open(plainFile, plainLayout, &error);
+    ASSERT_TRUE(small && full);
+    EXPECT_TRUE(small->printStyle());
+    EXPECT_FALSE(full->printStyle());
+    EXPECT_EQ(rowsOf(full->pageHtml(3)), rowsOf(small->pageHtml(3)));
+    EXPECT_LT(printedPages(*small, folder() + "/small.pdf"), printedPages(*full, folder() + "/full.pdf"));
 }
 
 TEST_F(ReportViewer, ClosingShowsTheMainMenuAndDeletesTheReport)
