@@ -3,6 +3,7 @@
 #include "monitor/Form2.h"
 #include "monitor/RawLineFeed.h"
 #include "monitor/WorkArea.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
 #include "shared/modReg.h"
@@ -14,15 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
-                    int height)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(twips(left), twips(top), twips(width), twips(height));
-    return b;
-}
 
 // Connections of their own, so a slow server never holds a window for long.
 DatabaseSettings viewSettings()
@@ -60,10 +52,12 @@ Form1::Form1()
     m_status->setFont(small);
     m_status->setStyleSheet(QStringLiteral("color: #b01010"));
 
-    connect(button(this, "Command2", QStringLiteral("Switch To Sidebar"), 1440, 2400, 1815, 495),
-            &QPushButton::clicked, this, &Form1::switchToSidebar);
-    connect(button(this, "Command1", QStringLiteral("Exit"), 3240, 2400, 1335, 495), &QPushButton::clicked, this,
-            [this] { Forms::Unload(this); });
+    auto* command2 = addControl<QPushButton>(this, "Command2", QStringLiteral("Switch To Sidebar"),
+                                             twipsRect(1440, 2400, 1815, 495));
+    auto* command1 =
+        addControl<QPushButton>(this, "Command1", QStringLiteral("Exit"), twipsRect(3240, 2400, 1335, 495));
+    connect(command2, &QPushButton::clicked, this, &Form1::switchToSidebar);
+    connect(command1, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
 
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(10000);

@@ -3,6 +3,7 @@
 #include "monitor/CallStatistics.h"
 #include "monitor/MonitorArtwork.h"
 #include "monitor/WorkArea.h"
+#include "platform/gui/Controls.h"
 #include "shared/Database.h"
 
 #include <QFontMetrics>
@@ -49,9 +50,7 @@ QFont boldSans(qreal points)
 
 QLabel* whiteLabel(QWidget* parent, const char* name, const QString& text, int top, int height, qreal points)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(0, twips(top), twips(TileTwips), twips(height));
+    auto* label = addControl<QLabel>(parent, name, text, twipsRect(0, top, TileTwips, height));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(boldSans(points));
@@ -92,9 +91,8 @@ Form2::Form2()
     setPalette(white);
 
     for (int i = 0; i < 6; ++i) {
-        auto* background = new QLabel(this);
-        background->setObjectName(QStringLiteral("Tile%1").arg(i + 1));
-        background->setGeometry(0, twips(1440 * i), twips(TileTwips), twips(TileTwips));
+        auto* background = addControl<QLabel>(this, QStringLiteral("Tile%1").arg(i + 1), {},
+                                              twipsRect(0, 1440 * i, TileTwips, TileTwips));
         background->setPixmap(MonitorArtwork::tile(Tiles[i].colour, twips(TileTwips)));
     }
     for (const Tile& tile : Tiles) {
@@ -104,9 +102,9 @@ Form2::Form2()
         fitText(value, QLatin1String(tile.loadValue));
     }
     for (int i = 0; i < 3; ++i) {
-        m_options[i] = new QRadioButton(QLatin1String(OptionCaptions[i]), this);
-        m_options[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-        m_options[i]->setGeometry(0, twips(OptionTops[i]), twips(TileTwips), twips(255));
+        m_options[i] =
+            addControl<QRadioButton>(this, QStringLiteral("Option%1").arg(i + 1), QLatin1String(OptionCaptions[i]),
+                                     twipsRect(0, OptionTops[i], TileTwips, 255));
     }
     m_options[1]->setChecked(true);
     m_logo->setObjectName(QStringLiteral("Image1"));

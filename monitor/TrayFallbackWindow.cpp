@@ -3,6 +3,7 @@
 #include "monitor/MonitorArtwork.h"
 #include "monitor/WorkArea.h"
 #include "monitor/frmTaskSample.h"
+#include "platform/gui/Controls.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -14,8 +15,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
+    auto* b = addControl<QPushButton>(parent, name, caption);
     b->setAutoDefault(false);
     return b;
 }

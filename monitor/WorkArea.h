@@ -11,6 +11,12 @@ constexpr int twips(int value)
     return (value + 7) / 15;
 }
 
+// A control's place given in twips.
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
+
 // The desktop work area of the primary screen in pixels: the screen less
 // the panels.
 QRect GetDesktopRectt();

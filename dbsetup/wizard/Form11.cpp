@@ -7,6 +7,7 @@
 #include "dbsetup/wizard/WizardControls.h"
 #include "dbsetup/wizard/WizardState.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 
 #include <QDir>
@@ -21,8 +22,7 @@ namespace {
 
 QLabel* centred(QWidget* parent, const char* name, const QString& text, int y, int pointSize, bool bold)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = addControl<QLabel>(parent, name, text);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     if (pointSize > 0)

@@ -1,5 +1,7 @@
 #include "dbsetup/wizard/WizardControls.h"
 
+#include "platform/gui/Controls.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,27 +18,19 @@ constexpr int RowHeight = 22;
 
 QLabel* caption(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(x, y, CaptionWidth, RowHeight);
-    return label;
+    return addControl<QLabel>(parent, name, text, {x, y, CaptionWidth, RowHeight});
 }
 
 } // namespace
 
 QRadioButton* option(QWidget* parent, const char* name, const QString& text, int x, int y, int width)
 {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, width, RowHeight);
-    return button;
+    return addControl<QRadioButton>(parent, name, text, {x, y, width, RowHeight});
 }
 
 QGroupBox* group(QWidget* parent, const char* name, const QString& title, const QRect& geometry)
 {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(geometry);
+    auto* box = addControl<QGroupBox>(parent, name, title, geometry);
     box->setVisible(false);
     box->setEnabled(false);
     return box;
@@ -46,9 +40,7 @@ QLineEdit* box(QWidget* parent, const char* name, const char* labelName, const Q
                bool password)
 {
     caption(parent, labelName, text, x, y);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(x + CaptionWidth, y, BoxWidth, RowHeight);
+    auto* edit = addControl<QLineEdit>(parent, name, {}, {x + CaptionWidth, y, BoxWidth, RowHeight});
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
@@ -58,10 +50,7 @@ QComboBox* list(QWidget* parent, const char* name, const char* labelName, const 
                 const QStringList& entries)
 {
     caption(parent, labelName, text, x, y);
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setGeometry(x + CaptionWidth, y, 90, RowHeight);
-    combo->setEditable(false);
+    auto* combo = addControl<QComboBox>(parent, name, {}, {x + CaptionWidth, y, 90, RowHeight});
     combo->addItems(entries);
     combo->setCurrentIndex(-1);
     return combo;
@@ -69,20 +58,16 @@ QComboBox* list(QWidget* parent, const char* name, const char* labelName, const 
 
 QLabel* note(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = addControl<QLabel>(parent, name, text, geometry);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(geometry);
     return label;
 }
 
 QLabel* incorrectLabel(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* label = new QLabel(QStringLiteral("INCORRECT!"), parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = addControl<QLabel>(parent, name, QStringLiteral("INCORRECT!"), geometry);
     label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    label->setGeometry(geometry);
     label->setVisible(false);
     return label;
 }

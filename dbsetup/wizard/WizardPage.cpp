@@ -1,6 +1,7 @@
 #include "dbsetup/wizard/WizardPage.h"
 
 #include "dbsetup/wizard/WizardArtwork.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 
 #include <QFrame>
@@ -16,20 +17,16 @@ int exitStatus = 0;
 
 QFrame* addRule(QWidget* page, const char* name, int y)
 {
-    auto* rule = new QFrame(page);
-    rule->setObjectName(QLatin1String(name));
+    auto* rule = addControl<QFrame>(page, name, {}, {0, y, PageWidth, 2});
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    rule->setGeometry(0, y, PageWidth, 2);
     return rule;
 }
 
 QLabel* addPicture(QWidget* page, const char* name, const QPixmap& picture, int x, int y)
 {
-    auto* label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = addControl<QLabel>(page, name, {}, {x, y, picture.width(), picture.height()});
     label->setPixmap(picture);
-    label->setGeometry(x, y, picture.width(), picture.height());
     return label;
 }
 
@@ -58,12 +55,8 @@ WizardPage::WizardPage(Head head, QWidget* parent)
     }
     addRule(this, "Line2", 318);
 
-    m_next = new QPushButton(QStringLiteral("Next >"), this);
-    m_next->setObjectName(QStringLiteral("Command1"));
-    m_next->setGeometry(318, 330, 80, 26);
-    m_exit = new QPushButton(QStringLiteral("Exit"), this);
-    m_exit->setObjectName(QStringLiteral("Command2"));
-    m_exit->setGeometry(408, 330, 80, 26);
+    m_next = addControl<QPushButton>(this, "Command1", QStringLiteral("Next >"), {318, 330, 80, 26});
+    m_exit = addControl<QPushButton>(this, "Command2", QStringLiteral("Exit"), {408, 330, 80, 26});
     m_exit->setEnabled(false);
 
     // The page cannot be closed but by its own Next.
@@ -78,8 +71,7 @@ void WizardPage::leave()
 
 QLabel* WizardPage::addText(const char* name, const QString& text, int x, int y, int width, int pointSize, bool bold)
 {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QLatin1String(name));
+    auto* label = addControl<QLabel>(this, name, text);
     label->setWordWrap(true);
     QFont font = label->font();
     if (pointSize > 0)

@@ -1,6 +1,7 @@
 #include "reports/backup/Form4.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
@@ -45,48 +46,22 @@ constexpr int RestoreRawData = 14;
 constexpr int RestoreSystemOptions = 15;
 } // namespace Right
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
+// A text box the user reads but cannot type in.
 QLineEdit* addTextBox(QWidget* parent, const char* name, const QString& toolTip, const QRect& geometry)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setToolTip(toolTip);
+    auto* box = addControl<QLineEdit>(parent, name, {}, geometry, toolTip);
     box->setReadOnly(true);
-    box->setGeometry(geometry);
     return box;
-}
-
-QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip,
-                       const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
-    button->setGeometry(geometry);
-    return button;
 }
 
 QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& caption, const QString& toolTip, int y)
 {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setToolTip(toolTip);
-    box->setGeometry(14, y, FrameWidth - 28, 24);
-    return box;
+    return addControl<QCheckBox>(parent, name, caption, {14, y, FrameWidth - 28, 24}, toolTip);
 }
 
 QGroupBox* addFrame(QWidget* parent, const char* name, const QString& caption, int x)
 {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(x, FrameTop, FrameWidth, FrameHeight);
+    auto* frame = addControl<QGroupBox>(parent, name, caption, {x, FrameTop, FrameWidth, FrameHeight});
     frame->setAutoFillBackground(true);
     return frame;
 }
@@ -94,7 +69,7 @@ QGroupBox* addFrame(QWidget* parent, const char* name, const QString& caption, i
 // The label a hidden frame uncovers.
 void addNoAccessLabel(QWidget* parent, const char* name, const QString& text, int x)
 {
-    QLabel* label = addLabel(parent, name, text, {x, FrameTop, FrameWidth, FrameHeight});
+    auto* label = addControl<QLabel>(parent, name, text, {x, FrameTop, FrameWidth, FrameHeight});
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     Artwork::setTextColour(label, QColor(128, 0, 0));
@@ -102,12 +77,10 @@ void addNoAccessLabel(QWidget* parent, const char* name, const QString& text, in
 
 QProgressBar* addBar(QWidget* parent, const char* name, int y)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QLatin1String(name));
+    auto* bar = addControl<QProgressBar>(parent, name, {}, {48, y, ClientWidth - 96, 22});
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setGeometry(48, y, ClientWidth - 96, 22);
     return bar;
 }
 
@@ -127,10 +100,11 @@ Form4::Form4(Session& session, QWidget* parent) : QWidget(parent), m_session(ses
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    addLabel(this, "Label2",
-             QStringLiteral("This section allows you to perform a backup or resotration of the Orvane database."),
-             {12, 66, ClientWidth - 24, 20});
-    QLabel* label3 = addLabel(
+    addControl<QLabel>(this, "Label2",
+                       QStringLiteral("This section allows you to perform a backup or resotration of the Orvane "
+                                      "database."),
+                       {12, 66, ClientWidth - 24, 20});
+    auto* label3 = addControl<QLabel>(
         this, "Label3",
         QStringLiteral("IMPORTANT! - Because the backup tool performs various procedures on the database that may "
                        "make it unavailable to other programs, you should ensure all programs that access the "
@@ -146,54 +120,57 @@ Form4::Form4(Session& session, QWidget* parent) : QWidget(parent), m_session(ses
     addNoAccessLabel(this, "Label12", QStringLiteral("You do not have access to restore"), RestoreX);
 
     m_frame1 = addFrame(this, "Frame1", QStringLiteral("Backup"), BackupX);
-    addLabel(m_frame1, "Label4", QStringLiteral("Backup Name:"), {14, 30, 110, 24});
+    addControl<QLabel>(m_frame1, "Label4", QStringLiteral("Backup Name:"), {14, 30, 110, 24});
     m_text1 = addTextBox(m_frame1, "Text1", QStringLiteral("Enter a name for the backup"), {124, 30, 166, 24});
-    addLabel(m_frame1, "Label5", QStringLiteral("Backup Location:"), {14, 62, 110, 24});
+    addControl<QLabel>(m_frame1, "Label5", QStringLiteral("Backup Location:"), {14, 62, 110, 24});
     m_text2 = addTextBox(m_frame1, "Text2", QStringLiteral("Enter a location for the backup"), {124, 62, 166, 24});
-    QPushButton* command2 = addButton(m_frame1, "Command2", QStringLiteral("Browse"), QStringLiteral("Browse"),
-                                      {200, 94, 90, 28});
+    auto* command2 = addControl<QPushButton>(m_frame1, "Command2", QStringLiteral("Browse"), {200, 94, 90, 28},
+                                             QStringLiteral("Browse"));
     m_check1 = addCheckBox(m_frame1, "Check1", QStringLiteral("Backup Processed Call Data"),
                            QStringLiteral("Select to backup call data"), 132);
     m_check2 = addCheckBox(m_frame1, "Check2", QStringLiteral("Backup RAW Call Data"),
                            QStringLiteral("Select to backup raw data"), 158);
     m_check3 = addCheckBox(m_frame1, "Check3", QStringLiteral("Backup System Options"),
                            QStringLiteral("Select to backup system options"), 184);
-    QPushButton* command3 = addButton(m_frame1, "Command3", QStringLiteral("BEGIN BACKUP"),
-                                      QStringLiteral("Click here to begin the backup"), {14, 218, FrameWidth - 28, 32});
+    auto* command3 = addControl<QPushButton>(m_frame1, "Command3", QStringLiteral("BEGIN BACKUP"),
+                                             {14, 218, FrameWidth - 28, 32},
+                                             QStringLiteral("Click here to begin the backup"));
 
     m_frame2 = addFrame(this, "Frame2", QStringLiteral("Restore"), RestoreX);
-    addLabel(m_frame2, "Label6", QStringLiteral("Backup Location:"), {14, 30, 110, 24});
+    addControl<QLabel>(m_frame2, "Label6", QStringLiteral("Backup Location:"), {14, 30, 110, 24});
     m_text3 = addTextBox(m_frame2, "Text3", QStringLiteral("Enter a location of the backup"), {124, 30, 166, 24});
-    QPushButton* command4 = addButton(m_frame2, "Command4", QStringLiteral("Browse"), QStringLiteral("Browse"),
-                                      {200, 62, 90, 28});
+    auto* command4 = addControl<QPushButton>(m_frame2, "Command4", QStringLiteral("Browse"), {200, 62, 90, 28},
+                                             QStringLiteral("Browse"));
     m_check6 = addCheckBox(m_frame2, "Check6", QStringLiteral("Restore Processed Call Data"),
                            QStringLiteral("Select to restore call data"), 132);
     m_check5 = addCheckBox(m_frame2, "Check5", QStringLiteral("Restore RAW Call Data"),
                            QStringLiteral("Select to restore raw data"), 158);
     m_check4 = addCheckBox(m_frame2, "Check4", QStringLiteral("Restore System Options"),
                            QStringLiteral("Select to restore system options"), 184);
-    QPushButton* command5 = addButton(m_frame2, "Command5", QStringLiteral("BEGIN RESTORE"),
-                                      QStringLiteral("Click here to begin the restore"), {14, 218, FrameWidth - 28, 32});
+    auto* command5 = addControl<QPushButton>(m_frame2, "Command5", QStringLiteral("BEGIN RESTORE"),
+                                             {14, 218, FrameWidth - 28, 32},
+                                             QStringLiteral("Click here to begin the restore"));
 
     WindowHeader::addRule(this, "Line2", ClientHeight - 52);
-    QPushButton* command1 = addButton(this, "Command1", QStringLiteral("Close"), QStringLiteral("Click here to close"),
-                                      {ClientWidth - 132, ClientHeight - 42, 120, 32});
+    auto* command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Close"),
+                                             {ClientWidth - 132, ClientHeight - 42, 120, 32},
+                                             QStringLiteral("Click here to close"));
 
     // The progress panel covers everything below the heading.
-    m_frame3 = new QWidget(this);
-    m_frame3->setObjectName(QStringLiteral("Frame3"));
-    m_frame3->setGeometry(0, WindowHeader::RuleY + 2, ClientWidth, ClientHeight - WindowHeader::RuleY - 2);
+    m_frame3 = addControl<QWidget>(this, "Frame3", {},
+                                   {0, WindowHeader::RuleY + 2, ClientWidth, ClientHeight - WindowHeader::RuleY - 2});
     Artwork::setBackground(m_frame3, Qt::white);
-    QLabel* label7 = addLabel(m_frame3, "Label7", QStringLiteral("Please Wait"), {48, 70, ClientWidth - 96, 32});
+    auto* label7 =
+        addControl<QLabel>(m_frame3, "Label7", QStringLiteral("Please Wait"), {48, 70, ClientWidth - 96, 32});
     QFont heading = label7->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.6);
     label7->setFont(heading);
-    addLabel(m_frame3, "Label8", QStringLiteral("Your backup is currently being prepared and saved to disk"),
-             {48, 108, ClientWidth - 96, 24});
-    addLabel(m_frame3, "Label9", QStringLiteral("Module Progress"), {48, 170, 200, 22});
+    addControl<QLabel>(m_frame3, "Label8", QStringLiteral("Your backup is currently being prepared and saved to disk"),
+                       {48, 108, ClientWidth - 96, 24});
+    addControl<QLabel>(m_frame3, "Label9", QStringLiteral("Module Progress"), {48, 170, 200, 22});
     m_progressBar1 = addBar(m_frame3, "ProgressBar1", 194);
-    addLabel(m_frame3, "Label10", QStringLiteral("Overall Progress"), {48, 240, 200, 22});
+    addControl<QLabel>(m_frame3, "Label10", QStringLiteral("Overall Progress"), {48, 240, 200, 22});
     m_progressBar2 = addBar(m_frame3, "ProgressBar2", 264);
     m_frame3->hide();
 

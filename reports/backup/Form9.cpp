@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "reports/common/Job.h"
 #include "reports/common/Navigation.h"
@@ -49,60 +50,6 @@ QString askForArchiveFile(QWidget* parent)
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& at, bool wrap = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(at);
-    l->setWordWrap(wrap);
-    return l;
-}
-
-QRadioButton* option(QWidget* parent, const char* name, const QString& caption, const QRect& at)
-{
-    auto* o = new QRadioButton(caption, parent);
-    o->setObjectName(QLatin1String(name));
-    o->setGeometry(at);
-    return o;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, const QString& toolTip, const QRect& at)
-{
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setToolTip(toolTip);
-    t->setGeometry(at);
-    return t;
-}
-
-QComboBox* monthList(QWidget* parent, const char* name, const QRect& at)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    c->setGeometry(at);
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& toolTip,
-                    const QRect& at)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(toolTip);
-    b->setGeometry(at);
-    return b;
-}
-
-// A container that makes its option buttons one group of their own.
-QWidget* optionGroup(QWidget* parent, const char* name, const QRect& at)
-{
-    auto* group = new QWidget(parent);
-    group->setObjectName(QLatin1String(name));
-    group->setGeometry(at);
-    return group;
-}
-
 // Clears both buttons of an exclusive pair.
 void clearPair(QRadioButton* a, QRadioButton* b)
 {
@@ -129,67 +76,69 @@ Form9::Form9(Session& session, QWidget* parent) : QWidget(parent), m_session(ses
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    label(this, "Label2", QStringLiteral("This section allows you to archive data from the call data listings."),
-          {16, 68, ClientWidth - 32, 20});
-    label(this, "Label3",
-          QStringLiteral("IMPORTANT! - Because the archive tool performs various procedures on the database that may "
-                         "make it unavailable to other programs, you should ensure all programs that access the "
-                         "database are stopped. The archive utility will automatically stop any Orvane services when "
-                         "archiving starts."),
-          {16, 92, ClientWidth - 32, 60}, true);
+    addControl<QLabel>(this, "Label2",
+                       QStringLiteral("This section allows you to archive data from the call data listings."),
+                       {16, 68, ClientWidth - 32, 20});
+    addControl<QLabel>(
+        this, "Label3",
+        QStringLiteral("IMPORTANT! - Because the archive tool performs various procedures on the database that may "
+                       "make it unavailable to other programs, you should ensure all programs that access the "
+                       "database are stopped. The archive utility will automatically stop any Orvane services when "
+                       "archiving starts."),
+        {16, 92, ClientWidth - 32, 60})
+        ->setWordWrap(true);
 
-    auto* frame1 = new QGroupBox(QStringLiteral("Archive"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(Body);
+    auto* frame1 = addControl<QGroupBox>(this, "Frame1", QStringLiteral("Archive"), Body);
 
-    // The period.
-    QWidget* picture2 = optionGroup(frame1, "Picture2", {14, 26, 280, 226});
-    m_option1 = option(picture2, "Option1", QStringLiteral("Entire Year"), {0, 0, 260, 22});
-    m_text3 = textBox(picture2, "Text3", QStringLiteral("Enter year to archive"), {22, 28, 70, 26});
+    // The period; each of the two containers makes its option buttons one group of their own.
+    auto* picture2 = addControl<QWidget>(frame1, "Picture2", {}, {14, 26, 280, 226});
+    m_option1 = addControl<QRadioButton>(picture2, "Option1", QStringLiteral("Entire Year"), {0, 0, 260, 22});
+    m_text3 = addControl<QLineEdit>(picture2, "Text3", {}, {22, 28, 70, 26}, QStringLiteral("Enter year to archive"));
     m_text3->setMaxLength(4);
-    label(picture2, "Label7", QStringLiteral("Year must be entered in full format: i.e. 2006 etc"), {22, 58, 256, 36},
-          true);
-    m_option2 = option(picture2, "Option2", QStringLiteral("Selected Months"), {0, 104, 260, 22});
-    label(picture2, "Label9", QStringLiteral("Between:"), {22, 132, 110, 18});
-    m_combo1 = monthList(picture2, "Combo1", {22, 152, 110, 26});
-    label(picture2, "Label6", QStringLiteral("And"), {150, 132, 110, 18});
-    m_combo2 = monthList(picture2, "Combo2", {150, 152, 110, 26});
+    addControl<QLabel>(picture2, "Label7", QStringLiteral("Year must be entered in full format: i.e. 2006 etc"),
+                       {22, 58, 256, 36})
+        ->setWordWrap(true);
+    m_option2 = addControl<QRadioButton>(picture2, "Option2", QStringLiteral("Selected Months"), {0, 104, 260, 22});
+    addControl<QLabel>(picture2, "Label9", QStringLiteral("Between:"), {22, 132, 110, 18});
+    m_combo1 = addControl<QComboBox>(picture2, "Combo1", {}, {22, 152, 110, 26});
+    addControl<QLabel>(picture2, "Label6", QStringLiteral("And"), {150, 132, 110, 18});
+    m_combo2 = addControl<QComboBox>(picture2, "Combo2", {}, {150, 152, 110, 26});
 
     // The destination.
-    QWidget* picture5 = optionGroup(frame1, "Picture5", {314, 26, 280, 226});
-    m_option4 = option(picture5, "Option4", QStringLiteral("To Database"), {0, 0, 260, 22});
-    m_option3 = option(picture5, "Option3", QStringLiteral("To File"), {0, 28, 260, 22});
-    label(picture5, "Label4", QStringLiteral("Archive Name:"), {22, 60, 250, 18})->setEnabled(false);
-    m_text1 = textBox(picture5, "Text1", QStringLiteral("Enter a name for the archive file"), {22, 80, 256, 26});
-    label(picture5, "Label5", QStringLiteral("Archive Location:"), {22, 114, 250, 18})->setEnabled(false);
-    m_text2 = textBox(picture5, "Text2", QStringLiteral("Location of archive file"), {22, 134, 256, 26});
+    auto* picture5 = addControl<QWidget>(frame1, "Picture5", {}, {314, 26, 280, 226});
+    m_option4 = addControl<QRadioButton>(picture5, "Option4", QStringLiteral("To Database"), {0, 0, 260, 22});
+    m_option3 = addControl<QRadioButton>(picture5, "Option3", QStringLiteral("To File"), {0, 28, 260, 22});
+    addControl<QLabel>(picture5, "Label4", QStringLiteral("Archive Name:"), {22, 60, 250, 18})->setEnabled(false);
+    m_text1 = addControl<QLineEdit>(picture5, "Text1", {}, {22, 80, 256, 26},
+                                    QStringLiteral("Enter a name for the archive file"));
+    addControl<QLabel>(picture5, "Label5", QStringLiteral("Archive Location:"), {22, 114, 250, 18})->setEnabled(false);
+    m_text2 =
+        addControl<QLineEdit>(picture5, "Text2", {}, {22, 134, 256, 26}, QStringLiteral("Location of archive file"));
     for (QLineEdit* box : {m_text1, m_text2})
         box->setReadOnly(true);
-    m_command2 = button(picture5, "Command2", QStringLiteral("Browse"), QStringLiteral("Browse"), {188, 168, 90, 30});
+    m_command2 = addControl<QPushButton>(picture5, "Command2", QStringLiteral("Browse"), {188, 168, 90, 30},
+                                         QStringLiteral("Browse"));
 
-    m_command3 = button(frame1, "Command3", QStringLiteral("BEGIN ARCHIVE"), QStringLiteral("Click here to begin archiving"),
-                        {Body.width() - 14 - 190, Body.height() - 50, 190, 36});
-    m_command1 = button(this, "Command1", QStringLiteral("Close"), QStringLiteral("Click here to close"),
-                        {ClientWidth - 16 - 110, ClientHeight - 50, 110, 34});
+    m_command3 = addControl<QPushButton>(frame1, "Command3", QStringLiteral("BEGIN ARCHIVE"),
+                                         {Body.width() - 14 - 190, Body.height() - 50, 190, 36},
+                                         QStringLiteral("Click here to begin archiving"));
+    m_command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Close"),
+                                         {ClientWidth - 16 - 110, ClientHeight - 50, 110, 34},
+                                         QStringLiteral("Click here to close"));
 
     // The progress frame over the body.
-    m_frame2 = new QFrame(this);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(Body);
+    m_frame2 = addControl<QFrame>(this, "Frame2", {}, Body);
     m_frame2->setFrameShape(QFrame::Box);
     m_frame2->setAutoFillBackground(true);
-    auto* label11 = new QLabel(QStringLiteral("Please Wait"), m_frame2);
-    label11->setObjectName(QStringLiteral("Label11"));
+    auto* label11 = addControl<QLabel>(m_frame2, "Label11", QStringLiteral("Please Wait"));
     QFont bigger = label11->font();
     bigger.setBold(true);
     bigger.setPointSizeF(bigger.pointSizeF() * 1.6);
     label11->setFont(bigger);
-    auto* label10 = new QLabel(QStringLiteral("Your archive is currently being prepared and saved to disk"), m_frame2);
-    label10->setObjectName(QStringLiteral("Label10"));
-    m_label8 = new QLabel(m_frame2);
-    m_label8->setObjectName(QStringLiteral("Label8"));
-    m_progressBar1 = new QProgressBar(m_frame2);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    auto* label10 = addControl<QLabel>(m_frame2, "Label10",
+                                       QStringLiteral("Your archive is currently being prepared and saved to disk"));
+    m_label8 = addControl<QLabel>(m_frame2, "Label8");
+    m_progressBar1 = addControl<QProgressBar>(m_frame2, "ProgressBar1");
     m_progressBar1->setRange(0, 100);
     m_progressBar1->setValue(0);
     m_progressBar1->setTextVisible(false);

@@ -1,5 +1,7 @@
 #include "reports/common/Artwork.h"
 
+#include "platform/gui/Controls.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QLinearGradient>
@@ -149,8 +151,7 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = addControl<QLabel>(parent, name);
     label->setPixmap(picture);
     label->setFixedSize(picture.size() / picture.devicePixelRatio());
     return label;

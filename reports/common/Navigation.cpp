@@ -1,5 +1,7 @@
 #include "reports/common/Navigation.h"
 
+#include "platform/gui/Controls.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,9 +75,7 @@ QPushButton* addWindowButton(QWidget* window, const QString& name, const QString
         row->addStretch(1);
         layout->addLayout(row);
     }
-    auto* button = new QPushButton(caption, window);
-    button->setObjectName(name);
-    button->setToolTip(toolTip);
+    auto* button = addControl<QPushButton>(window, name, caption, {}, toolTip);
     button->setMinimumSize(110, 30);
     row->addWidget(button);
     return button;

@@ -1,5 +1,6 @@
 #include "reports/common/WindowHeader.h"
 
+#include "platform/gui/Controls.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/WindowPlacement.h"
 
@@ -53,17 +54,14 @@ QLabel* addProductPicture(QWidget* window, int x)
 
 QFrame* addRule(QWidget* window, const char* name, int y)
 {
-    auto* rule = new QFrame(window);
-    rule->setObjectName(QLatin1String(name));
-    rule->setGeometry(0, y, window->width(), 2);
+    auto* rule = addControl<QFrame>(window, name, {}, {0, y, window->width(), 2});
     Artwork::setBackground(rule, Navy);
     return rule;
 }
 
 QLabel* addTitle(QWidget* window)
 {
-    auto* title = new QLabel(QStringLiteral("Reports Tool"), window);
-    title->setObjectName(QStringLiteral("Label1"));
+    auto* title = addControl<QLabel>(window, "Label1", QStringLiteral("Reports Tool"));
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(13.5);

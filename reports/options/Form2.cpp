@@ -1,6 +1,7 @@
 #include "reports/options/Form2.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/BrowseForFolder.h"
@@ -57,55 +58,9 @@ const QRect TabsPlace(8, 66, ClientWidth - 16, 540);
 const QStringList TabCaptions = {"Site Data", "User Accounts", "Extensions", "Groups",
                                  "Folders",   "Address Book",  "System",     "Reports"};
 
-template <class T>
-T* named(T* widget, const char* name, const char* toolTip = "")
-{
-    widget->setObjectName(QLatin1String(name));
-    if (*toolTip)
-        widget->setToolTip(QString::fromUtf8(toolTip));
-    return widget;
-}
-
-QGroupBox* frame(QWidget* parent, const char* name, const char* title)
-{
-    return named(new QGroupBox(QString::fromUtf8(title), parent), name);
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* toolTip = "")
-{
-    return named(new QPushButton(QString::fromUtf8(caption), parent), name, toolTip);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    auto* l = named(new QLabel(QString::fromUtf8(text), parent), name);
-    l->setWordWrap(false);
-    return l;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const char* toolTip = "")
-{
-    return named(new QLineEdit(parent), name, toolTip);
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-}
-
-QRadioButton* option(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QRadioButton(QString::fromUtf8(caption), parent), name);
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    return named(new QComboBox(parent), name);
-}
-
 QTreeWidget* list(QWidget* parent, const char* name, const QStringList& headings, const char* toolTip)
 {
-    auto* view = named(new QTreeWidget(parent), name, toolTip);
+    auto* view = addControl<QTreeWidget>(parent, name, {}, {}, QString::fromUtf8(toolTip));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setAllColumnsShowFocus(true);
@@ -120,7 +75,7 @@ QTreeWidget* list(QWidget* parent, const char* name, const QStringList& headings
 
 QListWidget* rightsList(QWidget* parent, const char* name)
 {
-    auto* view = named(new QListWidget(parent), name, "Select access rights");
+    auto* view = addControl<QListWidget>(parent, name, {}, {}, QStringLiteral("Select access rights"));
     FillRightsList(view);
     return view;
 }
@@ -147,7 +102,7 @@ void masked(QLineEdit* edit)
 // A borderless panel of the design, hidden until its handler shows it.
 QFrame* panel(QWidget* parent, const char* name)
 {
-    auto* f = named(new QFrame(parent), name);
+    auto* f = addControl<QFrame>(parent, name);
     f->setFrameShape(QFrame::StyledPanel);
     f->setAutoFillBackground(true);
     f->hide();
@@ -197,8 +152,7 @@ Form2::Form2(Session& session, QWidget* parent)
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    m_tabs = named(new QTabWidget(this), "SSTab1");
-    m_tabs->setGeometry(TabsPlace);
+    m_tabs = addControl<QTabWidget>(this, "SSTab1", {}, TabsPlace);
     using Builder = void (Form2::*)(QWidget*);
     const Builder builders[] = {&Form2::buildSiteDataTab, &Form2::buildUserAccountsTab, &Form2::buildExtensionsTab,
                                 &Form2::buildGroupsTab,   &Form2::buildFoldersTab,      &Form2::buildAddressBookTab,
@@ -210,9 +164,10 @@ Form2::Form2(Session& session, QWidget* parent)
         m_tabs->addTab(page, TabCaptions[i]);
     }
 
-    QPushButton* command1 = button(this, "Command1", "Save and Exit", "Close and save changes");
+    QPushButton* command1 = addControl<QPushButton>(this, "Command1", "Save and Exit", {}, "Close and save changes");
     command1->setGeometry(ClientWidth - 316, ClientHeight - 44, 150, 32);
-    QPushButton* command4 = button(this, "Command4", "Exit Without Saving", "Close without saving changes");
+    QPushButton* command4 =
+        addControl<QPushButton>(this, "Command4", "Exit Without Saving", {}, "Close without saving changes");
     command4->setGeometry(ClientWidth - 158, ClientHeight - 44, 150, 32);
     buildHiddenPanels();
 
@@ -231,19 +186,19 @@ Form2::Form2(Session& session, QWidget* parent)
 
 void Form2::buildSiteDataTab(QWidget* page)
 {
-    auto* frame1 = frame(page, "Frame1", "");
-    auto* label2 = label(frame1, "Label2", "Currently Configured Sites:");
-    auto* label3 = label(frame1, "Label3", "");
+    auto* frame1 = addControl<QGroupBox>(page, "Frame1");
+    auto* label2 = addControl<QLabel>(frame1, "Label2", "Currently Configured Sites:");
+    auto* label3 = addControl<QLabel>(frame1, "Label3");
     QFont bold = label3->font();
     bold.setBold(true);
     label3->setFont(bold);
-    auto* label4 = label(frame1, "Label4",
-                         "Orvane supports a multi-site configuration.     To configure multiple sites (or just a "
-                         "single site) Please click the button below:");
+    auto* label4 = addControl<QLabel>(frame1, "Label4",
+                                      "Orvane supports a multi-site configuration.     To configure multiple sites "
+                                      "(or just a single site) Please click the button below:");
     label4->setWordWrap(true);
-    auto* command42 = button(frame1, "Command42", "Configure Sites");
-    auto* text20 = box(frame1, "Text20");
-    auto* text21 = box(frame1, "Text21");
+    auto* command42 = addControl<QPushButton>(frame1, "Command42", "Configure Sites");
+    auto* text20 = addControl<QLineEdit>(frame1, "Text20");
+    auto* text21 = addControl<QLineEdit>(frame1, "Text21");
     for (QLineEdit* time : {text20, text21})
         time->setMinimumWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16);
     auto* grid1 = new QGridLayout(frame1);
@@ -251,50 +206,52 @@ void Form2::buildSiteDataTab(QWidget* page)
     grid1->addWidget(label3, 0, 1, 1, 3);
     grid1->addWidget(label4, 1, 0, 1, 4);
     grid1->addWidget(command42, 2, 0, 1, 2, Qt::AlignLeft);
-    grid1->addWidget(label(frame1, "Label41", "Open Time:"), 3, 0);
+    grid1->addWidget(addControl<QLabel>(frame1, "Label41", "Open Time:"), 3, 0);
     grid1->addWidget(text20, 3, 1);
-    grid1->addWidget(label(frame1, "Label42", "Closed Time:"), 3, 2);
+    grid1->addWidget(addControl<QLabel>(frame1, "Label42", "Closed Time:"), 3, 2);
     grid1->addWidget(text21, 3, 3);
 
-    auto* frame27 = frame(page, "Frame27", "Serial Settings");
+    auto* frame27 = addControl<QGroupBox>(page, "Frame27", "Serial Settings");
     auto* grid27 = new QGridLayout(frame27);
-    grid27->addWidget(check(frame27, "Check9", "Enable Comm port collection"), 0, 0, 1, 2);
+    grid27->addWidget(addControl<QCheckBox>(frame27, "Check9", "Enable Comm port collection"), 0, 0, 1, 2);
     const char* serialLabels[] = {"Computer Comm Port:", "PBX Baud Rate:", "PBX Parity:", "PBX Bits:", "PBX Stop Bit:"};
     const char* serialCombos[] = {"Combo2", "Combo3", "Combo4", "Combo5", "Combo6"};
     for (int i = 0; i < 5; ++i) {
         grid27->addWidget(new QLabel(QLatin1String(serialLabels[i]), frame27), i + 1, 0);
-        grid27->addWidget(combo(frame27, serialCombos[i]), i + 1, 1);
+        grid27->addWidget(addControl<QComboBox>(frame27, serialCombos[i]), i + 1, 1);
     }
 
-    auto* frame26 = frame(page, "Frame26", "Listen Settings");
+    auto* frame26 = addControl<QGroupBox>(page, "Frame26", "Listen Settings");
     auto* grid26 = new QGridLayout(frame26);
-    grid26->addWidget(check(frame26, "Check8", "Set Collector to Listen"), 0, 0, 1, 2);
-    grid26->addWidget(label(frame26, "Label32", "Listen IP:"), 1, 0);
-    grid26->addWidget(label(frame26, "Label33", ""), 1, 1);
-    grid26->addWidget(label(frame26, "Label31", "Listen Port:"), 2, 0);
-    grid26->addWidget(box(frame26, "Text14"), 2, 1);
+    grid26->addWidget(addControl<QCheckBox>(frame26, "Check8", "Set Collector to Listen"), 0, 0, 1, 2);
+    grid26->addWidget(addControl<QLabel>(frame26, "Label32", "Listen IP:"), 1, 0);
+    grid26->addWidget(addControl<QLabel>(frame26, "Label33"), 1, 1);
+    grid26->addWidget(addControl<QLabel>(frame26, "Label31", "Listen Port:"), 2, 0);
+    grid26->addWidget(addControl<QLineEdit>(frame26, "Text14"), 2, 1);
 
-    auto* frame25 = frame(page, "Frame25", "Proxy Settings");
+    auto* frame25 = addControl<QGroupBox>(page, "Frame25", "Proxy Settings");
     auto* grid25 = new QGridLayout(frame25);
-    grid25->addWidget(check(frame25, "Check7", "Use proxy server to connect to the Internet"), 0, 0, 1, 2);
-    grid25->addWidget(label(frame25, "Label29", "Proxy Server:"), 1, 0);
-    grid25->addWidget(box(frame25, "Text7"), 1, 1);
-    grid25->addWidget(label(frame25, "Label30", "Proxy Port:"), 2, 0);
-    grid25->addWidget(box(frame25, "Text13"), 2, 1);
+    auto* check7 = addControl<QCheckBox>(frame25, "Check7", "Use proxy server to connect to the Internet");
+    grid25->addWidget(check7, 0, 0, 1, 2);
+    grid25->addWidget(addControl<QLabel>(frame25, "Label29", "Proxy Server:"), 1, 0);
+    grid25->addWidget(addControl<QLineEdit>(frame25, "Text7"), 1, 1);
+    grid25->addWidget(addControl<QLabel>(frame25, "Label30", "Proxy Port:"), 2, 0);
+    grid25->addWidget(addControl<QLineEdit>(frame25, "Text13"), 2, 1);
 
-    auto* frame24 = frame(page, "Frame24", "Email Settings");
+    auto* frame24 = addControl<QGroupBox>(page, "Frame24", "Email Settings");
     auto* grid24 = new QGridLayout(frame24);
     const char* mailLabels[][2] = {{"Label15", "SMTP Server:"}, {"Label16", "SMTP Port:"}, {"Label17", "SMTP User:"},
                                    {"Label18", "SMTP Pass:"},   {"Label28", "Server Email:"}};
     const char* mailBoxes[] = {"Text2", "Text3", "Text4", "Text5", "Text6"};
     for (int i = 0; i < 5; ++i) {
-        grid24->addWidget(label(frame24, mailLabels[i][0], mailLabels[i][1]), i, 0);
-        grid24->addWidget(box(frame24, mailBoxes[i]), i, 1, 1, 2);
+        grid24->addWidget(addControl<QLabel>(frame24, mailLabels[i][0], mailLabels[i][1]), i, 0);
+        grid24->addWidget(addControl<QLineEdit>(frame24, mailBoxes[i]), i, 1, 1, 2);
     }
     masked(control<QLineEdit>(QStringLiteral("Text5")));
-    grid24->addWidget(check(frame24, "Check6", "SMTP Server Requires Authentication"), 5, 0, 1, 3);
-    grid24->addWidget(check(frame24, "Check5", "SMTP Requires SSL"), 6, 0, 1, 3);
-    grid24->addLayout(buttonRow({button(frame24, "Command49", "Test Email"), button(frame24, "Command50", "Test Attach")}),
+    grid24->addWidget(addControl<QCheckBox>(frame24, "Check6", "SMTP Server Requires Authentication"), 5, 0, 1, 3);
+    grid24->addWidget(addControl<QCheckBox>(frame24, "Check5", "SMTP Requires SSL"), 6, 0, 1, 3);
+    grid24->addLayout(buttonRow({addControl<QPushButton>(frame24, "Command49", "Test Email"),
+                                 addControl<QPushButton>(frame24, "Command50", "Test Attach")}),
                       7, 0, 1, 3);
 
     auto* grid = new QGridLayout(page);
@@ -311,56 +268,58 @@ void Form2::buildSiteDataTab(QWidget* page)
 
 void Form2::buildUserAccountsTab(QWidget* page)
 {
-    auto* frame5 = frame(page, "Frame5", "User Accounts");
+    auto* frame5 = addControl<QGroupBox>(page, "Frame5", "User Accounts");
     auto* listView2 = list(frame5, "ListView2", {"Username", "Email"}, "Click to select a user account");
-    auto* command14 = button(frame5, "Command14", "Access", "Click to set account access rights");
+    auto* command14 = addControl<QPushButton>(frame5, "Command14", "Access", {}, "Click to set account access rights");
     command14->hide();
     auto* layout5 = new QVBoxLayout(frame5);
     layout5->addWidget(listView2);
-    layout5->addLayout(buttonRow({button(frame5, "Command9", "Add", "Click to add an account"),
-                                  button(frame5, "Command10", "Edit", "Click to edit selected account"),
-                                  button(frame5, "Command11", "Delete", "Click to delete selected account"),
-                                  command14}));
+    layout5->addLayout(buttonRow(
+        {addControl<QPushButton>(frame5, "Command9", "Add", {}, "Click to add an account"),
+         addControl<QPushButton>(frame5, "Command10", "Edit", {}, "Click to edit selected account"),
+         addControl<QPushButton>(frame5, "Command11", "Delete", {}, "Click to delete selected account"), command14}));
 
-    auto* frame16 = frame(page, "Frame16", "User Groups");
+    auto* frame16 = addControl<QGroupBox>(page, "Frame16", "User Groups");
     auto* listView6 = list(frame16, "ListView6", {""}, "Select a group");
     auto* layout16 = new QVBoxLayout(frame16);
     layout16->addWidget(listView6);
-    layout16->addLayout(buttonRow({button(frame16, "Command32", "Add", "Add a user group"),
-                                   button(frame16, "Command33", "Edit", "Edit selected user group"),
-                                   button(frame16, "Command34", "Delete", "Delete selected user group")}));
+    layout16->addLayout(
+        buttonRow({addControl<QPushButton>(frame16, "Command32", "Add", {}, "Add a user group"),
+                   addControl<QPushButton>(frame16, "Command33", "Edit", {}, "Edit selected user group"),
+                   addControl<QPushButton>(frame16, "Command34", "Delete", {}, "Delete selected user group")}));
 
     // The user frame, over the account list while an account is added or edited.
-    auto* frame6 = frame(page, "Frame6", "%TASK% User");
+    auto* frame6 = addControl<QGroupBox>(page, "Frame6", "%TASK% User");
     frame6->setAutoFillBackground(true);
     auto* grid6 = new QGridLayout(frame6);
-    auto* text11 = box(frame6, "Text11", "Enter password");
+    auto* text11 = addControl<QLineEdit>(frame6, "Text11", {}, {}, "Enter password");
     masked(text11);
-    grid6->addWidget(label(frame6, "Label10", "Username:"), 0, 0);
-    grid6->addWidget(box(frame6, "Text10", "Enter username"), 0, 1);
-    grid6->addWidget(label(frame6, "Label11", "Password:"), 1, 0);
+    grid6->addWidget(addControl<QLabel>(frame6, "Label10", "Username:"), 0, 0);
+    grid6->addWidget(addControl<QLineEdit>(frame6, "Text10", {}, {}, "Enter username"), 0, 1);
+    grid6->addWidget(addControl<QLabel>(frame6, "Label11", "Password:"), 1, 0);
     grid6->addWidget(text11, 1, 1);
-    grid6->addWidget(label(frame6, "Label12", "Email:"), 2, 0);
-    grid6->addWidget(box(frame6, "Text12", "Enter email address"), 2, 1);
-    grid6->addWidget(label(frame6, "Label27", "Group or Individual Permissions:"), 3, 0, 1, 2);
-    grid6->addWidget(combo(frame6, "Combo1"), 4, 0, 1, 2);
+    grid6->addWidget(addControl<QLabel>(frame6, "Label12", "Email:"), 2, 0);
+    grid6->addWidget(addControl<QLineEdit>(frame6, "Text12", {}, {}, "Enter email address"), 2, 1);
+    grid6->addWidget(addControl<QLabel>(frame6, "Label27", "Group or Individual Permissions:"), 3, 0, 1, 2);
+    grid6->addWidget(addControl<QComboBox>(frame6, "Combo1"), 4, 0, 1, 2);
     grid6->addWidget(rightsList(frame6, "List3"), 5, 0, 1, 2);
-    grid6->addLayout(buttonRow({button(frame6, "Command12", "Save", "Click to save changes"),
-                                button(frame6, "Command13", "Cancel", "Click to cancel changes")}),
+    grid6->addLayout(buttonRow({addControl<QPushButton>(frame6, "Command12", "Save", {}, "Click to save changes"),
+                                addControl<QPushButton>(frame6, "Command13", "Cancel", {}, "Click to cancel changes")}),
                      6, 0, 1, 2);
     frame6->hide();
 
     // The group frame, over the group list while a group is added or edited.
-    auto* frame17 = frame(page, "Frame17", "%GROUP%");
+    auto* frame17 = addControl<QGroupBox>(page, "Frame17", "%GROUP%");
     frame17->setAutoFillBackground(true);
     auto* grid17 = new QGridLayout(frame17);
-    grid17->addWidget(label(frame17, "Label25", "Group Name:"), 0, 0);
-    grid17->addWidget(box(frame17, "Text19", "Enter a group name"), 0, 1);
-    grid17->addWidget(label(frame17, "Label26", "Group Access:"), 1, 0, 1, 2);
+    grid17->addWidget(addControl<QLabel>(frame17, "Label25", "Group Name:"), 0, 0);
+    grid17->addWidget(addControl<QLineEdit>(frame17, "Text19", {}, {}, "Enter a group name"), 0, 1);
+    grid17->addWidget(addControl<QLabel>(frame17, "Label26", "Group Access:"), 1, 0, 1, 2);
     grid17->addWidget(rightsList(frame17, "List2"), 2, 0, 1, 2);
-    grid17->addLayout(buttonRow({button(frame17, "Command35", "Save", "Save changes to user group"),
-                                 button(frame17, "Command36", "Cancel", "Cancel user group changes")}),
-                      3, 0, 1, 2);
+    grid17->addLayout(
+        buttonRow({addControl<QPushButton>(frame17, "Command35", "Save", {}, "Save changes to user group"),
+                   addControl<QPushButton>(frame17, "Command36", "Cancel", {}, "Cancel user group changes")}),
+        3, 0, 1, 2);
     frame17->hide();
 
     auto* grid = new QGridLayout(page);
@@ -374,32 +333,35 @@ void Form2::buildUserAccountsTab(QWidget* page)
 
 void Form2::buildExtensionsTab(QWidget* page)
 {
-    auto* frame2 = frame(page, "Frame2", "Extensions Data");
+    auto* frame2 = addControl<QGroupBox>(page, "Frame2", "Extensions Data");
     auto* listView1 = list(frame2, "ListView1", {"Extension Number", "Name"}, "Click to select an extension");
     auto* layout2 = new QVBoxLayout(frame2);
     layout2->addWidget(listView1);
-    layout2->addLayout(buttonRow({button(frame2, "Command2", "Get From Data", "Click to get extensions from call data"),
-                                  button(frame2, "Command3", "Add", "Click to add an extension"),
-                                  button(frame2, "Command5", "Edit", "Click to edit selected extension"),
-                                  button(frame2, "Command6", "Delete", "Click to delete selected extension")}));
+    layout2->addLayout(buttonRow(
+        {addControl<QPushButton>(frame2, "Command2", "Get From Data", {}, "Click to get extensions from call data"),
+         addControl<QPushButton>(frame2, "Command3", "Add", {}, "Click to add an extension"),
+         addControl<QPushButton>(frame2, "Command5", "Edit", {}, "Click to edit selected extension"),
+         addControl<QPushButton>(frame2, "Command6", "Delete", {}, "Click to delete selected extension")}));
 
     QFrame* frame3 = panel(page, "Frame3");
     auto* layout3 = new QVBoxLayout(frame3);
-    layout3->addWidget(label(frame3, "Label6", "Please Wait..."), 0, Qt::AlignCenter);
-    layout3->addWidget(label(frame3, "Label7", "Building Extension List"), 0, Qt::AlignCenter);
+    layout3->addWidget(addControl<QLabel>(frame3, "Label6", "Please Wait..."), 0, Qt::AlignCenter);
+    layout3->addWidget(addControl<QLabel>(frame3, "Label7", "Building Extension List"), 0, Qt::AlignCenter);
 
     QFrame* frame4 = panel(page, "Frame4");
     auto* grid4 = new QGridLayout(frame4);
-    auto* text8 = box(frame4, "Text8");
+    auto* text8 = addControl<QLineEdit>(frame4, "Text8");
     text8->setReadOnly(true);
-    auto* text9 = box(frame4, "Text9");
+    auto* text9 = addControl<QLineEdit>(frame4, "Text9");
     text9->setMaxLength(45);
-    grid4->addWidget(label(frame4, "Label5", "Edit Extension"), 0, 0, 1, 2);
-    grid4->addWidget(label(frame4, "Label8", "Number:"), 1, 0);
+    grid4->addWidget(addControl<QLabel>(frame4, "Label5", "Edit Extension"), 0, 0, 1, 2);
+    grid4->addWidget(addControl<QLabel>(frame4, "Label8", "Number:"), 1, 0);
     grid4->addWidget(text8, 1, 1);
-    grid4->addWidget(label(frame4, "Label9", "Name:"), 2, 0);
+    grid4->addWidget(addControl<QLabel>(frame4, "Label9", "Name:"), 2, 0);
     grid4->addWidget(text9, 2, 1);
-    grid4->addLayout(buttonRow({button(frame4, "Command8", "Save"), button(frame4, "Command7", "Cancel")}), 3, 0, 1, 2);
+    grid4->addLayout(buttonRow({addControl<QPushButton>(frame4, "Command8", "Save"),
+                                addControl<QPushButton>(frame4, "Command7", "Cancel")}),
+                     3, 0, 1, 2);
 
     auto* grid = new QGridLayout(page);
     grid->addWidget(frame2, 0, 0, 1, 2);
@@ -409,24 +371,25 @@ void Form2::buildExtensionsTab(QWidget* page)
 
 void Form2::buildGroupsTab(QWidget* page)
 {
-    auto* frame18 = frame(page, "Frame18", "Group Name");
+    auto* frame18 = addControl<QGroupBox>(page, "Frame18", "Group Name");
     (new QVBoxLayout(frame18))->addWidget(list(frame18, "ListView3", {""}, "Click to select a group"));
-    auto* frame19 = frame(page, "Frame19", "Group Members");
+    auto* frame19 = addControl<QGroupBox>(page, "Frame19", "Group Members");
     (new QVBoxLayout(frame19))->addWidget(list(frame19, "ListView4", {""}, ""));
 
-    auto* frame8 = frame(page, "Frame8", "Groups");
-    frame8->setLayout(buttonRow({button(frame8, "Command19", "Add Group", "Click to add a group"),
-                                 button(frame8, "Command20", "Add Member", "Click to add a group member"),
-                                 button(frame8, "Command21", "Delete Group", "Click to delete selected group"),
-                                 button(frame8, "Command22", "Delete Member", "Click to delete selected group member")}));
+    auto* frame8 = addControl<QGroupBox>(page, "Frame8", "Groups");
+    frame8->setLayout(buttonRow(
+        {addControl<QPushButton>(frame8, "Command19", "Add Group", {}, "Click to add a group"),
+         addControl<QPushButton>(frame8, "Command20", "Add Member", {}, "Click to add a group member"),
+         addControl<QPushButton>(frame8, "Command21", "Delete Group", {}, "Click to delete selected group"),
+         addControl<QPushButton>(frame8, "Command22", "Delete Member", {}, "Click to delete selected group member")}));
 
     QFrame* frame9 = panel(page, "Frame9");
     auto* grid9 = new QGridLayout(frame9);
-    grid9->addWidget(label(frame9, "Label19", "Add Group"), 0, 0, 1, 2);
-    grid9->addWidget(label(frame9, "Label20", "Extension Number:"), 1, 0);
-    grid9->addWidget(box(frame9, "Text15", "Enter an extension number"), 1, 1);
-    grid9->addLayout(buttonRow({button(frame9, "Command23", "Save", "Click to save changes"),
-                                button(frame9, "Command24", "Cancel", "Click to cancel changes")}),
+    grid9->addWidget(addControl<QLabel>(frame9, "Label19", "Add Group"), 0, 0, 1, 2);
+    grid9->addWidget(addControl<QLabel>(frame9, "Label20", "Extension Number:"), 1, 0);
+    grid9->addWidget(addControl<QLineEdit>(frame9, "Text15", {}, {}, "Enter an extension number"), 1, 1);
+    grid9->addLayout(buttonRow({addControl<QPushButton>(frame9, "Command23", "Save", {}, "Click to save changes"),
+                                addControl<QPushButton>(frame9, "Command24", "Cancel", {}, "Click to cancel changes")}),
                      2, 0, 1, 2);
 
     auto* grid = new QGridLayout(page);
@@ -439,14 +402,14 @@ void Form2::buildGroupsTab(QWidget* page)
 
 void Form2::buildFoldersTab(QWidget* page)
 {
-    auto* frame10 = frame(page, "Frame10", "Custom Reports");
+    auto* frame10 = addControl<QGroupBox>(page, "Frame10", "Custom Reports");
     auto* row10 = new QHBoxLayout(frame10);
-    row10->addWidget(box(frame10, "Text16", "Enter location of custom reports"));
-    row10->addWidget(button(frame10, "Command25", "Browse", "Browse for folder"));
-    auto* frame21 = frame(page, "Frame21", "Company Docs");
+    row10->addWidget(addControl<QLineEdit>(frame10, "Text16", {}, {}, "Enter location of custom reports"));
+    row10->addWidget(addControl<QPushButton>(frame10, "Command25", "Browse", {}, "Browse for folder"));
+    auto* frame21 = addControl<QGroupBox>(page, "Frame21", "Company Docs");
     auto* row21 = new QHBoxLayout(frame21);
-    row21->addWidget(box(frame21, "Text1"));
-    row21->addWidget(button(frame21, "Command45", "Browse", "Browse for folder"));
+    row21->addWidget(addControl<QLineEdit>(frame21, "Text1"));
+    row21->addWidget(addControl<QPushButton>(frame21, "Command45", "Browse", {}, "Browse for folder"));
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(frame10);
@@ -456,85 +419,89 @@ void Form2::buildFoldersTab(QWidget* page)
 
 void Form2::buildAddressBookTab(QWidget* page)
 {
-    auto* frame13 = frame(page, "Frame13", "Current Numbers");
+    auto* frame13 = addControl<QGroupBox>(page, "Frame13", "Current Numbers");
     (new QVBoxLayout(frame13))->addWidget(list(frame13, "ListView5", {"Name", "Number"}, "Click to select number"));
 
     QFrame* frame14 = panel(page, "Frame14");
     auto* grid14 = new QGridLayout(frame14);
-    grid14->addWidget(label(frame14, "Label22", "%TASK% Number"), 0, 0, 1, 2);
-    grid14->addWidget(label(frame14, "Label23", "Name: "), 1, 0);
-    grid14->addWidget(box(frame14, "Text17", "Enter a name"), 1, 1);
-    grid14->addWidget(label(frame14, "Label24", "Number: "), 2, 0);
-    grid14->addWidget(box(frame14, "Text18", "Enter a number"), 2, 1);
-    grid14->addLayout(buttonRow({button(frame14, "Command30", "Save", "Click to save changes"),
-                                 button(frame14, "Command31", "Cancel", "Click to cancel changes")}),
-                      3, 0, 1, 2);
+    grid14->addWidget(addControl<QLabel>(frame14, "Label22", "%TASK% Number"), 0, 0, 1, 2);
+    grid14->addWidget(addControl<QLabel>(frame14, "Label23", "Name: "), 1, 0);
+    grid14->addWidget(addControl<QLineEdit>(frame14, "Text17", {}, {}, "Enter a name"), 1, 1);
+    grid14->addWidget(addControl<QLabel>(frame14, "Label24", "Number: "), 2, 0);
+    grid14->addWidget(addControl<QLineEdit>(frame14, "Text18", {}, {}, "Enter a number"), 2, 1);
+    grid14->addLayout(
+        buttonRow({addControl<QPushButton>(frame14, "Command30", "Save", {}, "Click to save changes"),
+                   addControl<QPushButton>(frame14, "Command31", "Cancel", {}, "Click to cancel changes")}),
+        3, 0, 1, 2);
 
-    auto* command53 = button(page, "Command53", "Outlook");
+    auto* command53 = addControl<QPushButton>(page, "Command53", "Outlook");
     command53->hide();
     auto* grid = new QGridLayout(page);
     grid->addWidget(frame13, 0, 0);
     grid->addWidget(frame14, 0, 0, Qt::AlignCenter);
-    grid->addLayout(buttonRow({button(page, "Command26", "Add Number", "Click to add a number"),
-                               button(page, "Command27", "Edit Number", "Click to edit selected number"),
-                               button(page, "Command28", "Delete Number", "Click to delete selected number"),
-                               button(page, "Command29", "Import CSV", "Click to import CSV of numbers"), command53}),
-                    1, 0);
+    grid->addLayout(
+        buttonRow({addControl<QPushButton>(page, "Command26", "Add Number", {}, "Click to add a number"),
+                   addControl<QPushButton>(page, "Command27", "Edit Number", {}, "Click to edit selected number"),
+                   addControl<QPushButton>(page, "Command28", "Delete Number", {}, "Click to delete selected number"),
+                   addControl<QPushButton>(page, "Command29", "Import CSV", {}, "Click to import CSV of numbers"),
+                   command53}),
+        1, 0);
 }
 
 void Form2::buildSystemTab(QWidget* page)
 {
-    auto* frame11 = frame(page, "Frame11", "System Settings");
+    auto* frame11 = addControl<QGroupBox>(page, "Frame11", "System Settings");
     auto* layout11 = new QVBoxLayout(frame11);
-    layout11->addWidget(check(frame11, "Check1", "Include 'lost' calls in call records"));
-    layout11->addWidget(check(frame11, "Check2", "Use New Style Reports"));
-    layout11->addWidget(check(frame11, "Check10", "Compute call costs per report"));
-    auto* frame12 = frame(frame11, "Frame12", "Providers");
+    layout11->addWidget(addControl<QCheckBox>(frame11, "Check1", "Include 'lost' calls in call records"));
+    layout11->addWidget(addControl<QCheckBox>(frame11, "Check2", "Use New Style Reports"));
+    layout11->addWidget(addControl<QCheckBox>(frame11, "Check10", "Compute call costs per report"));
+    auto* frame12 = addControl<QGroupBox>(frame11, "Frame12", "Providers");
     auto* layout12 = new QVBoxLayout(frame12);
-    layout12->addWidget(option(frame12, "Option4", "Use Area Codes"));
-    layout12->addWidget(option(frame12, "Option5", "Use Provider Names"));
-    layout12->addWidget(check(frame12, "Check11", "Show Area code in report"));
+    layout12->addWidget(addControl<QRadioButton>(frame12, "Option4", "Use Area Codes"));
+    layout12->addWidget(addControl<QRadioButton>(frame12, "Option5", "Use Provider Names"));
+    layout12->addWidget(addControl<QCheckBox>(frame12, "Check11", "Show Area code in report"));
     layout11->addWidget(frame12);
 
-    auto* frame20 = frame(page, "Frame20", "Language and Currency");
+    auto* frame20 = addControl<QGroupBox>(page, "Frame20", "Language and Currency");
     auto* grid20 = new QGridLayout(frame20);
     grid20->addWidget(new QLabel(QStringLiteral("Currency:"), frame20), 0, 0);
-    grid20->addWidget(combo(frame20, "Combo7"), 0, 1);
+    grid20->addWidget(addControl<QComboBox>(frame20, "Combo7"), 0, 1);
     const char* languages[][2] = {{"Option9", "English"}, {"Option10", "French"},   {"Option11", "Spanish"},
                                   {"Option12", "German"},  {"Option13", "Italian"}, {"Option14", "Japanese"}};
     for (int i = 0; i < 6; ++i)
-        grid20->addWidget(option(frame20, languages[i][0], languages[i][1]), 1 + i / 2, i % 2);
+        grid20->addWidget(addControl<QRadioButton>(frame20, languages[i][0], languages[i][1]), 1 + i / 2, i % 2);
 
-    auto* frame22 = frame(page, "Frame22", "Debug Logging");
+    auto* frame22 = addControl<QGroupBox>(page, "Frame22", "Debug Logging");
     auto* grid22 = new QGridLayout(frame22);
     auto* marker = Artwork::pictureLabel(frame22, QStringLiteral("Image5"), Artwork::stepMarker(QColor(205, 0, 0), 12));
-    grid22->addWidget(check(frame22, "Check3", "Enabled?"), 0, 0, 1, 2);
+    grid22->addWidget(addControl<QCheckBox>(frame22, "Check3", "Enabled?"), 0, 0, 1, 2);
     grid22->addWidget(marker, 1, 0);
-    auto* label21 = label(frame22, "Label21", "Indicates this could impact on system performance.");
+    auto* label21 = addControl<QLabel>(frame22, "Label21", "Indicates this could impact on system performance.");
     label21->setWordWrap(true);
     grid22->addWidget(label21, 1, 1);
     grid22->setColumnStretch(1, 1);
 
-    auto* frame23 = frame(page, "Frame23", "Auto Backup");
+    auto* frame23 = addControl<QGroupBox>(page, "Frame23", "Auto Backup");
     auto* grid23 = new QGridLayout(frame23);
-    auto* check4 = check(frame23, "Check4", "Enabled?");
+    auto* check4 = addControl<QCheckBox>(frame23, "Check4", "Enabled?");
     check4->hide();
-    auto* state = label(frame23, "BackupState", "");
+    auto* state = addControl<QLabel>(frame23, "BackupState");
     state->setWordWrap(true);
     grid23->addWidget(state, 0, 0, 1, 2);
-    grid23->addLayout(buttonRow({button(frame23, "Command47", "Enable"), button(frame23, "Command48", "Disable")}), 1, 0,
-                      1, 2);
+    grid23->addLayout(buttonRow({addControl<QPushButton>(frame23, "Command47", "Enable"),
+                                 addControl<QPushButton>(frame23, "Command48", "Disable")}),
+                      1, 0, 1, 2);
 
-    auto* frame29 = frame(page, "Frame29", "Serial Commands");
-    (new QVBoxLayout(frame29))->addWidget(named(new QPlainTextEdit(frame29), "Text22"));
-    auto* frame30 = frame(page, "Frame30", "IP Commands");
-    (new QVBoxLayout(frame30))->addWidget(named(new QPlainTextEdit(frame30), "Text23"));
+    auto* frame29 = addControl<QGroupBox>(page, "Frame29", "Serial Commands");
+    (new QVBoxLayout(frame29))->addWidget(addControl<QPlainTextEdit>(frame29, "Text22"));
+    auto* frame30 = addControl<QGroupBox>(page, "Frame30", "IP Commands");
+    (new QVBoxLayout(frame30))->addWidget(addControl<QPlainTextEdit>(frame30, "Text23"));
 
     auto* buttons = new QVBoxLayout;
     for (const auto& [name, caption] : {std::pair{"Command43", "Edit Custom Mappings"},
                                         std::pair{"Command46", "Edit Call Costings"},
                                         std::pair{"Command51", "Compute Costs"}, std::pair{"Command54", "Access Logging"}})
-        buttons->addWidget(button(page, name, caption));
+        buttons->addWidget(addControl<QPushButton>(page, name, caption));
     buttons->addStretch();
 
     auto* grid = new QGridLayout(page);
@@ -555,7 +522,7 @@ void Form2::buildReportsTab(QWidget* page)
     // A miniature report: the page (Shape1) with the logo (Image6), the title
     // bar (Shape2), the table header (Line2), the divide lines (Line4 ..
     // Line21), the total bar (Line3) and two column rules (Line22, Line23).
-    auto* preview = named(new QFrame(page), "Shape1");
+    auto* preview = addControl<QFrame>(page, "Shape1");
     preview->setFixedSize(330, 330);
     preview->setFrameShape(QFrame::Box);
     Artwork::setBackground(preview, Qt::white);
@@ -563,8 +530,7 @@ void Form2::buildReportsTab(QWidget* page)
                                          Artwork::productBanner(120, 32, Qt::white, QColor(0, 0, 128)));
     image6->move(12, 10);
     auto place = [preview](const char* name, const QRect& where, const QColor& colour) {
-        auto* element = named(new QFrame(preview), name);
-        element->setGeometry(where);
+        auto* element = addControl<QFrame>(preview, name, {}, where);
         Artwork::setBackground(element, colour);
         return element;
     };
@@ -576,7 +542,8 @@ void Form2::buildReportsTab(QWidget* page)
     place("Line22", QRect(110, 96, 1, 206), QColor(200, 200, 200));
     place("Line23", QRect(220, 96, 1, 206), QColor(200, 200, 200));
 
-    auto* dialog = named(new QColorDialog(this), "CommonDialog2");
+    auto* dialog = new QColorDialog(this);
+    dialog->setObjectName(QStringLiteral("CommonDialog2"));
     dialog->hide();
 
     auto* colourButtons = new QVBoxLayout;
@@ -585,22 +552,23 @@ void Form2::buildReportsTab(QWidget* page)
                                                               {"Command39", "Table Header Colour"},
                                                               {"Command40", "Table Divide Colour"},
                                                               {"Command41", "Total Bar Colour"}};
-        colourButtons->addWidget(button(page, colour.button.toLatin1().constData(), captions.value(colour.button)));
+        colourButtons->addWidget(
+            addControl<QPushButton>(page, colour.button.toLatin1().constData(), captions.value(colour.button)));
     }
-    colourButtons->addWidget(button(page, "Command37", "Restore Defaults"));
+    colourButtons->addWidget(addControl<QPushButton>(page, "Command37", "Restore Defaults"));
     colourButtons->addSpacing(16);
-    auto* alignment = named(new QWidget(page), "Alignment");
+    auto* alignment = addControl<QWidget>(page, "Alignment");
     auto* alignRow = new QHBoxLayout(alignment);
     alignRow->setContentsMargins(0, 0, 0, 0);
-    alignRow->addWidget(label(alignment, "Label43", "Text Alignment"));
-    alignRow->addWidget(option(alignment, "Option1", "Left"));
-    alignRow->addWidget(option(alignment, "Option2", "Centre"));
-    alignRow->addWidget(option(alignment, "Option3", "Right"));
+    alignRow->addWidget(addControl<QLabel>(alignment, "Label43", "Text Alignment"));
+    alignRow->addWidget(addControl<QRadioButton>(alignment, "Option1", "Left"));
+    alignRow->addWidget(addControl<QRadioButton>(alignment, "Option2", "Centre"));
+    alignRow->addWidget(addControl<QRadioButton>(alignment, "Option3", "Right"));
     alignRow->addStretch();
     colourButtons->addWidget(alignment);
     colourButtons->addStretch();
-    colourButtons->addWidget(button(page, "Command44", "Scheduled Reports"));
-    colourButtons->addWidget(button(page, "Command52", "Cover/Backing"));
+    colourButtons->addWidget(addControl<QPushButton>(page, "Command44", "Scheduled Reports"));
+    colourButtons->addWidget(addControl<QPushButton>(page, "Command52", "Cover/Backing"));
 
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(preview, 0, Qt::AlignTop);
@@ -612,25 +580,26 @@ void Form2::buildReportsTab(QWidget* page)
 void Form2::buildHiddenPanels()
 {
     // The permission editor, over the tabs.
-    auto* frame7 = frame(this, "Frame7", "Set Access Details");
+    auto* frame7 = addControl<QGroupBox>(this, "Frame7", "Set Access Details");
     frame7->setGeometry(TabsPlace.adjusted(120, 20, -120, -20));
     frame7->setAutoFillBackground(true);
     auto* grid7 = new QGridLayout(frame7);
-    grid7->addWidget(label(frame7, "Label13", "Set Access Details"), 0, 0);
-    grid7->addWidget(label(frame7, "Label14", "User: <USERNAME>"), 1, 0);
+    grid7->addWidget(addControl<QLabel>(frame7, "Label13", "Set Access Details"), 0, 0);
+    grid7->addWidget(addControl<QLabel>(frame7, "Label14", "User: <USERNAME>"), 1, 0);
     grid7->addWidget(rightsList(frame7, "List1"), 2, 0);
-    grid7->addLayout(buttonRow({button(frame7, "Command17", "Select All", "Click here to select all items"),
-                                button(frame7, "Command18", "Unselect All", "Click here to clear all items"),
-                                button(frame7, "Command15", "Save", "Click here to save changes"),
-                                button(frame7, "Command16", "Cancel", "Click here to cancel changes")}),
-                     3, 0);
+    grid7->addLayout(
+        buttonRow({addControl<QPushButton>(frame7, "Command17", "Select All", {}, "Click here to select all items"),
+                   addControl<QPushButton>(frame7, "Command18", "Unselect All", {}, "Click here to clear all items"),
+                   addControl<QPushButton>(frame7, "Command15", "Save", {}, "Click here to save changes"),
+                   addControl<QPushButton>(frame7, "Command16", "Cancel", {}, "Click here to cancel changes")}),
+        3, 0);
     frame7->hide();
 
     // The busy panel of the cost computation.
     QFrame* frame28 = panel(this, "Frame28");
     auto* layout28 = new QVBoxLayout(frame28);
-    layout28->addWidget(label(frame28, "Label40", "Calculating Call Costings"), 0, Qt::AlignCenter);
-    layout28->addWidget(label(frame28, "Label39", "Please Wait..."), 0, Qt::AlignCenter);
+    layout28->addWidget(addControl<QLabel>(frame28, "Label40", "Calculating Call Costings"), 0, Qt::AlignCenter);
+    layout28->addWidget(addControl<QLabel>(frame28, "Label39", "Please Wait..."), 0, Qt::AlignCenter);
     auto* bar28 = new QProgressBar(frame28);
     bar28->setObjectName(QStringLiteral("ProgressBar28"));
     layout28->addWidget(bar28);

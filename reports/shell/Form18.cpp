@@ -1,6 +1,7 @@
 #include "reports/shell/Form18.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/PictureBox.h"
 #include "reports/common/ProgramValues.h"
@@ -31,9 +32,7 @@ const QColor Blue(0, 0, 255);
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& place, bool bold = false)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
+    auto* l = addControl<QLabel>(parent, name, text, place);
     if (bold) {
         QFont font = l->font();
         font.setBold(true);

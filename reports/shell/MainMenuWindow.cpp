@@ -1,4 +1,5 @@
 #include "reports/shell/MainMenuWindow.h"
+#include "platform/gui/Controls.h"
 
 #include "reports/backup/Form4.h"
 #include "reports/backup/Form9.h"
@@ -64,16 +65,6 @@ void writeLoggedOut(const QString& user)
     CloseDatabase();
 }
 
-QPushButton* footerButton(QWidget* parent, const char* name, const char* caption, const QRect& place,
-                          const char* tip = "")
-{
-    auto* button = new QPushButton(QLatin1String(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
-    button->setToolTip(QLatin1String(tip));
-    return button;
-}
-
 } // namespace
 
 MainMenuWindow::MainMenuWindow(Session& session, const MainWindowClosing& closing, QWidget* parent)
@@ -110,21 +101,16 @@ MainMenuWindow::Item& MainMenuWindow::addItem(const QRect& captionPlace, const Q
     Item item;
     item.hoverColour = d.hover;
     item.hovers = i != ExportItem;
-    item.caption = new QLabel(QString::fromLatin1(d.caption), this);
-    item.caption->setObjectName(QStringLiteral("Label%1").arg(i + 3));
+    item.caption = addControl<QLabel>(this, QStringLiteral("Label%1").arg(i + 3), QString::fromLatin1(d.caption),
+                                      captionPlace, QString::fromLatin1(d.tip));
     item.caption->setFont(captionFont);
-    item.caption->setGeometry(captionPlace);
-    item.caption->setToolTip(QString::fromLatin1(d.tip));
     item.caption->setCursor(Qt::PointingHandCursor);
     item.caption->setMouseTracking(true);
     item.caption->installEventFilter(this);
-    item.underline = new QFrame(this);
-    item.underline->setObjectName(QStringLiteral("Line%1").arg(i + 2));
-    item.underline->setGeometry(underlinePlace);
+    item.underline = addControl<QFrame>(this, QStringLiteral("Line%1").arg(i + 2), {}, underlinePlace);
     item.underline->hide();
-    item.action = new QPushButton(QString::fromLatin1(d.caption), this);
-    item.action->setObjectName(QStringLiteral("Command%1").arg(i + 2));
-    item.action->setGeometry(110 + i * 75, ClientHeight + 10, 70, 25);
+    item.action = addControl<QPushButton>(this, QStringLiteral("Command%1").arg(i + 2), QString::fromLatin1(d.caption),
+                                          {110 + i * 75, ClientHeight + 10, 70, 25});
     connect(item.action, &QPushButton::clicked, this, [this, i] { openItem(i); });
     m_items.append(item);
     return m_items.last();
@@ -132,9 +118,8 @@ MainMenuWindow::Item& MainMenuWindow::addItem(const QRect& captionPlace, const Q
 
 void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace)
 {
-    m_label9 = new QLabel(QStringLiteral("About Orvane Reports"), this);
-    m_label9->setObjectName(QStringLiteral("Label9"));
-    m_label9->setToolTip(QStringLiteral("Click here to find out more"));
+    m_label9 = addControl<QLabel>(this, "Label9", QStringLiteral("About Orvane Reports"), {},
+                                  QStringLiteral("Click here to find out more"));
     QFont aboutFont = m_label9->font();
     aboutFont.setBold(true);
     aboutFont.setPointSizeF(9.75);
@@ -142,8 +127,7 @@ void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace
     m_label9->setGeometry(aboutPlace);
     m_label9->setCursor(Qt::PointingHandCursor);
 
-    m_label10 = new QLabel(UpdateOutcomes::BeforeCheck.caption, this);
-    m_label10->setObjectName(QStringLiteral("Label10"));
+    m_label10 = addControl<QLabel>(this, "Label10", UpdateOutcomes::BeforeCheck.caption);
     QFont statusFont = m_label10->font();
     statusFont.setBold(true);
     statusFont.setPointSizeF(8.25);
@@ -155,12 +139,13 @@ void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace
         label->installEventFilter(this);
     }
 
-    QPushButton* command9 = footerButton(this, "Command9", "Logout", QRect(ClientWidth - 226, 302, 100, 30),
-                                         "Click here to logout");
-    QPushButton* command8 = footerButton(this, "Command8", "Exit Reports", QRect(ClientWidth - 116, 302, 100, 30),
-                                         "Click here to exit");
+    auto* command9 = addControl<QPushButton>(this, "Command9", QStringLiteral("Logout"),
+                                             {ClientWidth - 226, 302, 100, 30}, QStringLiteral("Click here to logout"));
+    auto* command8 = addControl<QPushButton>(this, "Command8", QStringLiteral("Exit Reports"),
+                                             {ClientWidth - 116, 302, 100, 30}, QStringLiteral("Click here to exit"));
     // The Exit action, below the client area like the item actions.
-    QPushButton* command1 = footerButton(this, "Command1", "Exit Application", QRect(0, ClientHeight + 10, 100, 25));
+    auto* command1 =
+        addControl<QPushButton>(this, "Command1", QStringLiteral("Exit Application"), {0, ClientHeight + 10, 100, 25});
     connect(command1, &QPushButton::clicked, this, &MainMenuWindow::exitReports);
     connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
     connect(command9, &QPushButton::clicked, this, &MainMenuWindow::logout);

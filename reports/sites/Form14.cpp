@@ -1,6 +1,7 @@
 #include "reports/sites/Form14.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
@@ -55,16 +56,6 @@ void showFailure(const QString& text)
     MessageBox::show(text, ReportsTitle, MessageBox::Icon::Exclamation);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& at,
-                    const QString& toolTip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(toolTip);
-    b->setGeometry(at);
-    return b;
-}
-
 } // namespace
 
 Form14::Form14(Session& session, QWidget* parent)
@@ -80,9 +71,7 @@ Form14::Form14(Session& session, QWidget* parent)
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    m_listView1 = new QTreeWidget(this);
-    m_listView1->setObjectName(QStringLiteral("ListView1"));
-    m_listView1->setGeometry(ListArea);
+    m_listView1 = addControl<QTreeWidget>(this, "ListView1", {}, ListArea);
     m_listView1->setRootIsDecorated(false);
     m_listView1->setUniformRowHeights(true);
     m_listView1->setAllColumnsShowFocus(true);
@@ -97,9 +86,7 @@ Form14::Form14(Session& session, QWidget* parent)
     m_listView1->viewport()->installEventFilter(this);
 
     // The edit panel.
-    m_frame1 = new QGroupBox(QStringLiteral("Site Data"), this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(ListArea);
+    m_frame1 = addControl<QGroupBox>(this, "Frame1", QStringLiteral("Site Data"), ListArea);
     m_frame1->setAutoFillBackground(true);
     m_frame1->hide();
     for (int n = 1; n <= 14; ++n) {
@@ -117,10 +104,8 @@ Form14::Form14(Session& session, QWidget* parent)
     m_text[13]->setMaxLength(6);
     m_text[14]->setMaxLength(5);
     m_text[11]->setEchoMode(QLineEdit::Password);
-    m_combo1 = new QComboBox(m_frame1);
-    m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo2 = new QComboBox(m_frame1);
-    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    m_combo1 = addControl<QComboBox>(m_frame1, "Combo1");
+    m_combo2 = addControl<QComboBox>(m_frame1, "Combo2");
 
     auto* left = new QFormLayout;
     left->addRow(QStringLiteral("Site Name:"), m_text[1]);
@@ -150,10 +135,8 @@ Form14::Form14(Session& session, QWidget* parent)
     columns->addSpacing(24);
     columns->addLayout(right, 1);
 
-    m_command2 = new QPushButton(QStringLiteral("Save"), m_frame1);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command3 = new QPushButton(QStringLiteral("Cancel"), m_frame1);
-    m_command3->setObjectName(QStringLiteral("Command3"));
+    m_command2 = addControl<QPushButton>(m_frame1, "Command2", QStringLiteral("Save"));
+    m_command3 = addControl<QPushButton>(m_frame1, "Command3", QStringLiteral("Cancel"));
     for (QPushButton* b : {m_command2, m_command3})
         b->setMinimumSize(100, ButtonHeight);
     auto* panelButtons = new QHBoxLayout;
@@ -168,15 +151,18 @@ Form14::Form14(Session& session, QWidget* parent)
     frameLayout->addLayout(panelButtons);
 
     // The window's buttons.
-    m_command14 = button(this, "Command14", QStringLiteral("Add Site"), {10, ButtonTop, 110, ButtonHeight});
-    m_command15 = button(this, "Command15", QStringLiteral("Edit Site"), {128, ButtonTop, 110, ButtonHeight});
-    m_command16 = button(this, "Command16", QStringLiteral("Delete Site"), {246, ButtonTop, 110, ButtonHeight});
-    m_command1 = button(this, "Command1", QStringLiteral("Save and Exit"),
-                        {ClientWidth - 10 - 160 - 8 - 130, ButtonTop, 130, ButtonHeight},
-                        QStringLiteral("Close and save changes"));
-    m_command4 = button(this, "Command4", QStringLiteral("Exit Without Saving"),
-                        {ClientWidth - 10 - 160, ButtonTop, 160, ButtonHeight},
-                        QStringLiteral("Close without saving changes"));
+    m_command14 =
+        addControl<QPushButton>(this, "Command14", QStringLiteral("Add Site"), {10, ButtonTop, 110, ButtonHeight});
+    m_command15 =
+        addControl<QPushButton>(this, "Command15", QStringLiteral("Edit Site"), {128, ButtonTop, 110, ButtonHeight});
+    m_command16 =
+        addControl<QPushButton>(this, "Command16", QStringLiteral("Delete Site"), {246, ButtonTop, 110, ButtonHeight});
+    m_command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Save and Exit"),
+                                         {ClientWidth - 10 - 160 - 8 - 130, ButtonTop, 130, ButtonHeight},
+                                         QStringLiteral("Close and save changes"));
+    m_command4 = addControl<QPushButton>(this, "Command4", QStringLiteral("Exit Without Saving"),
+                                         {ClientWidth - 10 - 160, ButtonTop, 160, ButtonHeight},
+                                         QStringLiteral("Close without saving changes"));
     m_command15->setEnabled(false);
     m_command16->setEnabled(false);
 

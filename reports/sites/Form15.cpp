@@ -1,6 +1,7 @@
 #include "reports/sites/Form15.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -39,26 +40,17 @@ QString controlName(const char* kind, int number)
 
 QPushButton* button(QWidget* parent, const char* kind, int number, const QString& caption, const QRect& at)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(controlName(kind, number));
-    b->setGeometry(at);
-    return b;
+    return addControl<QPushButton>(parent, controlName(kind, number), caption, at);
 }
 
 QLabel* label(QWidget* parent, int number, const QString& caption, const QRect& at)
 {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(controlName("Label", number));
-    l->setGeometry(at);
-    return l;
+    return addControl<QLabel>(parent, controlName("Label", number), caption, at);
 }
 
 QLineEdit* box(QWidget* parent, int number, const QRect& at)
 {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(controlName("Text", number));
-    b->setGeometry(at);
-    return b;
+    return addControl<QLineEdit>(parent, controlName("Text", number), {}, at);
 }
 
 QColor markerColour(FieldLayoutEditor::Marker marker)

@@ -1,26 +1,24 @@
 #include "reports/sites/Form17.h"
 
 #include "platform/MessageBox.h"
-#include "reports/common/ListSorting.h"
+#include "platform/gui/Controls.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/LabelEdit.h"
+#include "reports/sites/TariffList.h"
 #include "shared/AccessLog.h"
 #include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
 #include <QFileDialog>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,30 +27,6 @@ constexpr int ClientHeight = 470;
 
 const QString BillingNotWritten =
     QStringLiteral("The call costings were saved, but the billing option could not be written.");
-
-QLabel* addLabel(QWidget* window, const char* name, const QString& text, const QRect& at)
-{
-    auto* label = new QLabel(text, window);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(at);
-    return label;
-}
-
-QLineEdit* addBox(QWidget* window, const char* name, const QRect& at)
-{
-    auto* box = new QLineEdit(window);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(at);
-    return box;
-}
-
-QPushButton* addButton(QWidget* window, const char* name, const QString& caption, const QRect& at)
-{
-    auto* button = new QPushButton(caption, window);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(at);
-    return button;
-}
 
 void showProblem(const QString& text)
 {
@@ -70,56 +44,41 @@ Form17::Form17(Session& session, QWidget* parent) : QWidget(parent), m_session(s
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    auto* label2 = addLabel(this, "Label2",
-                            QStringLiteral("This screen controls the costings produced in reports. These should match "
-                                           "the amount you pay in your contract to give an accurate figure. All "
-                                           "costings should be entered in pence."),
-                            {12, 62, ClientWidth - 24, 40});
-    label2->setWordWrap(true);
+    addControl<QLabel>(this, "Label2",
+                       QStringLiteral("This screen controls the costings produced in reports. These should match "
+                                      "the amount you pay in your contract to give an accurate figure. All "
+                                      "costings should be entered in pence."),
+                       {12, 62, ClientWidth - 24, 40})
+        ->setWordWrap(true);
 
-    auto* frame1 = new QGroupBox(QStringLiteral("Call Costings"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(8, 106, 396, 300);
-    m_listView1 = new QTreeWidget(frame1);
-    m_listView1->setObjectName(QStringLiteral("ListView1"));
-    m_listView1->setRootIsDecorated(false);
-    m_listView1->setUniformRowHeights(true);
-    m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listView1->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Cost")});
-    m_listView1->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    m_listView1->setColumnWidth(0, 180);
-    sortOnHeaderClick(m_listView1);
-    auto* frameLayout = new QVBoxLayout(frame1);
-    frameLayout->setContentsMargins(8, 8, 8, 8);
-    frameLayout->addWidget(m_listView1);
+    m_listView1 = addTariffList(this, QStringLiteral("Call Costings"), {8, 106, 396, 300},
+                                {QStringLiteral("Destination"), QStringLiteral("Cost")}, 180);
 
     constexpr int Left = 420;
+    constexpr int Width = ClientWidth - 12 - Left;
     constexpr int BoxLeft = 530;
     constexpr int BoxWidth = ClientWidth - 12 - BoxLeft;
-    addLabel(this, "Label3", QStringLiteral("Standard Cost:"), {Left, 116, 106, 24});
-    m_text1 = addBox(this, "Text1", {BoxLeft, 116, BoxWidth, 24});
-    m_option1 = new QRadioButton(QStringLiteral("Per Minute Billing"), this);
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option1->setGeometry(Left, 150, ClientWidth - 12 - Left, 24);
-    m_option2 = new QRadioButton(QStringLiteral("Per Second Billing"), this);
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->setGeometry(Left, 176, ClientWidth - 12 - Left, 24);
-    addLabel(this, "Label4", QStringLiteral("Number:"), {Left, 216, 106, 24});
-    m_text2 = addBox(this, "Text2", {BoxLeft, 216, BoxWidth, 24});
-    addLabel(this, "Label5", QStringLiteral("Cost:"), {Left, 246, 106, 24});
-    m_text3 = addBox(this, "Text3", {BoxLeft, 246, BoxWidth, 24});
-    constexpr int HalfWidth = (ClientWidth - 12 - Left - 8) / 2;
-    auto* command5 = addButton(this, "Command5", QStringLiteral("Add"), {Left, 280, HalfWidth, 30});
-    auto* command6 = addButton(this, "Command6", QStringLiteral("Delete"), {Left + HalfWidth + 8, 280, HalfWidth, 30});
-    auto* command4 = addButton(this, "Command4", QStringLiteral("Create New"), {Left, 330, ClientWidth - 12 - Left, 30});
+    addControl<QLabel>(this, "Label3", QStringLiteral("Standard Cost:"), {Left, 116, 106, 24});
+    m_text1 = addControl<QLineEdit>(this, "Text1", {}, {BoxLeft, 116, BoxWidth, 24});
+    m_option1 = addControl<QRadioButton>(this, "Option1", QStringLiteral("Per Minute Billing"), {Left, 150, Width, 24});
+    m_option2 = addControl<QRadioButton>(this, "Option2", QStringLiteral("Per Second Billing"), {Left, 176, Width, 24});
+    addControl<QLabel>(this, "Label4", QStringLiteral("Number:"), {Left, 216, 106, 24});
+    m_text2 = addControl<QLineEdit>(this, "Text2", {}, {BoxLeft, 216, BoxWidth, 24});
+    addControl<QLabel>(this, "Label5", QStringLiteral("Cost:"), {Left, 246, 106, 24});
+    m_text3 = addControl<QLineEdit>(this, "Text3", {}, {BoxLeft, 246, BoxWidth, 24});
+    constexpr int HalfWidth = (Width - 8) / 2;
+    auto* command5 = addControl<QPushButton>(this, "Command5", QStringLiteral("Add"), {Left, 280, HalfWidth, 30});
+    auto* command6 =
+        addControl<QPushButton>(this, "Command6", QStringLiteral("Delete"), {Left + HalfWidth + 8, 280, HalfWidth, 30});
+    auto* command4 = addControl<QPushButton>(this, "Command4", QStringLiteral("Create New"), {Left, 330, Width, 30});
     auto* command3 =
-        addButton(this, "Command3", QStringLiteral("Populate From File"), {Left, 366, ClientWidth - 12 - Left, 30});
+        addControl<QPushButton>(this, "Command3", QStringLiteral("Populate From File"), {Left, 366, Width, 30});
 
     WindowHeader::addRule(this, "Line2", 414);
-    auto* command2 = addButton(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
-    auto* command1 =
-        addButton(this, "Command1", QStringLiteral("Exit Costings Screen"), {ClientWidth - 172, 426, 160, 32});
-    command1->setToolTip(QStringLiteral("Close and save changes"));
+    auto* command2 = addControl<QPushButton>(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
+    auto* command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Exit Costings Screen"),
+                                             {ClientWidth - 172, 426, 160, 32},
+                                             QStringLiteral("Close and save changes"));
 
     connect(command2, &QPushButton::clicked, this, &Form17::save);
     connect(command3, &QPushButton::clicked, this, &Form17::chooseFile);

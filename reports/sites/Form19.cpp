@@ -1,33 +1,24 @@
 #include "reports/sites/Form19.h"
 
 #include "platform/MessageBox.h"
-#include "reports/common/ListSorting.h"
+#include "platform/gui/Controls.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/LabelEdit.h"
+#include "reports/sites/TariffList.h"
 #include "shared/WindowHelpers.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 470;
-
-QPushButton* addButton(QWidget* window, const char* name, const QString& caption, const QRect& at)
-{
-    auto* button = new QPushButton(caption, window);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(at);
-    return button;
-}
 
 void showProblem(const QString& text)
 {
@@ -46,48 +37,31 @@ Form19::Form19(QWidget* parent) : QWidget(parent)
     WindowHeader::addTitle(this);
     WindowHeader::addRule(this);
 
-    auto* label2 = new QLabel(QStringLiteral("This screen controls how costs are mapped to area codes. Under Charge, "
-                                             "enter L for Local, N for National, M for Mobile and P for Premium."),
-                              this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setWordWrap(true);
-    label2->setGeometry(12, 62, ClientWidth - 24, 40);
+    addControl<QLabel>(this, "Label2",
+                       QStringLiteral("This screen controls how costs are mapped to area codes. Under Charge, "
+                                      "enter L for Local, N for National, M for Mobile and P for Premium."),
+                       {12, 62, ClientWidth - 24, 40})
+        ->setWordWrap(true);
 
-    auto* frame1 = new QGroupBox(QStringLiteral("Call Cost Map"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    frame1->setGeometry(8, 106, 330, 300);
-    m_listView1 = new QTreeWidget(frame1);
-    m_listView1->setObjectName(QStringLiteral("ListView1"));
-    m_listView1->setRootIsDecorated(false);
-    m_listView1->setUniformRowHeights(true);
-    m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listView1->setHeaderLabels({QStringLiteral("Area"), QStringLiteral("Charge")});
-    m_listView1->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    m_listView1->setColumnWidth(0, 160);
-    sortOnHeaderClick(m_listView1);
-    auto* frameLayout = new QVBoxLayout(frame1);
-    frameLayout->setContentsMargins(8, 8, 8, 8);
-    frameLayout->addWidget(m_listView1);
+    m_listView1 = addTariffList(this, QStringLiteral("Call Cost Map"), {8, 106, 330, 300},
+                                {QStringLiteral("Area"), QStringLiteral("Charge")}, 160);
 
     constexpr int Left = 350;
     constexpr int Width = ClientWidth - 12 - Left;
-    auto* command3 = addButton(this, "Command3", QStringLiteral("Populate From DB"), {Left, 116, Width, 30});
-    auto* command4 = addButton(this, "Command4", QStringLiteral("Create New"), {Left, 152, Width, 30});
+    auto* command3 =
+        addControl<QPushButton>(this, "Command3", QStringLiteral("Populate From DB"), {Left, 116, Width, 30});
+    auto* command4 = addControl<QPushButton>(this, "Command4", QStringLiteral("Create New"), {Left, 152, Width, 30});
 
-    m_frame2 = new QGroupBox(this);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(Left, 200, Width, 50);
-    auto* label3 = new QLabel(QStringLiteral("Please Wait..."), m_frame2);
-    label3->setObjectName(QStringLiteral("Label3"));
-    label3->setAlignment(Qt::AlignCenter);
-    label3->setGeometry(4, 10, Width - 8, 30);
+    m_frame2 = addControl<QGroupBox>(this, "Frame2", {}, {Left, 200, Width, 50});
+    addControl<QLabel>(m_frame2, "Label3", QStringLiteral("Please Wait..."), {4, 10, Width - 8, 30})
+        ->setAlignment(Qt::AlignCenter);
     m_frame2->hide();
 
     WindowHeader::addRule(this, "Line2", 414);
-    auto* command2 = addButton(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
-    auto* command1 =
-        addButton(this, "Command1", QStringLiteral("Exit Costings Screen"), {ClientWidth - 172, 426, 160, 32});
-    command1->setToolTip(QStringLiteral("Close and save changes"));
+    auto* command2 = addControl<QPushButton>(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
+    auto* command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Exit Costings Screen"),
+                                             {ClientWidth - 172, 426, 160, 32},
+                                             QStringLiteral("Close and save changes"));
     m_buttons = {command2, command3, command4, command1};
 
     connect(command2, &QPushButton::clicked, this, &Form19::save);

@@ -5,6 +5,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/SetupDatabase.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,7 @@ protected:
 
     SetupChoices adminChoices() const
     {
-        SetupChoices choices;
-        choices.DBType = server();
-        choices.DBIP = "127.0.0.1";
-        choices.AdminUser = TestDatabase::adminUser(GetParam());
-        choices.AdminPass = TestDatabase::adminPassword(GetParam());
+        SetupChoices choices = SetupDatabase::adminChoices(GetParam());
         readInstalledChoices(choices);
         return choices;
     }

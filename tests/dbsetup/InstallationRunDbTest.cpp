@@ -8,6 +8,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/SetupDatabase.h"
 #include "support/TestDatabase.h"
 #include "support/TestInstallation.h"
 
@@ -16,14 +17,6 @@
 namespace {
 
 const QStringList SecretNames = {"DefaultSQLPass", "Default3PTPass", "DefaultAdminPass", "CipherKey"};
-
-QList<QPair<QString, QString>> fixtureSecrets()
-{
-    QList<QPair<QString, QString>> secrets;
-    for (const QString& name : SecretNames)
-        secrets.append({name, TestDatabase::fixtureValue(name)});
-    return secrets;
-}
 
 struct RunOutput {
     int status = -1;
@@ -45,21 +38,7 @@ protected:
     void TearDown() override
     {
         Database::closeConnection("install_check");
-        if (!TestDatabase::serverUp(GetParam()))
-            return;
-        TempRegistry fixture;
-        TestDatabase::useFixtureRegistry(fixture, GetParam());
-        SetupChoices fresh;
-        fresh.DBType = SqlDialect::forType(GetParam())->server();
-        fresh.DBIP = "127.0.0.1";
-        fresh.AdminUser = TestDatabase::adminUser(GetParam());
-        fresh.AdminPass = TestDatabase::adminPassword(GetParam());
-        readInstalledChoices(fresh);
-        CreationOptions options;
-        options.dataFile = ORVANE_BINARY_DIR "/dbsetup/Data.dat";
-        options.replaceExisting = true;
-        const CreationResult result = CreateDatabase(fresh, options);
-        EXPECT_EQ(result.outcome, CreationOutcome::Created) << result.error.toStdString();
+        SetupDatabase::recreate(GetParam());
     }
 
     QStringList installArguments(const QStringList& link, bool replace = true) const
@@ -104,7 +83,7 @@ protected:
         return rs.field(column);
     }
 
-    TestInstallation m_install{fixtureSecrets()};
+    TestInstallation m_install{SetupDatabase::fixtureSecrets()};
 };
 
 TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)

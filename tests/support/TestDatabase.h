@@ -56,6 +56,17 @@ inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QS
     return ::testing::AssertionFailure() << error.toStdString();
 }
 
+// Runs work on the shared connection, opened for it and closed after (the
+// windows under test open and close it themselves); returns work's result.
+template <class Work>
+auto onSharedConnection(Work work)
+{
+    EXPECT_TRUE(OpenDatabase());
+    auto result = work();
+    CloseDatabase();
+    return result;
+}
+
 // True when the server of that type accepts TCP connections on 127.0.0.1;
 // otherwise *why says how to start it.
 bool serverUp(const QString& dbType, QString* why = nullptr);

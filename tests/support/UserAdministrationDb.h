@@ -5,6 +5,7 @@
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/AccessLogRows.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlDatabase>
@@ -88,23 +89,10 @@ protected:
         clearAudit();
     }
 
-    static void clearAudit()
-    {
-        EXPECT_TRUE(Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {Tester}));
-    }
-
-    static QString userColumn() { return GetParam() == "3" ? "\"User\"" : "`User`"; }
+    static void clearAudit() { AccessLogRows::remove(Tester); }
 
     // The audit rows the tester wrote, in order.
-    static QStringList auditRows()
-    {
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tbllogging WHERE " + userColumn() + " = ?", {Tester}));
-        QStringList rows;
-        for (; !rs.eof(); rs.moveNext())
-            rows << rs.field("Data");
-        return rows;
-    }
+    static QStringList auditRows() { return AccessLogRows::of(Tester); }
 
     static StoredAccount stored(const QString& name)
     {

@@ -9,6 +9,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/Screenshot.h"
+#include "support/SetupDatabase.h"
 #include "support/TestDatabase.h"
 #include "support/WizardPages.h"
 
@@ -16,13 +17,7 @@
 
 namespace {
 
-QList<QPair<QString, QString>> fixtureSecrets()
-{
-    QList<QPair<QString, QString>> secrets;
-    for (const char* name : {"DefaultSQLPass", "Default3PTPass", "DefaultAdminPass", "CipherKey"})
-        secrets.append({name, TestDatabase::fixtureValue(name)});
-    return secrets;
-}
+using SetupDatabase::fixtureSecrets;
 
 // The installation and upgrade pages against the shared test servers; each
 // case leaves a database as the test servers' start makes it.
@@ -54,21 +49,7 @@ protected:
     {
         WizardPagesTest::TearDown();
         Database::closeConnection("wizard_check");
-        if (!TestDatabase::serverUp(GetParam()))
-            return;
-        TempRegistry fixture;
-        TestDatabase::useFixtureRegistry(fixture, GetParam());
-        SetupChoices fresh;
-        fresh.DBType = server();
-        fresh.DBIP = "127.0.0.1";
-        fresh.AdminUser = TestDatabase::adminUser(GetParam());
-        fresh.AdminPass = TestDatabase::adminPassword(GetParam());
-        readInstalledChoices(fresh);
-        CreationOptions options;
-        options.dataFile = ORVANE_BINARY_DIR "/dbsetup/Data.dat";
-        options.replaceExisting = true;
-        const CreationResult result = CreateDatabase(fresh, options);
-        EXPECT_EQ(result.outcome, CreationOutcome::Created) << result.error.toStdString();
+        SetupDatabase::recreate(GetParam());
     }
 
     SqlDialect::Server server() const { return SqlDialect::forType(GetParam())->server(); }

@@ -6,6 +6,7 @@
 #include "shared/CollectorService.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "support/AccessLogRows.h"
 #include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
@@ -26,6 +27,8 @@
 // backend) stopped and started again, the window's running state with its
 // close box refused, its reset, the closing boxes and the log row.
 namespace {
+
+using TestDatabase::onSharedConnection;
 
 const QString Marker = QStringLiteral("I27 archive marker");
 
@@ -57,23 +60,14 @@ protected:
 
     static void clean()
     {
-        const SqlDialect dialect = *Database::dialect(DbConnection);
         for (const char* table : {"tblphonedata", "tblarchive"})
             EXPECT_TRUE(PreparedStatement(DbConnection).run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
-        EXPECT_TRUE(PreparedStatement(DbConnection).run("DELETE FROM tbllogging WHERE " + dialect.name("User") + " = ?", {Marker}));
+        AccessLogRows::remove(Marker);
     }
 
-    template <class Work>
-    static auto onDatabase(Work work)
-    {
-        EXPECT_TRUE(OpenDatabase());
-        auto result = work();
-        CloseDatabase();
-        return result;
-    }
     static void store(const QStringList& dates)
     {
-        onDatabase([&] {
+        onSharedConnection([&] {
             const SqlDialect dialect = *Database::dialect(DbConnection);
             QStringList columns;
             for (const QString& name : callColumns())
@@ -91,24 +85,13 @@ protected:
     }
     static qint64 count(const QString& table)
     {
-        return onDatabase([&] {
+        return onSharedConnection([&] {
             PreparedStatement select(DbConnection);
             EXPECT_TRUE(select.run("SELECT COUNT(*) FROM " + table));
             return select.query().next() ? select.query().value(0).toLongLong() : qint64(-1);
         });
     }
-    static QStringList auditRows()
-    {
-        return onDatabase([] {
-            Recordset rs(DbConnection);
-            const QString user = Database::dialect(DbConnection)->name("User");
-            EXPECT_TRUE(rs.open("SELECT Data FROM tbllogging WHERE " + user + " = ?", {Marker}));
-            QStringList rows;
-            for (; !rs.eof(); rs.moveNext())
-                rows << rs.field(0);
-            return rows;
-        });
-    }
+    static QStringList auditRows() { return onSharedConnection([] { return AccessLogRows::of(Marker); }); }
 
     QString collector() const { return QDir(folder()).filePath("Collector/orvane_collector"); }
     qint64 startCollector()

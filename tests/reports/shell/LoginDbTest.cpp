@@ -5,6 +5,7 @@
 #include "shared/EncryptionTools.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
+#include "support/AccessLogRows.h"
 #include "support/ReportsWindows.h"
 #include "support/TestDatabase.h"
 
@@ -93,15 +94,7 @@ protected:
 
     QStringList auditRows(const QString& user)
     {
-        QStringList rows;
-        EXPECT_TRUE(OpenDatabase());
-        Recordset rs(DbConnection);
-        rs.open(QString("SELECT Data FROM tbllogging WHERE %1 = ?").arg(GetParam() == "3" ? "\"User\"" : "`User`"),
-                {user});
-        for (; !rs.eof(); rs.moveNext())
-            rows.append(rs.field("Data"));
-        CloseDatabase();
-        return rows;
+        return TestDatabase::onSharedConnection([&user] { return AccessLogRows::of(user); });
     }
 
     TempRegistry m_reg;

@@ -3,6 +3,7 @@
 #include "reports/shell/Form1.h"
 #include "reports/shell/Form6.h"
 #include "shared/Recordset.h"
+#include "support/AccessLogRows.h"
 #include "support/ReportsWindows.h"
 #include "support/TestDatabase.h"
 
@@ -35,21 +36,9 @@ protected:
         ReportsWindowTest::TearDown();
     }
 
-    QString userColumn() const { return GetParam() == "3" ? "\"User\"" : "`User`"; }
+    void removeRows() { AccessLogRows::remove(User); }
 
-    void removeRows() { Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {User}); }
-
-    QStringList auditRows()
-    {
-        QStringList rows;
-        EXPECT_TRUE(OpenDatabase());
-        Recordset rs(DbConnection);
-        rs.open("SELECT Data FROM tbllogging WHERE " + userColumn() + " = ?", {User});
-        for (; !rs.eof(); rs.moveNext())
-            rows.append(rs.field("Data"));
-        CloseDatabase();
-        return rows;
-    }
+    QStringList auditRows() { return TestDatabase::onSharedConnection([] { return AccessLogRows::of(User); }); }
 
     QFile tempDat() const { return QFile(QDir(folder()).filePath("Temp.dat")); }
 

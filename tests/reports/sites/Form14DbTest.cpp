@@ -7,6 +7,7 @@
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "support/EmptySiteTable.h"
+#include "support/AccessLogRows.h"
 #include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
@@ -27,6 +28,8 @@
 // panel's checks as stored rows, and Save and Exit restarting a stand-in
 // collector through the pid-file service backend.
 namespace {
+
+using TestDatabase::onSharedConnection;
 
 const QString Marker = QStringLiteral("H17 sites marker");
 const QString Password = QStringLiteral("Pa55-cdr!");
@@ -62,43 +65,22 @@ protected:
 
     static void cleanOwnRows()
     {
-        const QString user = Database::dialect(DbConnection)->name("User");
-        Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + user + " = ?", {Marker});
+        AccessLogRows::remove(Marker);
         Recordset(DbConnection).execute("DELETE FROM tblphonemapping WHERE Mapping_Name IN (?, ?)",
                                         {"Night Shift", "Mitel 3300"});
     }
 
-    // Runs database work of the test on the shared connection.
-    template <class Work>
-    static auto onDatabase(Work work)
-    {
-        EXPECT_TRUE(OpenDatabase());
-        auto result = work();
-        CloseDatabase();
-        return result;
-    }
     static void store(const QList<SiteRow>& rows)
     {
-        onDatabase([&] {
+        onSharedConnection([&] {
             SiteTable sites(DbConnection);
             for (const SiteRow& row : rows)
                 EXPECT_TRUE(sites.insert(row)) << sites.lastError().toStdString();
             return true;
         });
     }
-    static QList<SiteRow> stored() { return onDatabase([] { return EmptySiteTable::rows(); }); }
-    static QStringList auditRows()
-    {
-        return onDatabase([] {
-            Recordset rs(DbConnection);
-            const QString user = Database::dialect(DbConnection)->name("User");
-            EXPECT_TRUE(rs.open("SELECT Data FROM tbllogging WHERE " + user + " = ?", {Marker}));
-            QStringList rows;
-            for (; !rs.eof(); rs.moveNext())
-                rows << rs.field(0);
-            return rows;
-        });
-    }
+    static QList<SiteRow> stored() { return onSharedConnection([] { return EmptySiteTable::rows(); }); }
+    static QStringList auditRows() { return onSharedConnection([] { return AccessLogRows::of(Marker); }); }
 
     static SiteRow site(int id, const QString& name)
     {
@@ -206,7 +188,7 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
     for (bool adding : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(adding ? "add " : "edit ") + c.address + " / " + c.port);
-            onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
+            onSharedConnection([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
             store({site(1, "Head office")});
             Form14* sites = show<Form14>();
             if (adding) {
@@ -243,7 +225,7 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
 
 TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
 {
-    onDatabase([] {
+    onSharedConnection([] {
         Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)", {"Night Shift"});
         return Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)",
                                                {"Mitel 3300"});
@@ -292,7 +274,7 @@ TEST_P(SitesWindowDb, ExternalDatabaseBothWays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.storedValue);
-        onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
+        onSharedConnection([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite"); });
         SiteRow row = site(1, "Head office");
         row.PTDatabase = c.storedValue;
         store({row});
@@ -343,14 +325,14 @@ TEST_P(SitesWindowDb, DeleteAsksAndKeepsTheOtherNumbers)
     MessageBox::scriptAnswer(MessageBox::Result::Yes);
     click(sites, "Command16");
     EXPECT_EQ(column(sites, 0), QStringList({"1", "3"}));
-    EXPECT_EQ(onDatabase([] { return EmptySiteTable::ids(); }), QList<int>({1, 3}));
+    EXPECT_EQ(onSharedConnection([] { return EmptySiteTable::ids(); }), QList<int>({1, 3}));
 
     // The next site takes 4, never a number in use.
     click(sites, "Command14");
     box(sites, 8)->setText("10.0.0.4");
     box(sites, 9)->setText("1752");
     click(sites, "Command2");
-    EXPECT_EQ(onDatabase([] { return EmptySiteTable::ids(); }), QList<int>({1, 3, 4}));
+    EXPECT_EQ(onSharedConnection([] { return EmptySiteTable::ids(); }), QList<int>({1, 3, 4}));
 }
 
 TEST_P(SitesWindowDb, AnEditOfASiteDeletedMeanwhileSaysSoAndKeepsThePanel)
@@ -359,7 +341,7 @@ TEST_P(SitesWindowDb, AnEditOfASiteDeletedMeanwhileSaysSoAndKeepsThePanel)
     Form14* sites = show<Form14>();
     select(sites, "2");
     click(sites, "Command15");
-    onDatabase([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite WHERE ID = 2"); });
+    onSharedConnection([] { return PreparedStatement(DbConnection).run("DELETE FROM tblsite WHERE ID = 2"); });
     box(sites, 1)->setText("Renamed");
     MessageBox::clearScript();
     click(sites, "Command2");

@@ -2,6 +2,7 @@
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>
+#include "support/AccessLogRows.h"
 #include "support/RefusingCheck.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
@@ -46,21 +47,10 @@ protected:
         ReportsWindowTest::TearDown();
     }
 
-    static QString userColumn() { return GetParam() == "3" ? "\"User\"" : "`User`"; }
-    static void removeAuditRows()
-    {
-        Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE " + userColumn() + " = ?", {Tester});
-    }
+    static void removeAuditRows() { AccessLogRows::remove(Tester); }
     static QStringList auditRows()
     {
-        EXPECT_TRUE(OpenDatabase());
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tbllogging WHERE " + userColumn() + " = ?", {Tester}));
-        QStringList rows;
-        for (; !rs.eof(); rs.moveNext())
-            rows << rs.field("Data");
-        CloseDatabase();
-        return rows;
+        return TestDatabase::onSharedConnection([] { return AccessLogRows::of(Tester); });
     }
 
     // tblcosts as Number, Cost, CostID rows, sorted.
