@@ -37,16 +37,6 @@ struct RowFilters {
     bool keeps(const CallFields& call) const;
 };
 
-// Where a call statement's result holds each field the reports read, found
-// by column name without regard to case; -1 for a column it lacks.
-struct CallColumns {
-    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward, Trunk, Account, Site;
-
-    explicit CallColumns(const QSqlRecord& record);
-    // The current row's fields: a NULL is nothing, a lacking column the empty text.
-    CallFields read(const QSqlQuery& query) const;
-};
-
 // A time text ("hh:mm" or "hh:mm:ss", one-digit hours allowed) as the whole
 // number of its digits: "08:30" is 83000. Nothing for another text.
 std::optional<int> TimeNo(const QString& text);

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
+#include "reports/reports/CallColumns.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
