@@ -16,6 +16,7 @@ set(PROGRAMS
 set(FILES
   Data.dat
   Defaults.reg
+  Reports/Reports/Orvane.jpg
   "Reports/Reports/Standard/STD_Account Code Calls.ovt"
   "Reports/Reports/Standard/STD_All Calls.ovt"
   "Reports/Reports/Standard/STD_Call Costs.ovt"

@@ -86,6 +86,12 @@ QPixmap productBanner(int width, int height, const QColor& background, const QCo
     return pixmap;
 }
 
+QImage productPicture()
+{
+    return productBanner(ProductPictureSize.width(), ProductPictureSize.height(), Qt::white, QColor(0, 0, 128))
+        .toImage();
+}
+
 QPixmap itemPicture(const QString& glyph, const QColor& colour, int size)
 {
     return tile(glyph, colour.lighter(125), colour, size);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -13,6 +15,11 @@ namespace Artwork {
 
 // The product mark: a handset in a ring with the product name beside it.
 QPixmap productBanner(int width, int height, const QColor& background, const QColor& text);
+// The product picture that the coloured report head and the cover page
+// show, installed as Reports/Orvane.jpg: the product mark on white at twice
+// the head's 210 by 57 cell, so it stays sharp when printed.
+inline constexpr QSize ProductPictureSize{420, 114};
+QImage productPicture();
 // A menu item's picture: a rounded tile in the item's colour with a glyph.
 QPixmap itemPicture(const QString& glyph, const QColor& colour, int size);
 // The same picture in soft grey, as the item shows it until it is pointed at.

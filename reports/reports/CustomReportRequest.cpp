@@ -5,10 +5,8 @@
 std::optional<QString> validate(const CustomReportRequest& request)
 {
     if (request.shows(CustomColumn::Date)) {
-        for (const QString& date : {request.startDate, request.endDate}) {
-            if (!date.isEmpty() && !dayMonthYear(date))
-                return InvalidDateMessage;
-        }
+        if (const auto failure = dateRangeFailure(request.startDate, request.endDate))
+            return failure->message;
     }
     if (request.shows(CustomColumn::Duration) && !request.duration.isEmpty() && !durationSeconds(request.duration))
         return DurationFormatMessage;

@@ -35,7 +35,8 @@ struct CustomReportRequest {
 inline const QString DurationFormatMessage = QStringLiteral("Please enter the duration as hh:mm:ss (eg 00:01:00).");
 
 // The checks before a run, each only for a ticked column: with Date, a date
-// box that is not empty must hold a day/month/year date (InvalidDateMessage);
+// box that is not empty must hold a day/month/year date (InvalidDateMessage)
+// and the end date must not be before the start date (EndBeforeStartMessage);
 // with Duration, a duration box that is not empty must read as h:mm:ss or
 // hh:mm:ss (DurationFormatMessage). The message of the first check that
 // fails; nothing when the request may run.

@@ -128,7 +128,7 @@ void Form10::buildControls()
 
     m_wait = WaitPanel::create(this);
 
-    connect(m_reports, &QListWidget::currentRowChanged, this, &Form10::chooseReport);
+    onReportChosen(m_reports, this, [this] { chooseReport(); });
     connect(m_filters.dates.startTick, &QCheckBox::toggled, m_filters.dates.startCalendar, &QWidget::setEnabled);
     connect(m_filters.dates.endTick, &QCheckBox::toggled, m_filters.dates.endCalendar, &QWidget::setEnabled);
     m_filters.dates.startDate->installEventFilter(this);

@@ -132,8 +132,7 @@ void Form7::buildControls()
 
     m_wait = WaitPanel::create(this);
 
-    connect(m_list, &QListWidget::itemClicked, this, &Form7::chooseReport);
-    connect(m_list, &QListWidget::currentRowChanged, this, &Form7::chooseReport);
+    onReportChosen(m_list, this, [this] { chooseReport(); });
     connect(m_run, &QPushButton::clicked, this, &Form7::runReport);
 }
 
@@ -212,15 +211,16 @@ void Form7::runReport()
     boxes.account = m_filters.account->text();
     boxes.site = m_sites->currentText();
     boxes.group = m_groups->currentText();
-    const DateRangeControls& dates = m_filters.dates;
-    boxes.startDate = dates.startTick->isChecked() ? dates.startDate->text() : QString();
-    boxes.endDate = dates.endTick->isChecked() ? dates.endDate->text() : QString();
+    // The date window comes from the date boxes alone; their check boxes only follow the typing.
+    boxes.startDate = m_filters.dates.startDate->text();
+    boxes.endDate = m_filters.dates.endDate->text();
     boxes.timeFrom = m_timeFrom->currentText();
     boxes.timeTo = m_timeTo->currentText();
     const PresetReportRequest request = PresetReportRequest::take(m_reportName->text(), boxes, output, m_session);
     if (const auto failure = validate(request)) {
         MessageBox::show(failure->message, ReportsTitle, MessageBox::Icon::Exclamation);
-        Forms::Unload(this);
+        if (failure->closesWindow())
+            Forms::Unload(this);
         return;
     }
 

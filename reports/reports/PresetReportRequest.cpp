@@ -175,11 +175,21 @@ std::optional<ValidationFailure> validate(const PresetReportRequest& request)
         if (!isNumericText(boxes.account))
             return ValidationFailure{Check::AccountNotNumeric, AccountNotNumericMessage};
     }
-    if (d.offersDate) {
-        if (!boxes.startDate.isEmpty() && !dayMonthYear(boxes.startDate))
-            return ValidationFailure{Check::StartDateInvalid, InvalidDateMessage};
-        if (!boxes.endDate.isEmpty() && !dayMonthYear(boxes.endDate))
-            return ValidationFailure{Check::EndDateInvalid, InvalidDateMessage};
-    }
+    if (d.offersDate)
+        return dateRangeFailure(boxes.startDate, boxes.endDate);
+    return std::nullopt;
+}
+
+std::optional<ValidationFailure> dateRangeFailure(const QString& startDate, const QString& endDate)
+{
+    using Check = ValidationFailure::Check;
+    const std::optional<QDate> start = dayMonthYear(startDate);
+    if (!startDate.isEmpty() && !start)
+        return ValidationFailure{Check::StartDateInvalid, InvalidDateMessage};
+    const std::optional<QDate> end = dayMonthYear(endDate);
+    if (!endDate.isEmpty() && !end)
+        return ValidationFailure{Check::EndDateInvalid, InvalidDateMessage};
+    if (start && end && *end < *start)
+        return ValidationFailure{Check::EndBeforeStart, EndBeforeStartMessage};
     return std::nullopt;
 }

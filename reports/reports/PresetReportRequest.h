@@ -126,9 +126,14 @@ struct ValidationFailure {
         AccountNotNumeric,
         StartDateInvalid,
         EndDateInvalid,
+        EndBeforeStart,
     };
     Check check;
     QString message;   // shown with the title "Orvane Reports" and an exclamation icon
+
+    // The window closes after the message, except for a date range the
+    // wrong way round: the user mends it in the window.
+    bool closesWindow() const { return check != Check::EndBeforeStart; }
 };
 
 inline const QString ExtensionEmptyMessage = QStringLiteral(
@@ -141,11 +146,17 @@ inline const QString AccountNotNumericMessage = QStringLiteral(
     "You have not entered a numeric value for account code. This report requires this value to run!");
 inline const QString InvalidDateMessage =
     QStringLiteral("You have not entered a valid date. Please enter dates as dd/mm/yyyy.");
+inline const QString EndBeforeStartMessage = QStringLiteral("The end date is before the start date.");
 
 // The checks before a run, in order: extension box, account box (each
-// when the definition offers it), then the date boxes, start first.
+// when the definition offers it), then the date boxes (dateRangeFailure).
 // Nothing when the request may run.
 std::optional<ValidationFailure> validate(const PresetReportRequest& request);
+
+// The date boxes' check, for the preset and the custom run: each box empty
+// or a day/month/year date, start first, then the end not before the start
+// (the same day passes). Nothing when the range may be used.
+std::optional<ValidationFailure> dateRangeFailure(const QString& startDate, const QString& endDate);
 
 // True for a text that reads as a number: blanks around it allowed,
 // "-1.5" and "1e3" pass, "12a" and "" fail.

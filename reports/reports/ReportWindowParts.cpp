@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -42,6 +43,17 @@ private:
 };
 
 } // namespace
+
+void onReportChosen(QListWidget* list, QWidget* window, const std::function<void()>& choose)
+{
+    QObject::connect(list, &QListWidget::itemClicked, window, [choose] { choose(); });
+    // The keyboard selects the row it moves to; the focus and a mouse press
+    // make a row current before anything is selected.
+    QObject::connect(list, &QListWidget::currentItemChanged, window, [choose](QListWidgetItem* current) {
+        if (current && current->isSelected())
+            choose();
+    });
+}
 
 QLabel* namedLabel(const char* name, const QString& text)
 {

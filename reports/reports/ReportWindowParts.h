@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -12,6 +14,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -31,6 +34,12 @@ T* named(T* control, const char* name, const QString& toolTip = {})
     return control;
 }
 QLabel* namedLabel(const char* name, const QString& text);
+
+// Runs choose when the user chooses an entry of the report list: a click,
+// also on the entry already chosen, or the keyboard moving to an entry. A
+// row that the list makes current by itself (as when the window is
+// activated and the list takes the focus) chooses nothing.
+void onReportChosen(QListWidget* list, QWidget* window, const std::function<void()>& choose);
 
 // The date range: "Date:" (Label4), the "Start Date" and "End Date" check
 // boxes (Check1, Check2), the date boxes (Text3, Text4) and their calendar

@@ -48,7 +48,7 @@ protected:
         auto* list = window->findChild<QListWidget*>("List2");
         const auto found = list->findItems(entry, Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty()) << entry.toStdString();
-        list->setCurrentItem(found.last());
+        Base::clickEntry(list, found.last());
     }
 
     static QStringList entries(QWidget* window, const char* list)

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,11 +83,26 @@ protected:
         m_session.AccessRights = Rights(rights);
         m_session.LoggedInUser = "Administrator";
         DBIP = "10.1.2.3";
-        return showWindow<MainWindow>(m_session);
+        return activated(showWindow<MainWindow>(m_session));
     }
-    // The window of class T, shown and given this test's session.
+    // The window of class T, shown, given this test's session and active,
+    // as a window manager hands it to the user.
     template <class T>
-    T* show() { return showWindow<T>(m_session); }
+    T* show() { return activated(showWindow<T>(m_session)); }
+    // The window made the active one, its focus given as the user gets it.
+    template <class T>
+    static T* activated(T* window)
+    {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString() << " is not active";
+        return window;
+    }
+    // A left click on the list's entry, where the entry is drawn.
+    static void clickEntry(QListWidget* list, QListWidgetItem* entry)
+    {
+        list->scrollToItem(entry);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
+    }
 
     template <class T = QWidget>
     static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }

@@ -202,6 +202,9 @@ TEST(CustomReportRows, ChecksBeforeARun)
         {{CustomColumn::Duration}, "", "", "1:00", DurationFormatMessage},
         {{CustomColumn::Duration}, "", "", "00:60:00", DurationFormatMessage},
         {{CustomColumn::Duration, CustomColumn::Date}, "bad", "", "bad", InvalidDateMessage},
+        {{CustomColumn::Date}, "02/03/2024", "01/03/2024", "", EndBeforeStartMessage},
+        {{CustomColumn::Date}, "1/3/2024", "01/03/2024", "", std::nullopt},
+        {{CustomColumn::Time}, "02/03/2024", "01/03/2024", "", std::nullopt},   // no date filter, no check
     };
     for (const auto& c : cases) {
         CustomReportRequest r = ticked(c.columns);

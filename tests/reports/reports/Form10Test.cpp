@@ -78,7 +78,8 @@ TEST_F(CustomReportsWindow, LoadShowsWhatTheRightsAllow)
         Form10* w = open(c.rights);
         EXPECT_EQ(w->windowTitle(), "Orvane Reports Tool - Custom Reports");
         EXPECT_EQ(entries(w, "List2"), c.reports);
-        EXPECT_EQ(child<QListWidget>(w, "List2")->currentRow(), -1);
+        EXPECT_TRUE(w->isActiveWindow());
+        EXPECT_TRUE(child<QListWidget>(w, "List2")->selectedItems().isEmpty());
         EXPECT_EQ(child(w, "Command8")->isVisible(), c.deleteShown);
         EXPECT_EQ(child(w, "Command7")->isVisible(), c.saveShown);
         EXPECT_EQ(child(w, "Frame1")->isVisible(), c.outputShown);
@@ -157,6 +158,34 @@ TEST_F(CustomReportsWindow, ChoosingReportsLoadsAndResets)
     EXPECT_FALSE(child(w, "Combo2")->isEnabled());
     for (const char* name : {"Text6", "Text1", "Frame3", "Frame1", "Label10", "Label2", "Label5", "Command7"})
         EXPECT_TRUE(child(w, name)->isEnabled()) << name;
+}
+
+// A click on the entry already chosen runs the choice again: the new
+// report's reset after a save, the stored report's reload after edits.
+TEST_F(CustomReportsWindow, AClickOnTheChosenEntryResetsOrReloadsAgain)
+{
+    writeDefinition("Sales", salesValues());
+    Form10* w = open(QString(42, '1'));
+    choose(w, "<Create New Report>");
+    type(w, "Text6", "Weekly");
+    type(w, "Text1", "0123");
+    type(w, "Text5", "201");
+    tick(w, int(CustomColumn::Date));
+    QTest::mouseClick(child(w, "Command7"), Qt::LeftButton);
+    ASSERT_EQ(messages().size(), 1);
+    ASSERT_EQ(messages()[0].text, "Report Saved!");
+
+    choose(w, "<Create New Report>");
+    DesignerValues fresh;
+    fresh.name = "New Report 1";
+    EXPECT_EQ(w->values(), fresh);
+
+    choose(w, "Sales");
+    type(w, "Text1", "999");
+    tick(w, int(CustomColumn::Time));
+    choose(w, "Sales");
+    EXPECT_EQ(text(w, "Text1"), "0123");
+    EXPECT_EQ(w->values().columns, salesValues().columns);
 }
 
 TEST_F(CustomReportsWindow, CalendarFromADoubleClick)
@@ -252,15 +281,18 @@ TEST_F(CustomReportsWindow, RunChecksTheFiltersFirst)
     type(w, "Text5", "201");
     const struct {
         const char* start;
+        const char* end;
         const char* duration;
         QString message;
     } cases[] = {
-        {"2024-03-01", "", InvalidDateMessage},
-        {"01/03/2024", "1:00", DurationFormatMessage},
+        {"2024-03-01", "", "", InvalidDateMessage},
+        {"02/03/2024", "01/03/2024", "", "The end date is before the start date."},
+        {"01/03/2024", "", "1:00", DurationFormatMessage},
     };
     for (const auto& c : cases) {
         MessageBox::clearScript();
         type(w, "Text3", c.start);
+        type(w, "Text4", c.end);
         type(w, "Text2", c.duration);
         QTest::mouseClick(child(w, "Command1"), Qt::LeftButton);
         ASSERT_EQ(messages().size(), 1);

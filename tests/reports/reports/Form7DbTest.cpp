@@ -12,6 +12,7 @@
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -111,7 +112,7 @@ protected:
         const auto found = list->findItems("All Calls", Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);
         if (!found.isEmpty())
-            list->setCurrentItem(found.first());
+            clickEntry(list, found.first());
         return window;
     }
     static void chooseOutput(Form7* window, const char* option, const char* list, const QString& entry)
@@ -249,6 +250,32 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     settle();
     EXPECT_TRUE(isShown("Form1"));
     EXPECT_TRUE(workFiles("rpt.tmp").isEmpty());
+}
+
+// The date window comes from the date boxes, ticked or not: a user who
+// unticks "Start Date" and "End Date" still gets the dates the boxes show.
+TEST_P(PresetReportsWindowDb, TheDateWindowComesFromTheDateBoxesAlone)
+{
+    insertCalls(28);   // one call a day, 1 to 28 March
+    Form7* window = openAllCalls();
+    for (const auto& [box, tick, date] : {std::tuple{"Text3", "Check1", "10/03/2024"},
+                                          std::tuple{"Text4", "Check2", "12/03/2024"}}) {
+        QTest::keyClicks(child(window, box), date);
+        auto* check = child<QCheckBox>(window, tick);
+        ASSERT_TRUE(check->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+        ASSERT_FALSE(check->isChecked()) << tick;
+    }
+    QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return Forms::isLoaded("Form8") && !Forms::isLoaded("Form7"); }, 60000))
+        << lastMessage().toStdString();
+    settle();
+    const QString page = child<QTextBrowser>(Forms::find("Form8"), "WebBrowser1")->toPlainText();
+    EXPECT_TRUE(page.contains("Total Number Of Records: 3")) << page.right(200).toStdString();
+    for (const char* day : {"10/03/2024", "11/03/2024", "12/03/2024"})
+        EXPECT_TRUE(page.contains(day)) << day;
+    for (const char* day : {"09/03/2024", "13/03/2024"})
+        EXPECT_FALSE(page.contains(day)) << day;
 }
 
 TEST_P(PresetReportsWindowDb, NoDataClosesTheWindowWithItsMessage)

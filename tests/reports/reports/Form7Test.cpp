@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,7 +48,7 @@ protected:
         auto* list = child<QListWidget>(window, "List2");
         const auto found = list->findItems(report, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << report.toStdString();
-        list->setCurrentItem(found.first());
+        clickEntry(list, found.first());
     }
     // "1"/"0" for each filter control: enabled or not.
     static QString enabledFilters(Form7* window)
@@ -129,6 +130,67 @@ TEST_F(PresetReportsWindow, LoadsItsListsAndSaysWhenSitesAndGroupsCannotBeRead)
     EXPECT_FALSE(child<QCheckBox>(window, "Check3")->isChecked());
     EXPECT_FALSE(child(window, "Calendar1")->isVisible());
     EXPECT_FALSE(child(window, "Text6")->isVisible());
+}
+
+// The active window's list takes the focus and makes its first row current
+// by itself: that is no choice. A click chooses, also the report already
+// current, and so does the keyboard.
+TEST_F(PresetReportsWindow, NoReportIsChosenUntilTheUserClicksOne)
+{
+    define("Account Code Calls", "Account=True\r\n");
+    define("All Calls", "Site=True\r\n");
+    Form7* window = open();
+    auto* list = child<QListWidget>(window, "List2");
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_FALSE(child(window, "Command1")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(window, "Text6")->text(), "");
+    EXPECT_EQ(enabledFilters(window), QString(FilterControls.size(), '0'));
+    MessageBox::clearScript();
+    const QPointer<Form7> guard(window);
+    run(window);
+    settle();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    ASSERT_TRUE(guard && window->isVisible()) << "Run Report ran a report nobody chose";
+    EXPECT_FALSE(child(window, "Frame4")->isVisible());
+
+    // The first row, current since the window was activated, chosen by a click.
+    ASSERT_EQ(list->item(0)->text(), "Account Code Calls");
+    choose(window, "Account Code Calls");
+    EXPECT_TRUE(child(window, "Command1")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(window, "Text6")->text(), "Account Code Calls");
+    EXPECT_TRUE(child(window, "Text1")->isEnabled());
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(child<QLineEdit>(window, "Text6")->text(), "All Calls");
+    EXPECT_FALSE(child(window, "Text1")->isEnabled());
+    EXPECT_TRUE(child(window, "Combo3")->isEnabled());
+}
+
+TEST_F(PresetReportsWindow, AnEndDateBeforeTheStartDateIsRefusedAndTheWindowStays)
+{
+    define("Dated Calls", "Date=True\r\n");
+    Form7* window = open();
+    choose(window, "Dated Calls");
+    type(window, "Text3", "02/03/2024");
+    type(window, "Text4", "01/03/2024");
+    MessageBox::clearScript();
+    run(window);
+    settle();
+    EXPECT_TRUE(shownAsReportsMessage("The end date is before the start date."));
+    EXPECT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(isShown("Form7"));
+    EXPECT_FALSE(Forms::find("Form1")->isVisible());
+    EXPECT_FALSE(child(window, "Frame4")->isVisible());
+    EXPECT_TRUE(child(window, "Command1")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(window, "Text4")->text(), "01/03/2024");
+
+    // The same day is a range of one day: the run goes on, to the server that is not there.
+    type(window, "Text4", "2/3/2024");
+    MessageBox::clearScript();
+    run(window);
+    ASSERT_TRUE(waitUntil([] { return !MessageBox::shown().isEmpty(); }));
+    EXPECT_TRUE(lastMessage().startsWith("The report could not be run: ")) << lastMessage().toStdString();
 }
 
 TEST_F(PresetReportsWindow, AnEmptyCatalogueLeavesRunReportDisabled)

@@ -112,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidationCase{"EndDate", false, false, true, filled("", "", "1/2/2024", "2024-02-01"),
                                      Check::EndDateInvalid},
                       ValidationCase{"DayMonthYear", false, false, true, filled("", "", "1/2/2024", "29/02/2024"),
+                                     std::nullopt},
+                      ValidationCase{"EndBeforeStart", false, false, true, filled("", "", "2/3/2024", "01/03/2024"),
+                                     Check::EndBeforeStart},
+                      ValidationCase{"EndBeforeStartAYearBack", false, false, true,
+                                     filled("", "", "01/01/2024", "31/12/2023"), Check::EndBeforeStart},
+                      ValidationCase{"OneDay", false, false, true, filled("", "", "01/03/2024", "1/3/2024"),
+                                     std::nullopt},
+                      ValidationCase{"EndAloneOrStartAlone", false, false, true, filled("", "", "", "01/03/2024"),
+                                     std::nullopt},
+                      ValidationCase{"RangeNotOffered", false, false, false, filled("", "", "2/3/2024", "1/3/2024"),
                                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -226,6 +228,46 @@ TEST_P(PresetReportRunDb, GoldenReports)
                     rowsSeen = std::max(rowsSeen, table->rows());
             }
             EXPECT_EQ(rowsSeen, 12);
+        }
+    }
+}
+
+// The coloured head and the cover page name the product picture in the
+// program's Reports folder; the build lies as installed, so the build's
+// program folder holds the picture the installation ships.
+TEST_P(PresetReportRunDb, TheColouredHeadAndTheCoverShowTheProductPicture)
+{
+    PresetReportRequest r = request(everyColumn());
+    r.programFolder = QStringLiteral(ORVANE_BINARY_DIR "/reports");
+    r.settings.V1Reports = "1";
+    r.cover.CCover = r.cover.CLogo = r.cover.CArt = "1";
+    const PresetReportResult result = PresetReportRun::run(r, DbConnection);
+    ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
+
+    static const QRegularExpression image(QStringLiteral("<IMG SRC=\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const struct {
+        QString file;
+        int pictures;
+    } pages[] = {{result.file, 1}, {QDir(result.runFolder).filePath("rptcov.tmp"), 2}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file.toStdString());
+        QStringList sources;
+        for (auto it = image.globalMatch(QString::fromUtf8(contents(page.file))); it.hasNext();)
+            sources << it.next().captured(1);
+        ASSERT_EQ(sources.size(), page.pictures);
+        for (const QString& source : sources) {
+            EXPECT_EQ(source, r.programFolder + "/Reports/Orvane.jpg");
+            QImageReader reader(source);
+            EXPECT_EQ(reader.format(), "jpeg");
+            const QImage picture = reader.read();
+            ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+            // Twice the head's 210 by 57 cell: the same shape, sharp in print.
+            EXPECT_EQ(picture.size(), QSize(420, 114));
+            // The product mark on white: a white corner, the blue ring beside it.
+            EXPECT_GT(picture.pixelColor(2, 2).lightness(), 240);
+            const QColor ring = picture.pixelColor(57, 20);
+            EXPECT_GT(ring.blue(), ring.red() + 60) << ring.name().toStdString();
         }
     }
 }
