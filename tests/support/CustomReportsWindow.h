@@ -39,7 +39,7 @@ protected:
     Form10* open(const QString& rights)
     {
         this->m_session.AccessRights = Rights(rights);
-        return this->template show<Form10>();
+        return this->template showActive<Form10>();
     }
 
     // Clicks the report list's entry of that text (the last one of that text).

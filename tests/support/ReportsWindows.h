@@ -83,13 +83,16 @@ protected:
         m_session.AccessRights = Rights(rights);
         m_session.LoggedInUser = "Administrator";
         DBIP = "10.1.2.3";
-        return activated(showWindow<MainWindow>(m_session));
+        return showWindow<MainWindow>(m_session);
     }
-    // The window of class T, shown, given this test's session and active,
-    // as a window manager hands it to the user.
+    // The window of class T, shown and given this test's session.
     template <class T>
-    T* show() { return activated(showWindow<T>(m_session)); }
-    // The window made the active one, its focus given as the user gets it.
+    T* show() { return showWindow<T>(m_session); }
+    // The same, then made the active window, as a window manager hands it
+    // to the user: the focus is given and the lists react to it. (A window
+    // that closes itself as it opens is gone once the events have run.)
+    template <class T>
+    T* showActive() { return activated(show<T>()); }
     template <class T>
     static T* activated(T* window)
     {

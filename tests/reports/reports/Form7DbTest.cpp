@@ -107,7 +107,7 @@ protected:
         const QString server = DBIP;   // the menu is shown as connected elsewhere
         showMainWindow<Form1>(QString(42, '1'));
         DBIP = server;
-        Form7* window = show<Form7>();
+        Form7* window = showActive<Form7>();
         auto* list = child<QListWidget>(window, "List2");
         const auto found = list->findItems("All Calls", Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);

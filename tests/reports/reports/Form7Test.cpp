@@ -41,7 +41,7 @@ protected:
     Form7* open(const QString& rights = QString(42, '1'))
     {
         showMainWindow<Form1>(rights)->hide();
-        return show<Form7>();
+        return showActive<Form7>();
     }
     static void choose(Form7* window, const QString& report)
     {
