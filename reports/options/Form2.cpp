@@ -816,7 +816,8 @@ void Form2::saveAndExit()
             edit->selectAll();
         return;
     }
-    const SaveReport report = OptionsController::save(m_session.LoggedInUser, values, extensionRows(), m_extensionsRead);
+    const SaveReport report =
+        OptionsController::save(m_session.LoggedInUser, values, extensionRows(), m_extensionsRead);
     if (!report.complete()) {
         MessageBox::show(report.message(), SaveSettingsTitle, MessageBox::Icon::Exclamation);
         return;
