@@ -21,6 +21,23 @@ bool DirExists(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+bool IsPort(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    const int port = text.toInt();
+    return port >= 1 && port <= 65535;
+}
+
+QString NotAPortMessage(const QString& box, const QString& text)
+{
+    return QStringLiteral("The %1 \"%2\" is not a port number: enter a whole number from 1 to 65535.").arg(box, text);
+}
+
 bool IsIP(const QString& text)
 {
     if (text.isEmpty() || text.startsWith(u'.') || text.endsWith(u'.'))

@@ -4,7 +4,9 @@
 #include "dbsetup/wizard/Form7.h"
 #include "dbsetup/wizard/WizardControls.h"
 #include "dbsetup/wizard/WizardState.h"
+#include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
+#include "shared/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -67,6 +69,14 @@ void Form6::next()
     if (m_ip->isChecked()) {
         if (!setIpLink(choices, m_address->text(), m_port->text())) {
             m_incorrect->setVisible(true);
+            return;
+        }
+        // The collector could never reach the PBX on a port that is none.
+        if (!IsPort(m_port->text())) {
+            MessageBox::show(NotAPortMessage(QStringLiteral("PBX SMDR Port"), m_port->text()), Caption,
+                             MessageBox::Icon::Exclamation);
+            m_port->setFocus();
+            m_port->selectAll();
             return;
         }
     } else {

@@ -1,6 +1,7 @@
 #include "dbsetup/wizard/WizardControls.h"
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/PasswordBox.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,7 +43,7 @@ QLineEdit* box(QWidget* parent, const char* name, const char* labelName, const Q
     caption(parent, labelName, text, x, y);
     auto* edit = addControl<QLineEdit>(parent, name, {}, {x + CaptionWidth, y, BoxWidth, RowHeight});
     if (password)
-        edit->setEchoMode(QLineEdit::Password);
+        showStarsForCharacters(edit);
     return edit;
 }
 

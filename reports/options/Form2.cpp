@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/PasswordBox.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/BrowseForFolder.h"
 #include "reports/common/Job.h"
@@ -90,13 +91,6 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons)
     }
     row->addStretch();
     return row;
-}
-
-// A box that shows "*" for each character.
-void masked(QLineEdit* edit)
-{
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
 // A borderless panel of the design, hidden until its handler shows it.
@@ -247,7 +241,7 @@ void Form2::buildSiteDataTab(QWidget* page)
         grid24->addWidget(addControl<QLabel>(frame24, mailLabels[i][0], mailLabels[i][1]), i, 0);
         grid24->addWidget(addControl<QLineEdit>(frame24, mailBoxes[i]), i, 1, 1, 2);
     }
-    masked(control<QLineEdit>(QStringLiteral("Text5")));
+    showStarsForCharacters(control<QLineEdit>(QStringLiteral("Text5")));
     grid24->addWidget(addControl<QCheckBox>(frame24, "Check6", "SMTP Server Requires Authentication"), 5, 0, 1, 3);
     grid24->addWidget(addControl<QCheckBox>(frame24, "Check5", "SMTP Requires SSL"), 6, 0, 1, 3);
     grid24->addLayout(buttonRow({addControl<QPushButton>(frame24, "Command49", "Test Email"),
@@ -293,7 +287,7 @@ void Form2::buildUserAccountsTab(QWidget* page)
     frame6->setAutoFillBackground(true);
     auto* grid6 = new QGridLayout(frame6);
     auto* text11 = addControl<QLineEdit>(frame6, "Text11", {}, {}, "Enter password");
-    masked(text11);
+    showStarsForCharacters(text11);
     grid6->addWidget(addControl<QLabel>(frame6, "Label10", "Username:"), 0, 0);
     grid6->addWidget(addControl<QLineEdit>(frame6, "Text10", {}, {}, "Enter username"), 0, 1);
     grid6->addWidget(addControl<QLabel>(frame6, "Label11", "Password:"), 1, 0);
@@ -812,8 +806,18 @@ void Form2::saveAndExit()
 {
     if (!granted(26))
         return;
+    const OptionsValues values = shownValues();
+    if (const std::optional<EntryProblem> problem = OptionsController::checkEntries(values)) {
+        m_tabs->setCurrentIndex(problem->tab);
+        MessageBox::show(problem->message, SaveSettingsTitle, MessageBox::Icon::Exclamation);
+        QWidget* box = control(problem->control);
+        box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(box))
+            edit->selectAll();
+        return;
+    }
     const SaveReport report =
-        OptionsController::save(m_session.LoggedInUser, shownValues(), extensionRows(), m_extensionsRead);
+        OptionsController::save(m_session.LoggedInUser, values, extensionRows(), m_extensionsRead);
     if (!report.complete()) {
         MessageBox::show(report.message(), SaveSettingsTitle, MessageBox::Icon::Exclamation);
         return;

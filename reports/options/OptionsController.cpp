@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "reports/common/BusinessHours.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/BackupTask.h"
 #include "reports/options/ExtensionDirectory.h"
@@ -12,6 +14,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
 #include <QSqlDatabase>
@@ -179,6 +182,33 @@ OptionsLists loadLists()
     if (!opened)
         lists.failures.append(error);
     return lists;
+}
+
+std::optional<EntryProblem> checkEntries(const OptionsValues& values)
+{
+    const struct {
+        const char* control;
+        const char* box;
+        const QString& example;
+    } times[] = {{"Text20", "Open Time", BusinessHours::DefaultOpen},
+                 {"Text21", "Closed Time", BusinessHours::DefaultClosed}};
+    for (const auto& time : times) {
+        const QString text = values.text(QLatin1String(time.control));
+        if (!BusinessHours::isTimeOfDay(text))
+            return EntryProblem{QLatin1String(time.control), 0,
+                                QStringLiteral("The %1 \"%2\" is not a time of day: enter it as hh:mm, for example %3.")
+                                    .arg(QLatin1String(time.box), text, time.example)};
+    }
+    const QString port = values.text(QStringLiteral("Text14"));
+    if (values.ticked(QStringLiteral("Check8")) && !IsPort(port))
+        return EntryProblem{QStringLiteral("Text14"), 0, NotAPortMessage(QStringLiteral("Listen Port"), port)};
+    const QString reports = values.text(QStringLiteral("Text16"));
+    if (!reports.isEmpty() && !DirExists(subFolder(reports, QStringLiteral("Reports"))))
+        return EntryProblem{QStringLiteral("Text16"), 4,
+                            QStringLiteral("The Custom Reports folder \"%1\" has no \"Reports\" subfolder, where the "
+                                           "custom reports are kept. Choose a folder that holds one.")
+                                .arg(reports)};
+    return std::nullopt;
 }
 
 bool exitWithoutSaving(bool settingsChanged)

@@ -51,6 +51,14 @@ struct SaveReport {
     QString message() const;                   // the failure message
 };
 
+// A box whose text Save and Exit refuses: the control, its tab and the
+// message that names it.
+struct EntryProblem {
+    QString control;
+    int tab = 0;
+    QString message;
+};
+
 // The options window without its widgets: loading the settings, the lists,
 // the reply tables, the colours and the backup task state; the rights; the
 // locking; leaving without saving; and Save and Exit.
@@ -77,6 +85,12 @@ OptionsLists loadLists();
 // Exit Without Saving: true when the window may close (asks first when
 // settings changed).
 bool exitWithoutSaving(bool settingsChanged);
+
+// The boxes Save and Exit checks before it stores anything, in this order:
+// the Open and Closed Times (hh:mm), the Listen Port while the collector
+// listens (1 to 65535) and the Custom Reports folder (one with a "Reports"
+// subfolder; empty means the program's own). The first bad one.
+std::optional<EntryProblem> checkEntries(const OptionsValues& values);
 
 // Save and Exit: the audit row for the user first, then the extension list
 // (one transaction; only when it was read at load), the settings, the reply

@@ -1,5 +1,6 @@
 #include "reports/options/OptionsSettings.h"
 
+#include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 
 #include <QDir>
@@ -55,13 +56,17 @@ QList<OptionsSetting> buildTable()
     currency.defaultText = QStringLiteral("£");
     currency.zeroIsEmpty = true;
     currency.keepsUnknown = true;
+    OptionsSetting open = text("TimeOpen", "Text20");
+    open.defaultText = BusinessHours::DefaultOpen;
+    OptionsSetting closed = text("TimeClosed", "Text21");
+    closed.defaultText = BusinessHours::DefaultClosed;
     OptionsSetting localIp;
     localIp.value = QStringLiteral("LocalIP");
     localIp.kind = Kind::Constant;
 
     return {
-        text("TimeOpen", "Text20", "08:30"),
-        text("TimeClosed", "Text21", "17:30"),
+        open,
+        closed,
         choice("CommMethod", {{"2", "Check9"}}, "", QStringLiteral("1")),
         entry("SwitchComm", "Combo2"),
         entry("SwitchBaud", "Combo3"),

@@ -76,8 +76,12 @@ UserAccounts::Outcome UserAccounts::validate(const AccountInput& input, bool add
 {
     if (!lengthFits(input.name))
         return Outcome::UsernameIncorrect;
+    if (adding && LoginService::containsSqlWord(input.name))
+        return Outcome::UsernameRefused;
     if (!lengthFits(input.password) && (adding || !input.password.isEmpty()))
         return Outcome::PasswordIncorrect;
+    if (LoginService::containsSqlWord(input.password))
+        return Outcome::PasswordRefused;
     if (!lengthFits(input.email))
         return Outcome::EmailIncorrect;
     if (!input.email.contains(QLatin1Char('@')))

@@ -45,7 +45,9 @@ public:
         Done,
         NotPermitted,        // the logged-in user lacks the handler's right
         UsernameIncorrect,   // not 1 to 44 characters
+        UsernameRefused,     // holds a word the login refuses (SELECT, DROP ...)
         PasswordIncorrect,
+        PasswordRefused,
         EmailIncorrect,
         BadEmail,            // no "@"
         UsernameTaken,
@@ -61,7 +63,8 @@ public:
     static constexpr int MaxLength = 44;
 
     // The checks of Save, in the order they are shown; the first failing one.
-    // An empty password passes when editing (the stored one stays).
+    // An empty password passes when editing (the stored one stays). A new
+    // name and a typed password may not hold a word the login refuses.
     static Outcome validate(const AccountInput& input, bool adding);
 
     // Every account, in the order of the table.

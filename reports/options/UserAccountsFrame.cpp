@@ -40,6 +40,16 @@ Notice validationNotice(UserAccounts::Outcome outcome)
     }
 }
 
+// Why a name or password holding a word the login refuses is not taken.
+QString refusedWordText(const char* what, const QString& text)
+{
+    return QStringLiteral("The %1 contains \"%2\". The login refuses any username or password that holds %3, "
+                          "so this account could never log in. Please choose a different one.")
+        .arg(QLatin1String(what), LoginService::sqlWordIn(text),
+             LoginService::SqlWords.mid(0, LoginService::SqlWords.size() - 1).join(QStringLiteral(", "))
+                 + QStringLiteral(" or ") + LoginService::SqlWords.last());
+}
+
 } // namespace
 
 UserAccountsFrame::UserAccountsFrame(QWidget* window, const Session& session)
@@ -172,6 +182,12 @@ void UserAccountsFrame::save()
         // Deleted elsewhere meanwhile: nothing to change.
         m_frame6->hide();
         break;
+    case UserAccounts::Outcome::UsernameRefused:
+        report(outcome, QStringLiteral("Username Refused"), refusedWordText("username", input.name));
+        break;
+    case UserAccounts::Outcome::PasswordRefused:
+        report(outcome, QStringLiteral("Password Refused"), refusedWordText("password", input.password));
+        break;
     default:
         report(outcome, caption, error);
         break;
@@ -233,6 +249,8 @@ void UserAccountsFrame::report(UserAccounts::Outcome outcome, const QString& act
     case Outcome::NotPermitted:
         MessageBox::show(NotPermitted, action, MessageBox::Icon::Exclamation);
         return;
+    case Outcome::UsernameRefused:
+    case Outcome::PasswordRefused:
     case Outcome::Failed:
         MessageBox::show(error, action, MessageBox::Icon::Exclamation);
         return;

@@ -1,5 +1,6 @@
 #include "reports/reports/PresetReportRequest.h"
 
+#include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "shared/Database.h"
@@ -19,8 +20,8 @@ ReportSettings ReportSettings::read()
     s.ReportAlign = readProductValue(QStringLiteral("ReportAlign"));
     s.AreaCode = readProductValue(QStringLiteral("AreaCode"));
     s.Billing = readProductValue(QStringLiteral("Billing"));
-    s.TimeOpen = readProductValue(QStringLiteral("TimeOpen"));
-    s.TimeClosed = readProductValue(QStringLiteral("TimeClosed"));
+    s.TimeOpen = BusinessHours::open();
+    s.TimeClosed = BusinessHours::closed();
     return s;
 }
 

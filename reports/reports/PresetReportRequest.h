@@ -42,7 +42,7 @@ struct ReportSettings {
     QString ReportAlign;  // "L", "R", else centred
     QString AreaCode;     // "1": the site's area code before short external numbers
     QString Billing;      // "M"/"m" per minute (also when empty), else per second
-    QString TimeOpen;     // business hours, "hh:mm" as stored
+    QString TimeOpen;     // business hours, "hh:mm" (BusinessHours: the default when never set)
     QString TimeClosed;
 
     static ReportSettings read();

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/CallColumns.h"
@@ -234,8 +235,8 @@ ScheduledRunRequest ScheduledRunRequest::take(const QString& report, const QStri
     request.timeTo = taskValue("TimeF");
     request.Providers = readProductValue(QStringLiteral("Providers"));
     request.Billing = readProductValue(QStringLiteral("Billing"));
-    request.TimeOpen = readProductValue(QStringLiteral("TimeOpen"));
-    request.TimeClosed = readProductValue(QStringLiteral("TimeClosed"));
+    request.TimeOpen = BusinessHours::open();
+    request.TimeClosed = BusinessHours::closed();
     request.programFolder = ::programFolder();
     return request;
 }

@@ -20,7 +20,7 @@ struct ScheduledRunRequest {
 
     QString Providers;        // "1" areas, "2" carriers and countries, else carriers
     QString Billing;          // "M" (exactly) or empty per minute, else per second
-    QString TimeOpen;         // business hours as stored, for the out-of-hours switch
+    QString TimeOpen;         // business hours (BusinessHours: the default when never set)
     QString TimeClosed;
     // CostCompute, read for every cost cell: "1" or empty use stored costs,
     // anything else computes them. Reads the registry unless set.

@@ -57,13 +57,13 @@ void restorePasswordHashed(const Recordset& account, const QString& typedPasswor
 
 } // namespace
 
-bool LoginService::containsSqlWord(const QString& text)
+QString LoginService::sqlWordIn(const QString& text)
 {
-    for (const char* word : {"SELECT", "INSERT", "DELETE", "DROP", "UPDATE"}) {
-        if (text.contains(QLatin1String(word), Qt::CaseInsensitive))
-            return true;
+    for (const QString& word : SqlWords) {
+        if (text.contains(word, Qt::CaseInsensitive))
+            return word;
     }
-    return false;
+    return {};
 }
 
 QString LoginService::accountName(const QString& typedName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,9 +30,12 @@ public:
 
     int failedAttempts() const { return m_failedAttempts; }
 
-    // True when the text holds SELECT, INSERT, DELETE, DROP or UPDATE in any
-    // letter case, anywhere.
-    static bool containsSqlWord(const QString& text);
+    // The words the login refuses in a name or password, in any letter case,
+    // anywhere in the text.
+    static inline const QStringList SqlWords = {"SELECT", "INSERT", "DELETE", "DROP", "UPDATE"};
+    // The first of them the text holds, in upper case; empty for none.
+    static QString sqlWordIn(const QString& text);
+    static bool containsSqlWord(const QString& text) { return !sqlWordIn(text).isEmpty(); }
     // The name as accounts store it: first character upper case, the rest lower.
     static QString accountName(const QString& typedName);
 

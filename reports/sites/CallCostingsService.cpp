@@ -91,12 +91,21 @@ std::optional<RowProblem> check(const QList<CostingRow>& rows, const QString& st
                                      .arg(where, row.number)
                                      .arg(seen.value(key) + 1)};
         seen.insert(key, i);
-        if (!row.hasCost || !isGoodRate(row.cost))
+        if (!row.hasCost)
             return RowProblem{i, badRate(where, row.cost)};
+        if (const std::optional<QString> bad = rateProblem(where, row.cost))
+            return RowProblem{i, *bad};
     }
-    if (!isGoodRate(standardCost))
-        return RowProblem{-1, badRate(QStringLiteral("Standard Cost"), standardCost)};
+    if (const std::optional<QString> bad = rateProblem(QStringLiteral("Standard Cost"), standardCost))
+        return RowProblem{-1, *bad};
     return std::nullopt;
+}
+
+std::optional<QString> rateProblem(const QString& where, const QString& rate)
+{
+    if (isGoodRate(rate))
+        return std::nullopt;
+    return badRate(where, rate);
 }
 
 QString storedRate(const QString& rate)

@@ -54,6 +54,10 @@ struct RowProblem {
 // row, or nothing when all are good.
 std::optional<RowProblem> check(const QList<CostingRow>& rows, const QString& standardCost);
 
+// Why a rate may not be stored, naming where it was typed ("Row 2",
+// "Cost"); nothing for a good rate.
+std::optional<QString> rateProblem(const QString& where, const QString& rate);
+
 // A good rate as it is stored: at least two decimals ("2" -> "2.00",
 // "1.5" -> "1.50", "1.2345" stays, ".5" -> "0.50").
 QString storedRate(const QString& rate);

@@ -7,6 +7,7 @@
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
+#include "reports/common/WindowRight.h"
 #include "reports/sites/LabelEdit.h"
 #include "reports/sites/TariffList.h"
 #include "shared/AccessLog.h"
@@ -35,7 +36,10 @@ void showProblem(const QString& text)
 
 } // namespace
 
-Form17::Form17(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
+Form17::Form17(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_permitted(session.AccessRights.HasRight(CostingsRight))
 {
     InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Call Costings"), {ClientWidth, ClientHeight});
@@ -88,11 +92,20 @@ Form17::Form17(Session& session, QWidget* parent) : QWidget(parent), m_session(s
     connectCloseButton(command1, this);
     returnsToOptionsForm(this);
 
-    loadTariff();
+    if (m_permitted)
+        loadTariff();
+    else
+        closeWhenShownWithoutRight(this, NotPermitted);
     (CallCostingsService::perSecondBilling(readProductValue(QStringLiteral("Billing"))) ? m_option2 : m_option1)
         ->setChecked(true);
     m_editor = new LabelEdit(this);
     m_editor->Init(m_listView1);
+    // A rate is refused as it is typed into its cell.
+    m_editor->setCheck([](int row, int column, const QString& text) -> std::optional<QString> {
+        if (column != 1)
+            return std::nullopt;
+        return CallCostingsService::rateProblem(QStringLiteral("Row %1").arg(row + 1), text);
+    });
 }
 
 void Form17::loadTariff()
@@ -131,6 +144,8 @@ QList<CostingRow> Form17::listedRows() const
 
 void Form17::save()
 {
+    if (!m_permitted)
+        return;
     const QList<CostingRow> rows = listedRows();
     const QString standardCost = m_text1->text();
     if (const std::optional<CallCostingsService::RowProblem> problem = CallCostingsService::check(rows, standardCost)) {
@@ -168,6 +183,8 @@ void Form17::save()
 
 void Form17::chooseFile()
 {
+    if (!m_permitted)
+        return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select Costings File"), QString(),
                                                       QStringLiteral("Orvane Costings File (*.costing)"));
     if (!path.isEmpty())
@@ -176,6 +193,8 @@ void Form17::chooseFile()
 
 void Form17::populateFromFile(const QString& path)
 {
+    if (!m_permitted)
+        return;
     QList<CostingRow> rows;
     QString error;
     if (!CallCostingsService::readCostingFile(path, &rows, &error)) {
@@ -189,6 +208,8 @@ void Form17::populateFromFile(const QString& path)
 
 void Form17::createNew()
 {
+    if (!m_permitted)
+        return;
     m_editor->SetText();
     m_listView1->clear();
     m_text1->setText(QStringLiteral("0.00"));
@@ -196,8 +217,16 @@ void Form17::createNew()
 
 void Form17::add()
 {
+    if (!m_permitted)
+        return;
     if (m_text2->text().isEmpty() || m_text3->text().isEmpty())
         return;
+    if (const std::optional<QString> bad = CallCostingsService::rateProblem(QStringLiteral("Cost"), m_text3->text())) {
+        m_text3->setFocus();
+        m_text3->selectAll();
+        showProblem(*bad);
+        return;
+    }
     appendRow({m_text2->text(), m_text3->text()});
     m_text2->clear();
     m_text3->clear();
@@ -205,6 +234,8 @@ void Form17::add()
 
 void Form17::removeSelected()
 {
+    if (!m_permitted)
+        return;
     const QList<QTreeWidgetItem*> selected = m_listView1->selectedItems();
     if (selected.isEmpty())
         return;

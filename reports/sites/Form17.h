@@ -20,6 +20,10 @@ struct Session;
 class Form17 : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString NotPermitted = QStringLiteral("You do not have the right to edit call costings.");
+    // The right "Options > Call Costings".
+    static constexpr int CostingsRight = 29;
+
     explicit Form17(Session& session, QWidget* parent = nullptr);
 
     // The list's rows as the window holds them.
@@ -38,6 +42,7 @@ private:
     void removeSelected();
 
     Session& m_session;
+    const bool m_permitted;
     QTreeWidget* m_listView1;
     QLineEdit* m_text1;
     QLineEdit* m_text2;

@@ -5,7 +5,9 @@
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/Session.h"
 #include "reports/common/WindowHeader.h"
+#include "reports/common/WindowRight.h"
 #include "reports/sites/LabelEdit.h"
 #include "reports/sites/TariffList.h"
 #include "shared/WindowHelpers.h"
@@ -27,7 +29,9 @@ void showProblem(const QString& text)
 
 } // namespace
 
-Form19::Form19(QWidget* parent) : QWidget(parent)
+Form19::Form19(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_permitted(session.AccessRights.HasRight(CostMappingsRight))
 {
     InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Call Cost Mappings"),
@@ -66,13 +70,18 @@ Form19::Form19(QWidget* parent) : QWidget(parent)
 
     connect(command2, &QPushButton::clicked, this, &Form19::save);
     connect(command3, &QPushButton::clicked, this, &Form19::populateFromDb);
-    connect(command4, &QPushButton::clicked, m_listView1, &QTreeWidget::clear);
+    connect(command4, &QPushButton::clicked, this, [this] {
+        if (m_permitted)
+            m_listView1->clear();
+    });
     connectCloseButton(command1, this);
     returnsToOptionsForm(this);
 
     QList<CostMapRow> rows;
     QString error;
-    if (onSharedDatabase([&rows](QString* e) { return CostMapService::load(&rows, e); }, &error)) {
+    if (!m_permitted) {
+        closeWhenShownWithoutRight(this, NotPermitted);
+    } else if (onSharedDatabase([&rows](QString* e) { return CostMapService::load(&rows, e); }, &error)) {
         for (const CostMapRow& row : rows)
             appendRow(row);
     } else {
@@ -109,6 +118,8 @@ void Form19::setBusy(bool busy)
 
 void Form19::save()
 {
+    if (!m_permitted)
+        return;
     const QList<CostMapRow> rows = listedRows();
     if (const std::optional<int> bad = CostMapService::firstBadCharge(rows)) {
         m_listView1->setCurrentItem(m_listView1->topLevelItem(*bad));
@@ -129,6 +140,8 @@ void Form19::save()
 
 void Form19::populateFromDb()
 {
+    if (!m_permitted)
+        return;
     QList<CostMapRow> rows;
     QString error;
     if (!onSharedDatabase([&rows](QString* e) { return CostMapService::areaCodes(&rows, e); }, &error)) {

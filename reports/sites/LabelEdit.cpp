@@ -1,10 +1,14 @@
 #include "reports/sites/LabelEdit.h"
 
+#include "platform/MessageBox.h"
+#include "reports/common/ProgramValues.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 LabelEdit::LabelEdit(QObject* parent) : QStyledItemDelegate(parent)
@@ -91,6 +95,21 @@ void LabelEdit::setEditorData(QWidget* editor, const QModelIndex& index) const
         box->setText(index.data(Qt::EditRole).toString());
         box->selectAll();
     }
+}
+
+void LabelEdit::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* box = qobject_cast<QLineEdit*>(editor);
+    if (box && m_check && index.data(Qt::EditRole).toString() != box->text()) {
+        if (std::optional<QString> refused = m_check(index.row(), index.column(), box->text())) {
+            // Shown once the box has closed, so the message does not take the focus from it.
+            QTimer::singleShot(0, this, [text = *refused] {
+                MessageBox::show(text, ReportsTitle, MessageBox::Icon::Exclamation);
+            });
+            return;
+        }
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 bool LabelEdit::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
 
 class QLineEdit;
 class QTreeWidget;
@@ -12,7 +16,9 @@ class QTreeWidget;
 // Enter, the box losing the focus, and either scroll bar of the list moving
 // write the box's text into the cell and close the box. There is no cancel:
 // Escape neither reverts nor closes. The text goes only into the list; the
-// window checks and stores it when it saves.
+// window checks and stores it when it saves. A window may also check a cell
+// as it is written (setCheck): a refused text leaves the cell as it was and
+// its message is shown.
 //
 //   auto* editor = new LabelEdit(window);
 //   editor->Init(list);   // the box is named "txtLabelEdit_" + list name
@@ -45,9 +51,15 @@ public:
     // The open box, or nullptr.
     QLineEdit* box() const;
 
+    // Checks a text before it goes into the cell of that row and column:
+    // nothing to take it, or the message that refuses it.
+    using Check = std::function<std::optional<QString>(int row, int column, const QString& text)>;
+    void setCheck(Check check) { m_check = std::move(check); }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,4 +67,5 @@ protected:
 private:
     QTreeWidget* m_list = nullptr;
     mutable QPointer<QLineEdit> m_box;
+    Check m_check;
 };

@@ -57,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsIPTest, ::testing::Values(
     IpCase{"", false}
 ));
 
+// ---- IsPort --------------------------------------------------------------
+
+TEST(IsPortTest, AcceptsWholeNumbersFromOneTo65535Only)
+{
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {{"1", true},     {"1752", true},  {"65535", true}, {"08080", true}, {"0", false},
+                 {"65536", false}, {"99999", false}, {"100000", false}, {"", false},   {"-1", false},
+                 {"+80", false},  {" 80", false},  {"80 ", false},  {"8.0", false}, {"abc", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPort(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(NotAPortMessage("Listen Port", "70000"),
+              "The Listen Port \"70000\" is not a port number: enter a whole number from 1 to 65535.");
+}
+
 // ---- DirExists, InitCommonControlsVB ----------------------------------------
 
 TEST(DirExistsTest, TrueOnlyForAnExistingFolder)

@@ -274,6 +274,14 @@ TEST(UserAccountsValidation, ChecksInOrder)
         {"a", "p", "", true, Outcome::EmailIncorrect},
         {"a", "p", n45 + "@", true, Outcome::EmailIncorrect},
         {"a", "p", "ab", true, Outcome::BadEmail},
+        // Words the login refuses, in any case, anywhere.
+        {"Selectra", "p", "a@b", true, Outcome::UsernameRefused},
+        {"Selectra", "p", "a@b", false, Outcome::Done},   // editing: the listed name is not retyped
+        {"a", "xDrOpx", "a@b", true, Outcome::PasswordRefused},
+        {"a", "update1", "a@b", false, Outcome::PasswordRefused},
+        {n45 + "DROP", "p", "a@b", true, Outcome::UsernameIncorrect},
+        {"insert", n45, "a@b", true, Outcome::UsernameRefused},
+        {"a", "p", "drop@b", true, Outcome::Done},   // the login never sees the e-mail address
     };
     for (const auto& c : cases)
         EXPECT_EQ(UserAccounts::validate({c.name, c.password, c.email, {}, {}}, c.adding), c.outcome)

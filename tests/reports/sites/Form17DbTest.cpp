@@ -10,6 +10,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         ReportsWindowTest::SetUp();
+        m_session.AccessRights = Rights(QString(42, '1'));
         ORVANE_REQUIRE_TEST_SERVER(GetParam());
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, GetParam()));
         m_savedTariff = tariffRows();
@@ -132,9 +134,16 @@ TEST_P(CallCostingsWindowDb, EachRefusalNamesTheRowAndWritesNothing)
         {"0900", "1.00", "x", "Standard Cost: the cost \"x\""},
     };
     const QList<QStringList> before = tariffRows();
+    QTemporaryDir files;
     for (const Case& c : cases) {
         Form17* w = window();
-        addRow(w, c.number, c.cost);
+        // From a tariff file: Add refuses a bad rate as it is typed.
+        const QString path = files.filePath("case.costing");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(("1," + c.number + "," + c.cost + "\r\n").toUtf8());
+        file.close();
+        w->populateFromFile(path);
         child<QLineEdit>(w, "Text1")->setText(c.standard);
         child<QRadioButton>(w, "Option1")->setChecked(true);
         MessageBox::clearScript();

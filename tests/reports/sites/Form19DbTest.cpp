@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         ReportsWindowTest::SetUp();
+        m_session.AccessRights = Rights(QString(42, '1'));
         ORVANE_REQUIRE_TEST_SERVER(GetParam());
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, GetParam()));
         m_saved = mapRows();
