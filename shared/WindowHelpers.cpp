@@ -43,6 +43,18 @@ bool IsIP(const QString& text)
     return true;
 }
 
+bool IsPort(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    const int port = text.toInt();
+    return port >= 1 && port <= 65535;
+}
+
 bool ShellandWait(const QString& commandLine, qint32 limitSeconds)
 {
     const QStringList arguments = Process::splitCommandLine(commandLine);

@@ -20,6 +20,10 @@ bool DirExists(const QString& path);
 // between two dots counts as 0, leading zeros are allowed).
 bool IsIP(const QString& text);
 
+// True when text is a TCP port number: digits only, a whole number from 1 to
+// 65535.
+bool IsPort(const QString& text);
+
 // Runs a command line without a window and waits for it to end while the
 // event loop keeps running. limitSeconds > 0 stops waiting after that many
 // seconds (a monotonic clock, so midnight changes nothing), 0 waits without
