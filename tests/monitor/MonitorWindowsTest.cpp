@@ -321,6 +321,7 @@ TEST_F(MonitorWindows, TheSidebarCannotBeMoved)
     ASSERT_TRUE(QTest::qWaitForWindowActive(sidebar));
     const QRect placed = sidebar->frameGeometry();
     sidebar->windowHandle()->setFramePosition(placed.topLeft() - QPoint(300, 0));
+    settle();   // the move lands first
     EXPECT_TRUE(waitUntil([&] { return sidebar->frameGeometry() == placed; }, 2000))
         << sidebar->frameGeometry().x() << " instead of " << placed.x();
 }
