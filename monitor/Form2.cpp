@@ -179,8 +179,23 @@ void Form2::place()
     const QSize extra = frameExtra(this);
     const QRect frame = rightEdgeIn(area, width() + extra.width());
     setFixedHeight(frame.height() - extra.height());
-    move(frame.topLeft());
+    m_placedAt = frame.topLeft();
+    move(m_placedAt);
     m_logo->move((width() - m_logo->width()) / 2, height() - m_logo->height() - twips(LogoBottomTwips));
+}
+
+void Form2::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (pos() == m_placedAt) {
+        m_refusedAt.reset();
+        return;
+    }
+    // Once per place: a window manager that keeps it elsewhere is not fought.
+    if (!isVisible() || m_refusedAt == pos())
+        return;
+    m_refusedAt = pos();
+    QTimer::singleShot(0, this, [this] { move(m_placedAt); });
 }
 
 void Form2::showEvent(QShowEvent* event)

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QRadioButton;
 class QTimer;
@@ -27,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The sidebar cannot be moved: a move by the user is undone.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void place();
@@ -39,4 +43,6 @@ private:
     QRadioButton* m_options[3];
     QLabel* m_logo;
     bool m_refreshing = false;
+    QPoint m_placedAt;
+    std::optional<QPoint> m_refusedAt;
 };

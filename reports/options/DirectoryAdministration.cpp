@@ -1,6 +1,7 @@
 #include "reports/options/DirectoryAdministration.h"
 
 #include "platform/MessageBox.h"
+#include "platform/gui/TypingLimit.h"
 #include "reports/common/Job.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -201,7 +202,7 @@ void DirectoryAdministration::editExtension()
 void DirectoryAdministration::openExtensionEditor(const QTreeWidgetItem* item)
 {
     m_text8->setText(item->text(0));
-    m_text9->setText(item->text(1));
+    TypingLimit::show(m_text9, item->text(1));
     m_frame4->show();
     m_frame4->raise();
     m_window->LockOptionsControls();

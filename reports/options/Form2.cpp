@@ -4,6 +4,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/PasswordBox.h"
+#include "platform/gui/TypingLimit.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/BrowseForFolder.h"
 #include "reports/common/Job.h"
@@ -347,7 +348,7 @@ void Form2::buildExtensionsTab(QWidget* page)
     auto* text8 = addControl<QLineEdit>(frame4, "Text8");
     text8->setReadOnly(true);
     auto* text9 = addControl<QLineEdit>(frame4, "Text9");
-    text9->setMaxLength(45);
+    TypingLimit::set(text9, 45);
     grid4->addWidget(addControl<QLabel>(frame4, "Label5", "Edit Extension"), 0, 0, 1, 2);
     grid4->addWidget(addControl<QLabel>(frame4, "Label8", "Number:"), 1, 0);
     grid4->addWidget(text8, 1, 1);

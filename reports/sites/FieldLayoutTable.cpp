@@ -38,7 +38,8 @@ QVariantList FieldLayoutTable::values(const FieldLayout& layout, const QString& 
 std::optional<QStringList> FieldLayoutTable::names()
 {
     Recordset rs(m_connection);
-    if (!rs.open(QStringLiteral("SELECT %1 FROM tblphonemapping ORDER BY %1").arg(column(MappingName)))) {
+    // In the order the table gives them, as they were stored.
+    if (!rs.open(QStringLiteral("SELECT %1 FROM tblphonemapping").arg(column(MappingName)))) {
         m_error = rs.lastError();
         return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/PasswordBox.h"
+#include "platform/gui/TypingLimit.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -101,9 +103,9 @@ Form14::Form14(Session& session, QWidget* parent)
                 {7, "Enter a postcode"},  {13, "Enter voicemail number"}, {14, "Enter area code"}};
     for (const auto& tip : tips)
         m_text[tip.box]->setToolTip(QString::fromLatin1(tip.tip));
-    m_text[13]->setMaxLength(6);
-    m_text[14]->setMaxLength(5);
-    m_text[11]->setEchoMode(QLineEdit::Password);
+    TypingLimit::set(m_text[13], 6);
+    TypingLimit::set(m_text[14], 5);
+    showStarsForCharacters(m_text[11]);
     m_combo1 = addControl<QComboBox>(m_frame1, "Combo1");
     m_combo2 = addControl<QComboBox>(m_frame1, "Combo2");
 
@@ -291,24 +293,20 @@ SitePanel Form14::panel() const
 
 void Form14::fillPanel(const SitePanel& p)
 {
-    m_text[1]->setText(p.Name);
-    m_text[2]->setText(p.Email);
-    m_text[3]->setText(p.Addy1);
-    m_text[4]->setText(p.Addy2);
-    m_text[5]->setText(p.Addy3);
-    m_text[6]->setText(p.Addy4);
-    m_text[7]->setText(p.Postcode);
-    m_text[8]->setText(p.SwitchIP);
-    m_text[9]->setText(p.SwitchPort);
-    m_text[10]->setText(p.PTUser);
-    m_text[11]->setText(p.PTPass);
-    m_text[12]->setText(p.PTName);
-    m_text[13]->setText(p.VM);
-    m_text[14]->setText(p.Area);
+    const QString* values[15] = {nullptr,     &p.Name,       &p.Email,  &p.Addy1,  &p.Addy2,
+                                 &p.Addy3,    &p.Addy4,      &p.Postcode, &p.SwitchIP, &p.SwitchPort,
+                                 &p.PTUser,   &p.PTPass,     &p.PTName, &p.VM,     &p.Area};
+    for (int n = 1; n <= 14; ++n)
+        TypingLimit::show(m_text[n], *values[n]);
 }
 
 void Form14::setMapping(const QString& mapping)
 {
+    // No model or layout stored: none chosen, and Save asks for one.
+    if (mapping.isEmpty()) {
+        m_combo1->setCurrentIndex(-1);
+        return;
+    }
     int index = m_combo1->findText(mapping, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
         // A layout deleted or renamed since: shown as it is stored, so Save keeps it.

@@ -169,6 +169,9 @@ void Form15::buildMappingArea()
 
     const int buttonsY = Top + 7 * RowHeight + 2;
     m_command3 = button(m_frame1, "Command", 3, QStringLiteral("Map To Field"), {columnX[1], buttonsY, 108, 30});
+    // A click must not take the focus from the sample line: losing it clears
+    // the selection the button is about to map.
+    m_command3->setFocusPolicy(Qt::TabFocus);
     m_command5 = button(m_frame1, "Command", 5, QStringLiteral("Reset Fields"), {columnX[1] + 114, buttonsY, 108, 30});
     m_command6 = button(m_frame1, "Command", 6, QStringLiteral("Save Mapping"), {columnX[1] + 228, buttonsY, 108, 30});
 

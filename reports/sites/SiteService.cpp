@@ -32,6 +32,15 @@ QString systemCodeFor(const QString& mapping)
     return model < 0 ? QStringLiteral("C") : QString::number(model + 1);
 }
 
+QString modelFor(const QString& systemCode)
+{
+    for (int i = 0; i < Models.size(); ++i) {
+        if (systemCode == QString::number(i + 1))
+            return Models[i];
+    }
+    return QString();
+}
+
 QString externalDatabaseFor(const QString& system)
 {
     const qsizetype index = ExternalSystems.indexOf(system);
@@ -75,8 +84,14 @@ QList<SiteCheck> checks(const SitePanel& panel)
         found.append(BadAddressStop);
         return found;
     }
-    if (panel.SwitchPort.isEmpty())
+    if (panel.SwitchPort.isEmpty()) {
         found.append(NoPortWarning);
+    } else if (!IsPort(panel.SwitchPort)) {
+        found.append(BadPortStop);
+        return found;
+    }
+    if (panel.Mapping.isEmpty())
+        found.append(NoMappingStop);
     return found;
 }
 
@@ -118,7 +133,7 @@ SitePanel panelFrom(const SiteRow& row)
     panel.Area = row.Area;
     panel.SwitchIP = row.SwitchIP;
     panel.SwitchPort = row.SwitchPort;
-    panel.Mapping = row.SwitchMapping;
+    panel.Mapping = row.SwitchMapping.isEmpty() ? modelFor(row.SystemCode) : row.SwitchMapping;
     panel.System = systemFor(row.PTDatabase).value_or(QString());
     panel.PTUser = row.PTUser;
     panel.PTName = row.PTName;

@@ -73,10 +73,19 @@ inline const SiteCheck BadAddressStop{true, QStringLiteral("IP Error"),
 inline const SiteCheck NoPortWarning{
     false, QStringLiteral("Orvane"),
     QStringLiteral("You have not entered a port for collection, Comm collection will only be available")};
+inline const SiteCheck BadPortStop{true, QStringLiteral("Incorrect Port"),
+                                   QStringLiteral("The Switch Port must be a whole number from 1 to 65535.")};
+inline const SiteCheck NoMappingStop{
+    true, QStringLiteral("No Mapping"),
+    QStringLiteral("Choose the PBX model or the field layout of this site under \"Mappings:\".")};
 
 // SystemCode for the model list's text: "1" to "4" for the four models
 // (compared exactly), "C" for anything else (a field layout).
 QString systemCodeFor(const QString& mapping);
+
+// The model name that a stored SystemCode "1" to "4" names; empty for
+// any other code.
+QString modelFor(const QString& systemCode);
 
 // 3PTDatabase for the external-database list's text: "None" "0", "Asterisk"
 // "1", "FreePBX" "2", anything else "0".
@@ -97,7 +106,9 @@ QList<SiteCheck> checks(const SitePanel& panel);
 // The row Save stores for the panel. An empty password box keeps
 // storedPassword.
 SiteRow rowFrom(const SitePanel& panel, int id, const QString& storedPassword);
-// The panel for a stored row: the password box stays empty.
+// The panel for a stored row: the password box stays empty; a row without a
+// SwitchMapping (as the setup leaves the first site) shows the model that its
+// SystemCode names.
 SitePanel panelFrom(const SiteRow& row);
 // The list row of a site: its 18 columns as text, a stored password shown
 // as HiddenPassword.

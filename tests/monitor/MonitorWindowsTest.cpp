@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -309,6 +310,20 @@ TEST_F(MonitorWindows, SidebarStandsAtTheRightEdge)
     EXPECT_TRUE(child<QRadioButton>(sidebar, "Option2")->isChecked());
     EXPECT_EQ(child<QLabel>(sidebar, "Label3")->text(), "----");
     EXPECT_EQ(RecCount, 3);
+}
+
+// A window manager moving the active sidebar (a drag on its title bar) does
+// not take it from the right edge.
+TEST_F(MonitorWindows, TheSidebarCannotBeMoved)
+{
+    Form2* sidebar = Forms::Show<Form2>();
+    sidebar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sidebar));
+    const QRect placed = sidebar->frameGeometry();
+    sidebar->windowHandle()->setFramePosition(placed.topLeft() - QPoint(300, 0));
+    settle();   // the move lands first
+    EXPECT_TRUE(waitUntil([&] { return sidebar->frameGeometry() == placed; }, 2000))
+        << sidebar->frameGeometry().x() << " instead of " << placed.x();
 }
 
 TEST_F(MonitorWindows, AboutBox)

@@ -1,5 +1,7 @@
 #include "reports/sites/Form14.h"
 
+#include "dbsetup/DatabaseCreation.h"
+#include "dbsetup/SetupChoices.h"
 #include "platform/Services.h"
 #include "reports/sites/SiteService.h"
 #include "shared/AccessLog.h"
@@ -184,6 +186,11 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
         {"192.168.1.300", "5000", {"IP Error"}, false},
         {"192.168.1.30", "", {warnIp}, true},
         {"192.168.1.30", "5000", {}, true},
+        {"192.168.1.30", "65535", {}, true},
+        {"192.168.1.30", "abc", {"Incorrect Port"}, false},
+        {"192.168.1.30", "65536", {"Incorrect Port"}, false},
+        {"192.168.1.30", "0", {"Incorrect Port"}, false},
+        {"", "17 52", {warnIp, "Incorrect Port"}, false},
     };
     for (bool adding : {true, false}) {
         for (const auto& c : cases) {
@@ -259,6 +266,59 @@ TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
         EXPECT_EQ(row.ID, ++id);
         EXPECT_EQ(row.SwitchMapping, c.entry);
         EXPECT_EQ(row.SystemCode, c.code);
+        unloadAll();
+    }
+}
+
+// The first site as the setup's --create-database writes it: a SystemCode and
+// no SwitchMapping. Edit shows the model the code names and Save after an
+// address change keeps that model; without a model none is chosen and Save
+// asks for one.
+TEST_P(SitesWindowDb, ASiteAsTheSetupLeavesItKeepsItsModel)
+{
+    const struct {
+        const char* code;
+        const char* shown;
+    } cases[] = {{"1", "Mitel 3300"}, {"3", "Avaya V7"}, {"4", "Mitel 5000"}, {"C", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetupChoices choices;
+        choices.SwitchIP = "10.0.0.9";
+        choices.SwitchPort = "1752";
+        choices.SystemCode = c.code;
+        QString error;
+        ASSERT_TRUE(onSharedConnection([&] {
+            PreparedStatement(DbConnection).run("DELETE FROM tblsite");
+            return WriteFirstSite(DbConnection, choices, &error);
+        })) << error.toStdString();
+        const QList<SiteRow> before = stored();
+        ASSERT_EQ(before.size(), 1);
+        ASSERT_EQ(before.first().SwitchMapping, "");
+
+        Form14* sites = show<Form14>();
+        sites->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sites));
+        select(sites, "1");
+        click(sites, "Command15");
+        EXPECT_EQ(child<QComboBox>(sites, "Combo1")->currentText(), c.shown);
+        box(sites, 8)->setText("10.0.0.10");
+        MessageBox::clearScript();
+        click(sites, "Command2");
+        if (*c.shown) {
+            EXPECT_TRUE(MessageBox::shown().isEmpty());
+            SiteRow expected = before.first();
+            expected.SwitchIP = "10.0.0.10";
+            expected.SwitchMapping = c.shown;
+            EXPECT_EQ(stored(), QList<SiteRow>{expected});
+        } else {
+            EXPECT_EQ(titles(), QStringList{SiteService::NoMappingStop.title});
+            EXPECT_TRUE(child(sites, "Frame1")->isVisible());
+            EXPECT_EQ(stored(), before);
+            // Choosing a model lets it save.
+            child<QComboBox>(sites, "Combo1")->setCurrentText("Mitel 3300");
+            click(sites, "Command2");
+            EXPECT_EQ(stored().first().SystemCode, "1");
+        }
         unloadAll();
     }
 }

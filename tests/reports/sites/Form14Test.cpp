@@ -101,6 +101,19 @@ TEST_F(SitesWindow, OpensWithItsControls)
     ASSERT_EQ(MessageBox::shown().size(), 1);   // why the sites are not listed
 }
 
+TEST_F(SitesWindow, The3PTPasswordShowsAStarPerCharacter)
+{
+    Form14* sites = show<Form14>();
+    sites->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sites));
+    QTest::mouseClick(child(sites, "Command14"), Qt::LeftButton);
+    auto* password = child<QLineEdit>(sites, "Text11");
+    QTest::mouseClick(password, Qt::LeftButton);
+    QTest::keyClicks(password, "s3cret!");
+    EXPECT_EQ(password->text(), "s3cret!");
+    EXPECT_EQ(password->displayText(), "*******");
+}
+
 TEST_F(SitesWindow, AddOpensAnEmptyPanelAndHoldsSaveAndExit)
 {
     Form14* sites = show<Form14>();

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 // The custom mappings window on the real servers: a layout mapped through the
 // window on a sample line, used by the real processor, gives call records
@@ -68,7 +69,7 @@ protected:
     static void clean()
     {
         Recordset sql(DbConnection);
-        sql.execute("DELETE FROM tblphonemapping WHERE Mapping_Name = ?", {Layout});
+        sql.execute("DELETE FROM tblphonemapping WHERE Mapping_Name LIKE ?", {Layout + "%"});
         sql.execute("DELETE FROM tblsite WHERE ID = ?", {SiteId});
         sql.execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site});
         sql.execute("DELETE FROM tblphonedata WHERE Site = ?", {Site});
@@ -191,6 +192,83 @@ TEST_P(MappingsWindowDb, TheProcessorCutsExactlyTheSelectedTexts)
     ASSERT_TRUE(rs.open("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {Site}));
     EXPECT_EQ(rs.field(0).toInt(), 0);
     CloseDatabase();
+}
+
+// The x of the boundary before character pos of the line edit.
+int xBefore(QLineEdit* line, int pos)
+{
+    const int kept = line->cursorPosition();
+    line->setCursorPosition(pos);
+    const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    line->setCursorPosition(kept);
+    return x;
+}
+
+// As a user maps a field: the window active, a click on the field's label, a
+// drag over the characters of the sample line, a click on Map To Field.
+TEST_P(MappingsWindowDb, MapToFieldMapsTheCharactersDraggedOver)
+{
+    run("INSERT INTO tblsite (ID, Name, SwitchMapping, SystemCode) VALUES (?, ?, ?, ?)",
+        {SiteId, "H18 custom PBX", Layout, "C"});
+    run("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)", {fixtureLine(), Site});
+    Form15* form = show<Form15>();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* list = form->findChild<QTreeWidget*>("ListView1");
+    const QRect first = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    click(form, "Command4");
+    auto* sites = form->findChild<QComboBox*>("Combo1");
+    sites->setCurrentIndex(sites->findText(Site));
+    click(form, "Command2");
+    auto* sample = form->findChild<QLineEdit*>("Text2");
+    const int at = int(sample->text().indexOf("2041", 26));
+    ASSERT_GT(at, 0) << sample->text().toStdString();
+
+    // Through the window, as the platform delivers a user's mouse.
+    QWindow* window = form->windowHandle();
+    const auto in = [form](QWidget* w, QPoint at) { return w->mapTo(form, at); };
+    auto* label = form->findChild<QWidget*>("Label6");   // Extension
+    QTest::mouseClick(window, Qt::LeftButton, {}, in(label, label->rect().center()));
+    const int y = sample->height() / 2;
+    const QPoint from = in(sample, {xBefore(sample, at), y});
+    const QPoint to = in(sample, {xBefore(sample, at + 4), y});
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    ASSERT_EQ(sample->selectedText(), "2041");
+    auto* map = form->findChild<QWidget*>("Command3");
+    QTest::mouseClick(window, Qt::LeftButton, {}, in(map, map->rect().center()));
+    EXPECT_EQ(form->findChild<QLineEdit*>("Text9")->text(), QString::number(at + 1));
+    // The finish is one past the last character: the processor reads FN - ST of them.
+    EXPECT_EQ(form->findChild<QLineEdit*>("Text10")->text(), QString::number(at + 5));
+    EXPECT_EQ(form->findChild<FieldMarker*>("Shape4")->colour(), FieldMarker::Mapped);
+    EXPECT_EQ(sample->selectedText(), "2041");
+}
+
+// The layouts are listed in the order the table gives them, not sorted.
+TEST_P(MappingsWindowDb, TheLayoutsKeepTheOrderRead)
+{
+    for (const char* name : {" Zulu", " Alpha", " Mike"})
+        run("INSERT INTO tblphonemapping (Mapping_Name, DateST) VALUES (?, ?)", {Layout + name, "1"});
+    QStringList read;
+    ASSERT_TRUE(OpenDatabase());
+    Recordset rs(DbConnection);
+    ASSERT_TRUE(rs.open("SELECT Mapping_Name FROM tblphonemapping"));
+    for (; !rs.eof(); rs.moveNext())
+        if (rs.field(0).startsWith(Layout))
+            read << rs.field(0);
+    CloseDatabase();
+    ASSERT_EQ(read, QStringList({Layout + " Zulu", Layout + " Alpha", Layout + " Mike"}));
+
+    Form15* form = show<Form15>();
+    auto* list = form->findChild<QTreeWidget*>("ListView1");
+    QStringList listed;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith(Layout))
+            listed << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(listed, read);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "<Create New>");
 }
 
 // Delete is refused while the site names the layout, and allowed after.

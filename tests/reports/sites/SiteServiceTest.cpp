@@ -78,12 +78,15 @@ TEST(SiteService, ExternalDatabaseBothWays)
 TEST(SiteService, ChecksOfSave)
 {
     using SiteService::BadAddressStop;
+    using SiteService::BadPortStop;
     using SiteService::NoAddressWarning;
+    using SiteService::NoMappingStop;
     using SiteService::NoPortWarning;
     const struct {
         const char* address;
         const char* port;
         QList<SiteCheck> checks;
+        const char* mapping = "Mitel 3300";
     } cases[] = {
         {"", "", {NoAddressWarning, NoPortWarning}},
         {"", "1752", {NoAddressWarning}},
@@ -91,7 +94,21 @@ TEST(SiteService, ChecksOfSave)
         {"192.168.1.300", "1752", {BadAddressStop}},
         {"192.168.1.30", "", {NoPortWarning}},
         {"192.168.1.30", "5000", {}},
-        {"192.168.1.30", "not a port", {}},   // stored as typed
+        {"192.168.1.30", "not a port", {BadPortStop}},
+        {"", "not a port", {NoAddressWarning, BadPortStop}},
+        {"192.168.1.30", "0", {BadPortStop}},
+        {"192.168.1.30", "65536", {BadPortStop}},
+        {"192.168.1.30", "99999999999", {BadPortStop}},
+        {"192.168.1.30", "-1752", {BadPortStop}},
+        {"192.168.1.30", "+1752", {BadPortStop}},
+        {"192.168.1.30", " 1752", {BadPortStop}},
+        {"192.168.1.30", "1752.0", {BadPortStop}},
+        {"192.168.1.30", "1", {}},
+        {"192.168.1.30", "65535", {}},
+        {"192.168.1.30", "01752", {}},
+        {"192.168.1.30", "1752", {NoMappingStop}, ""},
+        {"", "", {NoAddressWarning, NoPortWarning, NoMappingStop}, ""},
+        {"192.168.1.30", "1752", {}, "Night Shift"},
         {"10.0.0", "5000", {BadAddressStop}},
         {" 10.0.0.1", "5000", {BadAddressStop}},
     };
@@ -99,8 +116,13 @@ TEST(SiteService, ChecksOfSave)
         SitePanel panel;
         panel.SwitchIP = c.address;
         panel.SwitchPort = c.port;
-        EXPECT_EQ(SiteService::checks(panel), c.checks) << c.address << " / " << c.port;
+        panel.Mapping = c.mapping;
+        EXPECT_EQ(SiteService::checks(panel), c.checks) << c.address << " / " << c.port << " / " << c.mapping;
     }
+    EXPECT_TRUE(BadPortStop.stops);
+    EXPECT_TRUE(BadPortStop.text.contains("Switch Port"));
+    EXPECT_TRUE(NoMappingStop.stops);
+    EXPECT_TRUE(NoMappingStop.text.contains("Mappings"));
     EXPECT_TRUE(BadAddressStop.stops);
     EXPECT_FALSE(NoAddressWarning.stops);
     EXPECT_FALSE(NoPortWarning.stops);
@@ -132,6 +154,26 @@ TEST(SiteService, PanelFromARowLeavesThePasswordOut)
     SiteRow unknown = row;
     unknown.PTDatabase = "9";
     EXPECT_EQ(SiteService::panelFrom(unknown).System, "");
+}
+
+// A site as the setup leaves it has a SystemCode but no SwitchMapping.
+TEST(SiteService, ARowWithoutAMappingShowsTheModelOfItsCode)
+{
+    const struct {
+        const char* mapping;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"", "1", "Mitel 3300"}, {"", "2", "Samsung OfficeServ 7200"}, {"", "3", "Avaya V7"},
+        {"", "4", "Mitel 5000"}, {"", "C", ""},                         {"", "", ""},
+        {"", "9", ""},           {"Night Shift", "C", "Night Shift"},    {"Avaya V7", "1", "Avaya V7"},
+    };
+    for (const auto& c : cases) {
+        SiteRow row;
+        row.SwitchMapping = c.mapping;
+        row.SystemCode = c.code;
+        EXPECT_EQ(SiteService::panelFrom(row).Mapping, c.shown) << c.mapping << " / " << c.code;
+    }
 }
 
 TEST(SiteService, TheListShowsNoPassword)
