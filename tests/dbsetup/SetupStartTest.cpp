@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -142,6 +143,19 @@ TEST(SetupStart, TheShippedDefaultsHoldEverySecret)
     EXPECT_EQ(install.registry().productValue("Default3PTPass"), "brindlow");
     for (const QString& name : SecretSettingNames)
         EXPECT_FALSE(install.registry().productValue(name).isEmpty()) << name.toStdString();
+
+    // The account cipher's key: 19 letters and digits with one "+".
+    const QString key = install.registry().productValue("CipherKey");
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9+]{19}$").match(key).hasMatch()) << key.toStdString();
+    EXPECT_EQ(key.count('+'), 1) << key.toStdString();
+
+    // An installation that has a key keeps it, whatever its form.
+    TestInstallation older({});
+    QFile::remove(older.root("Defaults.reg"));
+    ASSERT_TRUE(QFile::copy(ORVANE_SOURCE_DIR "/dbsetup/Defaults.reg", older.root("Defaults.reg")));
+    older.registry().setProductValue("CipherKey", "Orv+Cipher-7Qm2Lx9Vt4Kd");
+    ASSERT_TRUE(prepareSetup(older.root(), &error)) << error.toStdString();
+    EXPECT_EQ(older.registry().productValue("CipherKey"), "Orv+Cipher-7Qm2Lx9Vt4Kd");
 }
 
 } // namespace
