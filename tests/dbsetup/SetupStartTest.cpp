@@ -1,10 +1,13 @@
 #include "dbsetup/SetupStart.h"
 
+#include "shared/modReg.h"
+#include "support/FileMode.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -117,6 +120,23 @@ TEST(SetupStart, AnUnwritableFolderAsksForRootAndWritesNothing)
     EXPECT_EQ(error, runAsRootText(install.cron()));
     EXPECT_EQ(entries(install.registry().folder()), QStringList());
     QFile::setPermissions(install.cron(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A settings folder of its own, not there yet, under umask 000: the setup
+// makes it and the folders above it for their owner to write alone, so no
+// other user can replace the hives root's collector and tasks read.
+TEST(SetupStart, TheSettingsFolderIsNeverWritableByOthers)
+{
+    TestInstallation install(Secrets);
+    QTemporaryDir place;
+    const QString settings = place.filePath("etc/orvane settings");
+    const ScopedEnv registry("ORVANE_REGISTRY", QFile::encodeName(settings));
+    const ScopedUmask open(0000);
+    QString error;
+    ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(readProductValue("DefaultSQLPass"), "quilfern");
+    EXPECT_EQ(fileMode(place.filePath("etc")), 0755);
+    EXPECT_EQ(fileMode(settings), 0755);
 }
 
 TEST(SetupStart, TheServiceFolderFollowsTheBackend)
