@@ -18,6 +18,7 @@ bool SingleInstance::acquire()
     const QString folder = QFileInfo(path).absolutePath();
     if (!Folders::make(folder, Folders::Private))
         return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_lock = std::make_unique<QLockFile>(path);
     m_lock->setStaleLockTime(0);   // stale only when its program has ended
     return m_lock->tryLock(0);
