@@ -22,7 +22,9 @@ const QString DbSetupUsage = QStringLiteral(
     "  --sql-user NAME     a daily login of your own (password from ORVANE_SQL_PASS); without it the\n"
     "                      default login ORVUSER is created\n"
     "       orvane_dbsetup --upgrade-database [--data FILE]\n"
-    "  Upgrades the installation's 1.8 database in place, as root.\n");
+    "  Upgrades the installation's 1.8 database in place, as root.\n"
+    "       orvane_dbsetup --start-collector\n"
+    "  Starts the collector where no service manager starts it with the machine.\n");
 
 namespace {
 
@@ -64,7 +66,7 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg == QLatin1String("--create-database") || arg == QLatin1String("--install")
-            || arg == QLatin1String("--upgrade-database")) {
+            || arg == QLatin1String("--upgrade-database") || arg == QLatin1String("--start-collector")) {
             modes.append(arg);
         } else if (arg == QLatin1String("--replace-existing")) {
             command.options.replaceExisting = true;
@@ -77,7 +79,8 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
         }
     }
     if (modes.size() != 1)
-        return fail(error, QStringLiteral("Name one of --create-database, --install or --upgrade-database."));
+        return fail(error, QStringLiteral("Name one of --create-database, --install, --upgrade-database or "
+                                          "--start-collector."));
     if (values.contains(QStringLiteral("--data")))
         command.options.dataFile = values.value(QStringLiteral("--data"));
 
@@ -93,6 +96,12 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
     };
     if (!usedOnlyBy({"--switch-ip", "--switch-port", "--serial", "--model", "--sql-user"}, "--install"))
         return std::nullopt;
+    if (mode == QLatin1String("--start-collector")) {
+        if (!values.isEmpty() || command.options.replaceExisting)
+            return fail(error, QStringLiteral("--start-collector takes no options."));
+        command.mode = SetupMode::StartCollector;
+        return command;
+    }
     if (mode == QLatin1String("--upgrade-database")) {
         for (const char* name : {"--db-type", "--server", "--admin-user"}) {
             const QString option = QString::fromLatin1(name);

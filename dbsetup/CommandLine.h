@@ -16,12 +16,13 @@
 //                  (--switch-ip ADDR --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)
 //                  --model 1|2|3|4|C [--sql-user NAME]
 //   orvane_dbsetup --upgrade-database [--data FILE]
+//   orvane_dbsetup --start-collector
 // The administrator password comes from ORVANE_ADMIN_PASS and a custom daily
 // login's password from ORVANE_SQL_PASS, so they never show in a process list.
 
 extern const QString DbSetupUsage;
 
-enum class SetupMode { CreateDatabase, Install, UpgradeDatabase };
+enum class SetupMode { CreateDatabase, Install, UpgradeDatabase, StartCollector };
 
 struct SetupCommand {
     SetupMode mode = SetupMode::CreateDatabase;

@@ -5,6 +5,7 @@
 #include "shared/Database.h"
 #include "shared/DatabaseSettings.h"
 #include "shared/Recordset.h"
+#include "shared/Transaction.h"
 #include "shared/modReg.h"
 
 #include <QCoreApplication>
@@ -169,20 +170,8 @@ Catalogue catalogueOf(Server server)
     return {};
 }
 
-} // namespace
-
-QStringList costCountStatements(const QStringList& script)
-{
-    QStringList statements;
-    for (const QString& line : script) {
-        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive)
-            && line.contains(QLatin1String("tblcostcount"), Qt::CaseInsensitive))
-            statements.append(line);
-    }
-    return statements;
-}
-
-QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
+// The changes the facts call for, in order.
+QStringList changeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
 {
     QStringList sql;
     if (!facts.costCountExists)
@@ -200,6 +189,61 @@ QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QS
         if (!facts.idGenerated)
             sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO %1;").arg(role);
     }
+    return sql;
+}
+
+// Reads the facts and makes the changes on the open upgrade connection.
+bool runUpgrade(Server server, const QStringList& script, QString* error)
+{
+    const std::optional<UpgradeFacts> facts =
+        readUpgradeFacts(UpgradeConnection, server, DatabaseSettings::read().user, error);
+    if (!facts)
+        return false;
+    if (!facts->mayActAsOwner)
+        return fail(error, QStringLiteral("The database could not be upgraded: its tables belong to the login %1, "
+                                          "for which the login %2 may not act. Grant %2 the rights of %1 "
+                                          "(GRANT \"%1\" TO \"%2\") and upgrade again; nothing was changed.")
+                               .arg(facts->tableOwner, UpgradeLogin));
+    const QStringList statements = upgradeStatements(server, *facts, costCountStatements(script));
+    if (statements.isEmpty())
+        return true;
+    // MySQL commits every DDL statement at once: there each step stands, and
+    // a rerun makes the ones after a refused step.
+    const bool transactional = server != Server::MySql;
+    Transaction upgrade(UpgradeConnection);
+    if (transactional && !upgrade.begin(error))
+        return false;
+    Recordset statement(UpgradeConnection);
+    for (const QString& sql : statements) {
+        if (!statement.execute(sql)) {
+            const QString undone = transactional ? QStringLiteral("Nothing was changed.")
+                                                 : QStringLiteral("The steps before it stay done; "
+                                                                  "upgrade again once the cause is mended.");
+            return fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2\n%3")
+                                   .arg(sql, statement.lastError(), undone));
+        }
+    }
+    return !transactional || upgrade.commit(error);
+}
+
+} // namespace
+
+QStringList costCountStatements(const QStringList& script)
+{
+    QStringList statements;
+    for (const QString& line : script) {
+        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive)
+            && line.contains(QLatin1String("tblcostcount"), Qt::CaseInsensitive))
+            statements.append(line);
+    }
+    return statements;
+}
+
+QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
+{
+    QStringList sql = changeStatements(server, facts, costCountScript);
+    if (server == Server::PostgreSql && !facts.tableOwner.isEmpty() && !sql.isEmpty())
+        sql.prepend(QStringLiteral("SET LOCAL ROLE %1;").arg(quotedRole(facts.tableOwner)));
     return sql;
 }
 
@@ -250,6 +294,23 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
         return std::nullopt;
     facts.idKeyed = keyed->value(0).value(QStringLiteral("n")).toInt() > 0;
 
+    if (server == Server::PostgreSql) {
+        const auto owner = ask(connection,
+                               QStringLiteral("SELECT tableowner AS owner, "
+                                              "CASE WHEN tableowner = current_user THEN 1 ELSE 0 END AS own, "
+                                              "CASE WHEN pg_has_role(tableowner, 'MEMBER') THEN 1 ELSE 0 END AS member "
+                                              "FROM pg_tables WHERE schemaname = current_schema() "
+                                              "AND tablename = 'tblphonedata'"),
+                               {}, {QStringLiteral("owner"), QStringLiteral("own"), QStringLiteral("member")}, error);
+        if (!owner)
+            return std::nullopt;
+        const QHash<QString, QString> row = owner->value(0);
+        if (row.value(QStringLiteral("own")).toInt() != 1) {
+            facts.tableOwner = row.value(QStringLiteral("owner"));
+            facts.mayActAsOwner = row.value(QStringLiteral("member")).toInt() == 1;
+        }
+    }
+
     if (server == Server::PostgreSql && !dailyLogin.isEmpty()) {
         const auto roles = ask(connection, QStringLiteral("SELECT COUNT(*) AS n FROM pg_roles WHERE rolname = ?"),
                                {dailyLogin}, {QStringLiteral("n")}, error);
@@ -290,21 +351,7 @@ bool UpgradeDatabase(const QString& dataFile, QString* error)
     }
     QCoreApplication::processEvents();
 
-    bool ok = true;
-    const std::optional<UpgradeFacts> facts =
-        readUpgradeFacts(UpgradeConnection, server, DatabaseSettings::read().user, error);
-    if (!facts) {
-        ok = false;
-    } else {
-        Recordset statement(UpgradeConnection);
-        for (const QString& sql : upgradeStatements(server, *facts, costCountStatements(*script))) {
-            if (!statement.execute(sql)) {
-                ok = fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2")
-                                     .arg(sql, statement.lastError()));
-                break;
-            }
-        }
-    }
+    const bool ok = runUpgrade(server, *script, error);
     QCoreApplication::processEvents();
     Database::closeConnection(UpgradeConnection);
     return ok;

@@ -11,7 +11,10 @@
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide and
 // tblphonedata.ID an integer key whose values the server generates. Each
 // change is made only when the catalogue shows it is missing, so the
-// upgrade can run again and then changes nothing.
+// upgrade can run again and then changes nothing. Where the server's DDL is
+// transactional (PostgreSQL, SQL Server) the changes are made in one
+// transaction, so a refused step leaves the database as it was; on MySQL a
+// refused step leaves the earlier ones done, and a rerun makes the rest.
 
 // What the catalogue says about the parts the upgrade may change.
 struct UpgradeFacts {
@@ -23,11 +26,19 @@ struct UpgradeFacts {
     bool idGenerated = false;   // AUTO_INCREMENT, a sequence default or an identity
     bool idKeyed = false;       // the table has a primary key (MySQL: ID has an index)
     QString dailyLogin;         // PostgreSQL: the daily login's role, empty when it has none
+    // PostgreSQL: the owner of tblphonedata when it is not the upgrade's
+    // login (an administrator made the database), and whether the login may
+    // act as that owner (a superuser, or a member of the owner's role).
+    QString tableOwner;
+    bool mayActAsOwner = true;
 };
 
 // The statements that make the missing changes, in order. costCountScript
 // holds the creation script's statements for tblcostcount (its table and
-// index), so the table is made as a new database has it.
+// index), so the table is made as a new database has it. On PostgreSQL,
+// with a tableOwner, they begin by acting as that owner for the rest of the
+// transaction: only the owner may alter its tables, and a sequence owned by
+// a column must have the column's table's owner.
 QStringList upgradeStatements(SqlDialect::Server server, const UpgradeFacts& facts,
                               const QStringList& costCountScript);
 
@@ -42,6 +53,7 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, SqlDiale
 // The upgrade of the installation's database: DBType ("1" MySQL, "2" SQL
 // Server, any other PostgreSQL) and DBIP from the registry, the login ORVANE
 // with the password DefaultSQLPass, the product database, and the scripts'
-// archive dataFile (Data.dat). Stops at the first failure with *error set;
-// what ran before it stays, and a rerun goes on from there.
+// archive dataFile (Data.dat). Stops at the first failure with *error set:
+// on PostgreSQL and SQL Server nothing is then changed; on MySQL the steps
+// before it stay, and a rerun goes on from there.
 bool UpgradeDatabase(const QString& dataFile, QString* error);

@@ -4,8 +4,12 @@
 #include "dbsetup/InstallationRun.h"
 #include "dbsetup/SetupStart.h"
 #include "dbsetup/WizardChoices.h"
+#include "platform/Services.h"
+#include "shared/CollectorService.h"
 
 namespace {
+
+constexpr qint64 CollectorStartLimitMs = 30000;
 
 int created(CreationOutcome outcome, QTextStream& out)
 {
@@ -40,9 +44,17 @@ int runHeadless(SetupCommand command, const QString& root, QTextStream& out, QTe
             error = result.error;
             break;
         }
-        out << "Orvane is installed: settings, the collector service (not started) and the daily tasks.\n";
+        if (result.notDone.isEmpty())
+            out << "Orvane is installed: settings, the collector service (not started) and the daily tasks.\n";
+        else
+            out << "Orvane is installed: settings and the daily tasks.\n" << result.notDone << "\n";
         return created(result.outcome, out);
     }
+    case SetupMode::StartCollector:
+        if (!Services::start(collectorService(root), CollectorStartLimitMs, &error))
+            break;
+        out << "The collector is running.\n";
+        return 0;
     case SetupMode::UpgradeDatabase:
         if (!prepareSetup(root, &error) || !UpgradeDatabase(command.options.dataFile, &error))
             break;

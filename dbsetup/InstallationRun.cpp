@@ -1,5 +1,6 @@
 #include "dbsetup/InstallationRun.h"
 
+#include "dbsetup/DailyLoginCheck.h"
 #include "dbsetup/RegistryDefaults.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
@@ -12,7 +13,7 @@ namespace {
 
 InstallationResult failed(const QString& step, const QString& why)
 {
-    return {CreationOutcome::Failed, step + QStringLiteral(": ") + why};
+    return {CreationOutcome::Failed, step + QStringLiteral(": ") + why, {}};
 }
 
 } // namespace
@@ -21,6 +22,17 @@ bool InstallCollectorService(const QString& root, QString* error)
 {
     const Services::Service collector = collectorService(root);
     return Services::install(collector, error) && Services::enable(collector, error);
+}
+
+QString collectorStartText(const QString& root)
+{
+    if (Services::backend() == Services::Backend::Systemd)
+        return {};
+    const QString setup = QDir(QDir::cleanPath(root)).filePath(QStringLiteral("orvane_dbsetup"));
+    return QStringLiteral("No service manager (systemd) runs on this machine, so the collector was not installed "
+                          "as a service: it is not running and it does not start when the machine starts. Start "
+                          "it with \"%1 --start-collector\", and again after every start of the machine.")
+        .arg(setup);
 }
 
 bool CreateDailyTasks(const QString& root, QString* error)
@@ -45,5 +57,8 @@ InstallationResult RunInstallation(const SetupChoices& choices, const QString& r
     const CreationResult created = CreateDatabase(choices, options);
     if (created.outcome == CreationOutcome::Failed)
         return failed(QStringLiteral("The database was not created"), created.error);
-    return {created.outcome, {}};
+    // The programs log in with the daily login: the installation is done only when it works.
+    if (!CheckDailyLogin(&why))
+        return {CreationOutcome::Failed, why, {}};
+    return {created.outcome, {}, collectorStartText(root)};
 }

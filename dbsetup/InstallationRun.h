@@ -16,6 +16,9 @@ struct InstallationResult {
     // did not, with error saying which and why. What ran before it stays.
     CreationOutcome outcome = CreationOutcome::Failed;
     QString error;
+    // When it went through: what the installation could not do here (see
+    // collectorStartText), empty when nothing is missing.
+    QString notDone;
 
     bool ok() const { return outcome != CreationOutcome::Failed; }
 };
@@ -24,10 +27,17 @@ struct InstallationResult {
 // installed and enabled, not started.
 bool InstallCollectorService(const QString& root, QString* error);
 
+// Where no service manager runs (the pid-file backend) the collector service
+// is only checked: nothing starts the collector with the machine. This text
+// says so and how to start it; empty where systemd runs.
+QString collectorStartText(const QString& root);
+
 // "Orvane Processor" daily at 00:01 and "Orvane Importer" daily at 00:30,
 // running the loaders of the installation at root.
 bool CreateDailyTasks(const QString& root, QString* error);
 
 // The whole run for the installation at root; options.dataFile is its Data.dat.
+// It ends by logging in with the daily login of the settings it wrote
+// (CheckDailyLogin): a login that cannot read the tables fails the run.
 InstallationResult RunInstallation(const SetupChoices& choices, const QString& root,
                                    const CreationOptions& options);

@@ -1,5 +1,6 @@
 #include "dbsetup/SetupStart.h"
 
+#include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
@@ -93,8 +94,9 @@ bool writeSecretDefaults(const QString& root, QString* error)
         found.append({name, value});
     }
 
-    if (!QDir().mkpath(settingsFolder()))
-        return setError(error, QStringLiteral("The settings folder %1 cannot be made.").arg(settingsFolder()));
+    QString why;
+    if (!Folders::make(settingsFolder(), Folders::Shared, &why))
+        return setError(error, why);
     for (const auto& [name, value] : found) {
         if (!readProductValue(name).isEmpty())
             continue;

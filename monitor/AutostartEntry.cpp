@@ -1,5 +1,8 @@
 #include "monitor/AutostartEntry.h"
 
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -58,10 +61,18 @@ QString fileFor(const QString& valueName)
     return QDir(folder()).filePath(base + QStringLiteral(".desktop"));
 }
 
-QString execValue(const QString& programPath)
+QString execValue(const QString& programPath, const QList<QPair<QString, QString>>& environment)
 {
-    QString argument = programPath;
-    if (needsQuotes(argument)) {
+    // With variables the entry starts env, which sets them and runs the program.
+    QStringList arguments;
+    if (!environment.isEmpty())
+        arguments.append(QStringLiteral("env"));
+    for (const auto& [name, value] : environment)
+        arguments.append(name + QLatin1Char('=') + value);
+    arguments.append(programPath);
+    for (QString& argument : arguments) {
+        if (!needsQuotes(argument))
+            continue;
         QString quoted = QStringLiteral("\"");
         for (const QChar c : argument) {
             if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -70,11 +81,13 @@ QString execValue(const QString& programPath)
         }
         argument = quoted + QLatin1Char('"');
     }
-    argument.replace(QLatin1String("%"), QLatin1String("%%"));
-    return escapedValue(argument);
+    QString line = arguments.join(QLatin1Char(' '));
+    line.replace(QLatin1String("%"), QLatin1String("%%"));
+    return escapedValue(line);
 }
 
-QByteArray contents(const QString& valueName, const QString& programPath)
+QByteArray contents(const QString& valueName, const QString& programPath,
+                    const QList<QPair<QString, QString>>& environment)
 {
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
@@ -82,7 +95,7 @@ QByteArray contents(const QString& valueName, const QString& programPath)
                                         "Exec=%2\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(escapedValue(valueName), execValue(programPath));
+                             .arg(escapedValue(valueName), execValue(programPath, environment));
     return text.toUtf8();
 }
 
@@ -90,12 +103,13 @@ bool write(const QString& valueName, const QString& programPath, QString* error)
 {
     const QString path = fileFor(valueName);
     QSaveFile file(path);
-    if (!QDir().mkpath(folder()) || !file.open(QIODevice::WriteOnly)) {
+    if (!Folders::make(folder()) || !file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
-    file.write(contents(valueName, programPath));
+    // The monitor started at logon reads the settings this one reads.
+    file.write(contents(valueName, programPath, Registry::childEnvironment()));
     if (!file.commit()) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());

@@ -2,9 +2,9 @@
 
 #include "monitor/AutostartEntry.h"
 #include "monitor/MonitorProgram.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 
-#include <QDir>
 #include <QtEndian>
 
 namespace {
@@ -25,7 +25,7 @@ qint32 openRegKey(Registry::Hive root, const QString& subKey, OpenRegKey* key)
     key->path = subKey;
     qint32 status = Registry::Error::Success;
     if (isRunKey(root, subKey))
-        status = QDir().mkpath(AutostartEntry::folder()) ? Registry::Error::Success : Registry::Error::AccessDenied;
+        status = Folders::make(AutostartEntry::folder()) ? Registry::Error::Success : Registry::Error::AccessDenied;
     else
         status = Registry::openKey(root, subKey);
     key->open = status == Registry::Error::Success;

@@ -1,5 +1,7 @@
 #include "monitor/SingleInstance.h"
 
+#include "platform/Folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -14,7 +16,7 @@ bool SingleInstance::acquire()
 {
     const QString path = lockPath();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!Folders::make(folder, Folders::Private))
         return false;
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_lock = std::make_unique<QLockFile>(path);

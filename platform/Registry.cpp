@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Ansi.h"
+#include "platform/Folders.h"
 
 #include <QDebug>
 #include <QDir>
@@ -723,7 +724,7 @@ private:
 qint32 modify(Hive hive, const std::function<qint32(HiveData&)>& change)
 {
     const QString path = hiveFile(hive);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!Folders::make(QFileInfo(path).absolutePath()))
         return failed(QStringLiteral("creating the folder of"), path);
     const HiveLock lock(path);
     if (lock.status() != Error::Success)
@@ -783,6 +784,14 @@ QString hiveFile(Hive hive)
         return config + QLatin1String("/orvane/registry/") + fileName;
     }
     return registryFolder() + QLatin1Char('/') + fileName;
+}
+
+QList<QPair<QString, QString>> childEnvironment()
+{
+    const QString folder = qEnvironmentVariable("ORVANE_REGISTRY");
+    if (folder.isEmpty())
+        return {};
+    return {{QStringLiteral("ORVANE_REGISTRY"), folder}};
 }
 
 qint32 openKey(Hive hive, const QString& path, Key* key)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -93,6 +94,10 @@ std::optional<Hive> hiveFromHandle(quint32 handle);
 QString rootName(Hive hive);
 // The file that holds a hive.
 QString hiveFile(Hive hive);
+
+// The variables a program started from this one needs so that it reads the
+// same hives: ORVANE_REGISTRY when it is set, else none.
+QList<QPair<QString, QString>> childEnvironment();
 
 // Opens a key below the top key ("" is the top key itself): 0, or 2 when the
 // key does not exist. key, when given, receives the key's values.

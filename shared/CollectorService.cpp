@@ -1,5 +1,6 @@
 #include "shared/CollectorService.h"
 
+#include "platform/Registry.h"
 #include "platform/Tasks.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@ Services::Service collectorService(const QString& installationRoot)
     service.user = Tasks::ownerOf(root);
     service.description = CollectorServiceDescription;
     // The collector reads the settings this program reads.
-    const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
-    if (!registry.isEmpty())
-        service.environment.append({QStringLiteral("ORVANE_REGISTRY"), registry});
+    service.environment = Registry::childEnvironment();
     return service;
 }

@@ -1,5 +1,7 @@
 #include "shared/DailyTasks.h"
 
+#include "platform/Registry.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,8 +13,6 @@ Tasks::Task dailyTask(const DailyTask& daily, const QString& programFolder)
     task.program = QDir(folder).filePath(daily.executableName);
     task.time = daily.time;
     task.user = Tasks::ownerOf(QFileInfo(folder).path());
-    const QString registry = qEnvironmentVariable("ORVANE_REGISTRY");
-    if (!registry.isEmpty())
-        task.environment.append({QStringLiteral("ORVANE_REGISTRY"), registry});
+    task.environment = Registry::childEnvironment();
     return task;
 }

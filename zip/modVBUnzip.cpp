@@ -1,6 +1,7 @@
 #include "zip/modVBUnzip.h"
 
 #include "platform/Ansi.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "zip/MemberName.h"
 
@@ -120,7 +121,7 @@ int openFolderOf(int target, const QStringList& folders, QString* why)
     Descriptor current(::fcntl(target, F_DUPFD_CLOEXEC, 0));
     for (const QString& folder : folders) {
         const QByteArray part = QFile::encodeName(folder);
-        if (::mkdirat(current.get(), part.constData(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdirat(current.get(), part.constData(), Folders::Shared) != 0 && errno != EEXIST) {
             *why = QStringLiteral("the folder %1 cannot be made: %2").arg(folder, systemErrorText(errno));
             return -1;
         }
@@ -264,7 +265,7 @@ ZipResult UnzipMembers(const QString& archivePath, const QString& targetFolder, 
         members.append({zip_uint64_t(*index), name, *path});
     }
 
-    if (!QDir().mkpath(targetFolder))
+    if (!Folders::make(targetFolder))
         return failed(members.first().name, QStringLiteral("the target folder %1 cannot be made").arg(targetFolder));
     const Descriptor target(::open(QFile::encodeName(targetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (target.get() < 0)

@@ -99,6 +99,8 @@ void Form9::installationDone(const InstallationResult& result)
         endWithFailure();
         return;
     }
+    if (!result.notDone.isEmpty())
+        MessageBox::show(result.notDone, Caption, MessageBox::Icon::Information);
     Forms::Show<Form10>();
     leave();
 }

@@ -1,6 +1,7 @@
 #include "loaders/importer/ImporterFolders.h"
 
 #include "platform/Ansi.h"
+#include "platform/Folders.h"
 #include "platform/RestrictedFile.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ QStringList ImporterFolders::csvFiles(const QString& folder)
 
 QString ImporterFolders::take(const QString& name, QString* error)
 {
-    if (!QDir().mkpath(m_importing)) {
+    if (!Folders::make(m_importing)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(m_importing);
         return {};
     }
@@ -236,7 +237,7 @@ bool moveOrAppend(const QString& path, const QString& to, QString* error)
 
 bool ImporterFolders::store(const QString& path, const QString& folder, QString* error)
 {
-    if (!QDir().mkpath(folder)) {
+    if (!Folders::make(folder)) {
         *error = QStringLiteral("Cannot create the folder %1").arg(folder);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "reports/scheduled/ReportDelivery.h"
 
+#include "platform/Folders.h"
 #include "reports/common/MailSettings.h"
 #include "reports/scheduled/ScheduledTask.h"
 #include "shared/Mail.h"
@@ -100,7 +101,7 @@ QString unsentFolder()
 std::optional<QString> keepUnsent(const QString& source, const QDate& day, QString* error)
 {
     const QString folder = unsentFolder();
-    if (!QDir().mkpath(folder)) {
+    if (!Folders::make(folder)) {
         *error = QStringLiteral("The folder %1 cannot be created.").arg(folder);
         return std::nullopt;
     }

@@ -63,6 +63,8 @@ TEST(CommandLine, RefusesIncompleteOrUnknownLines)
         {"--upgrade-database", "--db-type", "1"},
         {"--upgrade-database", "--replace-existing"},
         {"--upgrade-database", "--switch-ip", "10.0.0.9"},
+        {"--start-collector", "--data", "/x"},
+        {"--start-collector", "--install"},
     };
     for (const QStringList& arguments : bad) {
         QString error;
@@ -134,4 +136,8 @@ TEST(CommandLine, ParsesTheInstallationAndTheUpgrade)
     ASSERT_TRUE(upgrade) << error.toStdString();
     EXPECT_EQ(upgrade->mode, SetupMode::UpgradeDatabase);
     EXPECT_EQ(upgrade->options.dataFile, "/srv/Data.dat");
+
+    const auto start = parseSetupCommand({"--start-collector"}, "/opt/orvane", &error);
+    ASSERT_TRUE(start) << error.toStdString();
+    EXPECT_EQ(start->mode, SetupMode::StartCollector);
 }

@@ -15,17 +15,23 @@ namespace {
 const QString Admin = QStringLiteral("upgrade_admin");
 const QString DataFile = QStringLiteral(ORVANE_BINARY_DIR "/dbsetup/Data.dat");
 
+// Who owns the 1.8 tables: the administrator who made the database, as the
+// 1.8 wizard left it (its logins were superusers), or the upgrade's login.
+struct Layout18 {
+    QString dbType;
+    bool adminOwns;
+};
+
 // A fresh database brought back to the 1.8 layout (no tblcostcount,
 // ExtensionNo char(4), tblphonedata.ID a plain int without key), with the
-// login ORVANE that owns it; each case leaves a fresh database behind.
-class DatabaseUpgradeDb : public ::testing::TestWithParam<QString> {
+// login ORVANE; each case leaves a fresh database behind.
+class DatabaseUpgradeDb : public ::testing::TestWithParam<Layout18> {
 protected:
     void SetUp() override
     {
-        ORVANE_REQUIRE_TEST_SERVER(GetParam());
-        TestDatabase::useFixtureRegistry(m_reg, GetParam());
+        ORVANE_REQUIRE_TEST_SERVER(type());
+        TestDatabase::useFixtureRegistry(m_reg, type());
         ASSERT_TRUE(create());
-        ASSERT_TRUE(openAdmin());
         const QString password = SqlDialect(server()).literal(TestDatabase::fixtureValue("DefaultSQLPass"));
         QStringList shape;
         if (mysql()) {
@@ -36,32 +42,48 @@ protected:
                   << "ALTER TABLE tblextensions MODIFY ExtensionNo char(4)"
                   << "ALTER TABLE tblphonedata MODIFY ID int NOT NULL, DROP PRIMARY KEY";
         } else {
+            const QString attributes = GetParam().adminOwns ? "SUPERUSER CREATEDB CREATEROLE INHERIT LOGIN"
+                                                         : "NOSUPERUSER LOGIN";
             shape << "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ORVANE') THEN "
-                     "CREATE ROLE \"ORVANE\" LOGIN; END IF; END$$"
-                  << "ALTER ROLE \"ORVANE\" LOGIN PASSWORD " + password
+                     "CREATE ROLE \"ORVANE\"; END IF; END$$"
+                  << "ALTER ROLE \"ORVANE\" " + attributes + " PASSWORD " + password
                   << "GRANT CREATE, USAGE ON SCHEMA public TO \"ORVANE\""
                   << "DROP TABLE tblcostcount"
                   << "ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE char(4)"
                   << "ALTER TABLE tblphonedata ALTER COLUMN id DROP DEFAULT"
                   << "DROP SEQUENCE tblphonedata_id_seq"
-                  << "ALTER TABLE tblphonedata DROP CONSTRAINT tblphonedata_pkey"
-                  << "ALTER TABLE tblphonedata OWNER TO \"ORVANE\""
-                  << "ALTER TABLE tblextensions OWNER TO \"ORVANE\"";
+                  << "ALTER TABLE tblphonedata DROP CONSTRAINT tblphonedata_pkey";
+            if (!GetParam().adminOwns)
+                shape << "ALTER TABLE tblphonedata OWNER TO \"ORVANE\""
+                      << "ALTER TABLE tblextensions OWNER TO \"ORVANE\"";
         }
         shape << "INSERT INTO tblextensions (ExtensionNo, Name) VALUES ('201', 'Reception')"
               << "INSERT INTO tblextensions (ExtensionNo, Name) VALUES ('3001', 'Sales')"
               << "INSERT INTO tblphonedata (ID, Extension) VALUES (5, '201')"
               << "INSERT INTO tblphonedata (ID, Extension) VALUES (9, '3001')";
-        Recordset rs(Admin);
-        for (const QString& sql : shape)
-            ASSERT_TRUE(rs.execute(sql)) << sql.toStdString() << ": " << rs.lastError().toStdString();
+        ASSERT_TRUE(asAdmin(shape));
         Database::closeConnection(Admin);
+    }
+
+    // Statements on the product database as the server's administrator.
+    bool asAdmin(const QStringList& statements)
+    {
+        if (!openAdmin())
+            return false;
+        Recordset rs(Admin);
+        for (const QString& sql : statements) {
+            if (!rs.execute(sql)) {
+                ADD_FAILURE() << sql.toStdString() << ": " << rs.lastError().toStdString();
+                return false;
+            }
+        }
+        return true;
     }
 
     void TearDown() override
     {
         Database::closeConnection(Admin);
-        if (!TestDatabase::serverUp(GetParam()))
+        if (!TestDatabase::serverUp(type()))
             return;
         EXPECT_TRUE(create());
         ASSERT_TRUE(openAdmin(mysql() ? "mysql" : "postgres"));
@@ -74,12 +96,13 @@ protected:
         Database::closeConnection(Admin);
     }
 
-    SqlDialect::Server server() const { return SqlDialect::forType(GetParam())->server(); }
-    bool mysql() const { return GetParam() == "1"; }
+    QString type() const { return GetParam().dbType; }
+    SqlDialect::Server server() const { return SqlDialect::forType(type())->server(); }
+    bool mysql() const { return type() == "1"; }
 
     SetupChoices adminChoices() const
     {
-        SetupChoices choices = SetupDatabase::adminChoices(GetParam());
+        SetupChoices choices = SetupDatabase::adminChoices(type());
         readInstalledChoices(choices);
         return choices;
     }
@@ -134,7 +157,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     Database::closeConnection(Admin);
 
     // The daily login works on what the upgrade made.
-    const QString daily = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+    const QString daily = ConnectionString::forProduct(type(), "127.0.0.1", "ORVUSER",
                                                        TestDatabase::fixtureValue("DefaultSQLPass"));
     ASSERT_TRUE(Database::openConnection(daily, "upgrade_daily"));
     {
@@ -154,6 +177,68 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     Database::closeConnection(Admin);
 }
 
+// A step the server refuses (two calls with one ID stop the key): on
+// PostgreSQL nothing of the upgrade stays; on MariaDB the steps before it
+// stay. Either way the upgrade says so, and once the cause is gone a rerun
+// completes it.
+TEST_P(DatabaseUpgradeDb, ARefusedStepChangesNothingOrLeavesARerunToFinish)
+{
+    ASSERT_TRUE(asAdmin({"INSERT INTO tblphonedata (ID, Extension) VALUES (9, '201')"}));
+    Database::closeConnection(Admin);
+    QString error;
+    EXPECT_FALSE(UpgradeDatabase(DataFile, &error));
+    EXPECT_TRUE(error.startsWith("The database could not be upgraded: ")) << error.toStdString();
+    ASSERT_TRUE(openAdmin());
+    const std::optional<UpgradeFacts> refused = facts();
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->idGenerated);
+    EXPECT_FALSE(refused->idKeyed);
+    if (mysql()) {
+        EXPECT_TRUE(error.endsWith("The steps before it stay done; upgrade again once the cause is mended."))
+            << error.toStdString();
+        EXPECT_TRUE(refused->costCountExists);
+    } else {
+        EXPECT_TRUE(error.endsWith("Nothing was changed.")) << error.toStdString();
+        EXPECT_FALSE(refused->costCountExists);
+        EXPECT_EQ(refused->extensionType, "character");
+        EXPECT_EQ(refused->extensionLength, 4);
+        Recordset rs(Admin);
+        ASSERT_TRUE(rs.open("SELECT COUNT(*) AS n FROM pg_class WHERE relname = 'tblphonedata_id_seq'"));
+        EXPECT_EQ(rs.field("n"), "0") << "no sequence is left behind";
+    }
+    Database::closeConnection(Admin);
+
+    ASSERT_TRUE(asAdmin({"DELETE FROM tblphonedata WHERE Extension = '201' AND ID = 9"}));
+    Database::closeConnection(Admin);
+    ASSERT_TRUE(UpgradeDatabase(DataFile, &error)) << error.toStdString();
+    ASSERT_TRUE(openAdmin());
+    const std::optional<UpgradeFacts> done = facts();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(upgradeStatements(server(), *done, {"CREATE TABLE tblcostcount"}), QStringList());
+    Recordset rs(Admin);
+    EXPECT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
+}
+
+// ORVANE with the daily rights on the rows but not those of the tables'
+// owner: nothing is tried, and the message names the owner.
+TEST_P(DatabaseUpgradeDb, ALoginThatMayNotActForTheOwnerChangesNothing)
+{
+    if (mysql() || !GetParam().adminOwns)
+        GTEST_SKIP() << "PostgreSQL tables owned by the administrator only";
+    ASSERT_TRUE(asAdmin({"ALTER ROLE \"ORVANE\" NOSUPERUSER",
+                         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"ORVANE\""}));
+    Database::closeConnection(Admin);
+    QString error;
+    EXPECT_FALSE(UpgradeDatabase(DataFile, &error));
+    EXPECT_TRUE(error.contains("its tables belong to the login " + TestDatabase::adminUser(type())))
+        << error.toStdString();
+    ASSERT_TRUE(openAdmin());
+    const std::optional<UpgradeFacts> f = facts();
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->costCountExists);
+    EXPECT_EQ(f->extensionLength, 4);
+}
+
 TEST_P(DatabaseUpgradeDb, AWrongLoginChangesNothingAndSaysWhy)
 {
     m_reg.setProductValue("DefaultSQLPass", "Not-The-Password");
@@ -167,7 +252,11 @@ TEST_P(DatabaseUpgradeDb, AWrongLoginChangesNothingAndSaysWhy)
     EXPECT_FALSE(f->costCountExists);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DatabaseUpgradeDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
-                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Layouts, DatabaseUpgradeDb,
+                         ::testing::Values(Layout18{"1", true}, Layout18{"3", true}, Layout18{"3", false}),
+                         [](const auto& info) {
+                             return TestDatabase::serverName(info.param.dbType).toStdString()
+                                    + (info.param.adminOwns ? "_AdminOwned" : "_OwnedByORVANE");
+                         });
 
 } // namespace

@@ -87,6 +87,23 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              "GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO \"ORV\"\"USER\";",
              "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblcostcount_id_seq TO \"ORV\"\"USER\";",
              "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO \"ORV\"\"USER\";"}},
+        {"PostgreSQL tables of another owner", Server::PostgreSql,
+         [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.idGenerated = false;
+             f.tableOwner = "postgres";
+         },
+         {"SET LOCAL ROLE \"postgres\";",
+          "CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;",
+          "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;",
+          "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');"}},
+        {"PostgreSQL tables of another owner, nothing to change", Server::PostgreSql,
+         [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.extensionType = "character varying";
+             f.tableOwner = "postgres";
+         },
+         {}},
         {"SQL Server", Server::SqlServer,
          [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; f.idGenerated = false; },
          {"ALTER TABLE tblextensions ALTER COLUMN ExtensionNo varchar(6);", "ALTER TABLE tblphonedata DROP COLUMN ID;",

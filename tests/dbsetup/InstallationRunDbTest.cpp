@@ -1,6 +1,7 @@
 #include "dbsetup/HeadlessSetup.h"
 
 #include "dbsetup/DatabaseCreation.h"
+#include "dbsetup/InstallationRun.h"
 #include "platform/MessageBox.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
@@ -38,7 +39,69 @@ protected:
     void TearDown() override
     {
         Database::closeConnection("install_check");
+        if (TestDatabase::serverUp(GetParam()))
+            dropLogins();
         SetupDatabase::recreate(GetParam());
+    }
+
+    // The logins of these tests, made and dropped as the server's administrator.
+    static inline const QStringList Logins = {"callstaff", "orv_noread", "orv_nologin"};
+
+    bool asAdmin(const QStringList& statements)
+    {
+        const QString database = GetParam() == "1" ? "mysql" : "postgres";
+        QString why;
+        if (!Database::openConnection(adminConnectionString(SetupDatabase::adminChoices(GetParam()), database),
+                                      "install_admin", &why)) {
+            ADD_FAILURE() << why.toStdString();
+            return false;
+        }
+        bool ok = true;
+        {
+            Recordset rs("install_admin");
+            for (const QString& sql : statements) {
+                if (!rs.execute(sql)) {
+                    ADD_FAILURE() << sql.toStdString() << ": " << rs.lastError().toStdString();
+                    ok = false;
+                }
+            }
+        }
+        Database::closeConnection("install_admin");
+        return ok;
+    }
+
+    // A login with the password; rights "data" reads and writes every table
+    // of the product database, "none" reaches the database but reads no table.
+    bool makeLogin(const QString& name, const QString& password, const QString& rights)
+    {
+        const QString secret = SqlDialect(SqlDialect::forType(GetParam())->server()).literal(password);
+        QStringList sql;
+        if (GetParam() == "1") {
+            for (const char* host : {"%", "localhost"}) {
+                const QString account = QString("'%1'@'%2'").arg(name, host);
+                sql << QString("CREATE USER %1 IDENTIFIED BY %2").arg(account, secret)
+                    << (rights == "data" ? QString("GRANT SELECT, INSERT, UPDATE, DELETE ON ORVANE.* TO %1")
+                                         : QString("GRANT INSERT ON ORVANE.* TO %1"))
+                           .arg(account);
+            }
+        } else {
+            sql << QString("CREATE ROLE %1 LOGIN PASSWORD %2").arg(name, secret);
+            if (rights == "data")
+                sql << QString("GRANT pg_read_all_data, pg_write_all_data TO %1").arg(name);
+        }
+        return asAdmin(sql);
+    }
+
+    void dropLogins()
+    {
+        QStringList sql;
+        for (const QString& name : Logins) {
+            if (GetParam() == "1")
+                sql << QString("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost'").arg(name);
+            else
+                sql << QString("DROP ROLE IF EXISTS %1").arg(name);
+        }
+        asAdmin(sql);
     }
 
     QStringList installArguments(const QStringList& link, bool replace = true) const
@@ -91,6 +154,9 @@ TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)
     const QStringList ip = {"--switch-ip", "10.20.30.40", "--switch-port", "1752", "--model", "4"};
     const RunOutput first = run(installArguments(ip));
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    // No service manager here (the pid-file backend): it says what was not done.
+    EXPECT_EQ(first.out, "Orvane is installed: settings and the daily tasks.\n" + collectorStartText(m_install.root())
+                             + "\nThe Orvane database has been created.\n");
 
     for (const QString& name : SecretNames)
         EXPECT_EQ(value(name), TestDatabase::fixtureValue(name)) << name.toStdString();
@@ -138,6 +204,7 @@ TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)
 
 TEST_P(InstallationRunDb, ASerialInstallationWithItsOwnLogin)
 {
+    ASSERT_TRUE(makeLogin("callstaff", "Own-pass-1", "data"));
     const ScopedEnv sqlPass("ORVANE_SQL_PASS", QByteArray("Own-pass-1"));
     const RunOutput result = run(installArguments({"--serial", "2,19200,E,7,2", "--model", "C", "--sql-user", "callstaff"}));
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
@@ -150,6 +217,31 @@ TEST_P(InstallationRunDb, ASerialInstallationWithItsOwnLogin)
     ASSERT_TRUE(connectAs(TestDatabase::adminUser(GetParam()), TestDatabase::adminPassword(GetParam())));
     EXPECT_EQ(firstSite("SwitchIP"), "");
     EXPECT_EQ(firstSite("SwitchMapping"), "Custom");
+}
+
+// A daily login of one's own that does not exist, or that cannot read the
+// tables: the installation fails naming the login, never its password.
+TEST_P(InstallationRunDb, ADailyLoginThatCannotReadTheTablesFailsTheInstallation)
+{
+    const struct {
+        const char* login;
+        const char* rights;   // nullptr: no such login
+    } cases[] = {{"orv_nologin", nullptr}, {"orv_noread", "none"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login);
+        if (c.rights) {
+            ASSERT_TRUE(makeLogin(c.login, "Daily-Secret-9", c.rights));
+        }
+        const ScopedEnv sqlPass("ORVANE_SQL_PASS", QByteArray("Daily-Secret-9"));
+        const RunOutput result = run(installArguments({"--switch-ip", "10.0.0.1", "--switch-port", "1752", "--model",
+                                                       "1", "--sql-user", c.login}));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_TRUE(result.err.startsWith(QString("The daily login %1 cannot use the Orvane database: ").arg(c.login)))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("Daily-Secret-9"));
+        EXPECT_EQ(value("SQLUser"), c.login);
+    }
 }
 
 TEST_P(InstallationRunDb, ADatabaseFailureKeepsTheEarlierStepsAndSaysWhy)

@@ -1,5 +1,6 @@
 #include "dbsetup/InstallationRun.h"
 
+#include "dbsetup/HeadlessSetup.h"
 #include "dbsetup/RegistryDefaults.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
@@ -8,6 +9,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,32 @@ TEST_F(InstallationSteps, TheCollectorServiceIsInstalledNotStarted)
     QFile::remove(m_install.root("Collector/orvane_collector"));
     EXPECT_FALSE(InstallCollectorService(m_install.root(), &error));
     EXPECT_TRUE(error.contains("orvane_collector")) << error.toStdString();
+}
+
+// Without a service manager nothing starts the collector with the machine:
+// the installation says so and names the command that starts it, which works.
+TEST_F(InstallationSteps, WithoutAServiceManagerTheCollectorIsStartedByHand)
+{
+    const QString text = collectorStartText(m_install.root());
+    EXPECT_TRUE(text.contains("does not start when the machine starts")) << text.toStdString();
+    const QString command = m_install.root("orvane_dbsetup") + " --start-collector";
+    EXPECT_TRUE(text.contains("\"" + command + "\"")) << text.toStdString();
+
+    QString error;
+    ASSERT_TRUE(InstallCollectorService(m_install.root(), &error)) << error.toStdString();
+    const std::optional<SetupCommand> start = parseSetupCommand({"--start-collector"}, m_install.root(), &error);
+    ASSERT_TRUE(start) << error.toStdString();
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    EXPECT_EQ(runHeadless(*start, m_install.root(), outStream, errStream), 0) << err.toStdString();
+    outStream.flush();
+    EXPECT_EQ(out, "The collector is running.\n");
+    EXPECT_EQ(Services::status(collectorService(m_install.root()), &error), Services::State::Running);
+
+    const ScopedEnv backend("ORVANE_SERVICE_BACKEND", QByteArray("systemd"));
+    EXPECT_EQ(collectorStartText(m_install.root()), "") << "systemd starts the enabled service with the machine";
 }
 
 TEST_F(InstallationSteps, TheDailyTasksRunTheLoadersWithTheirSettings)

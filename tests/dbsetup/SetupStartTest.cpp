@@ -1,9 +1,13 @@
 #include "dbsetup/SetupStart.h"
 
+#include "shared/modReg.h"
+#include "support/FileMode.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -118,6 +122,23 @@ TEST(SetupStart, AnUnwritableFolderAsksForRootAndWritesNothing)
     QFile::setPermissions(install.cron(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A settings folder of its own, not there yet, under umask 000: the setup
+// makes it and the folders above it for their owner to write alone, so no
+// other user can replace the hives root's collector and tasks read.
+TEST(SetupStart, TheSettingsFolderIsNeverWritableByOthers)
+{
+    TestInstallation install(Secrets);
+    QTemporaryDir place;
+    const QString settings = place.filePath("etc/orvane settings");
+    const ScopedEnv registry("ORVANE_REGISTRY", QFile::encodeName(settings));
+    const ScopedUmask open(0000);
+    QString error;
+    ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
+    EXPECT_EQ(readProductValue("DefaultSQLPass"), "quilfern");
+    EXPECT_EQ(fileMode(place.filePath("etc")), 0755);
+    EXPECT_EQ(fileMode(settings), 0755);
+}
+
 TEST(SetupStart, TheServiceFolderFollowsTheBackend)
 {
     TestInstallation install(Secrets);
@@ -142,6 +163,19 @@ TEST(SetupStart, TheShippedDefaultsHoldEverySecret)
     EXPECT_EQ(install.registry().productValue("Default3PTPass"), "brindlow");
     for (const QString& name : SecretSettingNames)
         EXPECT_FALSE(install.registry().productValue(name).isEmpty()) << name.toStdString();
+
+    // The account cipher's key: 19 letters and digits with one "+".
+    const QString key = install.registry().productValue("CipherKey");
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9+]{19}$").match(key).hasMatch()) << key.toStdString();
+    EXPECT_EQ(key.count('+'), 1) << key.toStdString();
+
+    // An installation that has a key keeps it, whatever its form.
+    TestInstallation older({});
+    QFile::remove(older.root("Defaults.reg"));
+    ASSERT_TRUE(QFile::copy(ORVANE_SOURCE_DIR "/dbsetup/Defaults.reg", older.root("Defaults.reg")));
+    older.registry().setProductValue("CipherKey", "Orv+Cipher-7Qm2Lx9Vt4Kd");
+    ASSERT_TRUE(prepareSetup(older.root(), &error)) << error.toStdString();
+    EXPECT_EQ(older.registry().productValue("CipherKey"), "Orv+Cipher-7Qm2Lx9Vt4Kd");
 }
 
 } // namespace

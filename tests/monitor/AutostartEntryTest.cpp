@@ -29,6 +29,24 @@ TEST(AutostartEntry, ExecValueQuotesAsDesktopEntriesDo)
         EXPECT_EQ(AutostartEntry::execValue(QString::fromUtf8(c.path)).toStdString(), c.exec) << c.path;
 }
 
+// With a registry folder of its own the entry runs the monitor through env,
+// every argument quoted as the program path is.
+TEST(AutostartEntry, ExecValueCarriesTheEnvironment)
+{
+    const struct {
+        const char* folder;
+        const char* exec;
+    } cases[] = {
+        {"/srv/orvane/registry", "env ORVANE_REGISTRY=/srv/orvane/registry /opt/o/orvane_monitor"},
+        {"/srv/Orvane Settings", "env \"ORVANE_REGISTRY=/srv/Orvane Settings\" /opt/o/orvane_monitor"},
+        {"/srv/$x%", "env \"ORVANE_REGISTRY=/srv/\\\\$x%%\" /opt/o/orvane_monitor"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutostartEntry::execValue("/opt/o/orvane_monitor", {{"ORVANE_REGISTRY", c.folder}}).toStdString(),
+                  c.exec)
+            << c.folder;
+}
+
 TEST(AutostartEntry, FileNamedAfterTheRunValue)
 {
     QTemporaryDir config;
@@ -42,6 +60,7 @@ TEST(AutostartEntry, WriteAndRemove)
 {
     QTemporaryDir config;
     ScopedEnv home("XDG_CONFIG_HOME", config.path().toUtf8());
+    ScopedEnv registry("ORVANE_REGISTRY", std::nullopt);
     ASSERT_TRUE(AutostartEntry::write("Orvane Monitor", "/opt/Orvane Suite/Monitor/orvane_monitor"));
     QFile file(AutostartEntry::fileFor("Orvane Monitor"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -78,7 +78,10 @@ TEST_F(RegistryProcedures, RunValueIsTheAutostartEntry)
     ASSERT_TRUE(QFile::exists(entry));
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("\nExec=/opt/orvane/Monitor/orvane_monitor\n"));
+    // The monitor started at logon reads the registry folder this one reads.
+    const QByteArray exec = "\nExec=env ORVANE_REGISTRY=" + QFile::encodeName(m_reg.folder())
+                            + " /opt/orvane/Monitor/orvane_monitor\n";
+    EXPECT_TRUE(file.readAll().contains(exec)) << exec.toStdString();
     file.close();
 
     DeleteRegValue(Hive::CurrentUser, RunKey, RunValueName);

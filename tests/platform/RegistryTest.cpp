@@ -142,6 +142,26 @@ TEST(Registry, WritesTheExactFormat)
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
 
+// The first write into a settings folder that is not there yet makes it,
+// and the folders above it, for their owner to write alone, whatever the umask.
+TEST(Registry, AFirstWriteMakesItsFolderForItsOwnerToWrite)
+{
+    TempRegistry reg;
+    const QString settings = reg.folder() + "/made/settings";
+    const QByteArray folder = QFile::encodeName(settings);
+    qputenv("ORVANE_REGISTRY", folder);
+    const mode_t old = ::umask(0);
+    const qint32 status = setString(Hive::LocalMachine, Orvane, "DBIP", "10.0.0.2");
+    ::umask(old);
+    qputenv("ORVANE_REGISTRY", QFile::encodeName(reg.folder()));
+    ASSERT_EQ(status, 0);
+    for (const QString& made : {reg.folder() + "/made", settings}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << made.toStdString();
+    }
+}
+
 // A rewrite keeps every line it cannot read as it stands: a value with its
 // closing quote missing, comments, a key line that cannot be read and the
 // keys of another hive, with their lines.

@@ -1,5 +1,6 @@
 #include "dbsetup/CommandLine.h"
 #include "dbsetup/DatabaseCreation.h"
+#include "dbsetup/InstallationRun.h"
 #include "dbsetup/wizard/Form10.h"
 #include "dbsetup/wizard/Form11.h"
 #include "dbsetup/wizard/Form8.h"
@@ -102,6 +103,10 @@ TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
     }
     ASSERT_NE(page<Form10>(), nullptr) << (MessageBox::shown().isEmpty() ? "" : MessageBox::shown().last().text.toStdString());
     EXPECT_EQ(wizardExitStatus(), 0);
+    // No service manager here (the pid-file backend): the wizard says what was not done.
+    ASSERT_FALSE(MessageBox::shown().isEmpty());
+    EXPECT_EQ(MessageBox::shown().last().text, collectorStartText(m_install.root()));
+    EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Information);
     EXPECT_GE(lamps.size(), 2) << "the lamp moves while the installation works";
     EXPECT_EQ(m_install.registry().productValue("DBType"), "1");
     EXPECT_TRUE(Tasks::exists("Orvane Importer"));
@@ -113,6 +118,32 @@ TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
     EXPECT_EQ(rs.field("SwitchIP"), "10.9.8.7");
     click(page<Form10>(), "Command1");
     EXPECT_TRUE(Forms::loaded().isEmpty());
+}
+
+// "Use a different account" with a login the server does not know: the
+// installation ends on its failure message, naming the login, not its password.
+TEST_P(WizardDb, ADailyLoginThatCannotLogInEndsTheWizard)
+{
+    wizardChoices().SQLUser = "orv_nologin";
+    wizardChoices().SQLPass = "Daily-Secret-9";
+    if (GetParam() == "1") {
+        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
+    } else {
+        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
+        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
+        Recordset rs("wizard_check");
+        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
+        Database::closeConnection("wizard_check");
+    }
+    install();
+    EXPECT_EQ(page<Form10>(), nullptr);
+    EXPECT_EQ(wizardExitStatus(), 1);
+    ASSERT_FALSE(MessageBox::shown().isEmpty());
+    const MessageBox::Shown failure = MessageBox::shown().last();
+    EXPECT_TRUE(failure.text.startsWith("The daily login orv_nologin cannot use the Orvane database: "))
+        << failure.text.toStdString();
+    EXPECT_FALSE(failure.text.contains("Daily-Secret-9"));
+    EXPECT_EQ(failure.icon, MessageBox::Icon::Critical);
 }
 
 TEST_P(WizardDb, AFailedUpgradeSaysWhyAndEndsTheWizard)

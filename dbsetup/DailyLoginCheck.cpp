@@ -1,0 +1,33 @@
+#include "dbsetup/DailyLoginCheck.h"
+
+#include "shared/Database.h"
+#include "shared/DatabaseSettings.h"
+#include "shared/Recordset.h"
+
+namespace {
+
+const QString CheckConnection = QStringLiteral("orvane_dbsetup_daily_login");
+
+} // namespace
+
+bool CheckDailyLogin(QString* error)
+{
+    const DatabaseSettings settings = DatabaseSettings::read();
+    QString why;
+    bool ok = Database::openConnection(settings, CheckConnection, &why);
+    if (ok) {
+        Recordset rs(CheckConnection);
+        ok = rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tblusers"));
+        if (!ok)
+            why = rs.lastError();
+    }
+    Database::closeConnection(CheckConnection);
+    if (ok)
+        return true;
+    // The server's text may echo what it was given; keep the password out.
+    if (!settings.password.isEmpty())
+        why.replace(settings.password, QStringLiteral("****"));
+    if (error)
+        *error = QStringLiteral("The daily login %1 cannot use the Orvane database: %2").arg(settings.user, why);
+    return false;
+}
