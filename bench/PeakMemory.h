@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <malloc.h>
+
 // The process's peak resident memory over a stretch of work: the kernel's
-// high-water mark (VmHWM), reset to the present use before the work.
+// high-water mark (VmHWM), reset to the present use before the work, once
+// the heap has given back what earlier work freed.
 //
 //   PeakMemory::reset();
 //   work();
@@ -13,6 +16,7 @@ namespace PeakMemory {
 
 inline void reset()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
