@@ -6,11 +6,11 @@
 // and under 150 MB). tblphonedata is emptied before and after the run.
 #include "bench/BenchApplication.h"
 #include "bench/BenchServers.h"
+#include "bench/CallCopy.h"
 #include "bench/PeakMemory.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
 #include "shared/modReg.h"
 
 #include <QElapsedTimer>
@@ -22,55 +22,14 @@
 
 namespace {
 
+using CallCopy::callCount;
+using CallCopy::emptyCalls;
+using CallCopy::rate;
+using CallCopy::writeCallsCopy;
+
 constexpr double RatioBound = 0.25;
 constexpr double GrowthBound = 1.5;
 constexpr double MemoryBoundMb = 150;
-
-// Writes the calls in the tab-separated text form the bulk load reads, a
-// block at a time.
-bool writeCallsCopy(const QString& path, int calls)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    for (int i = 0; i < calls; ++i) {
-        const QStringList values = {
-            QStringLiteral("%1/07/2025").arg(1 + i % 28, 2, 10, QChar('0')),
-            QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
-            QStringLiteral("00:%1:%2").arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')),
-            QString::number(2000 + i % 300), QStringLiteral("003"), QString::number(5550000 + i),
-            i % 7 == 0 ? QStringLiteral("O'Neill's desk") : QStringLiteral("0113%1").arg(4960000 + i),
-            QString::number(i % 2), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("T0%1").arg(i % 9), QString(), QStringLiteral("048")};
-        QStringList fields;
-        for (const QString& value : values)
-            fields.append(copyText(value));
-        block += fields.join('\t').toUtf8() + '\n';
-        if (block.size() > (1 << 20) || i == calls - 1) {
-            if (file.write(block) != block.size())
-                return false;
-            block.clear();
-        }
-    }
-    return true;
-}
-
-qint64 callCount()
-{
-    Recordset rs(DbConnection);
-    return rs.open("SELECT COUNT(*) FROM tblphonedata") ? rs.field(0).toLongLong() : -1;
-}
-
-bool emptyCalls()
-{
-    return Recordset(DbConnection).execute("DELETE FROM tblphonedata");
-}
-
-double rate(qint64 rows, qint64 nanoseconds)
-{
-    return nanoseconds > 0 ? rows / (nanoseconds / 1e9) : 0;
-}
 
 // The restore's peak memory per server and size, for the growth figure.
 std::map<std::pair<QString, int>, double>& peaks()
