@@ -1,5 +1,6 @@
 #include "loaders/CallStore.h"
 
+#include "shared/BulkRows.h"
 #include "shared/Database.h"
 
 #include <QElapsedTimer>
@@ -8,6 +9,10 @@
 #include <array>
 
 namespace {
+
+using BulkRows::ArrayText;
+using BulkRows::JsonRows;
+using BulkRows::jsonTableIn;
 
 // Rows per insert statement where each value is bound on its own: few round
 // trips, within each server's limit of bound values (15 a call record; SQL
@@ -39,96 +44,11 @@ bool isRun(const QList<qint64>& ids)
     return true;
 }
 
-// A PostgreSQL array in its text form, built an element at a time. Every text
-// element is quoted (with its quotes and backslashes escaped), so an empty
-// text stays '' and no element reads as NULL.
-class ArrayText {
-public:
-    void reserve(qsizetype elements) { m_text.reserve(elements * 12 + 2); }
-
-    void add(const QString& text)
-    {
-        m_text += m_text.isEmpty() ? QLatin1String("{\"") : QLatin1String(",\"");
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                m_text += QLatin1Char('\\');
-            m_text += c;
-        }
-        m_text += QLatin1Char('"');
-    }
-
-    void add(qint16 number)
-    {
-        m_text += m_text.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
-        m_text += QString::number(number);
-    }
-
-    QString text() const { return m_text.isEmpty() ? QStringLiteral("{}") : m_text + QLatin1Char('}'); }
-
-private:
-    QString m_text;
-};
-
 // A text as it is bound: an empty one as '' rather than NULL.
 QVariant textValue(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text;
 }
-
-// True when a MySQL or MariaDB server of this VERSION() text has JSON_TABLE.
-bool jsonTableIn(const QString& version)
-{
-    const QStringList parts = version.section(QLatin1Char('-'), 0, 0).split(QLatin1Char('.'));
-    const int major = parts.value(0).toInt();
-    const int minor = parts.value(1).toInt();
-    if (version.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
-        return major > 10 || (major == 10 && minor >= 6);
-    return major >= 8;
-}
-
-// A JSON array of rows (each an array of values) in its text form, built a
-// value at a time, for MariaDB's JSON_TABLE. Texts are quoted with JSON's
-// escapes, so an empty text stays ''.
-class JsonRows {
-public:
-    void beginRow() { m_text += m_text.isEmpty() ? QLatin1String("[[") : QLatin1String("],["); m_first = true; }
-
-    void add(const QString& text)
-    {
-        separate();
-        m_text += QLatin1Char('"');
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                m_text += QLatin1Char('\\');
-                m_text += c;
-            } else if (c.unicode() < 0x20) {
-                m_text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                m_text += c;
-            }
-        }
-        m_text += QLatin1Char('"');
-    }
-
-    void add(qint16 number)
-    {
-        separate();
-        m_text += QString::number(number);
-    }
-
-    QString text() const { return m_text.isEmpty() ? QStringLiteral("[]") : m_text + QLatin1String("]]"); }
-
-private:
-    void separate()
-    {
-        if (!m_first)
-            m_text += QLatin1Char(',');
-        m_first = false;
-    }
-
-    QString m_text;
-    bool m_first = true;
-};
 
 // Adds the time since the timer started to a total.
 class StageTimer {

@@ -141,6 +141,19 @@ bool openConnection(const QString& connectionString, const QString& name, QStrin
     return open(connectionString, std::nullopt, name, error);
 }
 
+bool cloneConnection(const QString& from, const QString& name, QString* error)
+{
+    closeConnection(name);
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(from, name);
+    if (const std::optional<SqlDialect> known = dialect(from))
+        dialects().insert(name, *known);
+    if (db.open())
+        return true;
+    if (error)
+        *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
+    return false;
+}
+
 void closeConnection(const QString& name)
 {
     if (!QSqlDatabase::contains(name))

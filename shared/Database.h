@@ -59,6 +59,11 @@ bool openConnection(const DatabaseSettings& settings, const QString& database,
 bool openConnection(const QString& connectionString, const QString& name,
                     QString* error = nullptr);
 
+// Opens another connection, name, to the database of the open connection
+// from, with the same login and dialect: for work that needs a transaction
+// of its own beside it.
+bool cloneConnection(const QString& from, const QString& name, QString* error = nullptr);
+
 // Closes and removes a named connection; nothing happens when it is unknown.
 void closeConnection(const QString& name);
 

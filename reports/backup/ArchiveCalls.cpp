@@ -2,6 +2,8 @@
 
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "platform/WriteError.h"
+#include "reports/backup/ArchiveMarker.h"
 #include "reports/common/WorkFolder.h"
 #include "shared/CallFieldNames.h"
 #include "shared/Database.h"
@@ -82,7 +84,7 @@ bool writeAll(QFile& file, const QString& text, PackedFile* written, QString* er
         written->add(bytes);
         return true;
     }
-    *error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString());
+    *error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), writeError(file));
     return false;
 }
 
@@ -177,6 +179,8 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
         }
     } restart{this, &outcome};
     step(Step::CollectorStopped);
+    if (!completeEarlierRuns(&outcome))
+        return outcome;
 
     QList<CallRow> rows;
     QString error;
@@ -204,6 +208,32 @@ void ArchiveCalls::step(Step at) const
 {
     if (m_stepHook)
         m_stepHook(at);
+}
+
+// An archive file that an interrupted run put in place holds calls still in
+// tblphonedata: they are deleted before anything is selected, so they are
+// not archived twice. A marker whose file never came into place names calls
+// that were never archived; it goes.
+bool ArchiveCalls::completeEarlierRuns(ArchiveOutcome* outcome)
+{
+    QList<ArchiveMarker::Pending> archives;
+    QString error;
+    if (!ArchiveMarker::pending(&archives, &error)) {
+        outcome->failure = error;
+        return false;
+    }
+    for (const ArchiveMarker::Pending& archive : std::as_const(archives)) {
+        if (QFileInfo::exists(archive.archivePath) && !deleteCalls(archive.ids, &error)) {
+            outcome->failure = QStringLiteral("An earlier archive run put calls into %1 but did not remove them from "
+                                              "the call data, and they cannot be removed now: %2")
+                                   .arg(QDir::toNativeSeparators(archive.archivePath), error);
+            return false;
+        }
+        if (QFileInfo::exists(archive.archivePath))
+            outcome->earlierCompleted += archive.ids.size();
+        ArchiveMarker::remove(archive.archivePath);
+    }
+    return true;
 }
 
 bool ArchiveCalls::readCalls(QList<CallRow>* rows, QString* error)
@@ -335,18 +365,21 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
     if (!writeLines(batch, file, &packed, &written, &error))
         return fail(error);
     if (!file.flush()) {
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), writeError(file)));
     }
     file.close();
     step(Step::FileWritten);
 
-    if (!packAndCheck(*runFolder, packed, &error))
+    if (!packAndCheck(*runFolder, packed, written, &error))
         return fail(error);
     step(Step::ArchiveInPlace);
     if (!deleteCalls(written, &error))
         return fail(QStringLiteral("The archive file %1 holds the calls, but they could not be removed from the call "
-                                   "data: %2")
+                                   "data: %2. The next archive run removes them before it starts.")
                         .arg(m_choices.archiveLocation, error));
+    step(Step::CallsDeleted);
+    if (!written.isEmpty())
+        ArchiveMarker::remove(m_choices.archiveLocation);
     outcome->archived = written.size();
 }
 
@@ -390,7 +423,8 @@ bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile*
 // Packs archive.tmp under a free name beside the chosen file, checks the
 // member against the bytes written and renames it into place (never over
 // another file).
-bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& written, QString* error)
+bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& written, const QList<qint64>& ids,
+                                QString* error)
 {
     const QString target = m_choices.archiveLocation;
     const QString packed = freeNameBeside(target);
@@ -403,11 +437,17 @@ bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& writ
         *error = QStringLiteral("The archive file could not be written: %1").arg(result.error);
         return false;
     }
+    if (!ids.isEmpty() && !ArchiveMarker::write(target, ids, error)) {
+        QFile::remove(packed);
+        return false;
+    }
     QFile archive(packed);
     if (QFileInfo::exists(target) || !archive.rename(target)) {
         const QString why = QFileInfo::exists(target) ? QStringLiteral("a file of that name exists")
                                                        : archive.errorString();
         QFile::remove(packed);
+        if (!ids.isEmpty())
+            ArchiveMarker::remove(target);
         *error = QStringLiteral("The archive file %1 could not be put in place: %2").arg(target, why);
         return false;
     }

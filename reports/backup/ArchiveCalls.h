@@ -37,6 +37,7 @@ struct ArchiveOutcome {
     qint64 archived = 0;   // calls now in the archive and gone from tblphonedata
     QString failure;       // what failed; empty when the run went through
     QString collectorFailure;   // why the collector was not started again; empty when it was
+    qint64 earlierCompleted = 0;   // calls of an interrupted earlier run's archive file, removed first
 
     bool failed() const { return !failure.isEmpty(); }
     // The run found no call rows at all.
@@ -51,8 +52,10 @@ struct ArchiveOutcome {
 //    calls, so a call is always in exactly one of the two tables;
 //  - To File writes archive.tmp in a private run folder, packs it under a
 //    temporary name beside the chosen file, checks the packed member against
-//    the bytes written (size and CRC), renames it into place and only then deletes exactly
-//    the calls written, in one transaction.
+//    the bytes written (size and CRC), leaves a marker beside it naming the
+//    calls (ArchiveMarker), renames it into place and only then deletes exactly
+//    the calls written, in one transaction, and removes the marker. A run
+//    first completes the deletion of an earlier run that was interrupted.
 // The collector is started again on every path once it was stopped.
 //
 //   ArchiveCalls run(choices, collectorService(installationRoot()));
@@ -114,7 +117,7 @@ public:
 
     // Points in a run, for tests that act there (stop the connection, look
     // at the collector).
-    enum class Step { CollectorStopped, BatchMoved, FileWritten, ArchiveInPlace };
+    enum class Step { CollectorStopped, BatchMoved, FileWritten, ArchiveInPlace, CallsDeleted };
     using StepHook = std::function<void(Step)>;
     using Progress = std::function<void(qint64 row, qint64 total)>;
     using Zipper = std::function<ZipResult(const QString& archivePath, const QStringList& names,
@@ -136,13 +139,14 @@ private:
         QString date;
     };
 
+    bool completeEarlierRuns(ArchiveOutcome* outcome);
     bool readCalls(QList<CallRow>* rows, QString* error);
     void toDatabase(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
     void toFile(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
     bool moveBatch(const QList<qint64>& ids, QString* error);
     bool writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
                     QString* error);
-    bool packAndCheck(const QString& runFolder, const PackedFile& written, QString* error);
+    bool packAndCheck(const QString& runFolder, const PackedFile& written, const QList<qint64>& ids, QString* error);
     bool deleteCalls(const QList<qint64>& ids, QString* error);
     QString column(const QString& name) const;
     void step(Step at) const;

@@ -44,22 +44,19 @@ RestoreEnd restoreEnd(const Backup::RestoreSummary& summary)
         return end;
     }
     if (!summary.fileRead) {
-        end.message = summary.error + QStringLiteral(".");
-        if (summary.inserted > 0 || summary.refused > 0)
-            end.message += QStringLiteral("\r\n\r\nBefore that, %1 rows were restored and %2 lines were refused.")
-                               .arg(summary.inserted)
-                               .arg(summary.refused);
-        else
-            end.message += QStringLiteral(" Nothing was restored.");
+        // Every group is rolled back when the file cannot be read to its end.
+        end.message = summary.error + QStringLiteral(". Nothing was restored.");
     } else {
         end.logRow = summary.inserted > 0;
         end.message = QStringLiteral("The restore is not complete: %1 rows were restored and %2 lines were "
                                      "refused.")
                           .arg(summary.inserted)
                           .arg(summary.refused);
+        if (!summary.keptGroups.isEmpty())
+            end.message += QStringLiteral(" Left as they were: %1.").arg(summary.keptGroups.join(QStringLiteral(", ")));
     }
     if (!summary.reasons.isEmpty())
-        end.message += QStringLiteral("\r\n\r\nThe first lines refused:\r\n") + summary.reasons.join(QStringLiteral("\r\n"));
+        end.message += QStringLiteral("\r\n\r\nWhy:\r\n") + summary.reasons.join(QStringLiteral("\r\n"));
     return end;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/RestrictedFile.h"
+#include "platform/WriteError.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 
@@ -118,7 +119,7 @@ bool Writer::writeFailed(QString* error)
 {
     if (error)
         *error = QStringLiteral("The backup file %1 cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(m_path), m_file ? m_file->errorString() : QString());
+                     .arg(QDir::toNativeSeparators(m_path), m_file ? writeError(*m_file) : QString());
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "reports/backup/RestoreParser.h"
+#include "shared/BulkRows.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QSqlDatabase>
 
+#include <optional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Backup {
 
@@ -18,38 +21,46 @@ namespace {
 
 constexpr int ReasonsKept = 5;
 constexpr qint64 ReadChunk = 1 << 20;
+// What is kept of a line too long to read, to route it.
+constexpr qsizetype LongLineStart = 64;
 
 // The lines of a file ended by CR LF (a lone CR or LF is part of its line),
 // each turned from the ANSI code page; the last line may lack its CR LF.
+// Each byte is searched once; a line longer than MaxLineBytes is passed over
+// without being held, only its start kept.
 class LineSource {
 public:
+    enum class Read { Line, TooLong, End };
+
     explicit LineSource(QFile& file) : m_file(file) {}
 
-    bool next(QString* line)
+    Read next(QString* line)
     {
         for (;;) {
-            const qsizetype end = m_buffer.indexOf("\r\n", m_pos);
+            const qsizetype end = m_buffer.indexOf("\r\n", m_searched);
             if (end >= 0) {
                 *line = Ansi::toUnicode(m_buffer.mid(m_pos, end - m_pos));
                 m_pos = end + 2;
-                return true;
+                m_searched = m_pos;
+                return Read::Line;
             }
+            // A CR at the end may be followed by its LF in the next read.
+            m_searched = qMax(m_pos, m_buffer.size() - 1);
+            if (m_buffer.size() - m_pos > MaxLineBytes)
+                return passLongLine(line);
             if (m_atEnd) {
                 if (m_pos >= m_buffer.size())
-                    return false;
+                    return Read::End;
                 *line = Ansi::toUnicode(m_buffer.mid(m_pos));
                 m_pos = m_buffer.size();
-                return true;
+                return Read::Line;
             }
             m_buffer.remove(0, m_pos);
+            m_searched -= m_pos;
             m_pos = 0;
-            const QByteArray chunk = m_file.read(ReadChunk);
-            if (chunk.isEmpty()) {
-                m_atEnd = true;
-                m_failed = m_file.error() != QFileDevice::NoError;
-                if (m_failed)
-                    return false;
-            }
+            const QByteArray chunk = readChunk();
+            if (m_failed)
+                return Read::End;
             m_buffer += chunk;
         }
     }
@@ -57,124 +68,391 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    QByteArray readChunk()
+    {
+        QByteArray chunk = m_file.read(ReadChunk);
+        if (chunk.isEmpty()) {
+            m_atEnd = true;
+            m_failed = m_file.error() != QFileDevice::NoError;
+        }
+        return chunk;
+    }
+
+    // Reads on to the end of the line at m_pos, keeping only its start.
+    Read passLongLine(QString* start)
+    {
+        *start = Ansi::toUnicode(m_buffer.mid(m_pos, LongLineStart));
+        bool endsInCr = m_buffer.endsWith('\r');
+        m_buffer.clear();
+        m_pos = 0;
+        m_searched = 0;
+        while (!m_atEnd) {
+            const QByteArray chunk = readChunk();
+            if (endsInCr && chunk.startsWith('\n')) {
+                m_buffer = chunk.mid(1);
+                break;
+            }
+            const qsizetype end = chunk.indexOf("\r\n");
+            if (end >= 0) {
+                m_buffer = chunk.mid(end + 2);
+                break;
+            }
+            endsInCr = chunk.endsWith('\r');
+        }
+        return Read::TooLong;
+    }
+
     QFile& m_file;
     QByteArray m_buffer;
-    qsizetype m_pos = 0;
+    qsizetype m_pos = 0;        // the start of the next line
+    qsizetype m_searched = 0;   // where the search for its end goes on
     bool m_atEnd = false;
     bool m_failed = false;
 };
 
-// Inserts the statements read, in transactions of RestoreBatchSize.
-class Inserter {
+QString groupLabel(Route route)
+{
+    switch (route) {
+    case Route::SystemOptions: return QStringLiteral("System Options");
+    case Route::RawData: return QStringLiteral("RAW Call Data");
+    case Route::ProcessedCallData: return QStringLiteral("Processed Call Data");
+    case Route::None: break;
+    }
+    return {};
+}
+
+// One restore group: its tables emptied and refilled in one transaction on
+// a connection of its own, committed by finish() unless a line was refused.
+class GroupRestore {
 public:
-    Inserter(const QString& connection, RestoreSummary& summary)
-        : m_connection(connection)
-        , m_dialect(Database::dialect(connection).value_or(SqlDialect(SqlDialect::Server::MySql)))
+    GroupRestore(Route route, const QString& source, RestoreSummary& summary)
+        : m_route(route)
+        , m_source(source)
+        , m_connection(QStringLiteral("%1-restore-%2").arg(source).arg(int(route)))
+        , m_dialect(Database::dialect(source).value_or(SqlDialect(SqlDialect::Server::MySql)))
         , m_summary(summary)
     {
     }
 
+    ~GroupRestore()
+    {
+        if (m_open)
+            rollback();
+        m_single.clear();
+        Database::closeConnection(m_connection);
+    }
+
     void add(const Statement& statement, qint64 line)
     {
+        if (m_failed)
+            return;
         QVariantList binds;
         QString why;
         if (!bindValues(statement, &binds, &why)) {
             refuse(line, why);
             return;
         }
-        m_batch.append({statement.table, std::move(binds), line});
+        if (m_table != statement.table && !flush())
+            return;
+        if (!m_begun.contains(statement.table->name) && !beginTable(*statement.table))
+            return;
+        m_table = statement.table;
+        m_batch.append({std::move(binds), line});
         if (m_batch.size() >= RestoreBatchSize)
             flush();
     }
 
+    // A line of the group that cannot be restored: the group stays as it was.
     void refuse(qint64 line, const QString& why)
     {
         ++m_summary.refused;
-        if (m_summary.reasons.size() < ReasonsKept)
-            m_summary.reasons.append(QStringLiteral("line %1: %2").arg(line).arg(why));
+        note(QStringLiteral("line %1: %2").arg(line).arg(why));
+        fail();
     }
 
-    void finish()
+    // Writes what is left and commits; a group that failed, or a file that
+    // was not read to its end, rolls back instead.
+    void finish(bool fileRead)
     {
-        flush();
-        if (!m_usersWritten)
+        if (!m_open)
             return;
-        PreparedStatement statement(m_connection);
-        if (m_dialect.server() == SqlDialect::Server::PostgreSql)
-            statement.run(QStringLiteral("SELECT setval(pg_get_serial_sequence('tblusers', 'userid'), "
-                                         "COALESCE(MAX(UserID), 0) + 1, false) FROM tblusers"));
-        else if (m_dialect.server() == SqlDialect::Server::SqlServer)
-            statement.run(QStringLiteral("SET IDENTITY_INSERT tblusers OFF"));
+        if (fileRead && flush() && moveUserKeys()) {
+            QSqlDatabase db = Database::connection(m_connection);
+            if (db.commit()) {
+                m_open = false;
+                m_summary.inserted += m_inserted;
+                return;
+            }
+            note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), Database::errorText(db)));
+        }
+        fail();
     }
 
 private:
     struct Pending {
-        const Table* table;
         QVariantList binds;
         qint64 line;
     };
 
-    PreparedStatement& statementFor(const Table& table)
+    void note(const QString& reason)
     {
-        std::unique_ptr<PreparedStatement>& statement = m_statements[table.name];
-        if (!statement) {
-            statement = std::make_unique<PreparedStatement>(m_connection);
-            QStringList names;
-            for (const QString& column : table.columns)
-                names.append(m_dialect.name(column));
-            const QString marks = QStringLiteral("?,").repeated(table.columns.size()).chopped(1);
-            if (table.name == QLatin1String("tblusers") && m_dialect.server() == SqlDialect::Server::SqlServer)
-                PreparedStatement(m_connection).run(QStringLiteral("SET IDENTITY_INSERT tblusers ON"));
-            statement->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table.name, names.join(QStringLiteral(", ")), marks));
-        }
-        return *statement;
+        if (m_summary.reasons.size() < ReasonsKept)
+            m_summary.reasons.append(reason);
     }
 
-    bool insert(const Pending& row, QString* why = nullptr)
+    void rollback()
     {
-        PreparedStatement& statement = statementFor(*row.table);
-        const bool done = statement.isPrepared() && statement.execute(row.binds);
-        if (!done && why)
+        Database::connection(m_connection).rollback();
+        m_open = false;
+    }
+
+    void fail()
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_batch.clear();
+        if (m_open)
+            rollback();
+        m_summary.keptGroups.append(groupLabel(m_route));
+    }
+
+    bool serverFailure(const QString& what, const QString& why)
+    {
+        note(QStringLiteral("%1: %2").arg(what, why));
+        fail();
+        return false;
+    }
+
+    bool run(const QString& sql, const QVariantList& binds = {}, QString* why = nullptr)
+    {
+        PreparedStatement statement(m_connection);
+        if (statement.run(sql, binds))
+            return true;
+        if (why)
             *why = statement.lastError();
-        if (done && row.table->name == QLatin1String("tblusers"))
-            m_usersWritten = true;
-        return done;
+        return false;
     }
 
-    void flush()
+    // The group's connection and transaction, then the table emptied.
+    bool beginTable(const Table& table)
     {
-        if (m_batch.isEmpty())
-            return;
-        QSqlDatabase db = Database::connection(m_connection);
-        const bool inTransaction = db.transaction();
-        bool done = inTransaction;
-        for (qsizetype i = 0; done && i < m_batch.size(); ++i)
-            done = insert(m_batch.at(i));
-        if (done && db.commit()) {
-            m_summary.inserted += m_batch.size();
-            m_batch.clear();
-            return;
+        QString why;
+        if (!m_open) {
+            if (!Database::cloneConnection(m_source, m_connection, &why))
+                return serverFailure(groupLabel(m_route), why);
+            QSqlDatabase db = Database::connection(m_connection);
+            if (!db.transaction())
+                return serverFailure(groupLabel(m_route), Database::errorText(db));
+            m_open = true;
         }
-        if (inTransaction)
-            db.rollback();
-        // One at a time, so only the rows the server refuses are lost.
+        if (!run(QStringLiteral("DELETE FROM %1").arg(table.name), {}, &why))
+            return serverFailure(QStringLiteral("%1 could not be emptied").arg(table.name), why);
+        if (isUsers(table) && m_dialect.server() == SqlDialect::Server::SqlServer
+            && !run(QStringLiteral("SET IDENTITY_INSERT tblusers ON"), {}, &why))
+            return serverFailure(table.name, why);
+        m_begun.append(table.name);
+        return true;
+    }
+
+    static bool isUsers(const Table& table) { return table.name == QLatin1String("tblusers"); }
+
+    bool isPostgreSql() const { return m_dialect.server() == SqlDialect::Server::PostgreSql; }
+
+    // The batch in one statement; when the server refuses it, each row on its
+    // own, to name the lines refused.
+    bool flush()
+    {
+        if (m_failed)
+            return false;
+        if (m_batch.isEmpty())
+            return true;
+        const bool marked = !isPostgreSql() || run(QStringLiteral("SAVEPOINT restore_batch"));
+        QString why;
+        if (marked && insertMany(&why)) {
+            if (isPostgreSql())
+                run(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
+            m_inserted += m_batch.size();
+            m_batch.clear();
+            return true;
+        }
+        if (isPostgreSql())
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT restore_batch"));
+        bool refused = false;
         for (const Pending& row : std::as_const(m_batch)) {
-            QString why;
-            if (insert(row, &why))
-                ++m_summary.inserted;
-            else
-                refuse(row.line, QStringLiteral("the database refused the row: ") + why);
+            if (isPostgreSql())
+                run(QStringLiteral("SAVEPOINT restore_row"));
+            if (insertOne(row, &why)) {
+                ++m_inserted;
+                continue;
+            }
+            if (isPostgreSql())
+                run(QStringLiteral("ROLLBACK TO SAVEPOINT restore_row"));
+            refused = true;
+            ++m_summary.refused;
+            note(QStringLiteral("line %1: the database refused the row: %2").arg(row.line).arg(why));
         }
         m_batch.clear();
+        if (refused)
+            fail();
+        return !refused;
     }
 
+    QString columnList() const
+    {
+        QStringList names;
+        for (const QString& column : m_table->columns)
+            names.append(m_dialect.name(column));
+        return names.join(QStringLiteral(", "));
+    }
+
+    bool insertOne(const Pending& row, QString* why)
+    {
+        std::unique_ptr<PreparedStatement>& statement = m_single[m_table->name];
+        if (!statement) {
+            statement = std::make_unique<PreparedStatement>(m_connection);
+            statement->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(m_table->name, columnList(),
+                                        QStringLiteral("?,").repeated(m_table->columns.size()).chopped(1)));
+        }
+        if (statement->isPrepared() && statement->execute(row.binds))
+            return true;
+        *why = statement->lastError();
+        return false;
+    }
+
+    bool insertMany(QString* why)
+    {
+        if (isPostgreSql())
+            return insertArrays(why);
+        if (m_dialect.server() == SqlDialect::Server::MySql && hasJsonTable())
+            return insertJson(why);
+        return insertValues(why);
+    }
+
+    // PostgreSQL: one array per column, read back as rows by unnest().
+    bool insertArrays(QString* why)
+    {
+        const qsizetype columns = m_table->columns.size();
+        std::vector<BulkRows::ArrayText> arrays(columns);
+        for (const Pending& row : std::as_const(m_batch)) {
+            for (qsizetype i = 0; i < columns; ++i) {
+                const QVariant& value = row.binds.at(i);
+                if (value.isNull())
+                    arrays[i].addNull();
+                else if (m_table->isNumeric(m_table->columns.at(i)))
+                    arrays[i].add(value.toLongLong());
+                else
+                    arrays[i].add(value.toString());
+            }
+        }
+        QStringList casts;
+        QVariantList binds;
+        for (qsizetype i = 0; i < columns; ++i) {
+            casts.append(m_table->isNumeric(m_table->columns.at(i)) ? QStringLiteral("CAST(? AS bigint[])")
+                                                                     : QStringLiteral("CAST(? AS text[])"));
+            binds.append(arrays[i].text());
+        }
+        return run(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                       .arg(m_table->name, columnList(), casts.join(QStringLiteral(", "))),
+                   binds, why);
+    }
+
+    // MariaDB 10.6+ and MySQL 8: the rows as one JSON array, read by JSON_TABLE.
+    bool insertJson(QString* why)
+    {
+        BulkRows::JsonRows rows;
+        for (const Pending& row : std::as_const(m_batch)) {
+            rows.beginRow();
+            for (qsizetype i = 0; i < row.binds.size(); ++i) {
+                const QVariant& value = row.binds.at(i);
+                if (value.isNull())
+                    rows.addNull();
+                else if (m_table->isNumeric(m_table->columns.at(i)))
+                    rows.add(value.toLongLong());
+                else
+                    rows.add(value.toString());
+            }
+        }
+        QStringList columns;
+        for (qsizetype i = 0; i < m_table->columns.size(); ++i)
+            columns.append(QStringLiteral("c%1 %2 PATH '$[%1]'")
+                               .arg(i)
+                               .arg(m_table->isNumeric(m_table->columns.at(i))
+                                        ? QStringLiteral("BIGINT")
+                                        : QStringLiteral("LONGTEXT CHARACTER SET utf8mb4")));
+        return run(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM JSON_TABLE(CONVERT(? USING utf8mb4), '$[*]' "
+                                  "COLUMNS(%3)) AS restored")
+                       .arg(m_table->name, columnList(), columns.join(QStringLiteral(", "))),
+                   {rows.text()}, why);
+    }
+
+    // Other servers: rows of placeholders, within the server's limit of bound
+    // values per statement.
+    bool insertValues(QString* why)
+    {
+        const qsizetype columns = m_table->columns.size();
+        const qsizetype perStatement = m_dialect.server() == SqlDialect::Server::SqlServer
+                                           ? qMin<qsizetype>(1000, 2000 / columns)
+                                           : 250;
+        const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(columns).chopped(1) + QLatin1Char(')');
+        for (qsizetype first = 0; first < m_batch.size(); first += perStatement) {
+            const qsizetype count = qMin(perStatement, m_batch.size() - first);
+            QVariantList binds;
+            for (qsizetype i = first; i < first + count; ++i)
+                binds += m_batch.at(i).binds;
+            if (!run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                         .arg(m_table->name, columnList(), QStringList(count, row).join(QLatin1Char(','))),
+                     binds, why))
+                return false;
+        }
+        return true;
+    }
+
+    bool hasJsonTable()
+    {
+        if (!m_jsonTable) {
+            PreparedStatement version(m_connection);
+            m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
+                          && BulkRows::jsonTableIn(version.query().value(0).toString());
+        }
+        return *m_jsonTable;
+    }
+
+    // New accounts get keys past the restored ones: PostgreSQL's sequence is
+    // moved (and must be: a key at the type's top leaves it nowhere to go);
+    // SQL Server's explicit keys are switched off again.
+    bool moveUserKeys()
+    {
+        if (!m_begun.contains(QLatin1String("tblusers")))
+            return true;
+        QString why;
+        if (isPostgreSql()
+            && !run(QStringLiteral("SELECT setval(pg_get_serial_sequence('tblusers', 'userid'), "
+                                   "COALESCE(MAX(UserID), 0) + 1, false) FROM tblusers"),
+                    {}, &why))
+            return serverFailure(QStringLiteral("the key of new accounts cannot be moved past the restored "
+                                                "UserIDs"),
+                                 why);
+        if (m_dialect.server() == SqlDialect::Server::SqlServer
+            && !run(QStringLiteral("SET IDENTITY_INSERT tblusers OFF"), {}, &why))
+            return serverFailure(QStringLiteral("tblusers"), why);
+        return true;
+    }
+
+    Route m_route;
+    QString m_source;
     QString m_connection;
     SqlDialect m_dialect;
     RestoreSummary& m_summary;
-    std::map<QString, std::unique_ptr<PreparedStatement>> m_statements;
+    bool m_open = false;
+    bool m_failed = false;
+    QStringList m_begun;             // the tables emptied
+    const Table* m_table = nullptr;  // the table of the batch
     QList<Pending> m_batch;
-    bool m_usersWritten = false;
+    qint64 m_inserted = 0;
+    std::map<QString, std::unique_ptr<PreparedStatement>> m_single;
+    std::optional<bool> m_jsonTable;
 };
 
 } // namespace
@@ -193,28 +471,38 @@ RestoreSummary restore(const QString& path, const Groups& groups, const QString&
         unreadable();
         return summary;
     }
-    Inserter inserter(connection, summary);
+    std::map<Route, std::unique_ptr<GroupRestore>> restores;
+    const auto groupOf = [&](Route route) -> GroupRestore& {
+        std::unique_ptr<GroupRestore>& group = restores[route];
+        if (!group)
+            group = std::make_unique<GroupRestore>(route, connection, summary);
+        return *group;
+    };
     RestoreReader reader(groups);
     const auto take = [&](const QList<ReadOutcome>& outcomes) {
         for (const ReadOutcome& outcome : outcomes) {
             if (outcome.kind == ReadOutcome::Kind::Statement)
-                inserter.add(outcome.statement, outcome.line);
+                groupOf(outcome.route).add(outcome.statement, outcome.line);
             else if (outcome.kind == ReadOutcome::Kind::Refused)
-                inserter.refuse(outcome.line, outcome.reason);
+                groupOf(outcome.route).refuse(outcome.line, outcome.reason);
         }
     };
     LineSource lines(file);
     QString line;
-    while (lines.next(&line)) {
+    for (;;) {
+        const LineSource::Read read = lines.next(&line);
+        if (read == LineSource::Read::End)
+            break;
         ++summary.lines;
-        take(reader.feed(line));
+        take(read == LineSource::Read::Line ? reader.feed(line) : reader.feedTooLong(line));
         if (progress)
             progress(summary.lines);
     }
     take(reader.finish());
-    inserter.finish();
     if (lines.failed())
         unreadable();
+    for (auto& [route, group] : restores)
+        group->finish(summary.fileRead);
     return summary;
 }
 

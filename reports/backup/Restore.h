@@ -7,32 +7,37 @@
 
 #include <functional>
 
-// Puts the rows of a backup file back: the statements of the chosen groups
-// are read by the RestoreReader and their values bound into a prepared
-// INSERT of the table's columns. It only inserts; rows already there stay.
+// Puts the rows of a backup file back. Each restore group chosen (system
+// options, raw data, processed call data) replaces what its tables hold: a
+// table the file has lines for is emptied and refilled in one transaction
+// per group, on a connection of the group's own. A line of the group that
+// is refused, by the reader or by the server, rolls the whole group back, so
+// a group is either restored as the file holds it or left as it was.
 namespace Backup {
 
 struct RestoreSummary {
     bool fileRead = true;     // false when the file could not be opened or read to its end
     QString error;            // why not
     qint64 lines = 0;         // lines read
-    qint64 inserted = 0;      // rows inserted
-    qint64 refused = 0;       // statements refused, by the reader or by the server
+    qint64 inserted = 0;      // rows restored (in groups that were committed)
+    qint64 refused = 0;       // lines refused, by the reader or by the server
     QStringList reasons;      // the first few refusals, "line 12: why"
+    QStringList keptGroups;   // groups left as they were ("RAW Call Data")
 
-    bool clean() const { return fileRead && refused == 0; }
+    bool clean() const { return fileRead && refused == 0 && keptGroups.isEmpty(); }
 };
 
 // How many lines have been read so far.
 using RestoreProgress = std::function<void(qint64 lines)>;
 
-// Statements inserted in one transaction; a batch that fails is replayed one
-// statement at a time, so only the refused ones are skipped.
-inline constexpr int RestoreBatchSize = 250;
+// Rows inserted by one statement. A statement that the server refuses is
+// replayed one row at a time to name the lines it refused.
+inline constexpr int RestoreBatchSize = 1000;
 
-// Replays the file at path on the open connection. Explicit keys (UserID,
-// tblsite.ID, SystemID) go in as written; on PostgreSQL the UserID sequence
-// is moved past the highest key afterwards so new accounts get fresh keys.
+// Replays the file at path on the open connection (the groups' connections
+// are opened beside it). Explicit keys (UserID, tblsite.ID, SystemID) go in
+// as written; on PostgreSQL the UserID sequence is moved past the highest
+// key, and a failure to move it keeps the system options as they were.
 RestoreSummary restore(const QString& path, const Groups& groups, const QString& connection,
                        const RestoreProgress& progress = {});
 

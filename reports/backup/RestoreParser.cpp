@@ -6,10 +6,6 @@ namespace Backup {
 
 namespace {
 
-// A quoted value may go on over this many lines; a statement still open
-// after them is read line by line.
-constexpr int MaxStatementLines = 1000;
-
 const QString LineBreak = QStringLiteral("\r\n");
 
 struct RouteRow {
@@ -85,37 +81,62 @@ bool isChosen(Route route, const Groups& groups)
     return false;
 }
 
-StrictParse parseStrict(const QString& text, const Table& table, QStringList* values, QString* why)
+StrictParser::State StrictParser::refuse(const QString& why)
 {
-    values->clear();
-    const auto refuse = [why](const QString& reason) {
-        *why = reason;
-        return StrictParse::Refused;
-    };
-    if (!text.startsWith(table.head()))
+    m_why = why;
+    m_state = State::Refused;
+    return m_state;
+}
+
+StrictParser::State StrictParser::begin(const Table& table, const QString& line)
+{
+    m_table = &table;
+    m_values.clear();
+    m_value.clear();
+    m_why.clear();
+    if (!line.startsWith(table.head()))
         return refuse(QStringLiteral("not a statement the backup writes"));
-    qsizetype pos = table.head().size();
+    return read(line, table.head().size(), false);
+}
+
+StrictParser::State StrictParser::resume(const QString& line)
+{
+    if (m_state != State::Open)
+        return m_state;
+    m_value += LineBreak;
+    return read(line, 0, true);
+}
+
+StrictParser::State StrictParser::read(const QString& text, qsizetype pos, bool inValue)
+{
+    const QChar apostrophe(QLatin1Char('\''));
     for (;;) {
-        if (pos >= text.size() || text.at(pos) != QLatin1Char('\''))
-            return refuse(QStringLiteral("a value is not enclosed in apostrophes"));
-        ++pos;
-        QString value;
+        if (!inValue) {
+            if (pos >= text.size() || text.at(pos) != apostrophe)
+                return refuse(QStringLiteral("a value is not enclosed in apostrophes"));
+            ++pos;
+            m_value.clear();
+        }
+        // The value's text up to its closing apostrophe; '' is one apostrophe.
         for (;;) {
-            if (pos >= text.size())
-                return StrictParse::Open;
-            const QChar c = text.at(pos++);
-            if (c != QLatin1Char('\'')) {
-                value.append(c);
-                continue;
+            const qsizetype quote = text.indexOf(apostrophe, pos);
+            if (quote < 0) {
+                m_value += QStringView(text).mid(pos);
+                m_state = State::Open;
+                return m_state;
             }
-            if (pos < text.size() && text.at(pos) == QLatin1Char('\'')) {
-                value.append(c);
+            m_value += QStringView(text).mid(pos, quote - pos);
+            pos = quote + 1;
+            if (pos < text.size() && text.at(pos) == apostrophe) {
+                m_value += apostrophe;
                 ++pos;
                 continue;
             }
             break;
         }
-        values->append(value);
+        inValue = false;
+        m_values.append(m_value);
+        m_value.clear();
         pos = skipBlanks(text, pos);
         if (pos >= text.size())
             return refuse(QStringLiteral("the statement does not end with \")\""));
@@ -130,9 +151,19 @@ StrictParse parseStrict(const QString& text, const Table& table, QStringList* va
             return refuse(QStringLiteral("text after the statement's \")\""));
         break;
     }
-    if (values->size() != table.columns.size())
-        return refuse(countReason(values->size(), table));
-    return StrictParse::Complete;
+    if (m_values.size() != m_table->columns.size())
+        return refuse(countReason(m_values.size(), *m_table));
+    m_state = State::Complete;
+    return m_state;
+}
+
+StrictParser::State parseStrict(const QString& text, const Table& table, QStringList* values, QString* why)
+{
+    StrictParser parser;
+    const StrictParser::State state = parser.begin(table, text);
+    *values = parser.values();
+    *why = parser.why();
+    return state;
 }
 
 bool parseLegacy(const QString& line, const Table& table, QStringList* values)
@@ -183,70 +214,117 @@ RestoreReader::RestoreReader(const Groups& groups) : m_groups(groups) {}
 QList<ReadOutcome> RestoreReader::feed(const QString& line)
 {
     QList<ReadOutcome> out;
-    if (!m_pending.isEmpty() && !line.contains(QLatin1Char('\''))) {
-        // An open value stays open through a line without an apostrophe.
-        m_pending.append(line);
-        if (m_pending.size() < MaxStatementLines)
-            return out;
-    } else {
-        m_pending.append(line);
-    }
-    settle(&out, false);
+    take(line, &out);
+    return out;
+}
+
+QList<ReadOutcome> RestoreReader::feedTooLong(const QString& start)
+{
+    QList<ReadOutcome> out;
+    closeOpen(&out);
+    const Route lineRoute = route(start);
+    const QString why = QStringLiteral("the line is longer than any row a backup holds (%1 MiB)")
+                            .arg(MaxLineBytes / (1024 * 1024));
+    put(&out, lineRoute == Route::None ? ReadOutcome::Kind::Skipped : ReadOutcome::Kind::Refused, {}, why,
+        lineRoute, 1);
     return out;
 }
 
 QList<ReadOutcome> RestoreReader::finish()
 {
     QList<ReadOutcome> out;
-    settle(&out, true);
+    closeOpen(&out);
     return out;
+}
+
+void RestoreReader::closeOpen(QList<ReadOutcome>* out)
+{
+    while (!m_pending.isEmpty())
+        settle(out, true);
+}
+
+void RestoreReader::put(QList<ReadOutcome>* out, ReadOutcome::Kind kind, Statement statement, const QString& reason,
+                        Route lineRoute, qsizetype lines)
+{
+    const bool chosen = isChosen(lineRoute, m_groups);
+    out->append({chosen ? kind : ReadOutcome::Kind::Skipped, std::move(statement), m_firstLine, reason, lineRoute});
+    m_firstLine += lines;
+}
+
+void RestoreReader::take(const QString& line, QList<ReadOutcome>* out)
+{
+    if (m_pending.isEmpty()) {
+        start(line, out);
+        return;
+    }
+    m_pending.append(line);
+    m_pendingChars += line.size() + LineBreak.size();
+    m_parser.resume(line);
+    settle(out, false);
+}
+
+void RestoreReader::start(const QString& line, QList<ReadOutcome>* out)
+{
+    const Route lineRoute = route(line);
+    if (lineRoute == Route::None) {
+        put(out, ReadOutcome::Kind::Skipped, {}, {}, lineRoute, 1);
+        return;
+    }
+    const Table* table = headTable(line, lineRoute);
+    if (!table) {
+        put(out, ReadOutcome::Kind::Refused, {}, QStringLiteral("not a statement the backup writes"), lineRoute, 1);
+        return;
+    }
+    m_table = table;
+    m_route = lineRoute;
+    m_pending = {line};
+    m_pendingChars = line.size();
+    // Whether the first line stands on its own in the older form, worked out
+    // once for all the lines an open value may take.
+    m_firstIsLegacy = m_parser.begin(*table, line) == StrictParser::State::Open
+                      && parseLegacy(line, *table, &m_legacyValues);
+    settle(out, false);
 }
 
 void RestoreReader::settle(QList<ReadOutcome>* out, bool atEnd)
 {
-    while (!m_pending.isEmpty()) {
-        const QString first = m_pending.first();
-        const Route lineRoute = route(first);
-        const bool chosen = isChosen(lineRoute, m_groups);
-        const auto take = [&](ReadOutcome::Kind kind, Statement statement, const QString& reason, int lines) {
-            out->append({chosen ? kind : ReadOutcome::Kind::Skipped, std::move(statement), m_firstLine, reason});
-            m_pending.remove(0, lines);
-            m_firstLine += lines;
-        };
-        if (lineRoute == Route::None) {
-            out->append({ReadOutcome::Kind::Skipped, {}, m_firstLine, {}});
-            m_pending.removeFirst();
-            ++m_firstLine;
-            continue;
-        }
-        const Table* table = headTable(first, lineRoute);
-        if (!table) {
-            take(ReadOutcome::Kind::Refused, {}, QStringLiteral("not a statement the backup writes"), 1);
-            continue;
-        }
-        QStringList values;
-        QString why;
-        const StrictParse parse
-            = parseStrict(m_pending.size() == 1 ? first : m_pending.join(LineBreak), *table, &values, &why);
-        if (parse == StrictParse::Complete) {
-            take(ReadOutcome::Kind::Statement, {table, values}, {}, int(m_pending.size()));
-            continue;
-        }
-        if (parse == StrictParse::Open) {
-            // A line of an older file whose unbalanced apostrophes leave a
-            // value open ends before the next statement begins.
-            const bool nextIsStatement = m_pending.size() > 1 && route(m_pending.last()) != Route::None;
-            const bool mayWait = !atEnd && m_pending.size() < MaxStatementLines;
-            if (mayWait && !(nextIsStatement && parseLegacy(first, *table, &values)))
-                return;
-            why = QStringLiteral("a quoted value is not closed");
-        }
-        // Not strict: the first line on its own, in the older form.
-        if (parseLegacy(first, *table, &values))
-            take(ReadOutcome::Kind::Statement, {table, values}, {}, 1);
-        else
-            take(ReadOutcome::Kind::Refused, {}, why, 1);
+    const QString first = m_pending.first();
+    QString why = m_parser.why();
+    QStringList values;
+    switch (m_parser.state()) {
+    case StrictParser::State::Complete: {
+        const qsizetype lines = m_pending.size();
+        m_pending.clear();
+        m_pendingChars = 0;
+        put(out, ReadOutcome::Kind::Statement, {m_table, m_parser.values()}, {}, m_route, lines);
+        return;
     }
+    case StrictParser::State::Open: {
+        // A line of an older file whose unbalanced apostrophes leave a value
+        // open ends before the next statement begins.
+        const bool nextIsStatement = m_pending.size() > 1 && route(m_pending.last()) != Route::None;
+        const bool mayWait = !atEnd && m_pending.size() < MaxStatementLines && m_pendingChars <= MaxStatementChars;
+        if (mayWait && !(nextIsStatement && m_firstIsLegacy))
+            return;
+        why = QStringLiteral("a quoted value is not closed");
+        break;
+    }
+    case StrictParser::State::Refused:
+        break;
+    }
+    // Not strict: the first line on its own, in the older form; the lines
+    // after it are read again from the start of the next.
+    const QStringList rest = m_pending.mid(1);
+    m_pending.clear();
+    m_pendingChars = 0;
+    if (m_parser.state() == StrictParser::State::Open ? m_firstIsLegacy : parseLegacy(first, *m_table, &m_legacyValues))
+        values = m_legacyValues;
+    if (!values.isEmpty())
+        put(out, ReadOutcome::Kind::Statement, {m_table, values}, {}, m_route, 1);
+    else
+        put(out, ReadOutcome::Kind::Refused, {}, why, m_route, 1);
+    for (const QString& line : rest)
+        take(line, out);
 }
 
 } // namespace Backup

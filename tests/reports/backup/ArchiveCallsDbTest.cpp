@@ -1,4 +1,5 @@
 #include "reports/backup/ArchiveCalls.h"
+#include "reports/backup/ArchiveMarker.h"
 
 #include "shared/CallFieldNames.h"
 #include "shared/CollectorService.h"
@@ -8,12 +9,14 @@
 #include "support/ScopedEnv.h"
 #include "support/StandInDaemon.h"
 #include "support/TempRegistry.h"
+#include "support/TinyDisk.h"
 #include "support/TestDatabase.h"
 #include "zip/modVBZip.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -539,6 +542,81 @@ TEST_P(ArchiveCallsDb, AConnectionLostBeforeTheDeletionKeepsEveryCall)
     EXPECT_EQ(zip->members[0].data.count("\r\n"), 2 + 5);
     EXPECT_FALSE(workFilesLeft());
     EXPECT_TRUE(StandInDaemon::waitStarted(collectorProgram()));
+}
+
+// A run killed once its archive file is in place, before or after the
+// deletion commits (here the hook ends it there, leaving what a kill leaves):
+// the marker beside the file names its calls, and the next run removes them
+// before it selects anything, so none is archived twice and none is lost.
+TEST_P(ArchiveCallsDb, ARunKilledBetweenFileAndDeleteIsCompletedByTheNext)
+{
+    struct Killed {};
+    for (const ArchiveCalls::Step at : {ArchiveCalls::Step::ArchiveInPlace, ArchiveCalls::Step::CallsDeleted}) {
+        SCOPED_TRACE(int(at));
+        clearTables();
+        store(Dates);
+        QStringList kept;
+        for (const QString& call : calls()) {
+            if (!call.section('|', 0, 0).endsWith("2006"))
+                kept.append(call);
+        }
+        const QString location = QDir(m_target.path()).filePath(QStringLiteral("killed%1.ovf").arg(int(at)));
+        ArchiveCalls first(toFile(year("2006"), location), collector());
+        first.setStepHook([&](ArchiveCalls::Step step) {
+            if (step == at)
+                throw Killed{};
+        });
+        EXPECT_THROW(run(toFile(year("2006"), location), &first), Killed);
+        EXPECT_TRUE(QFileInfo::exists(location + ".pending"));
+
+        // The next run, of the same year into the archive table.
+        const ArchiveOutcome next = run(toDatabase(year("2006")));
+        EXPECT_FALSE(next.failed()) << next.failure.toStdString();
+        EXPECT_EQ(next.earlierCompleted, 5);
+        EXPECT_EQ(next.archived, 0);
+        EXPECT_EQ(count("tblarchive"), 0);
+        EXPECT_EQ(calls(), kept);
+        EXPECT_FALSE(QFileInfo::exists(location + ".pending"));
+        if (pythonAvailable()) {
+            QString why;
+            const auto zip = readWithPython(location, &why);
+            ASSERT_TRUE(zip) << why.toStdString();
+            EXPECT_EQ(zip->members[0].data.count("\r\n"), 2 + 5);
+        }
+    }
+}
+
+// A marker whose archive file never came into place names calls that were
+// never archived: the next run drops it and archives them.
+TEST_P(ArchiveCallsDb, AMarkerWithoutItsFileIsDropped)
+{
+    store(Dates);
+    const QString location = QDir(m_target.path()).filePath("never.ovf");
+    QString error;
+    ASSERT_TRUE(ArchiveMarker::write(location, ids(), &error)) << error.toStdString();
+    const ArchiveOutcome next = run(toDatabase(year("2006")));
+    EXPECT_FALSE(next.failed()) << next.failure.toStdString();
+    EXPECT_EQ(next.earlierCompleted, 0);
+    EXPECT_EQ(next.archived, 5);
+    EXPECT_EQ(count("tblphonedata"), Dates.size() - 5);
+    EXPECT_FALSE(QFileInfo::exists(location + ".pending"));
+}
+
+// A full disk under the work file: the run says the system's reason and
+// every call stays.
+TEST_P(ArchiveCallsDb, AFullDiskIsNamedInTheArchivesMessage)
+{
+    TinyDisk disk(m_work.path(), 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    store(QStringList(500, QStringLiteral("14/03/2006")));
+    const QStringList before = calls();
+    const QString location = QDir(m_target.path()).filePath("full.ovf");
+    const ArchiveOutcome outcome = run(toFile(year("2006"), location));
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_TRUE(outcome.failure.endsWith("cannot be written: No space left on device")) << outcome.failure.toStdString();
+    EXPECT_EQ(calls(), before);
+    EXPECT_FALSE(QFileInfo::exists(location));
 }
 
 // The connection lost before the calls are read: nothing happens to them and

@@ -53,6 +53,7 @@ TEST(BackupRestoreSteps, HowARestoreEnds)
     refused.inserted = 12;
     refused.refused = 2;
     refused.reasons = {"line 3: text after the statement's \")\"", "line 9: 1 values for the 2 columns of tblextensions"};
+    refused.keptGroups = {"System Options"};
     Backup::RestoreSummary allRefused = refused;
     allRefused.inserted = 0;
     Backup::RestoreSummary unreadable;
@@ -65,7 +66,7 @@ TEST(BackupRestoreSteps, HowARestoreEnds)
         const char* says;
     } cases[] = {
         {clean, true, true, ""},
-        {refused, false, true, "12 rows were restored and 2 lines were refused"},
+        {refused, false, true, "12 rows were restored and 2 lines were refused. Left as they were: System Options."},
         {allRefused, false, false, "line 9: 1 values"},
         {unreadable, false, false, "cannot be read: No such file or directory. Nothing was restored."},
     };

@@ -1,6 +1,7 @@
 #include "reports/backup/Form4.h"
 
 #include "platform/Ansi.h"
+#include "reports/backup/BackupTables.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/common/Job.h"
 #include "shared/Recordset.h"
@@ -27,13 +28,17 @@ protected:
         ReportsWindowTest::SetUp();
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
         removeOwnRows();
+        // A restore replaces the tables it has lines for.
+        ASSERT_TRUE(m_kept.keep());
         CloseDatabase();
     }
 
     void TearDown() override
     {
-        if (OpenDatabase())
+        if (OpenDatabase()) {
+            EXPECT_TRUE(m_kept.putBack());
             removeOwnRows();
+        }
         ReportsWindowTest::TearDown();
     }
 
@@ -82,6 +87,7 @@ protected:
     }
 
     TempRegistry m_reg;
+    KeptBackupTables m_kept;
 };
 
 TEST_P(Form4Db, BackupUnloadsLogsAndWritesWhatTheBackupModeWrites)
@@ -117,7 +123,8 @@ TEST_P(Form4Db, RestoreEndsCompleteOrSaysWhatWasRefused)
     const QString clean = writeFile("clean.ovb", {Ext + "'F4a','Reception')"});
     const QString mixed = writeFile("mixed.ovb", {Ext + "'F4b','Sales')", Ext + "'F4c','x'); DELETE FROM tblusers"});
 
-    // Refused lines: the window stays, says so, and the rows that went in are logged.
+    // A refused line: the window stays and names it; its group is left as it
+    // was, so nothing is logged.
     Form4* w = open();
     child<QLineEdit>(w, "Text3")->setText(mixed);
     tick(w, "Check4");
@@ -125,13 +132,15 @@ TEST_P(Form4Db, RestoreEndsCompleteOrSaysWhatWasRefused)
     click(w, "Command5");
     ASSERT_TRUE(waitForJob(w));
     ASSERT_EQ(MessageBox::shown().size(), 2);
-    EXPECT_TRUE(MessageBox::shown().at(1).text.contains("1 rows were restored and 1 lines were refused"))
+    EXPECT_TRUE(MessageBox::shown().at(1).text.contains("0 rows were restored and 1 lines were refused. Left as "
+                                                        "they were: System Options."))
         << MessageBox::shown().at(1).text.toStdString();
     EXPECT_TRUE(MessageBox::shown().at(1).text.contains("line 2: text after"));
     EXPECT_TRUE(isShown("Form4"));
     EXPECT_FALSE(child(w, "Frame3")->isVisible());
     EXPECT_TRUE(child(w, "Command5")->isEnabled());
-    EXPECT_EQ(logRows("Data Restored - " + mixed), 1);
+    EXPECT_EQ(logRows("Data Restored - " + mixed), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblextensions WHERE ExtensionNo LIKE ?", {"F4%"}), 0);
 
     // A clean restore: the completion message, the window unloads, the row is logged.
     MessageBox::clearScript();
@@ -145,7 +154,7 @@ TEST_P(Form4Db, RestoreEndsCompleteOrSaysWhatWasRefused)
     EXPECT_EQ(MessageBox::shown().at(1).title, "Restore Complete");
     EXPECT_FALSE(Forms::isLoaded("Form4"));
     EXPECT_EQ(logRows("Data Restored - " + clean), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblextensions WHERE ExtensionNo LIKE ?", {"F4%"}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblextensions WHERE ExtensionNo LIKE ?", {"F4%"}), 1);
 
     // A file that cannot be read: said so, no log row.
     w = open();

@@ -4,8 +4,10 @@
 #include "platform/Ansi.h"
 #include "support/FileMode.h"
 #include "support/TempRegistry.h"
+#include "support/TinyDisk.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -132,44 +134,203 @@ TEST_P(RestoreDb, EveryRowComesBackAsItWas)
     run("INSERT INTO tblusers(Username, Password, Email, AccessType, GroupID) VALUES('N', 'N', 'N', 'N', 0)");
     ASSERT_TRUE(rs.open("SELECT UserID FROM tblusers WHERE Username = 'N'"));
     EXPECT_GT(rs.field("UserID").toInt(), 42);
-
-    // Restored again, with only the call data ticked: the calls are there twice.
-    const Backup::RestoreSummary again = Backup::restore(path, {true, false, false}, DbConnection);
-    EXPECT_TRUE(again.clean());
-    EXPECT_EQ(again.inserted, 3);
-    EXPECT_EQ(count("tblphonedata"), 6);
-    EXPECT_EQ(count("tblrawdata"), 3);
 }
 
-TEST_P(RestoreDb, RefusedLinesChangeNothingAndTheRestGoesIn)
+// A backup restored onto the database it came from, twice: each group
+// replaces what its tables hold, so every row is there once, as it was.
+TEST_P(RestoreDb, RestoreOntoItsOwnSourceKeepsTheRows)
 {
-    run("INSERT INTO tblusers(UserID, Username, Password, Email, AccessType, GroupID) VALUES(5, 'a', 'b', 'c', 'd', 0)");
-    QStringList lines;
-    lines << Ext + "'1','x'); DROP TABLE tblusers; --"                    // text after ")"
-          << "INSERT INTO tblusers(UserID,Username,Password,Email,AccessType,GroupID) VALUES ('6','a','b','c','d','0','x')"
-          << Ext + "'2','Reception') DELETE FROM tblusers"
-          << Ext + "'3')"
-          << "INSERT INTO tblusers(UserID,Username,Password,Email,AccessType,GroupID) VALUES ('x','a','b','c','d','0')";
-    // Enough sites for two batches, one of them holding a key twice: only that line is lost.
-    for (int id = 1; id <= Backup::RestoreBatchSize + 20; ++id)
-        lines << Site + QString("'%1','Site %1','','','','','','','','','','','','1')").arg(id == 100 ? 99 : id);
-    lines << Ext + "'4','O'Neill')";
-    const QString path = writeFile("crafted.ovb", lines);
+    seed();
+    QMap<QString, QStringList> before;
+    for (const Backup::Table& table : Backup::tables())
+        before[table.name] = backedUpRows(table);
+    const QString path = m_dir.filePath("own.ovb");
+    ASSERT_TRUE(Backup::writeBackup(path, Backup::Groups::all(), DbConnection).written);
+    for (int round = 1; round <= 2; ++round) {
+        const Backup::RestoreSummary summary = Backup::restore(path, Backup::Groups::all(), DbConnection);
+        EXPECT_TRUE(summary.clean()) << summary.reasons.join("\n").toStdString();
+        for (const Backup::Table& table : Backup::tables())
+            EXPECT_EQ(backedUpRows(table), before.value(table.name)) << table.name.toStdString() << " round " << round;
+    }
+    // Only the call data ticked: the calls are replaced, the rest stays.
+    run("DELETE FROM tblrawdata");
+    const Backup::RestoreSummary calls = Backup::restore(path, {true, false, false}, DbConnection);
+    EXPECT_TRUE(calls.clean());
+    EXPECT_EQ(calls.inserted, 3);
+    EXPECT_EQ(count("tblphonedata"), 3);
+    EXPECT_EQ(count("tblrawdata"), 0);
+}
 
+// Enough rows for several statements, with the values the format must carry
+// in each: they come back as they were.
+TEST_P(RestoreDb, ManyRowsComeBackAsTheyWere)
+{
+    const int calls = Backup::RestoreBatchSize * 2 + 17;
+    QStringList rows;
+    QVariantList binds;
+    const QString insert = "INSERT INTO tblphonedata(Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, "
+                           "Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES ";
+    for (int i = 0; i < calls; ++i) {
+        rows << "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        binds << QString("%1/03/2024").arg(1 + i % 28, 2, 10, QChar('0')) << "09:15" << "00:01:02"
+              << QString::number(2000 + i) << "" << QString("O'Neill \\\\ \"%1\"").arg(i)
+              << QString::fromUtf8("£%1,{x}").arg(i)
+              << (i % 3 == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(i % 2)) << 0 << 1 << 0 << 0
+              << "T01" << QVariant() << "001";
+        if (rows.size() == 100 || i == calls - 1) {
+            run(insert + rows.join(", "), binds);
+            rows.clear();
+            binds.clear();
+        }
+    }
+    for (int i = 0; i < 30; ++i)
+        run("INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)", {QString("row %1 it's \\\\ \"q\"\r\n").arg(i), "001"});
+    const QStringList before = backedUpRows(*Backup::table("tblphonedata"));
+    const QStringList rawBefore = backedUpRows(*Backup::table("tblrawdata"));
+    const QString path = m_dir.filePath("many.ovb");
+    ASSERT_TRUE(Backup::writeBackup(path, Backup::Groups::all(), DbConnection).written);
+    ASSERT_TRUE(KeptBackupTables::empty());
     const Backup::RestoreSummary summary = Backup::restore(path, Backup::Groups::all(), DbConnection);
-    EXPECT_TRUE(summary.fileRead);
-    EXPECT_EQ(summary.refused, 6);
-    EXPECT_EQ(summary.inserted, Backup::RestoreBatchSize + 20 - 1 + 1);
-    ASSERT_GE(summary.reasons.size(), 5);
-    EXPECT_TRUE(summary.reasons.at(0).startsWith("line 1: text after")) << summary.reasons.at(0).toStdString();
-    EXPECT_TRUE(summary.reasons.at(4).startsWith("line 5: UserID is not a whole number"))
-        << summary.reasons.at(4).toStdString();
-    EXPECT_EQ(count("tblusers"), 1);
-    EXPECT_EQ(count("tblsite"), Backup::RestoreBatchSize + 19);
+    EXPECT_TRUE(summary.clean()) << summary.reasons.join("\n").toStdString();
+    EXPECT_EQ(summary.inserted, calls + 30);
+    EXPECT_EQ(backedUpRows(*Backup::table("tblphonedata")), before);
+    EXPECT_EQ(backedUpRows(*Backup::table("tblrawdata")), rawBefore);
+}
+
+// A line of a group that is refused, by the reader or by the server, leaves
+// that group's tables as they were and is named; the other groups are
+// restored.
+TEST_P(RestoreDb, ARefusedLineKeepsItsGroupAsItWas)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;   // system options lines after the raw data line
+        QString reason;      // the first reason, from its start
+    };
+    QStringList duplicateSites;
+    for (int id = 1; id <= Backup::RestoreBatchSize + 20; ++id)
+        duplicateSites << Site + QString("'%1','Site %1','','','','','','','','','','','','1')").arg(id == 100 ? 99 : id);
+    const QList<Case> cases = {
+        {"reader", {Ext + "'1','x'); DROP TABLE tblusers; --", Ext + "'2','Reception')"}, "line 2: text after"},
+        {"number",
+         {Ext + "'2','Reception')",
+          "INSERT INTO tblusers(UserID,Username,Password,Email,AccessType,GroupID) VALUES ('x','a','b','c','d','0')"},
+         "line 3: UserID is not a whole number"},
+        {"server", duplicateSites, "line 101: the database refused the row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KeptBackupTables::empty());
+        run("INSERT INTO tblusers(UserID, Username, Password, Email, AccessType, GroupID) VALUES(5, 'a', 'b', 'c', 'd', 0)");
+        run("INSERT INTO tblextensions(ExtensionNo, Name) VALUES('9', 'Kept')");
+        run("INSERT INTO tblrawdata(Data, SiteID) VALUES('old', '001')");
+        const QString path =
+            writeFile("crafted.ovb", QStringList{"INSERT INTO tblrawdata(Data,SiteID) VALUES ('new','002')"} + c.lines);
+
+        const Backup::RestoreSummary summary = Backup::restore(path, Backup::Groups::all(), DbConnection);
+        EXPECT_FALSE(summary.clean());
+        EXPECT_EQ(summary.keptGroups, QStringList{"System Options"});
+        ASSERT_FALSE(summary.reasons.isEmpty());
+        EXPECT_TRUE(summary.reasons.first().startsWith(c.reason)) << summary.reasons.first().toStdString();
+        EXPECT_EQ(summary.refused, 1);
+        EXPECT_EQ(summary.inserted, 1);
+        EXPECT_EQ(count("tblusers"), 1);
+        EXPECT_EQ(count("tblsite"), 0);
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.open("SELECT Name FROM tblextensions"));
+        EXPECT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.field("Name"), "Kept");
+        ASSERT_TRUE(rs.open("SELECT Data, SiteID FROM tblrawdata"));
+        EXPECT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.field("Data"), "new");
+    }
+}
+
+// PostgreSQL: a restored UserID at the top of its type leaves the sequence
+// nowhere to go; the restore says so and keeps the accounts as they were.
+TEST_P(RestoreDb, AUserKeyTheSequenceCannotPassIsReported)
+{
+    if (GetParam() != "3")
+        GTEST_SKIP() << "a PostgreSQL sequence";
+    run("INSERT INTO tblusers(UserID, Username, Password, Email, AccessType, GroupID) VALUES(5, 'a', 'b', 'c', 'd', 0)");
+    const QString path = writeFile("top.ovb", {"INSERT INTO tblusers(UserID,Username,Password,Email,AccessType,GroupID) "
+                                               "VALUES ('2147483647','top','p','e','a','0')"});
+    const Backup::RestoreSummary summary = Backup::restore(path, Backup::Groups::all(), DbConnection);
+    EXPECT_FALSE(summary.clean());
+    EXPECT_EQ(summary.keptGroups, QStringList{"System Options"});
+    ASSERT_EQ(summary.reasons.size(), 1);
+    EXPECT_TRUE(summary.reasons.first().startsWith("the key of new accounts cannot be moved"))
+        << summary.reasons.first().toStdString();
     Recordset rs(DbConnection);
-    ASSERT_TRUE(rs.open("SELECT Name FROM tblextensions"));
-    EXPECT_EQ(rs.recordCount(), 1);
-    EXPECT_EQ(rs.field("Name"), "O'Neill");
+    ASSERT_TRUE(rs.open("SELECT UserID FROM tblusers"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.field("UserID").toInt(), 5);
+}
+
+// Files no backup writes: one line of 200 MB, and a value opened and never
+// closed with many lines after it. Each ends with its refusal and line number
+// (the long line is passed over, the open value read once).
+TEST_P(RestoreDb, HostileFilesEndWithTheirRefusal)
+{
+    const QByteArray good = "INSERT INTO tblextensions(ExtensionNo,Name) VALUES ('1','Reception')\r\n";
+    {
+        QFile file(m_dir.filePath("long.ovb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(good);
+        file.write("INSERT INTO tblrawdata(Data,SiteID) VALUES ('");
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 200; ++i)
+            file.write(block);
+        file.write("','001')\r\n");
+        file.write("INSERT INTO tblrawdata(Data,SiteID) VALUES ('after','001')\r\n");
+    }
+    {
+        QFile file(m_dir.filePath("open.ovb"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(good);
+        file.write("INSERT INTO tblrawdata(Data,SiteID) VALUES ('never closed\r\n");
+        const QByteArray line = QByteArray(98, 'y') + "\r\n";
+        QByteArray block;
+        for (int i = 0; i < 10000; ++i)
+            block += line;
+        for (int i = 0; i < 50; ++i)
+            file.write(block);
+    }
+    struct Case {
+        const char* file;
+        QString reason;
+        qint64 lines;
+    };
+    for (const Case& c : {Case{"long.ovb", "line 2: the line is longer than any row", 3},
+                          Case{"open.ovb", "line 2: a quoted value is not closed", 2 + 500000}}) {
+        SCOPED_TRACE(c.file);
+        const Backup::RestoreSummary summary =
+            Backup::restore(m_dir.filePath(c.file), Backup::Groups::all(), DbConnection);
+        EXPECT_TRUE(summary.fileRead);
+        EXPECT_EQ(summary.lines, c.lines);
+        EXPECT_EQ(summary.keptGroups, QStringList{"RAW Call Data"});
+        ASSERT_FALSE(summary.reasons.isEmpty());
+        EXPECT_TRUE(summary.reasons.first().startsWith(c.reason)) << summary.reasons.first().toStdString();
+        EXPECT_EQ(count("tblrawdata"), 0);
+        EXPECT_EQ(count("tblextensions"), 1);
+        QFile::remove(m_dir.filePath(c.file));
+    }
+}
+
+// A backup onto a full disk says the system's reason, and leaves no file.
+TEST_P(RestoreDb, AFullDiskIsNamedInTheBackupsMessage)
+{
+    const QString folder = m_dir.filePath("tiny");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TinyDisk disk(folder, 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    for (int i = 0; i < 100; ++i)
+        run("INSERT INTO tblrawdata(Data, SiteID) VALUES(?, '001')", {QString(500, QChar('r'))});
+    const Backup::Outcome backup = Backup::writeBackup(QDir(folder).filePath("full.ovb"), Backup::Groups::all(), DbConnection);
+    EXPECT_FALSE(backup.written);
+    EXPECT_TRUE(backup.error.endsWith("cannot be written: No space left on device")) << backup.error.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 TEST_P(RestoreDb, AFileThatCannotBeReadRestoresNothing)

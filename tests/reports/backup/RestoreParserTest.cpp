@@ -155,6 +155,49 @@ TEST(RestoreReader, AnUnchosenValueOverTwoLinesIsSkippedWhole)
     EXPECT_EQ(got, QStringList({"-"}));
 }
 
+// A value left open ends at the cap of lines or characters: its first line
+// is refused and the lines after it are read again from the next.
+TEST(RestoreReader, AnOpenValueEndsAtItsCap)
+{
+    const struct {
+        const char* name;
+        QString filler;   // each line after the open one
+        qsizetype lines;  // the lines it takes to reach the cap
+    } cases[] = {
+        {"lines", QStringLiteral("more text"), Backup::MaxStatementLines - 1},
+        {"characters", QString(100000, 'y'), Backup::MaxStatementChars / 100002 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines{Ext + "'2001','never closed"};
+        for (qsizetype i = 0; i < c.lines; ++i)
+            lines << c.filler;
+        lines << Ext + "'2002','Reception')";
+        const QStringList got = readAll(lines, Backup::Groups::all());
+        ASSERT_EQ(got.size(), lines.size());
+        EXPECT_TRUE(got.first().startsWith("R a quoted value is not closed")) << got.first().toStdString();
+        EXPECT_EQ(got.last(), QString("S tblextensions 2002|Reception @%1").arg(lines.size()));
+    }
+}
+
+// A line too long to read ends an open value and is refused in its group.
+TEST(RestoreReader, ALineTooLongIsRefusedWithItsNumber)
+{
+    Backup::RestoreReader reader(Backup::Groups::all());
+    EXPECT_TRUE(reader.feed(Site + "'3','x','a@b.c','1 King''s Road").isEmpty());
+    const QList<ReadOutcome> got = reader.feedTooLong(Raw + "'xxxxxxxx");
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got.at(0).line, 1);
+    EXPECT_EQ(got.at(0).reason, "a quoted value is not closed");
+    EXPECT_EQ(got.at(1).kind, Kind::Refused);
+    EXPECT_EQ(got.at(1).line, 2);
+    EXPECT_EQ(got.at(1).route, Backup::Route::RawData);
+    EXPECT_TRUE(got.at(1).reason.startsWith("the line is longer than any row")) << got.at(1).reason.toStdString();
+    const QList<ReadOutcome> skipped = Backup::RestoreReader({true, false, false}).feedTooLong(Raw + "'x");
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped.first().kind, Kind::Skipped);
+}
+
 TEST(RestoreValues, NumbersAndNulls)
 {
     const Backup::Table& calls = *Backup::table("tblphonedata");

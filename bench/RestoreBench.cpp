@@ -1,0 +1,138 @@
+// The restore of a backup of 100,000 and 1,000,000 call records into the
+// emptied tblphonedata, against reloading the server's own dump of the same
+// rows with the server's own client (pg_dump / psql, mariadb-dump / mariadb),
+// on the same server: rows/s of each, their ratio (bound >= 0.25), and the
+// restore's peak memory (bounds: at 1M no more than 1.5x its figure at 100k,
+// and under 150 MB). tblphonedata is emptied before and after the run.
+#include "bench/BenchApplication.h"
+#include "bench/BenchServers.h"
+#include "bench/CallCopy.h"
+#include "bench/PeakMemory.h"
+#include "reports/backup/BackupWriter.h"
+#include "reports/backup/Restore.h"
+#include "shared/Database.h"
+#include "shared/modReg.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using CallCopy::callCount;
+using CallCopy::emptyCalls;
+using CallCopy::rate;
+using CallCopy::writeCallsCopy;
+
+constexpr double RatioBound = 0.25;
+constexpr double GrowthBound = 1.5;
+constexpr double MemoryBoundMb = 150;
+
+// The restore's peak memory per server and size, for the growth figure.
+std::map<std::pair<QString, int>, double>& peaks()
+{
+    static std::map<std::pair<QString, int>, double> measured;
+    return measured;
+}
+
+// state.range(0) is the DBType (1 MariaDB, 3 PostgreSQL), state.range(1) the calls.
+void BM_RestoreAgainstReload(benchmark::State& state)
+{
+    ensureBenchApplication();
+    BenchRegistry registry;
+    QTemporaryDir work;
+    const QString dbType = QString::number(state.range(0));
+    const int calls = int(state.range(1));
+    const bool maria = dbType == "1";
+    const char* server = maria ? "MariaDB" : "PostgreSQL";
+    const char* reloadTool = maria ? "mariadb" : "psql";
+    writeProductValue("DBType", dbType);
+    loadDatabaseSettings();
+    QString error;
+    if (!OpenDatabase(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const SqlDialect dialect = *SqlDialect::forType(dbType);
+    QStringList columns;
+    for (const QString& column : Backup::table("tblphonedata")->columns)
+        columns.append(dialect.name(column));
+    const QString copyFile = work.filePath("calls.copy");
+    const QString backupFile = work.filePath("calls.ovb");
+    const QString dumpFile = work.filePath("calls.sql");
+    const QStringList client = serverClientArguments(dbType);
+    const QStringList dumpArguments = maria
+        ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE", "tblphonedata"}
+        : client + QStringList{"--data-only", "-t", "tblphonedata", "orvane"};
+    const QStringList reloadArguments = maria ? client + QStringList{"ORVANE"}
+                                              : client + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
+
+    double ratio = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        if (!writeCallsCopy(copyFile, calls) || !emptyCalls()
+            || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        const Backup::Outcome backup = Backup::writeBackup(backupFile, {true, false, false}, DbConnection);
+        if (!backup.written || !runServerClient(dbType, maria ? "mariadb-dump" : "pg_dump", dumpArguments, {},
+                                                dumpFile, &error)) {
+            state.SkipWithError(qPrintable(backup.written ? error : backup.error));
+            break;
+        }
+
+        emptyCalls();
+        PeakMemory::reset();
+        QElapsedTimer timer;
+        timer.start();
+        const Backup::RestoreSummary restored = Backup::restore(backupFile, {true, false, false}, DbConnection);
+        const qint64 restoreNs = timer.nsecsElapsed();
+        peak = PeakMemory::megabytes();
+        const qint64 restoredRows = callCount();
+        emptyCalls();
+        timer.restart();
+        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, dumpFile, {}, &error);
+        const qint64 reloadNs = timer.nsecsElapsed();
+        const qint64 reloadedRows = callCount();
+        if (!restored.clean() || !reloaded) {
+            state.SkipWithError(qPrintable(reloaded ? restored.reasons.join("; ") + restored.error : error));
+            break;
+        }
+        ratio = rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs);
+        std::printf("%s restore of %d calls: %lld rows in %.2f s = %.0f rows/s; %s reload: %lld rows in %.2f s = "
+                    "%.0f rows/s; ratio %.3f (bound >= %.2f) %s\n",
+                    server, calls, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs), reloadTool,
+                    reloadedRows, reloadNs / 1e9, rate(reloadedRows, reloadNs), ratio, RatioBound,
+                    ratio >= RatioBound ? "met" : "NOT MET");
+        std::printf("%s restore of %d calls: peak memory %.1f MB (bound < %.0f MB) %s\n", server, calls, peak,
+                    MemoryBoundMb, peak < MemoryBoundMb ? "met" : "NOT MET");
+        peaks()[{dbType, calls}] = peak;
+        const auto smaller = peaks().find({dbType, 100000});
+        if (calls == 1000000 && smaller != peaks().end() && smaller->second > 0) {
+            const double growth = peak / smaller->second;
+            std::printf("%s restore peak memory at 1M / at 100k: %.2f (bound <= %.1f) %s\n", server, growth,
+                        GrowthBound, growth <= GrowthBound ? "met" : "NOT MET");
+        }
+        std::fflush(stdout);
+    }
+    state.counters["restore_ratio"] = ratio;
+    state.counters["restore_peak_mb"] = peak;
+    emptyCalls();
+    CloseDatabase();
+}
+
+BENCHMARK(BM_RestoreAgainstReload)
+    ->ArgNames({"DBType", "calls"})
+    ->Args({1, 100000})
+    ->Args({1, 1000000})
+    ->Args({3, 100000})
+    ->Args({3, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "reports/backup/ArchiveMarker.h"
+
+#include "platform/RestrictedFile.h"
+#include "shared/modReg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace ArchiveMarker {
+
+namespace {
+
+const QString FirstLine = QStringLiteral("Orvane archive marker");
+const QString SettingsKey = QStringLiteral("Archive");
+const QString SettingsValue = QStringLiteral("Pending");
+const QChar Separator = QLatin1Char('|');
+
+QStringList registered()
+{
+    return readProductValue(SettingsValue, SettingsKey).split(Separator, Qt::SkipEmptyParts);
+}
+
+bool setRegistered(const QStringList& archives)
+{
+    return writeProductValue(SettingsValue, archives.join(Separator), SettingsKey) == 0;
+}
+
+} // namespace
+
+QString markerPath(const QString& archivePath)
+{
+    return archivePath + QStringLiteral(".pending");
+}
+
+bool write(const QString& archivePath, const QList<qint64>& ids, QString* error)
+{
+    const QString path = markerPath(archivePath);
+    const auto failed = [&](const QString& why) {
+        *error = QStringLiteral("The archive's marker %1 cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (archivePath.contains(Separator))
+        return failed(QStringLiteral("the archive's path holds \"|\""));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !RestrictedFile::makePrivate(file))
+        return failed(file.errorString());
+    QByteArray text = FirstLine.toUtf8() + '\n' + archivePath.toUtf8() + '\n';
+    for (const qint64 id : ids)
+        text += QByteArray::number(id) + '\n';
+    if (file.write(text) != text.size() || !file.commit())
+        return failed(file.errorString());
+    QStringList archives = registered();
+    if (!archives.contains(archivePath))
+        archives.append(archivePath);
+    if (!setRegistered(archives)) {
+        QFile::remove(path);
+        return failed(QStringLiteral("the settings cannot be written"));
+    }
+    return true;
+}
+
+void remove(const QString& archivePath)
+{
+    QFile::remove(markerPath(archivePath));
+    QStringList archives = registered();
+    if (archives.removeAll(archivePath) > 0)
+        setRegistered(archives);
+}
+
+bool pending(QList<Pending>* archives, QString* error)
+{
+    archives->clear();
+    for (const QString& archivePath : registered()) {
+        QFile file(markerPath(archivePath));
+        if (!file.exists()) {
+            remove(archivePath);
+            continue;
+        }
+        Pending entry{archivePath, {}};
+        bool valid = file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == FirstLine.toUtf8()
+                     && QString::fromUtf8(file.readLine().chopped(1)) == archivePath;
+        while (valid && !file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            entry.ids.append(line.toLongLong(&valid));
+        }
+        if (!valid) {
+            *error = QStringLiteral("The marker %1 of an earlier archive cannot be read.")
+                         .arg(QDir::toNativeSeparators(file.fileName()));
+            return false;
+        }
+        archives->append(entry);
+    }
+    return true;
+}
+
+} // namespace ArchiveMarker
