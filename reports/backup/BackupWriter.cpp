@@ -204,7 +204,7 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     bytes.reserve(FlushBytes + 64 * 1024);
     const auto flush = [&] {
         const bool written = m_file->write(bytes) == bytes.size();
-        bytes.clear();
+        bytes.resize(0);   // keeps the buffer
         return written;
     };
     qint64 row = 0;
