@@ -11,6 +11,7 @@
 #include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
+#include "reports/reports/RunCosts.h"
 #include "reports/sites/LookupService.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
@@ -46,7 +47,7 @@ QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
     if (providerMode == 2 && !f.Internal)
         tables << LookupTable::IntCodes;
     if (f.Cost)
-        tables << LookupTable::Costs << LookupTable::CostCount;
+        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
     return tables;
 }
 
@@ -185,6 +186,13 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     QSqlQuery& rows = calls.query();
     const CallColumns columns(rows.record());
 
+    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                   RunCosts::storedCostsOf(connection));
+    if (flags.Cost && !costs.start(&error)) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, error);
+    }
+
     RowContext context;
     context.flags = flags;
     context.countsByNumber = definition.countsByNumber();
@@ -199,9 +207,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
                           ? BillingUnit::PerMinute
                           : BillingUnit::PerSecond;
     context.lookups = lookups;
-    context.costCompute = request.costCompute
-                              ? request.costCompute
-                              : std::function<QString()>([] { return readProductValue(QStringLiteral("CostCompute")); });
+    context.costCompute = [&costs] { return costs.setting(); };
+    context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
     const RowBuilder builder(std::move(context));
     const RowFilters filters =
         RowFilters::from(boxes.startDate, boxes.endDate, boxes.timeFrom, boxes.timeTo, flags.Hours,
@@ -220,6 +227,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     while (rowNumber <= rowCount && rows.next()) {
         if (progress && (rowNumber % ProgressEvery == 1 || rowNumber == rowCount))
             progress(rowNumber, rowCount, progressText(rowNumber, rowCount));
+        if (flags.Cost && !costs.rowRead(&error)) {
+            file.close();
+            return failed(result, Outcome::QueryFailed, error);
+        }
         const CallFields call = columns.read(rows);
         if (!filters.keeps(call)) {
             ++rowNumber;

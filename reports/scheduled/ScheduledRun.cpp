@@ -8,6 +8,7 @@
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
+#include "reports/reports/RunCosts.h"
 #include "reports/scheduled/ReportDelivery.h"
 #include "reports/scheduled/ScheduledRows.h"
 #include "reports/scheduled/ScheduledTask.h"
@@ -50,7 +51,7 @@ QList<LookupTable> tablesFor(const ReportDataFlags& f, int providersMode)
     if (providersMode == 2 && !f.Internal)
         tables << LookupTable::IntCodes;
     if (f.Cost)
-        tables << LookupTable::Costs << LookupTable::CostCount;
+        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
     return tables;
 }
 
@@ -133,6 +134,11 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     }
     const CallColumns columns(rows.record());
 
+    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                   RunCosts::storedCostsOf(connection));
+    if (flags.Cost && !costs.start(&error))
+        return failed(Outcome::DatabaseFailed, error);
+
     ScheduledRowContext context;
     context.flags = flags;
     context.countsByNumber = ScheduledQuery::countsByNumber(*definition);
@@ -143,9 +149,9 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
             providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
     context.billing = LookupService::computeCostsBillingUnit(request.Billing);
     context.lookups = lookups;
-    context.costCompute = request.costCompute
-                              ? request.costCompute
-                              : std::function<QString()>([] { return readProductValue(QStringLiteral("CostCompute")); });
+    context.costCompute = [&costs] { return costs.setting(); };
+    context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
+    QString costError;
     const ScheduledRowBuilder builder(std::move(context));
     const RowFilters filters =
         scheduledFilters(request.timeFrom, request.timeTo, flags.Hours, request.TimeOpen, request.TimeClosed);
@@ -156,12 +162,16 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         [&]() -> std::optional<CallFields> {
             if (!first && !rows.next())
                 return std::nullopt;
+            if (!first && flags.Cost && !costs.rowRead(&costError))
+                return std::nullopt;
             first = false;
             return columns.read(rows);
         },
         [&](const ReportRow& cells) { file.writeLine(writer->row(cells)); });
     if (rows.lastError().isValid())
         return failed(Outcome::DatabaseFailed, rows.lastError().text().simplified());
+    if (!costError.isEmpty())
+        return failed(Outcome::DatabaseFailed, costError);
     rows.finish();
 
     made.result.rows = tally.rows;
