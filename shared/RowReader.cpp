@@ -1,0 +1,571 @@
+#include "shared/RowReader.h"
+
+#include "shared/Database.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringDecoder>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Characters a value keeps in its column array; a longer value is read
+// again by itself (rare: long raw records, notes).
+constexpr int InlineChars = 4096;
+// Characters reserved for a value that is not text (numbers, dates).
+constexpr int OtherChars = 64;
+// Bytes of column arrays a page may take, and the most rows it holds.
+constexpr qint64 PageBytes = 16 * 1024 * 1024;
+constexpr int DefaultMostRows = 5000;
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
+
+bool isText(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInteger(SQLSMALLINT type)
+{
+    return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT;
+}
+
+QString diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    QStringList texts;
+    for (SQLSMALLINT record = 1; record <= 3; ++record) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, record, state, &native, message,
+                                          SQLSMALLINT(std::size(message)), &length)))
+            break;
+        texts.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).simplified());
+    }
+    return texts.isEmpty() ? QStringLiteral("The database driver gave no reason.") : texts.join(QLatin1Char(' '));
+}
+
+// A value bound to a '?' of a statement: its buffer lives as long as the binding.
+struct Parameter {
+    std::u16string text;
+    QByteArray utf8;
+    qint64 integer = 0;
+    double number = 0;
+    SQLLEN indicator = 0;
+};
+
+bool isNullValue(const QVariant& value)
+{
+    return value.isNull() || (value.metaType().id() == QMetaType::QString && value.toString().isNull());
+}
+
+// Texts go as UTF-16 to a driver that takes them (wide), else as UTF-8,
+// the way Qt's ODBC driver binds them on that connection.
+SQLRETURN bindParameter(SQLHSTMT statement, SQLUSMALLINT index, const QVariant& value, bool wide, Parameter& p)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::Bool:
+        p.integer = value.toLongLong();
+        p.indicator = 0;
+        return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer,
+                                0, &p.indicator);
+    case QMetaType::Double: case QMetaType::Float:
+        p.number = value.toDouble();
+        p.indicator = 0;
+        return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.number, 0,
+                                &p.indicator);
+    default:
+        break;
+    }
+    if (isNullValue(value)) {
+        p.indicator = SQL_NULL_DATA;
+        return SQLBindParameter(statement, index, SQL_PARAM_INPUT, wide ? SQL_C_WCHAR : SQL_C_CHAR, SQL_VARCHAR, 1,
+                                0, nullptr, 0, &p.indicator);
+    }
+    if (!wide) {
+        p.utf8 = value.toString().toUtf8();
+        p.indicator = SQLLEN(p.utf8.size());
+        return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                std::max<SQLULEN>(SQLULEN(p.utf8.size()), 1), 0, p.utf8.data(), p.indicator,
+                                &p.indicator);
+    }
+    p.text = value.toString().toStdU16String();
+    p.indicator = SQLLEN(p.text.size() * sizeof(char16_t));
+    return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
+                            std::max<SQLULEN>(p.text.size(), 1), 0, p.text.data(), p.indicator, &p.indicator);
+}
+
+// One statement handle on the connection, freed with it.
+struct Statement {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    bool wide = true;
+    std::vector<Parameter> parameters;
+
+    ~Statement() { reset(); }
+    void reset()
+    {
+        if (handle != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        handle = SQL_NULL_HSTMT;
+    }
+    bool allocate(SQLHDBC connection)
+    {
+        reset();
+        return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle));
+    }
+    QString error() const { return diagnostic(SQL_HANDLE_STMT, handle); }
+    // Binds values in order and runs sql.
+    bool execute(const QString& sql, const QVariantList& values)
+    {
+        SQLFreeStmt(handle, SQL_RESET_PARAMS);
+        parameters.assign(values.size(), Parameter{});
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (!SQL_SUCCEEDED(bindParameter(handle, SQLUSMALLINT(i + 1), values.at(i), wide, parameters[size_t(i)])))
+                return false;
+        }
+        std::u16string text = sql.toStdU16String();
+        const SQLRETURN r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+    }
+};
+
+// The ODBC handle of an open Qt connection, and whether Qt reads its texts
+// wide (UTF-16) or as UTF-8 bytes (a driver without wide characters, such
+// as PostgreSQL's ANSI driver).
+SQLHDBC connectionHandle(const QString& name, bool* wide)
+{
+    const QSqlDatabase db = QSqlDatabase::database(name, false);
+    const QSqlDriver* driver = db.driver();
+    if (!db.isOpen() || !driver || qstrcmp(driver->metaObject()->className(), "QODBCDriver") != 0)
+        return SQL_NULL_HDBC;
+    *wide = driver->hasFeature(QSqlDriver::Unicode);
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(SQLHANDLE))
+        return SQL_NULL_HDBC;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+} // namespace
+
+struct RowReader::Page {
+    struct Column {
+        SQLSMALLINT type = SQL_UNKNOWN_TYPE;
+        int width = 0;                      // characters a value holds, its terminator included
+        std::vector<char16_t> data;         // rows x width
+        std::vector<SQLLEN> indicators;     // bytes of each value in data, or SQL_NULL_DATA
+        // A narrow connection's arrays: UTF-8 bytes as fetched (rows x
+        // byteWidth), turned into data after each fetch.
+        int byteWidth = 0;
+        std::vector<char> bytes;
+        std::vector<SQLLEN> byteIndicators;
+        std::vector<bool> cut;              // the narrow value did not fit its bytes
+    };
+
+    SQLHDBC connection = SQL_NULL_HDBC;
+    bool wide = true;
+    std::optional<SqlDialect> dialect;
+    PagedSelect select;
+    int mostRows = DefaultMostRows;
+    int rows = 0;                           // rows a page holds
+    Statement statement;
+    std::vector<Column> columns;            // the select list, then the keys
+    SQLULEN fetched = 0;
+    int current = -1;
+    bool lastPage = false;
+    QVariantList lastKeys;                  // the keys of the page's last row
+    QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
+    std::vector<QChar> scratch;             // a narrow value being decoded
+
+    int shown() const { return int(select.columns.size()); }
+
+    bool paged() const { return !select.keys.isEmpty(); }
+
+    QString sql(bool first) const
+    {
+        QStringList list = select.columns;
+        list += select.keys;
+        QString rest = list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + select.from;
+        QStringList conditions;
+        if (!select.where.trimmed().isEmpty())
+            conditions.append(QLatin1Char('(') + select.where + QLatin1Char(')'));
+        if (!first)
+            conditions.append(afterKeys());
+        if (!conditions.isEmpty())
+            rest += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        if (!paged())
+            return QStringLiteral("SELECT ") + rest;
+        rest += QStringLiteral(" ORDER BY ") + select.keys.join(QStringLiteral(", "));
+        return dialect->selectFirst(rows, rest);
+    }
+
+    // Rows after the last one read: "k1 > ?", or for several keys
+    // "(k1 > ?) OR (k1 = ? AND k2 > ?) ...", which every server can seek on.
+    QString afterKeys() const
+    {
+        QStringList alternatives;
+        for (qsizetype i = 0; i < select.keys.size(); ++i) {
+            QStringList parts;
+            for (qsizetype j = 0; j < i; ++j)
+                parts.append(select.keys.at(j) + QStringLiteral(" = ?"));
+            parts.append(select.keys.at(i) + QStringLiteral(" > ?"));
+            alternatives.append(QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        }
+        return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+
+    QVariantList afterKeyValues() const
+    {
+        QVariantList values;
+        for (qsizetype i = 0; i < lastKeys.size(); ++i) {
+            for (qsizetype j = 0; j <= i; ++j)
+                values.append(lastKeys.at(j));
+        }
+        return values;
+    }
+
+    bool null(int row, int column) const { return columns[size_t(column)].indicators[size_t(row)] == SQL_NULL_DATA; }
+
+    bool cut(int row, int column) const
+    {
+        const Column& c = columns[size_t(column)];
+        if (!wide)
+            return c.cut[size_t(row)];
+        const SQLLEN bytes = c.indicators[size_t(row)];
+        return bytes == SQL_NO_TOTAL || bytes > SQLLEN((c.width - 1) * sizeof(char16_t));
+    }
+
+    QStringView view(int row, int column) const
+    {
+        const Column& c = columns[size_t(column)];
+        const SQLLEN bytes = c.indicators[size_t(row)];
+        if (bytes == SQL_NULL_DATA)
+            return {};
+        if (cut(row, column)) {
+            const auto found = longValues.constFind(qint64(row) * qint64(columns.size()) + column);
+            if (found != longValues.constEnd())
+                return *found;
+        }
+        const qsizetype length = std::min<qsizetype>(bytes / qsizetype(sizeof(char16_t)), c.width - 1);
+        return QStringView(c.data.data() + size_t(row) * size_t(c.width), length);
+    }
+
+    QVariant keyValue(int row, int column) const
+    {
+        const QString text = view(row, column).toString();
+        if (isInteger(columns[size_t(column)].type)) {
+            bool ok = false;
+            const qint64 number = text.toLongLong(&ok);
+            if (ok)
+                return number;
+        }
+        return text;
+    }
+
+    // Sizes the arrays from the first page's columns and binds them.
+    bool bind()
+    {
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(statement.handle, &count)))
+            return false;
+        columns.assign(size_t(count), Column{});
+        qint64 rowBytes = 0;
+        for (SQLSMALLINT i = 0; i < count; ++i) {
+            Column& c = columns[size_t(i)];
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!SQL_SUCCEEDED(SQLDescribeColW(statement.handle, SQLUSMALLINT(i + 1), name, SQLSMALLINT(std::size(name)),
+                                               &nameLength, &c.type, &size, &digits, &nullable)))
+                return false;
+            const qint64 chars = isText(c.type) ? (size == 0 ? InlineChars : std::min<qint64>(qint64(size), InlineChars))
+                                                : OtherChars;
+            c.width = int(chars) + 1;
+            // UTF-8 takes up to three bytes for a character of UTF-16's one.
+            c.byteWidth = wide ? 0 : int(chars) * 3 + 1;
+            rowBytes += qint64(c.width) * qint64(sizeof(char16_t)) + qint64(sizeof(SQLLEN)) + c.byteWidth;
+        }
+        rows = int(std::clamp<qint64>(PageBytes / std::max<qint64>(rowBytes, 1), 1, mostRows));
+        for (SQLSMALLINT i = 0; i < count; ++i) {
+            Column& c = columns[size_t(i)];
+            c.data.assign(size_t(rows) * size_t(c.width), u'\0');
+            c.indicators.assign(size_t(rows), 0);
+            if (!wide) {
+                c.bytes.assign(size_t(rows) * size_t(c.byteWidth), '\0');
+                c.byteIndicators.assign(size_t(rows), 0);
+                c.cut.assign(size_t(rows), false);
+            }
+        }
+        return true;
+    }
+
+    bool bindArrays()
+    {
+        SQLFreeStmt(statement.handle, SQL_UNBIND);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            Column& c = columns[i];
+            const SQLRETURN r = wide
+                ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, c.data.data(),
+                             SQLLEN(c.width * sizeof(char16_t)), c.indicators.data())
+                : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, c.bytes.data(), SQLLEN(c.byteWidth),
+                             c.byteIndicators.data());
+            if (!SQL_SUCCEEDED(r))
+                return false;
+        }
+        return SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_BIND_TYPE,
+                                            reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+            && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
+            && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    }
+
+    // A narrow page's UTF-8 values into the UTF-16 arrays the rows are read from.
+    void decode()
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        for (Column& c : columns) {
+            for (size_t row = 0; row < size_t(fetched); ++row) {
+                const SQLLEN length = c.byteIndicators[row];
+                c.cut[row] = false;
+                if (length == SQL_NULL_DATA) {
+                    c.indicators[row] = SQL_NULL_DATA;
+                    continue;
+                }
+                qsizetype have = qsizetype(length);
+                if (length == SQL_NO_TOTAL || length > c.byteWidth - 1) {
+                    c.cut[row] = true;
+                    have = c.byteWidth - 1;
+                }
+                // A cut value may end inside a character; it is read again whole.
+                const QByteArrayView in(c.bytes.data() + row * size_t(c.byteWidth), have);
+                QChar* out = reinterpret_cast<QChar*>(c.data.data() + row * size_t(c.width));
+                qsizetype chars = 0;
+                if (have <= c.width - 1) {
+                    // Never more characters than bytes: it fits.
+                    chars = utf8.appendToBuffer(out, in) - out;
+                } else {
+                    scratch.resize(size_t(have));
+                    chars = utf8.appendToBuffer(scratch.data(), in) - scratch.data();
+                    if (chars > c.width - 1) {
+                        c.cut[row] = true;
+                        chars = c.width - 1;
+                    }
+                    std::copy_n(scratch.data(), chars, out);
+                }
+                c.indicators[row] = SQLLEN(chars * qsizetype(sizeof(char16_t)));
+            }
+        }
+    }
+
+    // A value longer than its array, read whole by itself: the row named by
+    // its keys.
+    bool readLongValue(int row, int column, QString* error)
+    {
+        Statement single;
+        single.wide = wide;
+        if (!single.allocate(connection)) {
+            *error = diagnostic(SQL_HANDLE_DBC, connection);
+            return false;
+        }
+        QString where = select.where.trimmed().isEmpty() ? QString() : QLatin1Char('(') + select.where + QStringLiteral(") AND ");
+        QVariantList values = select.binds;
+        QStringList equal;
+        for (qsizetype k = 0; k < select.keys.size(); ++k) {
+            equal.append(select.keys.at(k) + QStringLiteral(" = ?"));
+            values.append(keyValue(row, shown() + int(k)));
+        }
+        const QString expression = column < shown() ? select.columns.at(column) : select.keys.at(column - shown());
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                .arg(expression, select.from, where, equal.join(QStringLiteral(" AND ")));
+        if (!single.execute(sql, values) || !SQL_SUCCEEDED(SQLFetch(single.handle))) {
+            *error = single.error();
+            return false;
+        }
+        const SQLSMALLINT target = wide ? SQL_C_WCHAR : SQL_C_CHAR;
+        const SQLLEN unit = wide ? SQLLEN(sizeof(char16_t)) : 1;
+        QByteArray whole;
+        std::vector<char> chunk(size_t(InlineChars * 4 + 4));
+        for (;;) {
+            SQLLEN bytes = 0;
+            const SQLRETURN r = SQLGetData(single.handle, 1, target, chunk.data(), SQLLEN(chunk.size()), &bytes);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r)) {
+                *error = single.error();
+                return false;
+            }
+            if (bytes == SQL_NULL_DATA)
+                break;
+            // Without the terminator the piece ends with.
+            const SQLLEN room = SQLLEN(chunk.size()) - unit;
+            whole.append(chunk.data(), qsizetype(bytes == SQL_NO_TOTAL || bytes > room ? room : bytes));
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        const QString value = wide ? QString(reinterpret_cast<const QChar*>(whole.constData()), whole.size() / 2)
+                                   : QString::fromUtf8(whole);
+        longValues.insert(qint64(row) * qint64(columns.size()) + column, value);
+        return true;
+    }
+};
+
+RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>()) {}
+
+RowReader::~RowReader() = default;
+
+bool RowReader::fail(const QString& text)
+{
+    m_error = text;
+    m_page->statement.reset();
+    m_page->fetched = 0;
+    m_page->current = -1;
+    m_page->lastPage = true;
+    return false;
+}
+
+void RowReader::setMostRowsPerPage(int rows)
+{
+    m_page->mostRows = std::max(rows, 1);
+}
+
+bool RowReader::open(const PagedSelect& select)
+{
+    Page& p = *m_page;
+    m_error.clear();
+    p.select = select;
+    p.columns.clear();
+    p.fetched = 0;
+    p.current = -1;
+    p.lastPage = false;
+    p.lastKeys.clear();
+    p.connection = connectionHandle(m_connection, &p.wide);
+    p.dialect = Database::dialect(m_connection);
+    if (p.connection == SQL_NULL_HDBC || !p.dialect)
+        return fail(QStringLiteral("The database connection is not open."));
+    if (select.columns.isEmpty())
+        return fail(QStringLiteral("A read needs its columns."));
+    if (!p.statement.allocate(p.connection))
+        return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
+    p.statement.wide = p.wide;
+    SQLSetStmtAttr(p.statement.handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    return readPage();
+}
+
+bool RowReader::readPage()
+{
+    Page& p = *m_page;
+    const bool first = p.columns.empty();
+    p.fetched = 0;
+    p.current = -1;
+    p.longValues.clear();
+    // The first page's size is known once its columns are described; until
+    // then the statement asks for the most a page may hold and the rows
+    // beyond the first page are left unread.
+    if (first)
+        p.rows = p.mostRows;
+    if (first || p.paged()) {
+        QVariantList values = p.select.binds;
+        if (!first)
+            values += p.afterKeyValues();
+        if (!p.statement.execute(p.sql(first), values))
+            return fail(p.statement.error());
+    }
+    if (first && (!p.bind() || !p.bindArrays()))
+        return fail(p.statement.error());
+    const SQLRETURN r = SQLFetch(p.statement.handle);
+    if (r == SQL_NO_DATA)
+        p.fetched = 0;
+    else if (!SQL_SUCCEEDED(r))
+        return fail(p.statement.error());
+    p.lastPage = p.fetched < SQLULEN(p.rows);
+    if (p.paged() || p.lastPage)
+        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+    if (!p.wide)
+        p.decode();
+    const int last = int(p.fetched) - 1;
+    if (last < 0)
+        return true;
+    p.lastKeys.clear();
+    for (int k = 0; k < p.select.keys.size(); ++k) {
+        if (p.cut(last, p.shown() + k))
+            return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
+        p.lastKeys.append(p.keyValue(last, p.shown() + k));
+    }
+    for (int row = 0; row <= last; ++row) {
+        for (int column = 0; column < p.shown(); ++column) {
+            if (p.null(row, column) || !p.cut(row, column))
+                continue;
+            // A read without keys cannot find its row again.
+            if (!p.paged())
+                return fail(QStringLiteral("A value of %1 is longer than %2 characters.")
+                                .arg(p.select.columns.at(column))
+                                .arg(InlineChars));
+            QString error;
+            if (!p.readLongValue(row, column, &error))
+                return fail(error);
+        }
+    }
+    return true;
+}
+
+bool RowReader::next()
+{
+    Page& p = *m_page;
+    if (failed())
+        return false;
+    while (p.current + 1 >= int(p.fetched)) {
+        if (p.lastPage || !readPage())
+            return false;
+    }
+    ++p.current;
+    return true;
+}
+
+void RowReader::close()
+{
+    m_page->statement.reset();
+    m_page->fetched = 0;
+    m_page->current = -1;
+    m_page->lastPage = true;
+}
+
+int RowReader::columnCount() const
+{
+    return m_page->shown();
+}
+
+bool RowReader::isNull(int column) const
+{
+    const Page& p = *m_page;
+    if (p.current < 0 || column < 0 || column >= p.shown())
+        return true;
+    return p.null(p.current, column);
+}
+
+QStringView RowReader::text(int column) const
+{
+    const Page& p = *m_page;
+    if (p.current < 0 || column < 0 || column >= p.shown())
+        return {};
+    return p.view(p.current, column);
+}
+
+qint64 RowReader::integer(int column, bool* ok) const
+{
+    return text(column).trimmed().toLongLong(ok);
+}

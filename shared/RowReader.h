@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariantList>
+
+#include <memory>
+
+// A long read in bounded memory: the rows of one select, forward only, in
+// pages ordered by a key. Each page is one statement whose rows arrive in a
+// single fetch into column arrays bound on the connection's ODBC handle, and
+// the statement is closed before the first of its rows is handed out, so the
+// caller may run other statements on the same connection between rows.
+// Neither the driver nor the reader ever holds more than one page.
+//
+//   RowReader rows(DbConnection);
+//   if (!rows.open({{"ID", "Data"}, "tblrawdata", "SiteID = ?", {site}, {"ID"}}))
+//       report(rows.lastError());
+//   while (rows.next()) use(rows.integer(0), rows.text(1));
+//   if (rows.failed()) report(rows.lastError());
+struct PagedSelect {
+    QStringList columns;   // the select list, one expression a column, read in this order
+    QString from;          // what follows FROM: a table, or tables joined
+    QString where;         // the filter without the word WHERE, '?' for values; empty for every row
+    QVariantList binds;    // the values of the filter's placeholders, in order
+    // The order of the rows: columns or expressions that are never NULL and
+    // together name one row (a table's ID; "Date, Time, ID"). Rows come in
+    // ascending order of them. Without keys the select is one statement,
+    // read in blocks in the server's order, open while its rows are read:
+    // for small tables only (the driver may hold its whole result), and a
+    // value longer than 4096 characters fails the read.
+    QStringList keys;
+};
+
+class RowReader {
+public:
+    explicit RowReader(const QString& connectionName);
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // Reads the first page; false with lastError() set when the connection
+    // is not open or the server refuses the select.
+    bool open(const PagedSelect& select);
+    // Makes the next row current; false after the last row or on a failure
+    // (failed() tells which).
+    bool next();
+    void close();
+
+    bool failed() const { return !m_error.isEmpty(); }
+    QString lastError() const { return m_error; }
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    // The value as text, as the driver renders it (NULL gives empty text).
+    // The view stays valid until the next call of next().
+    QStringView text(int column) const;
+    QString string(int column) const { return text(column).toString(); }
+    // An integer value (0 with *ok false when the text is not one).
+    qint64 integer(int column, bool* ok = nullptr) const;
+
+    // Most rows a page holds (the row width may allow fewer); for tests
+    // that need several pages from a few rows.
+    void setMostRowsPerPage(int rows);
+
+private:
+    struct Page;
+    bool fail(const QString& text);
+    bool readPage();
+
+    QString m_connection;
+    QString m_error;
+    std::unique_ptr<Page> m_page;
+};

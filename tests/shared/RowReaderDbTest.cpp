@@ -1,0 +1,167 @@
+#include "shared/RowReader.h"
+
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+#include "support/TempRegistry.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Site = QStringLiteral("RR1");
+
+// Each case runs against both real servers on the shared connection; pages
+// of a few rows so that a handful of rows spans several of them.
+class RowReaderDb : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TEST_SERVER(GetParam());
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
+        clean();
+    }
+
+    void TearDown() override
+    {
+        clean();
+        CloseDatabase();
+    }
+
+    void clean()
+    {
+        if (DbConnection.isEmpty())
+            return;
+        PreparedStatement(DbConnection).run("DELETE FROM tblphonedata WHERE Site = ?", {Site});
+        PreparedStatement(DbConnection).run("DELETE FROM tblrawdata WHERE SiteID = ?", {Site.left(3)});
+    }
+
+    // Every value the reader gives matches the recordset's reading of the
+    // same rows in the same order.
+    void expectSameAsRecordset(RowReader& reader, const QString& sql, const QVariantList& binds)
+    {
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.open(sql, binds)) << rs.lastError().toStdString();
+        int rows = 0;
+        while (reader.next()) {
+            ASSERT_FALSE(rs.eof()) << "the reader gave more rows than there are, at row " << rows;
+            for (int c = 0; c < reader.columnCount(); ++c) {
+                EXPECT_EQ(reader.isNull(c), rs.isNull(rs.fieldNames().at(c))) << "row " << rows << " column " << c;
+                EXPECT_EQ(reader.string(c), rs.field(c)) << "row " << rows << " column " << c;
+            }
+            // Another statement on the same connection between rows.
+            PreparedStatement other(DbConnection);
+            EXPECT_TRUE(other.run("SELECT COUNT(*) FROM tblsite")) << other.lastError().toStdString();
+            rs.moveNext();
+            ++rows;
+        }
+        EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+        EXPECT_TRUE(rs.eof()) << "the reader stopped after " << rows << " rows";
+        EXPECT_GT(rows, 0);
+    }
+
+    TempRegistry m_reg;
+};
+
+const QStringList CallColumns = {"ID", "Date", "Extension", "DestNum", "Internal", "Error", "Account", "Site"};
+
+TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
+{
+    const QVariant texts[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("O'Brien \"Bob\" C:\\Temp\\ ?"),
+        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3" "5 \xe2\x82\xac \xc3\xbc\xc3\x9f"),   // Windows-1252 letters
+        QString::fromUtf8("\xce\xa9 \xe4\xb8\xad \xf0\x9f\x93\x9e"),                    // and beyond it
+        QStringLiteral(""),
+        QVariant(),
+        QString(255, QChar(u'x')),
+    };
+    const QVariant smallints[] = {QVariant(0), QVariant(1), QVariant(-3), QVariant(32767), QVariant()};
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblphonedata (Date, Extension, DestNum, Internal, Error, Account, Site) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    // More rows than several pages, and more than one page's worth of each text.
+    for (int i = 0; i < 23; ++i) {
+        const QVariant text = texts[i % std::size(texts)];
+        ASSERT_TRUE(insert.execute({QStringLiteral("%1/07/2025").arg(i % 28 + 1, 2, 10, QChar('0')),
+                                    QString::number(200 + i % 4), text, smallints[i % std::size(smallints)],
+                                    smallints[(i + 2) % std::size(smallints)], texts[(i + 3) % std::size(texts)],
+                                    Site}))
+            << insert.lastError().toStdString();
+    }
+
+    for (const int perPage : {1, 4, 23, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader reader(DbConnection);
+        reader.setMostRowsPerPage(perPage);
+        ASSERT_TRUE(reader.open({CallColumns, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << reader.lastError().toStdString();
+        expectSameAsRecordset(reader, "SELECT " + CallColumns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY ID",
+                              {Site});
+    }
+
+    // Without keys: one statement read in blocks, in the server's order.
+    RowReader whole(DbConnection);
+    whole.setMostRowsPerPage(4);
+    ASSERT_TRUE(whole.open({CallColumns, "tblphonedata", "Site = ?", {Site}, {}}));
+    expectSameAsRecordset(whole, "SELECT " + CallColumns.join(", ") + " FROM tblphonedata WHERE Site = ?", {Site});
+
+    // Ordered by several keys, a group of equal first keys across a page end.
+    RowReader byExtension(DbConnection);
+    byExtension.setMostRowsPerPage(3);
+    ASSERT_TRUE(byExtension.open({CallColumns, "tblphonedata", "Site = ? AND Internal IS NOT NULL", {Site},
+                                  {"Extension", "ID"}}));
+    expectSameAsRecordset(byExtension,
+                          "SELECT " + CallColumns.join(", ")
+                              + " FROM tblphonedata WHERE Site = ? AND Internal IS NOT NULL ORDER BY Extension, ID",
+                          {Site});
+}
+
+TEST_P(RowReaderDb, LongTextsComeWhole)
+{
+    const QString pattern = QString::fromUtf8("line \xc3\xa9\xe2\x82\xac\xce\xa9 ");
+    const QStringList data = {QStringLiteral("short"), pattern.repeated(800), QString(), pattern.repeated(20000),
+                              QStringLiteral("after")};
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
+    for (const QString& text : data)
+        ASSERT_TRUE(insert.execute({text, Site})) << insert.lastError().toStdString();
+
+    RowReader reader(DbConnection);
+    reader.setMostRowsPerPage(2);
+    ASSERT_TRUE(reader.open({{"Data", "SiteID", "ID"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
+    QStringList read;
+    while (reader.next()) {
+        read.append(reader.string(0));
+        EXPECT_EQ(reader.string(1), Site);
+        EXPECT_GT(reader.integer(2), 0);
+    }
+    EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+    ASSERT_EQ(read.size(), data.size());
+    for (int i = 0; i < data.size(); ++i)
+        EXPECT_TRUE(read.at(i) == data.at(i)) << "row " << i << " has " << read.at(i).size() << " characters, not "
+                                              << data.at(i).size();
+}
+
+TEST_P(RowReaderDb, FailuresSayWhy)
+{
+    RowReader missing(DbConnection);
+    EXPECT_FALSE(missing.open({{"x"}, "tblnosuchtable", {}, {}, {"ID"}}));
+    EXPECT_TRUE(missing.failed());
+    EXPECT_FALSE(missing.lastError().isEmpty());
+    EXPECT_FALSE(missing.next());
+
+    RowReader closed(QStringLiteral("no such connection"));
+    EXPECT_FALSE(closed.open({{"ID"}, "tblphonedata", {}, {}, {"ID"}}));
+    EXPECT_EQ(closed.lastError(), "The database connection is not open.");
+
+    RowReader empty(DbConnection);
+    ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
+    EXPECT_FALSE(empty.next());
+    EXPECT_FALSE(empty.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RowReaderDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+} // namespace
