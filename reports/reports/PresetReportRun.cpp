@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/CallColumns.h"
+#include "reports/reports/CallRows.h"
 #include "reports/reports/CoverPages.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
@@ -178,13 +178,11 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
-    PreparedStatement calls(connection);
-    if (!calls.run(query.sql, query.binds)) {
+    CallRows calls(connection);
+    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds))) {
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
-    QSqlQuery& rows = calls.query();
-    const CallColumns columns(rows.record());
 
     RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
                    RunCosts::storedCostsOf(connection));
@@ -224,14 +222,17 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     qint64 total = 0;
     result.rowsBegin = file.position();
     qint64 rowNumber = 1;
-    while (rowNumber <= rowCount && rows.next()) {
+    while (rowNumber <= rowCount) {
+        const std::optional<CallFields> read = calls.next();
+        if (!read)
+            break;
+        const CallFields& call = *read;
         if (progress && (rowNumber % ProgressEvery == 1 || rowNumber == rowCount))
             progress(rowNumber, rowCount, progressText(rowNumber, rowCount));
         if (flags.Cost && !costs.rowRead(&error)) {
             file.close();
             return failed(result, Outcome::QueryFailed, error);
         }
-        const CallFields call = columns.read(rows);
         if (!filters.keeps(call)) {
             ++rowNumber;
             continue;
@@ -258,11 +259,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     if (progress && rowCount > 0)
         progress(rowCount, rowCount, progressText(rowCount, rowCount));
-    if (rows.lastError().isValid()) {
+    if (calls.failed()) {
         file.close();
-        return failed(result, Outcome::QueryFailed, rows.lastError().text().simplified());
+        return failed(result, Outcome::QueryFailed, calls.lastError());
     }
-    rows.finish();
     snapshot.end();
 
     result.rowsEnd = file.position();

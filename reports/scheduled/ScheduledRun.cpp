@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/CallColumns.h"
+#include "reports/reports/CallRows.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <utility>
 
 
 namespace {
@@ -121,18 +123,17 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     file.writeLines(writer->header(scheduledColumnLabels(flags, providersMode)));
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
-    PreparedStatement calls(connection);
-    if (!calls.run(query.sql, query.binds))
+    CallRows calls(connection);
+    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds)))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());
-    QSqlQuery& rows = calls.query();
-    if (!rows.next()) {
-        if (rows.lastError().isValid())
-            return failed(Outcome::DatabaseFailed, rows.lastError().text().simplified());
+    std::optional<CallFields> firstCall = calls.next();
+    if (!firstCall) {
+        if (calls.failed())
+            return failed(Outcome::DatabaseFailed, calls.lastError());
         file.close();
         made.result = ended(Outcome::NoData);
         return made;
     }
-    const CallColumns columns(rows.record());
 
     RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
                    RunCosts::storedCostsOf(connection));
@@ -156,23 +157,20 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     const RowFilters filters =
         scheduledFilters(request.timeFrom, request.timeTo, flags.Hours, request.TimeOpen, request.TimeClosed);
 
-    bool first = true;   // the first call is read already
     const RowTally tally = writeRows(
         builder, filters, definition->top,
         [&]() -> std::optional<CallFields> {
-            if (!first && !rows.next())
+            if (firstCall)   // read already
+                return std::exchange(firstCall, std::nullopt);
+            if (flags.Cost && !costs.rowRead(&costError))
                 return std::nullopt;
-            if (!first && flags.Cost && !costs.rowRead(&costError))
-                return std::nullopt;
-            first = false;
-            return columns.read(rows);
+            return calls.next();
         },
         [&](const ReportRow& cells) { file.writeLine(writer->row(cells)); });
-    if (rows.lastError().isValid())
-        return failed(Outcome::DatabaseFailed, rows.lastError().text().simplified());
+    if (calls.failed())
+        return failed(Outcome::DatabaseFailed, calls.lastError());
     if (!costError.isEmpty())
         return failed(Outcome::DatabaseFailed, costError);
-    rows.finish();
 
     made.result.rows = tally.rows;
     made.result.totalPence = tally.pence;
