@@ -1,43 +1,19 @@
-// The custom report run over the preset benchmark's 100,000 calls with all
-// 13 columns ticked, as HTML, against the bare forward-only read of every
-// field of the same calls in the same run.
+// The custom report run over 100,000 and 1,000,000 varied calls on each
+// server, all 13 columns ticked, as HTML, against the server's own client
+// exporting the same calls to CSV; and the run's peak memory.
 #include "bench/BenchApplication.h"
+#include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
 #include "reports/reports/CustomReportRun.h"
-#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+#include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
-#include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace {
-
-constexpr int Calls = 100000;
-
-// The bare query: every field of every call, forward only.
-double bareQuery(qint64* rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    PreparedStatement all(DbConnection);
-    all.run("SELECT * FROM tblphonedata");
-    QSqlQuery& query = all.query();
-    const int columns = query.record().count();
-    qint64 bytes = 0;
-    *rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            bytes += query.value(i).toString().size();
-        ++*rows;
-    }
-    benchmark::DoNotOptimize(bytes);
-    return timer.nsecsElapsed() / 1e9;
-}
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
 void BM_CustomReport(benchmark::State& state)
@@ -47,7 +23,7 @@ void BM_CustomReport(benchmark::State& state)
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString dbType = QString::number(state.range(0));
-    const char* server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
     writeProductValue("DBType", dbType);
     loadDatabaseSettings();
     QString error;
@@ -55,33 +31,39 @@ void BM_CustomReport(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    PresetCalls::cleanPresetTables(DbConnection);
     const bool addedSite = PresetCalls::addSiteIfNone();
-    if (PresetCalls::fillPresetCalls(Calls, &error)) {
-        CustomReportRequest request;
-        request.reportName = "Custom Bench";
-        request.columns.fill(true);
-        request.user = "Bench";
-        double ratio = 0;
-        for (auto _ : state) {
-            qint64 bareRows = 0;
-            const double bare = bareQuery(&bareRows);
-            QElapsedTimer timer;
-            timer.start();
-            const CustomReportResult result = CustomReportRun::run(request, DbConnection);
-            const double report = timer.nsecsElapsed() / 1e9;
+    CustomReportRequest request;
+    request.reportName = "Custom Bench";
+    request.columns.fill(true);
+    request.user = "Bench";
+    const QString sql = QStringLiteral("SELECT * FROM tblphonedata");   // the run's own query
+    for (auto _ : state) {
+        QList<RunFigures> figures;
+        for (const int calls : {100000, 1000000}) {
+            PresetCalls::cleanPresetTables(DbConnection);
+            if (!PresetCalls::fillPresetCalls(calls, &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            qint64 bytes = 0;
+            const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+            if (client <= 0) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            CustomReportResult result;
+            const RunFigures f = measureRun(client, [&] { result = CustomReportRun::run(request, DbConnection); });
             if (result.outcome != CustomReportResult::Outcome::Done) {
                 state.SkipWithError(qPrintable(result.error));
                 break;
             }
-            ratio = report / bare;
-            std::printf("%s HTML, all 13 columns: %lld rows in %.2f s; bare query of %lld calls %.2f s; ratio %.2f\n",
-                        server, result.rows, report, bareRows, bare, ratio);
-            std::fflush(stdout);
+            QDir(result.report.runFolder).removeRecursively();
+            printRun(server + " custom HTML, all 13 columns (" + sql + ")", result.rows,
+                     dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
+            figures.append(f);
         }
-        state.counters["ratio"] = ratio;
-    } else {
-        state.SkipWithError(qPrintable(error));
+        if (figures.size() == 2)
+            printMemory(server + " custom HTML", 100000, figures[0], 1000000, figures[1]);
     }
     PresetCalls::cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Custom Bench"});

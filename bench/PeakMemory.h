@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <malloc.h>
 
-// The process's peak resident memory over a stretch of work: the kernel's
-// high-water mark (VmHWM), reset to the present use before the work, once
-// the heap has given back what earlier work freed.
-//
-//   PeakMemory::reset();
-//   work();
-//   const double mb = PeakMemory::megabytes();
+// The process's peak resident memory (VmHWM) over one measured piece of
+// work: reset() before it, megabytes() after it.
 namespace PeakMemory {
 
+// Hands freed memory back first, so the peak starts from what is in use.
 inline void reset()
 {
     malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 inline double megabytes()

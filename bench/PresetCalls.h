@@ -1,24 +1,22 @@
 #pragma once
 
+#include "bench/BulkLoad.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Varied calls for the report benchmarks, with extension names, address-book
 // entries, rates and stored costs: dates through 2024, every kind of number,
-// one call in ten internal, one in eight unanswered. Written on the shared
-// connection in statements of 1,000 rows.
+// one call in ten internal, one in eight unanswered. The calls go in by the
+// server's bulk load, the other rows on the shared connection in statements
+// of 1,000 rows.
 namespace PresetCalls {
 
 inline const QStringList PresetTables = {"tblphonedata", "tblextensions", "tbladdressbook", "tblcosts", "tblcostcount"};
@@ -56,25 +54,40 @@ inline QString number(QRandomGenerator& random)
 inline bool fillPresetCalls(int count, QString* error)
 {
     QRandomGenerator random(22);
-    QStringList calls;
+    // The calls go in by the server's own bulk load, from a file in its text form.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("calls.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QByteArray block;
     for (int i = 0; i < count; ++i) {
         const int extension = 2000 + random.bounded(500);
         const bool internal = random.bounded(10) == 0;
         const QString dest = internal ? QString::number(2000 + random.bounded(500)) : number(random);
         const int seconds = random.bounded(8) == 0 ? 0 : random.bounded(3600);
-        calls.append(QStringLiteral("('%1/%2/2024', '%3:%4', '%5:%6:%7', '%8', '00%9', '%8', '%10', %11, 0, 0, 0, "
-                                    "%12, 'T%13', '%14', '001')")
-                         .arg(1 + random.bounded(28)).arg(1 + random.bounded(12))
-                         .arg(random.bounded(24), 2, 10, QChar('0')).arg(random.bounded(60), 2, 10, QChar('0'))
-                         .arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'))
-                         .arg(seconds % 60, 2, 10, QChar('0'))
-                         .arg(extension).arg(random.bounded(10)).arg(dest).arg(internal ? 1 : 0)
-                         .arg(random.bounded(2)).arg(random.bounded(30)).arg(random.bounded(50) == 0 ? "1234" : ""));
+        block += QStringLiteral("%1/%2/2024\t%3:%4\t%5:%6:%7\t%8\t00%9\t%8\t%10\t%11\t0\t0\t0\t%12\tT%13\t%14\t001\n")
+                     .arg(1 + random.bounded(28)).arg(1 + random.bounded(12))
+                     .arg(random.bounded(24), 2, 10, QChar('0')).arg(random.bounded(60), 2, 10, QChar('0'))
+                     .arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                     .arg(seconds % 60, 2, 10, QChar('0'))
+                     .arg(extension).arg(random.bounded(10)).arg(dest).arg(internal ? 1 : 0)
+                     .arg(random.bounded(2)).arg(random.bounded(30)).arg(random.bounded(50) == 0 ? "1234" : "")
+                     .toUtf8();
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
     }
-    if (!insertRows("tblphonedata",
-                    "Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Error, Supervision, "
-                    "Speedcall, Forward, Trunk, Account, Site",
-                    calls, error))
+    file.write(block);
+    file.close();
+    const bool mySql = Database::dialect(DbConnection)->server() == SqlDialect::Server::MySql;
+    if (!bulkLoad(mySql ? "1" : "3", "tblphonedata",
+                  "Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Error, Supervision, "
+                  "Speedcall, Forward, Trunk, Account, Site",
+                  path, error))
         return false;
     QStringList rows;
     for (int i = 0; i < 500; ++i)
@@ -93,8 +106,7 @@ inline bool fillPresetCalls(int count, QString* error)
         return false;
     Recordset ids(DbConnection);
     if (!ids.execute(QStringLiteral("INSERT INTO tblcostcount (DataID, Cost) SELECT %1, '1.23' FROM tblphonedata")
-                         .arg(Database::dialect(DbConnection)->server() == SqlDialect::Server::MySql
-                                  ? "CAST(ID AS CHAR)" : "CAST(ID AS VARCHAR(20))"))) {
+                         .arg(mySql ? "CAST(ID AS CHAR)" : "CAST(ID AS VARCHAR(20))"))) {
         *error = ids.lastError();
         return false;
     }
@@ -140,26 +152,6 @@ inline bool addSiteIfNone()
     site.Area = "0113";
     site.VM = "2999";
     return sites.insert(site);
-}
-
-// The bare read: every field of every row of sql, forward only; seconds.
-inline double bareRead(const QString& sql, qint64* rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    PreparedStatement all(DbConnection);
-    all.run(sql);
-    QSqlQuery& query = all.query();
-    const int columns = query.record().count();
-    qint64 bytes = 0;
-    *rows = 0;
-    while (query.next()) {
-        for (int i = 0; i < columns; ++i)
-            bytes += query.value(i).toString().size();
-        ++*rows;
-    }
-    benchmark::DoNotOptimize(bytes);
-    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace PresetCalls

@@ -1,30 +1,25 @@
-// The preset report run over 100,000 varied calls with every column on and
-// providers with countries, against the bare forward-only read of every
-// field of the same calls: coloured HTML with computed costs, and CSV with
-// stored costs.
+// The preset report run over 100,000 and 1,000,000 varied calls on each
+// server, every column on and providers with countries, its cost setting
+// read from the registry as in production: coloured HTML with costs
+// computed, and CSV with the stored costs. Against the server's own client
+// exporting the report's rows to CSV; and the run's peak memory.
 #include "bench/BenchApplication.h"
+#include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
+#include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetReportRun.h"
 #include "shared/Database.h"
-#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
 using namespace PresetCalls;
-
-constexpr int Calls = 100000;
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
 void BM_PresetReport(benchmark::State& state)
@@ -34,7 +29,7 @@ void BM_PresetReport(benchmark::State& state)
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString dbType = QString::number(state.range(0));
-    const char* server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
     writeProductValue("DBType", dbType);
     loadDatabaseSettings();
     QString error;
@@ -42,36 +37,47 @@ void BM_PresetReport(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    cleanPresetTables(DbConnection);
     const bool addedSite = addSiteIfNone();
-    if (!fillPresetCalls(Calls, &error)) {
-        state.SkipWithError(qPrintable(error));
-        cleanPresetTables(DbConnection);
-        CloseDatabase();
-        return;
-    }
-    double worst = 0;
     for (auto _ : state) {
-        for (const bool csv : {false, true}) {
-            qint64 bareRows = 0;
-            const double bare = bareRead("SELECT * FROM tblphonedata", &bareRows);
-            QElapsedTimer timer;
-            timer.start();
-            const PresetReportResult result = PresetReportRun::run(benchRequest(csv), DbConnection);
-            const double report = timer.nsecsElapsed() / 1e9;
-            if (result.outcome != PresetReportResult::Outcome::Done) {
-                state.SkipWithError(qPrintable(result.error));
+        QMap<bool, QList<RunFigures>> figures;
+        for (const int calls : {100000, 1000000}) {
+            cleanPresetTables(DbConnection);
+            if (!fillPresetCalls(calls, &error)) {
+                state.SkipWithError(qPrintable(error));
                 break;
             }
-            const double ratio = report / bare;
-            worst = std::max(worst, ratio);
-            std::printf("%s %s: %lld rows in %.2f s; bare read of %lld calls %.2f s; ratio %.2f\n", server,
-                        csv ? "CSV, stored costs" : "coloured HTML, computed costs", result.rows, report, bareRows,
-                        bare, ratio);
-            std::fflush(stdout);
+            for (const bool csv : {false, true}) {
+                PresetReportRequest request = benchRequest(csv);
+                request.costCompute = nullptr;   // read from the registry
+                writeProductValue("CostCompute", csv ? "1" : "0");
+                const QString sql = PresetQuery::build(*request.definition, request.effectiveBoxes(), false,
+                                                       Database::dialect(DbConnection)->server())
+                                        .sql;
+                qint64 bytes = 0;
+                const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+                if (client <= 0) {
+                    state.SkipWithError(qPrintable(error));
+                    break;
+                }
+                PresetReportResult result;
+                const RunFigures f = measureRun(client, [&] { result = PresetReportRun::run(request, DbConnection); });
+                if (result.outcome != PresetReportResult::Outcome::Done) {
+                    state.SkipWithError(qPrintable(result.error));
+                    break;
+                }
+                QDir(result.runFolder).removeRecursively();
+                printRun(server + (csv ? " preset CSV, stored costs" : " preset coloured HTML, computed costs") + " ("
+                             + sql + ")",
+                         result.rows, dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
+                figures[csv].append(f);
+            }
+        }
+        for (const bool csv : {false, true}) {
+            if (figures[csv].size() == 2)
+                printMemory(server + (csv ? " preset CSV" : " preset HTML"), 100000, figures[csv][0], 1000000,
+                            figures[csv][1]);
         }
     }
-    state.counters["ratio"] = worst;
     cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
     if (addedSite)

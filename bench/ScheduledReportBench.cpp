@@ -1,113 +1,118 @@
-// A scheduled report run over 100,000 varied calls on PostgreSQL, with the
-// area, country and cost columns on, costs computed and the shipped
-// reference tables loaded, against the bare read of every field of every
-// row of the same report query, in the same run. Aim: the run within three
-// times the bare read.
+// The scheduled run as cron starts it (the task file and the settings read
+// as in production, costs computed, stored costs in the table) over 100,000
+// and 1,000,000 varied calls on each server, with the area, country and
+// cost columns on, against the server's own client exporting the same rows
+// to CSV; and the run's peak memory at both sizes.
 #include "bench/BenchApplication.h"
+#include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/scheduled/ScheduledQuery.h"
 #include "reports/scheduled/ScheduledRun.h"
+#include "reports/scheduled/ScheduledTask.h"
 #include "shared/Database.h"
+#include "shared/Modini.h"
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
 using namespace PresetCalls;
 
-constexpr int Calls = 100000;
-
 const QByteArray Definition = "[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
                               "DestNum=True\r\nInternal=False\r\nArea=True\r\nSite=True\r\n"
                               "[Options]\r\nCost=True\r\nTitle=Bench\r\nTop=0\r\n";
 
+// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
 void BM_ScheduledReport(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchRegistry registry;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString dbType = QString::number(state.range(0));
+    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
     QTemporaryDir program;
     QDir(program.path()).mkpath("Reports/Standard");
     QDir(program.path()).mkpath("Reports/Scheduled");
     QDir(program.path()).mkpath("out");
-    QFile definition(QDir(program.path()).filePath("Reports/Standard/STD_Bench.ovt"));
-    definition.open(QIODevice::WriteOnly);
-    definition.write(Definition);
-    definition.close();
+    writeFile(QDir(program.path()).filePath("Reports/Standard/STD_Bench.ovt"), Definition);
     setProgramFolder(program.path());
 
-    writeProductValue("DBType", "3");
+    writeProductValue("DBType", dbType);
+    writeProductValue("Providers", "2");
+    writeProductValue("Billing", "M");
+    writeProductValue("CostCompute", "0");
     loadDatabaseSettings();
     QString error;
-    if (!OpenDatabase(&error)) {
+    ScheduledTask task;
+    task.name = "Bench";
+    task.report = "Bench";
+    task.user = "Bench";
+    task.output = "File";
+    task.outputLocation = QDir(program.path()).filePath("out") + "/";
+    task.site = "ALL";
+    if (!ScheduledTasks::writeFile(task, &error) || !OpenDatabase(&error)) {
         state.SkipWithError(qPrintable(error));
         return;
     }
-    cleanPresetTables(DbConnection);
-    SiteTable sites(DbConnection);
-    const bool addedSite = sites.readAll().value_or(QList<SiteRow>{}).isEmpty();
-    if (addedSite) {
-        SiteRow site;
-        site.ID = 1;
-        site.Name = "Bench";
-        site.Area = "0113";
-        site.VM = "2999";
-        sites.insert(site);
-    }
-    if (!fillPresetCalls(Calls, &error)) {
-        state.SkipWithError(qPrintable(error));
-        cleanPresetTables(DbConnection);
-        CloseDatabase();
-        return;
-    }
-
-    ScheduledRunRequest request;
-    request.report = "Standard\\STD_Bench.ovt";
-    request.output = "File";
-    request.outputLocation = QDir(program.path()).filePath("out");
-    request.Providers = "2";
-    request.Billing = "M";
-    request.costCompute = [] { return QStringLiteral("0"); };
-    request.programFolder = program.path();
+    const QString taskPath = ScheduledTasks::filePath(task.name);
+    const auto key = [&taskPath](const char* name) { return ReadIni("General", QLatin1String(name), taskPath); };
+    const bool addedSite = addSiteIfNone();
     QString definitionError;
-    const auto read = PresetDefinition::readFile(definition.fileName(), "Bench", &definitionError);
-    const QString sql = ScheduledQuery::build(*read, request.filters, SqlDialect::Server::PostgreSql).sql;
+    const auto read = PresetDefinition::readFile(QDir(program.path()).filePath("Reports/Standard/STD_Bench.ovt"),
+                                                 "Bench", &definitionError);
+    const QString sql = ScheduledQuery::build(*read, {}, Database::dialect(DbConnection)->server()).sql;
 
-    double ratio = 0;
     for (auto _ : state) {
-        qint64 bareRows = 0;
-        const double bare = bareRead(sql, &bareRows);
-        QElapsedTimer timer;
-        timer.start();
-        const ScheduledRunResult result = ScheduledRun::run(request, DbConnection, QDate(2024, 3, 5));
-        const double scheduled = timer.nsecsElapsed() / 1e9;
-        if (result.outcome != ScheduledRunResult::Outcome::Delivered) {
-            state.SkipWithError(qPrintable(result.error));
-            break;
+        QList<RunFigures> figures;
+        for (const int calls : {100000, 1000000}) {
+            cleanPresetTables(DbConnection);
+            if (!fillPresetCalls(calls, &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            qint64 bytes = 0;
+            const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+            if (client <= 0) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            ScheduledRunResult result;
+            const RunFigures f = measureRun(client, [&] {
+                result = RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"), taskPath);
+            });
+            if (result.outcome != ScheduledRunResult::Outcome::Delivered) {
+                state.SkipWithError(qPrintable(result.error));
+                break;
+            }
+            QFile::remove(result.deliveredTo);
+            printRun(server + " scheduled run (" + sql + ")", result.rows,
+                     dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
+            figures.append(f);
+            state.counters[calls == 100000 ? "ratio_100k" : "ratio_1M"] = f.ratio();
         }
-        ratio = scheduled / bare;
-        std::printf("PostgreSQL scheduled run: %lld rows in %.2f s; bare read of %lld rows (%s) %.2f s; ratio %.2f\n",
-                    result.rows, scheduled, bareRows, qPrintable(sql), bare, ratio);
-        std::fflush(stdout);
+        if (figures.size() == 2)
+            printMemory(server + " scheduled run", 100000, figures[0], 1000000, figures[1]);
     }
-    state.counters["ratio"] = ratio;
     cleanPresetTables(DbConnection);
     if (addedSite)
-        sites.remove(1);
+        SiteTable(DbConnection).remove(1);
     CloseDatabase();
     setProgramFolder({});
 }
 
-BENCHMARK(BM_ScheduledReport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ScheduledReport)
+    ->ArgName("DBType")
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

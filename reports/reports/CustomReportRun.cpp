@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/CallColumns.h"
+#include "reports/reports/CallRows.h"
 #include "reports/reports/CustomReportRows.h"
 #include "reports/reports/PresetReportRun.h"
 #include "reports/reports/ReadSnapshot.h"
@@ -27,17 +27,15 @@ constexpr qint64 ProgressEvery = 128;
 // The calls the report walks: those of the extension typed, else all.
 struct CallQuery {
     QString countSql;
-    QString sql;
+    QString condition;   // the calls' filter, without WHERE
     QVariantList binds;
 
     explicit CallQuery(const QString& extension)
     {
         countSql = QStringLiteral("SELECT COUNT(*) FROM tblphonedata");
-        sql = QStringLiteral("SELECT * FROM tblphonedata");
         if (!extension.isEmpty()) {
-            const QString where = QStringLiteral(" WHERE Extension = ?");
-            countSql += where;
-            sql += where;
+            condition = QStringLiteral("Extension = ?");
+            countSql += QStringLiteral(" WHERE ") + condition;
             binds = {extension};
         }
     }
@@ -110,25 +108,25 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
         return result;
     }
 
-    PreparedStatement calls(connection);
-    if (!calls.run(query.sql, query.binds))
+    CallRows calls(connection);
+    if (!calls.openPaged(query.condition, query.binds))
         return failed(Outcome::QueryFailed, calls.lastError());
-    QSqlQuery& rows = calls.query();
-    const CallColumns columns(rows.record());
     result.report.layout.rowsBegin = file.position();
     qint64 record = 0;
-    while (record < found && rows.next()) {
+    while (record < found) {
+        const std::optional<CallFields> call = calls.next();
+        if (!call)
+            break;
         ++record;
         if (progress && (record % ProgressEvery == 1 || record == found))
             progress(record, found, PresetReportRun::progressText(record, found));
-        if (const std::optional<ReportRow> cells = builder.build(columns.read(rows))) {
+        if (const std::optional<ReportRow> cells = builder.build(*call)) {
             file.writeLine(writer->row(*cells));
             ++result.rows;
         }
     }
-    if (rows.lastError().isValid())
-        return failed(Outcome::QueryFailed, rows.lastError().text().simplified());
-    rows.finish();
+    if (calls.failed())
+        return failed(Outcome::QueryFailed, calls.lastError());
     snapshot.end();
 
     result.report.layout.rowsEnd = file.position();

@@ -187,5 +187,7 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
+    query.plain = !d.countsByNumber() && where.groupBy.isEmpty() && ordering.isEmpty();
+    query.condition = conditions.join(QLatin1String(" AND "));
     return query;
 }

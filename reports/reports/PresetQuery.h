@@ -33,6 +33,10 @@ struct WhereClause {
 //   statement.run(query.sql, query.binds);
 struct PresetQuery {
     QString sql;
+    // A plain selection of calls (no grouping, no ordering): its condition
+    // (without WHERE, empty for every call) reads in pages by ID.
+    bool plain = false;
+    QString condition;
     QVariantList binds;
     // SELECT COUNT(*) FROM (<sql without ORDER BY>) q, with the same binds:
     // a grouped statement counts its groups.

@@ -4,13 +4,14 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/CallColumns.h"
+#include "reports/reports/CallRows.h"
 #include "reports/reports/CoverPages.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
 #include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
+#include "reports/reports/RunCosts.h"
 #include "reports/sites/LookupService.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
@@ -46,7 +47,7 @@ QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
     if (providerMode == 2 && !f.Internal)
         tables << LookupTable::IntCodes;
     if (f.Cost)
-        tables << LookupTable::Costs << LookupTable::CostCount;
+        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
     return tables;
 }
 
@@ -177,13 +178,18 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
-    PreparedStatement calls(connection);
-    if (!calls.run(query.sql, query.binds)) {
+    CallRows calls(connection);
+    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds))) {
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
-    QSqlQuery& rows = calls.query();
-    const CallColumns columns(rows.record());
+
+    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                   RunCosts::storedCostsOf(connection));
+    if (flags.Cost && !costs.start(&error)) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, error);
+    }
 
     RowContext context;
     context.flags = flags;
@@ -199,9 +205,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
                           ? BillingUnit::PerMinute
                           : BillingUnit::PerSecond;
     context.lookups = lookups;
-    context.costCompute = request.costCompute
-                              ? request.costCompute
-                              : std::function<QString()>([] { return readProductValue(QStringLiteral("CostCompute")); });
+    context.costCompute = [&costs] { return costs.setting(); };
+    context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
     const RowBuilder builder(std::move(context));
     const RowFilters filters =
         RowFilters::from(boxes.startDate, boxes.endDate, boxes.timeFrom, boxes.timeTo, flags.Hours,
@@ -217,10 +222,17 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     qint64 total = 0;
     result.rowsBegin = file.position();
     qint64 rowNumber = 1;
-    while (rowNumber <= rowCount && rows.next()) {
+    while (rowNumber <= rowCount) {
+        const std::optional<CallFields> read = calls.next();
+        if (!read)
+            break;
+        const CallFields& call = *read;
         if (progress && (rowNumber % ProgressEvery == 1 || rowNumber == rowCount))
             progress(rowNumber, rowCount, progressText(rowNumber, rowCount));
-        const CallFields call = columns.read(rows);
+        if (flags.Cost && !costs.rowRead(&error)) {
+            file.close();
+            return failed(result, Outcome::QueryFailed, error);
+        }
         if (!filters.keeps(call)) {
             ++rowNumber;
             continue;
@@ -247,11 +259,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     if (progress && rowCount > 0)
         progress(rowCount, rowCount, progressText(rowCount, rowCount));
-    if (rows.lastError().isValid()) {
+    if (calls.failed()) {
         file.close();
-        return failed(result, Outcome::QueryFailed, rows.lastError().text().simplified());
+        return failed(result, Outcome::QueryFailed, calls.lastError());
     }
-    rows.finish();
     snapshot.end();
 
     result.rowsEnd = file.position();

@@ -133,7 +133,9 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
     const QString costCompute = m_context.costCompute ? m_context.costCompute() : QString();
     const LookupService& lookups = *m_context.lookups;
     if (costCompute.isEmpty() || costCompute == QLatin1String("1")) {
-        const std::optional<QString> stored = lookups.storedCost(call.ID.value_or(QString()));
+        const QString id = call.ID.value_or(QString());
+        const std::optional<QString> stored =
+            m_context.storedCost ? m_context.storedCost(id) : lookups.storedCost(id);
         if (!stored)
             return ReportCell::amount(QStringLiteral("0.00"));
         *pence = storedPence(*stored);

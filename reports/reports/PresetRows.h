@@ -51,8 +51,11 @@ struct RowContext {
     std::optional<QString> siteAreaName;   // the provider of the site's own area code
     BillingUnit billing = BillingUnit::PerMinute;
     std::shared_ptr<const LookupService> lookups;
-    // CostCompute as it stands now; read at every row with a Cost cell.
+    // CostCompute as the run has it (RunCosts reads it once per page).
     std::function<QString()> costCompute;
+    // The stored cost of a call (tblcostcount by DataID); the lookups'
+    // CostCount table when unset.
+    std::function<std::optional<QString>(QStringView dataId)> storedCost;
 };
 
 // The cells of one call row, in the order of the column header, and what

@@ -57,5 +57,7 @@ ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilter
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
+    query.plain = !countMode && where.groupBy.isEmpty() && ordering.isEmpty();
+    query.condition = conditions.join(QLatin1String(" AND "));
     return query;
 }

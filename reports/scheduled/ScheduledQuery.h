@@ -29,6 +29,10 @@ struct TaskFilters {
 struct ScheduledQuery {
     QString sql;
     QVariantList binds;
+    // A plain selection of calls (no grouping, no ordering): its condition
+    // (without WHERE, empty for every call) reads in pages by ID.
+    bool plain = false;
+    QString condition;
 
     // The count by destination number: the [Data] Sum switch on and the
     // [Options] Sum exactly "DestNumC".

@@ -14,6 +14,7 @@ RowContext sharedContext(const ScheduledRowContext& context)
     shared.billing = context.billing;
     shared.lookups = context.lookups;
     shared.costCompute = context.costCompute;
+    shared.storedCost = context.storedCost;
     return shared;
 }
 

@@ -39,7 +39,8 @@ struct ScheduledRowContext {
     std::optional<QString> homeProvider;  // the provider of the first site's Area code
     BillingUnit billing = BillingUnit::PerMinute;
     std::shared_ptr<const LookupService> lookups;
-    std::function<QString()> costCompute; // CostCompute now; read for every cost cell
+    std::function<QString()> costCompute; // CostCompute as the run has it
+    std::function<std::optional<QString>(QStringView dataId)> storedCost;   // unset: the lookups' CostCount
 };
 
 // The cells of one call, in the order of the column labels, and the pence

@@ -5,10 +5,11 @@
 #include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/CallColumns.h"
+#include "reports/reports/CallRows.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
+#include "reports/reports/RunCosts.h"
 #include "reports/scheduled/ReportDelivery.h"
 #include "reports/scheduled/ScheduledRows.h"
 #include "reports/scheduled/ScheduledTask.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <utility>
 
 
 namespace {
@@ -51,7 +54,7 @@ QList<LookupTable> tablesFor(const ReportDataFlags& f, int providersMode)
     if (providersMode == 2 && !f.Internal)
         tables << LookupTable::IntCodes;
     if (f.Cost)
-        tables << LookupTable::Costs << LookupTable::CostCount;
+        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
     return tables;
 }
 
@@ -121,18 +124,22 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     file.writeLines(writer->header(scheduledColumnLabels(flags, providersMode)));
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
-    PreparedStatement calls(connection);
-    if (!calls.run(query.sql, query.binds))
+    CallRows calls(connection);
+    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds)))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());
-    QSqlQuery& rows = calls.query();
-    if (!rows.next()) {
-        if (rows.lastError().isValid())
-            return failed(Outcome::DatabaseFailed, rows.lastError().text().simplified());
+    std::optional<CallFields> firstCall = calls.next();
+    if (!firstCall) {
+        if (calls.failed())
+            return failed(Outcome::DatabaseFailed, calls.lastError());
         file.close();
         made.result = ended(Outcome::NoData);
         return made;
     }
-    const CallColumns columns(rows.record());
+
+    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                   RunCosts::storedCostsOf(connection));
+    if (flags.Cost && !costs.start(&error))
+        return failed(Outcome::DatabaseFailed, error);
 
     ScheduledRowContext context;
     context.flags = flags;
@@ -144,26 +151,27 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
             providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
     context.billing = LookupService::computeCostsBillingUnit(request.Billing);
     context.lookups = lookups;
-    context.costCompute = request.costCompute
-                              ? request.costCompute
-                              : std::function<QString()>([] { return readProductValue(QStringLiteral("CostCompute")); });
+    context.costCompute = [&costs] { return costs.setting(); };
+    context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
+    QString costError;
     const ScheduledRowBuilder builder(std::move(context));
     const RowFilters filters =
         scheduledFilters(request.timeFrom, request.timeTo, flags.Hours, request.TimeOpen, request.TimeClosed);
 
-    bool first = true;   // the first call is read already
     const RowTally tally = writeRows(
         builder, filters, definition->top,
         [&]() -> std::optional<CallFields> {
-            if (!first && !rows.next())
+            if (firstCall)   // read already
+                return std::exchange(firstCall, std::nullopt);
+            if (flags.Cost && !costs.rowRead(&costError))
                 return std::nullopt;
-            first = false;
-            return columns.read(rows);
+            return calls.next();
         },
         [&](const ReportRow& cells) { file.writeLine(writer->row(cells)); });
-    if (rows.lastError().isValid())
-        return failed(Outcome::DatabaseFailed, rows.lastError().text().simplified());
-    rows.finish();
+    if (calls.failed())
+        return failed(Outcome::DatabaseFailed, calls.lastError());
+    if (!costError.isEmpty())
+        return failed(Outcome::DatabaseFailed, costError);
 
     made.result.rows = tally.rows;
     made.result.totalPence = tally.pence;

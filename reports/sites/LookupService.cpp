@@ -219,8 +219,22 @@ std::optional<qsizetype> LookupService::prefixRow(const Index& in, LookupTable t
             break;
     }
     std::lock_guard<std::mutex> lock(m_memoLock);
-    m_prefixMemo[question].insert(key, row.value_or(-1));
+    QHash<QString, qsizetype>& answers = m_prefixMemo[question];
+    // A long report meets ever new numbers: the memo starts afresh when
+    // full rather than grow with the calls.
+    if (answers.size() >= MemoLimit)
+        answers.clear();
+    answers.insert(key, row.value_or(-1));
     return row;
+}
+
+qsizetype LookupService::rememberedAnswers() const
+{
+    std::lock_guard<std::mutex> lock(m_memoLock);
+    qsizetype count = 0;
+    for (const auto& [question, answers] : m_prefixMemo)
+        count += answers.size();
+    return count;
 }
 
 std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QStringView number,

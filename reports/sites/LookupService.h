@@ -116,6 +116,11 @@ public:
     std::optional<LookupRow> longestPrefix(LookupTable table, QStringView number,
                                            int minimumCodeLength = 1) const;
 
+    // Most prefix answers remembered a question (a table and a minimum
+    // length); how many are remembered now, over all questions.
+    static constexpr qsizetype MemoLimit = 1 << 16;
+    qsizetype rememberedAnswers() const;
+
     // --- Exact answers ----------------------------------------------------
 
     // The value of the first row whose key equals key (ignoring case and
@@ -198,8 +203,9 @@ private:
     bool m_hasDefault = false;
 
     // Prefix answers remembered per question (table and minimum length) and
-    // normalised number, as a row or -1 for none; guarded by m_memoLock so
-    // a worker and a window may ask at the same time.
+    // normalised number, as a row or -1 for none, at most MemoLimit a
+    // question; guarded by m_memoLock so a worker and a window may ask at
+    // the same time.
     mutable std::mutex m_memoLock;
     mutable std::unordered_map<int, QHash<QString, qsizetype>> m_prefixMemo;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -344,6 +345,85 @@ TEST_P(ScheduledRunDb, ATaskWithoutADefinitionDeliversNothing)
     EXPECT_TRUE(m_stderr.contains("does not name a report definition")) << m_stderr.toStdString();
     EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QDir(unsentFolder()).exists());
+}
+
+// Generated calls over several thousand rows, our own texts: every kind of
+// number, internal and unanswered calls, calls with one, two or no stored cost.
+void fillManyCalls(int count)
+{
+    QRandomGenerator random(31);
+    const char* const starts[] = {"0113", "0161", "07700", "0800", "020", "44", "33", "1", "999", "2", ""};
+    QStringList calls;
+    QStringList costs;
+    for (int i = 0; i < count; ++i) {
+        QString number = QLatin1String(starts[random.bounded(int(std::size(starts)))]);
+        const int length = number.isEmpty() ? 0 : 3 + random.bounded(11);
+        while (number.size() < length)
+            number += QChar(u'0' + random.bounded(10));
+        const int seconds = random.bounded(6) == 0 ? 0 : random.bounded(5400);
+        calls.append(QStringLiteral("('%1/%2/2024', '%3:%4', '%5:%6:%7', '%8', '00%9', '%8', '%10', %11, 0, 0, 0, "
+                                    "%12, 'T%13', '%14', '00%15')")
+                         .arg(1 + random.bounded(28)).arg(1 + random.bounded(12))
+                         .arg(random.bounded(24), 2, 10, QChar('0')).arg(random.bounded(60), 2, 10, QChar('0'))
+                         .arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                         .arg(seconds % 60, 2, 10, QChar('0'))
+                         .arg(2000 + random.bounded(5)).arg(random.bounded(10)).arg(number.left(length))
+                         .arg(random.bounded(9) == 0 ? 1 : 0).arg(random.bounded(2)).arg(random.bounded(30))
+                         .arg(random.bounded(40) == 0 ? "77" : "").arg(1 + random.bounded(2)));
+    }
+    for (qsizetype i = 0; i < calls.size(); i += 500) {
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.execute("INSERT INTO tblphonedata (Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, "
+                               "Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES "
+                               + calls.mid(i, 500).join(", ")))
+            << rs.lastError().toStdString();
+    }
+    Recordset ids(DbConnection);
+    ASSERT_TRUE(ids.open("SELECT ID FROM tblphonedata ORDER BY ID")) << ids.lastError().toStdString();
+    for (int n = 0; !ids.eof(); ids.moveNext(), ++n) {
+        const QString id = ids.field("ID");
+        if (n % 7 == 3)
+            continue;   // no stored cost
+        costs.append(QStringLiteral("('%1', '%2.%3')").arg(id).arg(n % 13).arg(n % 100, 2, 10, QChar('0')));
+        if (n % 11 == 5)
+            costs.append(QStringLiteral("('%1', '9.99')").arg(id));   // a later second cost: never shown
+    }
+    for (qsizetype i = 0; i < costs.size(); i += 500) {
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES " + costs.mid(i, 500).join(", ")))
+            << rs.lastError().toStdString();
+    }
+}
+
+TEST_P(ScheduledRunDb, ManyCallsGiveTheGoldenReports)
+{
+    // More calls than one page of rows, with costs computed and stored: the
+    // same bytes on every server, the calls in the order they were written.
+    run("DELETE FROM tblphonedata");
+    fillManyCalls(5000);
+    m_registry.setProductValue("Providers", "2");   // the shipped carriers and countries
+    QFile definition(QDir(reportsFolder()).filePath("Reports/Standard/STD_Every Call.ovt"));
+    ASSERT_TRUE(definition.open(QIODevice::WriteOnly));
+    definition.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
+                     "NumRings=True\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nForward=True\r\n"
+                     "Account=True\r\nArea=True\r\nSite=True\r\n[Options]\r\nCost=True\r\nTitle=Every Call\r\nTop=0\r\n");
+    definition.close();
+    writeTask("Every", "File", outFolder() + "/", "Every Call");
+    for (const auto& [costCompute, golden] : {std::pair{"0", "many-calls-computed.csv"},
+                                              std::pair{"1", "many-calls-stored.csv"}}) {
+        m_registry.setProductValue("CostCompute", costCompute);
+        const ScheduledRunResult result = runInProcess("Every");
+        ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
+        const QByteArray report = contents(result.deliveredTo);
+        const QString goldenPath = QStringLiteral(ORVANE_FIXTURES "/scheduledreports/") + golden;
+        if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
+            QFile out(goldenPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(report);
+        }
+        EXPECT_TRUE(report == contents(goldenPath)) << golden;
+        QFile::remove(result.deliveredTo);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ScheduledRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -216,6 +216,19 @@ TEST(ProviderPrefixes, MinimumCodeLength)
     EXPECT_FALSE(lookups->hasTable(LookupTable::CommProviders));
 }
 
+TEST(ProviderPrefixes, RememberedAnswersStayBoundedOverALongReport)
+{
+    // A report of millions of calls meets ever new numbers; the answers
+    // remembered stay within the limit and stay right.
+    const auto lookups = LookupService::fromRows({{LookupTable::IntCodes, {{"44", "GBR"}, {"1", "USA/CAN"}}}});
+    for (qint64 n = 0; n < 3 * LookupService::MemoLimit; ++n) {
+        const QString number = QStringLiteral("44%1").arg(n, 9, 10, QChar('0'));
+        ASSERT_EQ(lookups->longestPrefix(LookupTable::IntCodes, number), (LookupRow{"44", "GBR"}));
+    }
+    EXPECT_LE(lookups->rememberedAnswers(), LookupService::MemoLimit);
+    EXPECT_EQ(lookups->longestPrefix(LookupTable::IntCodes, u"1800555"), (LookupRow{"1", "USA/CAN"}));
+}
+
 TEST(ExactAnswers, FirstRowIgnoringCaseAndTrailingBlanks)
 {
     const auto lookups = LookupService::fromRows({

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "bench/BenchServers.h"
+#include "bench/PeakMemory.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+// What a user could run instead of a report: the server's own client
+// exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
+// PostgreSQL, mariadb -B -e on MariaDB), as the server's administrator.
+// Seconds; 0 with error set when the client failed.
+inline double clientExportSeconds(const QString& dbType, const QString& sql, qint64* bytes, QString* error)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("rows.csv"));
+    QStringList arguments = serverClientArguments(dbType);
+    QString program;
+    QString output;
+    if (dbType == "1") {
+        program = QStringLiteral("mariadb");
+        arguments << QStringLiteral("-B") << QStringLiteral("ORVANE") << QStringLiteral("-e") << sql;
+        output = file;
+    } else {
+        program = QStringLiteral("psql");
+        arguments << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-d") << QStringLiteral("orvane")
+                  << QStringLiteral("-c") << QStringLiteral("\\copy (%1) TO '%2' CSV").arg(sql, file);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!runServerClient(dbType, program, arguments, {}, output, error))
+        return 0;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *bytes = QFileInfo(file).size();
+    return seconds;
+}
+
+// One run's figures beside the client's, each printed with its bound.
+struct RunFigures {
+    double seconds = 0;
+    double clientSeconds = 0;
+    double peakMb = 0;
+    double ratio() const { return clientSeconds > 0 ? seconds / clientSeconds : 0; }
+};
+
+constexpr double TimeRatioBound = 3.0;
+constexpr double MemoryGrowthBound = 1.5;
+constexpr double MemoryBoundMb = 150.0;
+
+inline const char* verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
+// "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB".
+inline void printRun(const QString& what, qint64 rows, const char* client, const RunFigures& f)
+{
+    std::printf("%s, %lld rows: %.2f s; %s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB\n",
+                qPrintable(what), rows, f.seconds, client, f.clientSeconds, f.ratio(), TimeRatioBound,
+                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb);
+    std::fflush(stdout);
+}
+
+// The peak memory at the larger size against the smaller one's.
+inline void printMemory(const QString& what, qint64 smallRows, const RunFigures& small, qint64 largeRows,
+                        const RunFigures& large)
+{
+    const double growth = small.peakMb > 0 ? large.peakMb / small.peakMb : 0;
+    std::printf("%s peak memory: %.1f MB at %lld rows, %.1f MB at %lld rows; growth %.2fx (bound <= %.1fx): %s; "
+                "%.1f MB (bound < %.0f MB): %s\n",
+                qPrintable(what), small.peakMb, smallRows, large.peakMb, largeRows, growth, MemoryGrowthBound,
+                verdict(growth <= MemoryGrowthBound), large.peakMb, MemoryBoundMb,
+                verdict(large.peakMb < MemoryBoundMb));
+    std::fflush(stdout);
+}
+
+// Times work() with the peak memory over it.
+template <typename Work>
+RunFigures measureRun(double clientSeconds, Work&& work)
+{
+    RunFigures f;
+    f.clientSeconds = clientSeconds;
+    PeakMemory::reset();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    f.seconds = timer.nsecsElapsed() / 1e9;
+    f.peakMb = PeakMemory::megabytes();
+    return f;
+}

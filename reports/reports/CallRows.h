@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reports/reports/CallColumns.h"
+#include "reports/reports/ReportCells.h"
+#include "shared/PreparedStatement.h"
+#include "shared/RowReader.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+// The calls a report walks, one at a time, in bounded memory where the
+// statement allows: a plain selection of tblphonedata (a condition, no
+// grouping or ordering of its own) is read in pages by ID; any other
+// statement forward only, in its own order.
+//
+//   CallRows calls(connection);
+//   if (!calls.openPaged("Site = ?", {site})) fail(calls.lastError());
+//   while (const std::optional<CallFields> call = calls.next()) use(*call);
+//   if (calls.failed()) fail(calls.lastError());
+class CallRows {
+public:
+    explicit CallRows(const QString& connectionName);
+
+    // The calls that meet condition (empty: every call), in ID order.
+    bool openPaged(const QString& condition, const QVariantList& binds);
+    // The rows of sql, in the order it gives.
+    bool openStatement(const QString& sql, const QVariantList& binds);
+
+    // The next call; nothing after the last one or on a failure.
+    std::optional<CallFields> next();
+
+    bool failed() const { return !m_error.isEmpty(); }
+    QString lastError() const { return m_error; }
+
+private:
+    QString m_connection;
+    QString m_error;
+    std::unique_ptr<RowReader> m_pages;
+    std::unique_ptr<PreparedStatement> m_statement;
+    std::optional<CallColumns> m_columns;
+};

@@ -1,0 +1,49 @@
+#include "reports/reports/RunCosts.h"
+
+#include "shared/modReg.h"
+
+RunCosts::RunCosts(Read read, Load loadStored) : m_read(std::move(read)), m_load(std::move(loadStored)) {}
+
+bool RunCosts::usesStoredCosts() const
+{
+    return m_setting.isEmpty() || m_setting == QLatin1String("1");
+}
+
+bool RunCosts::refresh(QString* error)
+{
+    m_rowsInPage = 0;
+    m_setting = m_read ? m_read() : QString();
+    if (!usesStoredCosts() || m_stored)
+        return true;
+    m_stored = m_load ? m_load(error) : nullptr;
+    return m_stored != nullptr;
+}
+
+bool RunCosts::start(QString* error)
+{
+    return refresh(error);
+}
+
+bool RunCosts::rowRead(QString* error)
+{
+    if (++m_rowsInPage < PageRows)
+        return true;
+    return refresh(error);
+}
+
+std::optional<QString> RunCosts::storedCost(QStringView dataId) const
+{
+    return m_stored ? m_stored->storedCost(dataId) : std::nullopt;
+}
+
+QString RunCosts::readSetting()
+{
+    return readProductValue(QStringLiteral("CostCompute"));
+}
+
+RunCosts::Load RunCosts::storedCostsOf(const QString& connectionName)
+{
+    return [connectionName](QString* error) {
+        return LookupService::load(connectionName, {LookupTable::CostCount}, error);
+    };
+}

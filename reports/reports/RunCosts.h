@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reports/sites/LookupService.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The cost source of one report run. CostCompute ("1" or empty: the costs
+// Compute Costs stored; anything else: computed) is read when the run
+// starts and again once every page of rows, not for every cell: each read
+// looks at the registry files. A change during the run takes effect from
+// the next page. The stored costs (one row per call) are loaded only when
+// the setting first asks for them.
+//
+//   RunCosts costs(readCostCompute, loadStoredCosts);
+//   if (!costs.start(&error)) fail(error);
+//   context.costCompute = [&costs] { return costs.setting(); };
+//   context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
+//   while (next row) { if (!costs.rowRead(&error)) fail(error); ... }
+class RunCosts {
+public:
+    using Read = std::function<QString()>;
+    using Load = std::function<std::shared_ptr<const LookupService>(QString* error)>;
+
+    static constexpr qint64 PageRows = 1000;
+
+    RunCosts(Read read, Load loadStored);
+
+    // The setting at the start, and the stored costs when it uses them.
+    bool start(QString* error);
+    // Counts one row; the setting is read again after every PageRows rows.
+    bool rowRead(QString* error);
+
+    const QString& setting() const { return m_setting; }
+    bool usesStoredCosts() const;
+    // The first stored cost of the call; nothing when it has none.
+    std::optional<QString> storedCost(QStringView dataId) const;
+
+    // The CostCompute value in the registry, as the runs read it.
+    static QString readSetting();
+    // tblcostcount on that connection.
+    static Load storedCostsOf(const QString& connectionName);
+
+private:
+    bool refresh(QString* error);
+
+    Read m_read;
+    Load m_load;
+    QString m_setting;
+    std::shared_ptr<const LookupService> m_stored;
+    qint64 m_rowsInPage = 0;
+};
