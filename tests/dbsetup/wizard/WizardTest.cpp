@@ -10,7 +10,7 @@
 #include "dbsetup/wizard/Form8.h"
 #include "dbsetup/wizard/WizardProgram.h"
 #include "shared/modReg.h"
-#include "support/Screenshot.h"
+#include "support/LayoutCheck.h"
 #include "support/WizardPages.h"
 
 #include <QComboBox>
@@ -260,12 +260,16 @@ TEST_F(Wizard, TheUpgradePageCanLeadToANewInstallation)
 }
 
 // Pictures of every page, for a person to look at (ORVANE_SCREENSHOTS).
+// Each page in each of its looks: every control inside the page and its
+// frame, none over another, no caption cut.
 TEST_F(Wizard, EveryPageCanBeLookedAt)
 {
     const auto shoot = [](QWidget* page, const char* name) {
         page->show();
+        page->activateWindow();
         QCoreApplication::processEvents();
-        saveScreenshot(page, QLatin1String(name));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page)) << name;
+        EXPECT_TRUE(LayoutCheck::soundLayout(page, QLatin1String(name)));
     };
     shoot(Forms::Show<Form3>(), "Form3");
     shoot(Forms::Show<Form4>(), "Form4");
