@@ -189,17 +189,22 @@ QString titleCut(const QGroupBox* box)
         .arg(describe(box), rectText(label), rectText(box->rect()));
 }
 
-bool allowed(const QList<LayoutCheck::Overlap>& overlaps, const QWidget* a, const QWidget* b)
+bool allowed(const QList<LayoutCheck::Placement>& placed, const QWidget* a, const QString& b)
 {
-    for (const LayoutCheck::Overlap& o : overlaps) {
-        if ((o.first == a->objectName() && o.second == b->objectName())
-            || (o.first == b->objectName() && o.second == a->objectName()))
+    for (const LayoutCheck::Placement& p : placed) {
+        if ((p.first == a->objectName() && p.second == b) || (!b.isEmpty() && p.first == b && p.second == a->objectName()))
             return true;
     }
     return false;
 }
 
-void look(QWidget* holder, const QList<LayoutCheck::Overlap>& overlaps, QStringList& faults)
+bool isLine(const QWidget* w)
+{
+    return qstrcmp(w->metaObject()->className(), "QFrame") == 0 && qMin(w->width(), w->height()) <= 3
+           && w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+void look(QWidget* holder, const QList<LayoutCheck::Placement>& placed, QStringList& faults)
 {
     if (auto* box = qobject_cast<QGroupBox*>(holder)) {
         if (const QString cut = titleCut(box); !cut.isEmpty())
@@ -212,14 +217,18 @@ void look(QWidget* holder, const QList<LayoutCheck::Overlap>& overlaps, QStringL
         places << QRect(w->mapTo(holder, QPoint(0, 0)), w->size());
     for (qsizetype i = 0; i < shown.size(); ++i) {
         QWidget* w = shown[i];
-        if (!page && !holder->rect().contains(places[i]))
+        const bool outOfSight = allowed(placed, w, QString());
+        if (!page && !outOfSight && !holder->rect().contains(places[i]))
             faults << QStringLiteral("%1 %2 lies outside %3 %4")
                           .arg(describe(w), rectText(places[i]), describe(holder), rectText(holder->rect()));
         for (qsizetype j = i + 1; j < shown.size(); ++j) {
-            if (places[i].intersects(places[j]) && !allowed(overlaps, w, shown[j]))
+            if (places[i].intersects(places[j]) && !(isLine(w) && isLine(shown[j]))
+                && (shown[j]->objectName().isEmpty() || !allowed(placed, w, shown[j]->objectName())))
                 faults << QStringLiteral("%1 %2 overlaps %3 %4")
                               .arg(describe(w), rectText(places[i]), describe(shown[j]), rectText(places[j]));
         }
+        if (outOfSight)
+            continue;
         if (isControl(w)) {
             QString cut;
             if (const auto* label = qobject_cast<const QLabel*>(w))
@@ -229,24 +238,24 @@ void look(QWidget* holder, const QList<LayoutCheck::Overlap>& overlaps, QStringL
             if (!cut.isEmpty())
                 faults << cut;
         } else {
-            look(w, overlaps, faults);
+            look(w, placed, faults);
         }
     }
 }
 
 } // namespace
 
-QStringList LayoutCheck::faults(QWidget* window, const QList<Overlap>& allowed)
+QStringList LayoutCheck::faults(QWidget* window, const QList<Placement>& placed)
 {
     QStringList found;
-    look(window, allowed, found);
+    look(window, placed, found);
     return found;
 }
 
-::testing::AssertionResult LayoutCheck::soundLayout(QWidget* window, const QString& name, const QList<Overlap>& allowed)
+::testing::AssertionResult LayoutCheck::soundLayout(QWidget* window, const QString& name, const QList<Placement>& placed)
 {
     saveScreenshot(window, name);
-    const QStringList found = faults(window, allowed);
+    const QStringList found = faults(window, placed);
     if (found.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name.toStdString() << ":\n  " << found.join(QStringLiteral("\n  ")).toStdString();

@@ -264,12 +264,12 @@ TEST_F(Wizard, TheUpgradePageCanLeadToANewInstallation)
 // frame, none over another, no caption cut.
 TEST_F(Wizard, EveryPageCanBeLookedAt)
 {
-    const auto shoot = [](QWidget* page, const char* name) {
+    const auto shoot = [](QWidget* page, const char* name, const QList<LayoutCheck::Placement>& placed = {}) {
         page->show();
         page->activateWindow();
         QCoreApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitForWindowActive(page)) << name;
-        EXPECT_TRUE(LayoutCheck::soundLayout(page, QLatin1String(name)));
+        EXPECT_TRUE(LayoutCheck::soundLayout(page, QLatin1String(name), placed));
     };
     shoot(Forms::Show<Form3>(), "Form3");
     shoot(Forms::Show<Form4>(), "Form4");
@@ -293,7 +293,10 @@ TEST_F(Wizard, EveryPageCanBeLookedAt)
     upgrade->setFoundVersion("1.8");
     shoot(upgrade, "Form11");
     upgrade->findChild<QWidget*>("Frame1")->show();
-    shoot(upgrade, "Form11-wait");
+    QList<LayoutCheck::Placement> waiting;
+    for (const char* covered : {"Label1", "Label2", "Label3", "Label4", "Option1", "Option2"})
+        waiting.append({"Frame1", covered, "the wait panel covers the page while the upgrade runs"});
+    shoot(upgrade, "Form11-wait", waiting);
 }
 
 } // namespace
