@@ -3,6 +3,7 @@
 #include "monitor/MonitorArtwork.h"
 #include "monitor/SystemInfo.h"
 #include "monitor/WorkArea.h"
+#include "platform/gui/CaptionFit.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "shared/Version.h"
@@ -56,6 +57,7 @@ frmAbout::frmAbout()
 
     auto* sysInfo = addControl<QPushButton>(this, "cmdSysInfo", QStringLiteral("&System Info..."),
                                             twipsRect(120, 2160, 1245, 345));
+    fitCaption(sysInfo);   // the designed size is a little narrow for the desktop's font
     connect(sysInfo, &QPushButton::clicked, this, [] { StartSysInfo(); });
 
     auto* ok = addControl<QPushButton>(this, "cmdOK", QStringLiteral("OK"), twipsRect(3000, 2160, 1260, 345));

@@ -13,9 +13,11 @@ namespace WindowHeader {
 namespace {
 const QColor Navy(0, 0, 128);
 
+constexpr int BannerWidth = 204;
+
 QPixmap banner()
 {
-    return Artwork::productBanner(204, 54, Qt::white, Navy);
+    return Artwork::productBanner(BannerWidth, 54, Qt::white, Navy);
 }
 
 // A handset tile in the banner's navy.
@@ -67,7 +69,9 @@ QLabel* addTitle(QWidget* window)
     font.setPointSizeF(13.5);
     title->setFont(font);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    title->setGeometry(window->width() - 260, 8, 244, 24);
+    // Right-aligned; in a narrow window it starts after the banner.
+    const int left = qMax(window->width() - 260, BannerWidth + 4);
+    title->setGeometry(left, 8, window->width() - 16 - left, 24);
     Artwork::setTextColour(title, Navy);
     return title;
 }

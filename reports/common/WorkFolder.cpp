@@ -44,6 +44,19 @@ QString baseFolder()
         .filePath(QStringLiteral("orvane"));
 }
 
+// Makes the folders above folder that are missing, each with mode 0700 (as
+// the cache folder's own convention asks). False, with errno set, when one
+// cannot be made.
+bool makeParents(const QString& folder)
+{
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder || QFileInfo::exists(parent))
+        return true;
+    if (!makeParents(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(parent).constData(), 0700) == 0 || errno == EEXIST;
+}
+
 // Run folders are named run-<pid>-<time>-<random>: the pid tells this
 // program's own from another's.
 QString ownPrefix()
@@ -71,6 +84,12 @@ std::optional<QString> WorkFolder::privateFolder(QString* error)
 {
     const QString folder = baseFolder();
     const QByteArray path = QFile::encodeName(folder);
+    // A run from cron has no XDG_RUNTIME_DIR, and a service account may have
+    // no cache folder yet: the missing parents are made for the user alone.
+    if (!makeParents(folder)) {
+        *error = QStringLiteral("The work folder %1 cannot be created: %2").arg(folder, systemError());
+        return std::nullopt;
+    }
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         *error = QStringLiteral("The work folder %1 cannot be created: %2").arg(folder, systemError());
         return std::nullopt;

@@ -18,7 +18,9 @@ class QFile;
 //   if (run && WorkFolder::createFile(page, *run, QStringLiteral("rpt.tmp"), &error)) ...
 namespace WorkFolder {
 
-// The private folder, created when missing and narrowed to mode 0700. Refused
+// The private folder, created when missing (its missing parents too, as
+// for a run from cron on an account without a cache folder) and narrowed
+// to mode 0700. Refused
 // (with the reason) when it is a symbolic link, not a folder, or not the user's.
 std::optional<QString> privateFolder(QString* error);
 

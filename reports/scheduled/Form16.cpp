@@ -419,6 +419,11 @@ void Form16::SaveSchedule()
         showCritical(*refused);
         return;
     }
+    if (const std::optional<QString> refused = ScheduleService::checkSite(task.report, task.site)) {
+        showCritical(*refused);
+        m_text7->setFocus();
+        return;
+    }
     const std::optional<QString> earlierName =
         m_editMode ? std::optional<QString>(currentText(m_list6)) : std::nullopt;
     QString error;

@@ -111,6 +111,13 @@ std::optional<QString> checkSave(const QString& name, bool frequencyChosen, cons
     return std::nullopt;
 }
 
+std::optional<QString> checkSite(const QString& report, const QString& site)
+{
+    if (site.trimmed().isEmpty() && filtersOf(report).site)
+        return NoSiteMessage;
+    return std::nullopt;
+}
+
 bool save(const ScheduledTask& task, Frequency frequency, const std::optional<QString>& earlierName, QString* error)
 {
     const Tasks::Task cron = ScheduledTasks::cronTask(task.name, frequency);

@@ -20,6 +20,8 @@ inline const QString NoReportMessage =
     QStringLiteral("You have not selected a report to be run. Schedule Not Saved!");
 inline const QString BadNameMessage = QStringLiteral(
     "The task name may hold only letters, digits, blanks, \"_\" and \"-\". Schedule Not Saved!");
+inline const QString NoSiteMessage = QStringLiteral(
+    "You have not entered a site. Enter a site's code, or \"ALL\" to select every site. Schedule Not Saved!");
 inline const QString DeleteTitle = QStringLiteral("Delete Report?");
 // The question before a task is deleted.
 QString deleteQuestion(const QString& name);
@@ -54,6 +56,9 @@ Filters filtersOf(const QString& report);
 // The message of the first check of Save Schedule that fails, in order:
 // a name, a frequency, a report, then the name's characters.
 std::optional<QString> checkSave(const QString& name, bool frequencyChosen, const QString& report);
+// The message when the report allows the site filter and site is empty (a
+// task that would select no call); "ALL" selects every site.
+std::optional<QString> checkSite(const QString& report, const QString& site);
 
 // Saves the task: writes its file, creates (or replaces) its cron task
 // and, for an edit that renamed the task, removes the cron task of the

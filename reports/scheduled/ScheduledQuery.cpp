@@ -9,6 +9,21 @@ bool ScheduledQuery::countsByNumber(const PresetDefinition& definition)
     return definition.flags.Sum && definition.sum == QLatin1String("DestNumC");
 }
 
+ScheduledQuery::Filter ScheduledQuery::filterOf(const PresetDefinition& d)
+{
+    if (d.where.trimmed().isEmpty()) {
+        if (d.extensionFilter && d.flags.DestNum)
+            return Filter::Extension;
+        if (d.accountFilter)
+            return Filter::Account;
+        if (d.extensionFilter && d.flags.OrigNum)
+            return Filter::ExtensionAsNumber;
+    } else if (d.extensionFilter) {
+        return Filter::Extension;
+    }
+    return d.siteFilter ? Filter::Site : Filter::None;
+}
+
 ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilters& filters, SqlDialect::Server server)
 {
     ScheduledQuery query;
@@ -18,32 +33,31 @@ ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilter
         conditions.append(QLatin1String(text));
         query.binds << value;
     };
-    const bool allSites = filters.site == QLatin1String("ALL");
 
     const WhereClause where = WhereClause::split(d.where, server);
-    if (d.where.trimmed().isEmpty()) {
-        if (d.extensionFilter && d.flags.DestNum)
-            condition("Extension = ?", filters.extension);
-        else if (d.accountFilter)
-            condition("Account = ?", filters.account);
-        else if (d.extensionFilter && d.flags.OrigNum)
-            condition("DestNum = ?", filters.extension);
-        else if (d.siteFilter && allSites)
+    if (!d.where.trimmed().isEmpty() && !where.condition.isEmpty())
+        conditions.append(QLatin1Char('(') + where.condition + QLatin1Char(')'));
+    switch (filterOf(d)) {
+    case Filter::Extension:
+        condition("Extension = ?", filters.extension);
+        break;
+    case Filter::Account:
+        condition("Account = ?", filters.account);
+        break;
+    case Filter::ExtensionAsNumber:
+        condition("DestNum = ?", filters.extension);
+        break;
+    case Filter::Site:
+        if (filters.site == QLatin1String("ALL"))
             ordering = PresetQuery::siteOrdering(server);
-        else if (d.siteFilter)
+        else
             condition("Site = ?", filters.site);
-    } else {
-        if (!where.condition.isEmpty())
-            conditions.append(QLatin1Char('(') + where.condition + QLatin1Char(')'));
-        if (d.extensionFilter)
-            condition("Extension = ?", filters.extension);
-        else if (d.siteFilter && allSites)
-            ordering = PresetQuery::siteOrdering(server);
-        else if (d.siteFilter)
-            condition("Site = ?", filters.site);
-        if (!where.orderBy.isEmpty())
-            ordering = where.orderBy;
+        break;
+    case Filter::None:
+        break;
     }
+    if (!where.orderBy.isEmpty())
+        ordering = where.orderBy;
 
     const bool countMode = countsByNumber(d);
     QString sql = countMode ? QStringLiteral("SELECT DestNum, COUNT(DestNum) FROM tblphonedata")

@@ -38,6 +38,16 @@ struct ScheduledQuery {
     // [Options] Sum exactly "DestNumC".
     static bool countsByNumber(const PresetDefinition& definition);
 
+    // The one task filter the statement applies.
+    enum class Filter {
+        None,
+        Extension,           // Extension = the task's Extension
+        Account,             // Account = the task's Account
+        ExtensionAsNumber,   // DestNum = the task's Extension
+        Site,                // Site = the task's Site; "ALL" orders by site instead
+    };
+    static Filter filterOf(const PresetDefinition& definition);
+
     static ScheduledQuery build(const PresetDefinition& definition, const TaskFilters& filters,
                                 SqlDialect::Server server);
 };

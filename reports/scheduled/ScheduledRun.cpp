@@ -82,6 +82,12 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         made.result = ended(Outcome::NoDefinition, error);
         return made;
     }
+    // An empty Site would select no call at all: the task is refused instead.
+    if (ScheduledQuery::filterOf(*definition) == ScheduledQuery::Filter::Site
+        && request.filters.site.trimmed().isEmpty()) {
+        made.result = ended(Outcome::NoSite, ScheduledRun::NoSiteMessage);
+        return made;
+    }
     const ReportDataFlags& flags = definition->flags;
     ReportSettings settings;
     settings.Providers = request.Providers;

@@ -41,6 +41,7 @@ struct ScheduledRunResult {
         NoData,           // the query selected no call: nothing is delivered
         NoTask,           // the task file cannot be read
         NoDefinition,     // Report names no readable definition inside Reports/Standard
+        NoSite,           // the report filters by site and the task's Site is empty
         DatabaseFailed,   // the database could not be opened or refused a statement
         FileFailed,       // the work folder or the report file could not be written
         Unsent,           // made, but neither filed nor mailed: kept in Reports/Scheduled/Unsent
@@ -59,6 +60,9 @@ struct ScheduledRunResult {
 namespace ScheduledRun {
 
 inline const QString ReportTitle = QStringLiteral("Scheduled Report");
+inline const QString NoSiteMessage = QStringLiteral(
+    "The task's report selects calls by site, but the task names no site: nothing was run. "
+    "Give the task a site, or \"ALL\" for every site.");
 
 // The definition file that a task's Report value names below the program's
 // Reports folder: only a file directly inside Reports/Standard (no "..", no

@@ -1,4 +1,5 @@
 #include "reports/shell/MainMenuWindow.h"
+#include "platform/gui/CaptionFit.h"
 #include "platform/gui/Controls.h"
 
 #include "reports/backup/Form4.h"
@@ -31,6 +32,10 @@
 #include <QTimer>
 
 namespace {
+
+// The status line's font size, and the Logout button's left edge from the client's right.
+constexpr double StatusPoints = 8.25;
+constexpr int LogoutFromRight = 226;
 
 struct ItemDesign {
     const char* caption;
@@ -130,9 +135,12 @@ void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace
     m_label10 = addControl<QLabel>(this, "Label10", UpdateOutcomes::BeforeCheck.caption);
     QFont statusFont = m_label10->font();
     statusFont.setBold(true);
-    statusFont.setPointSizeF(8.25);
     m_label10->setFont(statusFont);
-    m_label10->setGeometry(statusPlace);
+    // The status line ends before the Logout button, which would hide a long outcome.
+    const int logoutLeft = ClientWidth - LogoutFromRight;
+    m_label10->setGeometry(statusPlace.left(), statusPlace.top(),
+                           qMin(statusPlace.width(), logoutLeft - 8 - statusPlace.left()), statusPlace.height());
+    fitCaption(m_label10, StatusPoints);
     Artwork::setTextColour(m_label10, UpdateOutcomes::BeforeCheck.colour);
     for (QLabel* label : {m_label9, m_label10}) {
         label->setMouseTracking(true);
@@ -140,7 +148,7 @@ void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace
     }
 
     auto* command9 = addControl<QPushButton>(this, "Command9", QStringLiteral("Logout"),
-                                             {ClientWidth - 226, 302, 100, 30}, QStringLiteral("Click here to logout"));
+                                             {logoutLeft, 302, 100, 30}, QStringLiteral("Click here to logout"));
     auto* command8 = addControl<QPushButton>(this, "Command8", QStringLiteral("Exit Reports"),
                                              {ClientWidth - 116, 302, 100, 30}, QStringLiteral("Click here to exit"));
     // The Exit action, below the client area like the item actions.
@@ -227,6 +235,7 @@ void MainMenuWindow::mouseMoveEvent(QMouseEvent* event)
 void MainMenuWindow::showUpdateOutcome(const UpdateOutcome& outcome)
 {
     m_label10->setText(outcome.caption);
+    fitCaption(m_label10, StatusPoints);
     Artwork::setTextColour(m_label10, outcome.colour);
 }
 

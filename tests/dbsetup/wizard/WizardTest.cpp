@@ -10,7 +10,7 @@
 #include "dbsetup/wizard/Form8.h"
 #include "dbsetup/wizard/WizardProgram.h"
 #include "shared/modReg.h"
-#include "support/Screenshot.h"
+#include "support/LayoutCheck.h"
 #include "support/WizardPages.h"
 
 #include <QComboBox>
@@ -260,12 +260,16 @@ TEST_F(Wizard, TheUpgradePageCanLeadToANewInstallation)
 }
 
 // Pictures of every page, for a person to look at (ORVANE_SCREENSHOTS).
+// Each page in each of its looks: every control inside the page and its
+// frame, none over another, no caption cut.
 TEST_F(Wizard, EveryPageCanBeLookedAt)
 {
-    const auto shoot = [](QWidget* page, const char* name) {
+    const auto shoot = [](QWidget* page, const char* name, const QList<LayoutCheck::Placement>& placed = {}) {
         page->show();
+        page->activateWindow();
         QCoreApplication::processEvents();
-        saveScreenshot(page, QLatin1String(name));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page)) << name;
+        EXPECT_TRUE(LayoutCheck::soundLayout(page, QLatin1String(name), placed));
     };
     shoot(Forms::Show<Form3>(), "Form3");
     shoot(Forms::Show<Form4>(), "Form4");
@@ -289,7 +293,10 @@ TEST_F(Wizard, EveryPageCanBeLookedAt)
     upgrade->setFoundVersion("1.8");
     shoot(upgrade, "Form11");
     upgrade->findChild<QWidget*>("Frame1")->show();
-    shoot(upgrade, "Form11-wait");
+    QList<LayoutCheck::Placement> waiting;
+    for (const char* covered : {"Label1", "Label2", "Label3", "Label4", "Option1", "Option2"})
+        waiting.append({"Frame1", covered, "the wait panel covers the page while the upgrade runs"});
+    shoot(upgrade, "Form11-wait", waiting);
 }
 
 } // namespace

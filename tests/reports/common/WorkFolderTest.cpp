@@ -29,6 +29,21 @@ TEST_F(WorkFolderTest, PrivateFolderIsMadeForTheUserOnly)
     EXPECT_EQ(fileMode(m_private), 0700);
 }
 
+// As cron starts a program: no XDG_RUNTIME_DIR, and a home without .cache.
+TEST_F(WorkFolderTest, CacheFolderAndItsParentsAreMadeWhenMissing)
+{
+    QTemporaryDir home;
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv noCache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv homeEnv("HOME", home.path().toUtf8());
+    const QString cache = QDir(home.path()).filePath(".cache");
+    const QString folder = QDir(cache).filePath("orvane");
+    EXPECT_EQ(WorkFolder::privateFolder(&m_error), folder) << m_error.toStdString();
+    EXPECT_EQ(fileMode(cache), 0700);
+    EXPECT_EQ(fileMode(folder), 0700);
+    EXPECT_TRUE(WorkFolder::newRunFolder(&m_error)) << m_error.toStdString();
+}
+
 TEST_F(WorkFolderTest, LinkedOrPlainFilePrivateFolderIsRefused)
 {
     QTemporaryDir elsewhere;

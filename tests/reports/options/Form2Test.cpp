@@ -1,9 +1,9 @@
 #include "reports/options/BackupTask.h"
 #include "reports/options/Form2.h"
 #include "reports/options/ReportColours.h"
+#include "support/LayoutCheck.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
-#include "support/Screenshot.h"
 #include "support/TempRegistry.h"
 
 #include <QCheckBox>
@@ -262,11 +262,12 @@ TEST_F(OptionsWindow, ScreenshotsOfTheEightTabs)
     m_registry.setProductValue("SMTPPort", "25");
     m_installation->writeCollectorFile("COMM.DAT", "LOGIN:,admin\r\nPASSWORD:,secret\r\n");
     Form2* options = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
     auto* tabs = child<QTabWidget>(options, "SSTab1");
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         settle();
-        saveScreenshot(options, QStringLiteral("form2-tab%1").arg(tab));
+        EXPECT_TRUE(LayoutCheck::soundLayout(options, QStringLiteral("form2-tab%1").arg(tab)));
     }
 }
 

@@ -214,6 +214,13 @@ TEST_F(ScheduleWindow, SaveChecksInOrder)
     EXPECT_EQ(save().value(0).text, ScheduleService::NoReportMessage);
     choose(window, "List2", "Account Only");
     EXPECT_EQ(save().value(0).text, ScheduleService::BadNameMessage);
+    // A report that filters by site needs a site; "ALL" is one.
+    box(window, "Text2")->setText("Daily");
+    choose(window, "List2", "Everything");
+    for (const char* empty : {"", "  "}) {
+        box(window, "Text7")->setText(empty);
+        EXPECT_EQ(save().value(0).text, ScheduleService::NoSiteMessage);
+    }
     // A failed check leaves the window editing and writes nothing.
     EXPECT_TRUE(enabled(window, "Command2"));
     EXPECT_FALSE(enabled(window, "List6"));

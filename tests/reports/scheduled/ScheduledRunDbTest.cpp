@@ -7,6 +7,7 @@
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 #include "support/FakePbx.h"
+#include "support/InstalledBuild.h"
 #include "support/ScopedEnv.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempRegistry.h"
@@ -275,6 +276,38 @@ TEST_P(ScheduledRunDb, ProgramFilesTheReportWithoutADisplay)
     EXPECT_EQ(contents(QDir(outFolder()).filePath(today())), report);
 }
 
+// The installed program as cron starts it: a bare environment (no
+// XDG_RUNTIME_DIR, no display) and a home without .cache.
+TEST_P(ScheduledRunDb, InstalledProgramRunFromCronFilesTheReport)
+{
+    const InstalledBuild installed;
+    ASSERT_TRUE(installed.ok()) << installed.error().toStdString();
+    setProgramFolder(installed.path("Reports"));
+    writeTask("Cron", "File", outFolder() + "/", "All Calls");
+    setProgramFolder(reportsFolder());
+    const QTemporaryDir home;
+
+    QProcessEnvironment cron;
+    cron.insert("HOME", home.path());
+    cron.insert("LOGNAME", qEnvironmentVariable("LOGNAME", qEnvironmentVariable("USER", "orvane")));
+    cron.insert("SHELL", "/bin/sh");
+    cron.insert("PATH", "/usr/bin:/bin");
+    cron.insert("ORVANE_REGISTRY", m_registry.folder());
+    QProcess process;
+    process.setProcessEnvironment(cron);
+    process.setWorkingDirectory(home.path());
+    process.start(installed.path("Reports/orvane_reports"),
+                  {installed.path("Reports/Reports/Scheduled/Cron.ovr")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    const QByteArray report = contents(QDir(outFolder()).filePath(today()));
+    EXPECT_TRUE(report.startsWith("Orvane Reports - Scheduled Report\r\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Total Number Of Records: ")) << report.toStdString();
+    EXPECT_FALSE(QDir(unsentFolder()).exists());
+}
+
 TEST_P(ScheduledRunDb, ProgramMailsTheReportToTheFirstSite)
 {
     SmtpTestServer::Options options;
@@ -424,6 +457,16 @@ TEST_P(ScheduledRunDb, ManyCallsGiveTheGoldenReports)
         EXPECT_TRUE(report == contents(goldenPath)) << golden;
         QFile::remove(result.deliveredTo);
     }
+}
+
+// A site filter with no site would select nothing: the run says so and fails.
+TEST_P(ScheduledRunDb, ATaskWithAnEmptySiteEndsWithAMessage)
+{
+    writeTask("NoSite", "File", outFolder(), "Site Calls", "");
+    EXPECT_EQ(runProgram("NoSite"), 4);
+    EXPECT_TRUE(m_stderr.contains(ScheduledRun::NoSiteMessage)) << m_stderr.toStdString();
+    EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(unsentFolder()).exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ScheduledRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
