@@ -89,7 +89,8 @@ TEST_F(MonitorWindows, StartupWritesItsValuesAndOpensTheRealtimeView)
     EXPECT_EQ(m_reg.productValue("Version", "Monitor"), "1.16.0");
     QFile entry(autostartEntry());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().contains("\nExec=" + AutostartEntry::execValue(programPath()).toUtf8() + "\n"));
+    EXPECT_TRUE(entry.readAll().contains(
+        "\nExec=" + AutostartEntry::execValue(programPath(), Registry::childEnvironment()).toUtf8() + "\n"));
     EXPECT_TRUE(shown("Form1"));
     ASSERT_NE(tray(), nullptr);
     EXPECT_FALSE(tray()->isVisible());
