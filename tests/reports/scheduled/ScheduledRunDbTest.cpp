@@ -156,6 +156,16 @@ protected:
                    "Site=True\r\nSum=False\r\n[Options]\r\nSite=True\r\nCost=True\r\nHours=False\r\n"
                    "Title=Site Calls\r\nTop=0\r\n" + where);
     }
+    // Every column of a call, titled "Every Call".
+    void writeEveryColumn(const QString& name, const QByteArray& where = {}) const
+    {
+        QFile file(QDir(reportsFolder()).filePath("Reports/Standard/STD_" + name + ".ovt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
+                   "NumRings=True\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nForward=True\r\n"
+                   "Account=True\r\nArea=True\r\nSite=True\r\n[Options]\r\nCost=True\r\nTitle=Every Call\r\n"
+                   "Top=0\r\n" + where);
+    }
     void writeTask(const QString& name, const QString& output, const QString& location,
                    const QString& report = "Site Calls", const QString& site = "ALL") const
     {
@@ -435,12 +445,7 @@ TEST_P(ScheduledRunDb, ManyCallsGiveTheGoldenReports)
     run("DELETE FROM tblphonedata");
     fillManyCalls(5000);
     m_registry.setProductValue("Providers", "2");   // the shipped carriers and countries
-    QFile definition(QDir(reportsFolder()).filePath("Reports/Standard/STD_Every Call.ovt"));
-    ASSERT_TRUE(definition.open(QIODevice::WriteOnly));
-    definition.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
-                     "NumRings=True\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nForward=True\r\n"
-                     "Account=True\r\nArea=True\r\nSite=True\r\n[Options]\r\nCost=True\r\nTitle=Every Call\r\nTop=0\r\n");
-    definition.close();
+    writeEveryColumn("Every Call");
     writeTask("Every", "File", outFolder() + "/", "Every Call");
     for (const auto& [costCompute, golden] : {std::pair{"0", "many-calls-computed.csv"},
                                               std::pair{"1", "many-calls-stored.csv"}}) {
@@ -467,6 +472,27 @@ TEST_P(ScheduledRunDb, ATaskWithAnEmptySiteEndsWithAMessage)
     EXPECT_TRUE(m_stderr.contains(ScheduledRun::NoSiteMessage)) << m_stderr.toStdString();
     EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QDir(unsentFolder()).exists());
+}
+
+TEST_P(ScheduledRunDb, APagedReadGivesTheReportOfOneStatement)
+{
+    // A plain selection reads in pages by ID; the same calls ordered by ID
+    // in the definition come through one statement. Over several pages, with
+    // stored costs, both reports are the same bytes.
+    run("DELETE FROM tblphonedata");
+    fillManyCalls(12000);
+    m_registry.setProductValue("CostCompute", "1");
+    writeEveryColumn("Paged");
+    writeEveryColumn("Ordered", "Where=ORDER BY ID\r\n");
+    QList<QByteArray> reports;
+    for (const char* report : {"Paged", "Ordered"}) {
+        writeTask(report, "File", outFolder() + "/", report);
+        const ScheduledRunResult result = runInProcess(report);
+        ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
+        EXPECT_EQ(result.rows, 12000);
+        reports.append(contents(result.deliveredTo));
+    }
+    EXPECT_TRUE(reports[0] == reports[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ScheduledRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
