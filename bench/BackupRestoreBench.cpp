@@ -1,10 +1,12 @@
-// The backup of 100,000 call records (the call data group) against the
-// server's own dump of tblphonedata (mariadb-dump / pg_dump), and the
-// restore of that backup into the emptied table against reloading the dump
-// with the server's client (mariadb / psql). tblphonedata is emptied before
-// and after the run.
+// The backup of 100,000 and of 1,000,000 call records (all six tables)
+// against the server's own dump of the same six tables (mariadb-dump /
+// pg_dump), with the backup's peak memory; at 100,000 also the restore of
+// the call data into the emptied table against reloading the dump of it with
+// the server's client (mariadb / psql). tblphonedata is emptied before and
+// after the run.
 #include "bench/BenchApplication.h"
 #include "bench/BenchServers.h"
+#include "bench/PeakMemory.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
 #include "shared/Database.h"
@@ -16,16 +18,26 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
-constexpr int Calls = 100000;
-
-// Call records in the tab-separated text form the bulk load reads.
-QByteArray callsCopy()
+// Peak memory of the backup at 100,000 calls, per server, for the 1,000,000 run.
+std::map<QString, double>& smallPeaks()
 {
+    static std::map<QString, double> peaks;
+    return peaks;
+}
+
+// Call records in the tab-separated text form the bulk load reads, written
+// to path a piece at a time.
+bool writeCallsCopy(const QString& path, int calls)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     QByteArray text;
-    for (int i = 0; i < Calls; ++i) {
+    for (int i = 0; i < calls; ++i) {
         const QStringList values = {
             QStringLiteral("%1/07/2025").arg(1 + i % 28, 2, 10, QChar('0')),
             QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
@@ -38,8 +50,13 @@ QByteArray callsCopy()
         for (const QString& value : values)
             fields.append(copyText(value));
         text += fields.join('\t').toUtf8() + '\n';
+        if (text.size() > (1 << 20) || i == calls - 1) {
+            if (file.write(text) != text.size())
+                return false;
+            text.clear();
+        }
     }
-    return text;
+    return true;
 }
 
 int callCount()
@@ -58,7 +75,7 @@ double rate(int rows, qint64 nanoseconds)
     return nanoseconds > 0 ? rows / (nanoseconds / 1e9) : 0;
 }
 
-// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
+// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL; state.range(1) the calls.
 void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
 {
     ensureBenchApplication();
@@ -83,11 +100,26 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
     const QString copyFile = work.filePath("calls.copy");
     const QString backupFile = work.filePath("calls.ovb");
     const QString dumpFile = work.filePath("calls.sql");
-    writeFile(copyFile, callsCopy());
+    const int calls = int(state.range(1));
+    const bool withRestore = calls <= 100000;
+    if (!writeCallsCopy(copyFile, calls)) {
+        state.SkipWithError("the calls file cannot be written");
+        return;
+    }
     const QStringList client = serverClientArguments(dbType);
-    const QStringList dumpArguments = maria
+    QStringList sixTables;
+    for (const Backup::Table& table : Backup::tables())
+        sixTables.append(table.name);
+    QStringList pgTables;
+    for (const QString& table : sixTables)
+        pgTables += QStringList{"-t", table};
+    const QStringList dumpArguments = maria ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE"} + sixTables
+                                            : client + QStringList{"--data-only"} + pgTables + QStringList{"orvane"};
+    const QStringList callsDumpArguments = maria
         ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE", "tblphonedata"}
         : client + QStringList{"--data-only", "-t", "tblphonedata", "orvane"};
+    const QString callsBackupFile = work.filePath("calls-only.ovb");
+    const QString callsDumpFile = work.filePath("calls-only.sql");
     const QStringList reloadArguments = maria ? client + QStringList{"ORVANE"}
                                               : client + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
 
@@ -99,10 +131,13 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         }
         const int rows = callCount();
 
+        PeakMemory::reset();
+        const double before = PeakMemory::megabytes();
         QElapsedTimer timer;
         timer.start();
-        const Backup::Outcome backup = Backup::writeBackup(backupFile, {true, false, false}, DbConnection);
+        const Backup::Outcome backup = Backup::writeBackup(backupFile, Backup::Groups::all(), DbConnection);
         const qint64 backupNs = timer.nsecsElapsed();
+        const double peak = PeakMemory::megabytes();
         timer.restart();
         const bool dumped = runServerClient(dbType, dumpTool, dumpArguments, {}, dumpFile, &error);
         const qint64 dumpNs = timer.nsecsElapsed();
@@ -110,15 +145,40 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
             state.SkipWithError(qPrintable(backup.written ? error : backup.error));
             break;
         }
+        ratios[0] = rate(rows, backupNs) / rate(rows, dumpNs);
+        std::printf("%s backup of the six tables, %d calls: %.2f s = %.0f rows/s; %s of the six tables: %.2f s = "
+                    "%.0f rows/s; ratio %.3f (aim >= 0.25)\n",
+                    server, rows, backupNs / 1e9, rate(rows, backupNs), dumpTool, dumpNs / 1e9, rate(rows, dumpNs),
+                    ratios[0]);
+        std::printf("%s backup peak memory at %d calls: %.1f MB (%.1f MB before it) (aim < 150 MB)\n", server, rows,
+                    peak, before);
+        if (withRestore) {
+            smallPeaks()[dbType] = peak;
+        } else if (smallPeaks().count(dbType)) {
+            std::printf("%s backup peak memory at %d calls / at 100,000: %.2f (aim <= 1.5)\n", server, rows,
+                        peak / smallPeaks()[dbType]);
+        }
+        std::fflush(stdout);
+        state.counters["backup_ratio"] = ratios[0];
+        state.counters["backup_peak_mb"] = peak;
+        if (!withRestore)
+            continue;
+
+        // The restore of the call data alone, against reloading a dump of it.
+        if (!Backup::writeBackup(callsBackupFile, {true, false, false}, DbConnection).written
+            || !runServerClient(dbType, dumpTool, callsDumpArguments, {}, callsDumpFile, &error)) {
+            state.SkipWithError("the call data could not be backed up for the restore");
+            break;
+        }
 
         emptyCalls();
         timer.restart();
-        const Backup::RestoreSummary restored = Backup::restore(backupFile, {true, false, false}, DbConnection);
+        const Backup::RestoreSummary restored = Backup::restore(callsBackupFile, {true, false, false}, DbConnection);
         const qint64 restoreNs = timer.nsecsElapsed();
         const int restoredRows = callCount();
         emptyCalls();
         timer.restart();
-        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, dumpFile, {}, &error);
+        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, callsDumpFile, {}, &error);
         const qint64 reloadNs = timer.nsecsElapsed();
         const int reloadedRows = callCount();
         if (!restored.clean() || !reloaded) {
@@ -126,27 +186,24 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
             break;
         }
 
-        ratios[0] = rate(rows, backupNs) / rate(rows, dumpNs);
         ratios[1] = rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs);
-        std::printf("%s backup: %d rows in %.2f s = %.0f rows/s; %s: %.2f s = %.0f rows/s; ratio %.3f (aim >= 0.25)\n",
-                    server, rows, backupNs / 1e9, rate(rows, backupNs), dumpTool, dumpNs / 1e9, rate(rows, dumpNs),
-                    ratios[0]);
+        state.counters["restore_ratio"] = ratios[1];
         std::printf("%s restore: %d rows in %.2f s = %.0f rows/s; %s reload: %d rows in %.2f s = %.0f rows/s; "
                     "ratio %.3f (aim >= 0.10)\n",
                     server, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs), reloadTool, reloadedRows,
                     reloadNs / 1e9, rate(reloadedRows, reloadNs), ratios[1]);
         std::fflush(stdout);
     }
-    state.counters["backup_ratio"] = ratios[0];
-    state.counters["restore_ratio"] = ratios[1];
     emptyCalls();
     CloseDatabase();
 }
 
 BENCHMARK(BM_BackupAndRestoreAgainstDumpTools)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
+    ->ArgNames({"DBType", "Calls"})
+    ->Args({1, 100000})
+    ->Args({1, 1000000})
+    ->Args({3, 100000})
+    ->Args({3, 1000000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

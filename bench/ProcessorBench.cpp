@@ -1,14 +1,17 @@
-// The processor's parse of 100,000 Mitel 3300 raw rows of one site, against a
-// bare bulk load of the same call records into tblphonedata by the server's
-// own client: psql's \copy on PostgreSQL, LOAD DATA LOCAL INFILE on MariaDB.
+// The processor's parse of 100,000 and of 1,000,000 Mitel 3300 raw rows of
+// one site, against a bare bulk load of the same call records into
+// tblphonedata by the server's own client: psql's \copy on PostgreSQL, LOAD
+// DATA LOCAL INFILE on MariaDB; with the processor's peak memory.
 #include "bench/BenchApplication.h"
 #include "bench/BulkLoad.h"
+#include "bench/PeakMemory.h"
 #include "loaders/CallRecord.h"
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Registry.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/RowReader.h"
 #include "shared/SqlDialect.h"
 #include "shared/modReg.h"
 
@@ -19,17 +22,37 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
 const QString BenchSite = QStringLiteral("049");
-constexpr int RawRows = 100000;
+
+// Peak memory of the processor at 100,000 rows, per server, for the 1,000,000 run.
+std::map<QString, double>& smallPeaks()
+{
+    static std::map<QString, double> peaks;
+    return peaks;
+}
+
+// Appends text to file once it holds a good piece, and at the end.
+bool writePiece(QFile& file, QByteArray& text, bool last)
+{
+    if (text.size() < (1 << 20) && !last)
+        return true;
+    const bool written = file.write(text) == text.size();
+    text.clear();
+    return written;
+}
 
 // Raw rows as the collector stores them: varied lines of every kind.
-QByteArray rawRowsCopy()
+bool writeRawRowsCopy(const QString& path, int rawRows)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     QByteArray text;
-    for (int i = 0; i < RawRows; ++i) {
+    for (int i = 0; i < rawRows; ++i) {
         const QString time = QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
         QString line = QStringLiteral("07/24 %1  00:%2:15 %3 ").arg(time).arg(i % 60, 2, 10, QChar('0')).arg(2000 + i % 300);
         if (i % 10 == 0)
@@ -39,22 +62,31 @@ QByteArray rawRowsCopy()
         else
             line += QStringLiteral(" 003 %1 01132 IS    %2").arg(5550000 + i).arg(1000 + i % 9000);
         text += copyText(line + "\r\r\n").toUtf8() + '\t' + BenchSite.toUtf8() + "\t2025-07-24 10:00:00\n";
+        if (!writePiece(file, text, i == rawRows - 1))
+            return false;
     }
-    return text;
+    return true;
 }
 
-QByteArray callsCopy(const QString& connection)
+// The calls the processor stored, in the bulk load's form; the number written.
+int writeCallsCopy(const QString& connection, const QStringList& columns, const QString& path)
 {
-    Recordset rs(connection);
-    rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {BenchSite});
+    QFile file(path);
+    RowReader rows(connection);
+    if (!file.open(QIODevice::WriteOnly) || !rows.open({columns, "tblphonedata", "Site = ?", {BenchSite}, {"ID"}}))
+        return -1;
     QByteArray text;
-    for (; !rs.eof(); rs.moveNext()) {
+    int count = 0;
+    while (rows.next()) {
         QStringList values;
-        for (const QString& column : callColumns())
-            values.append(copyText(rs.field(column)));
+        for (int i = 0; i < rows.columnCount(); ++i)
+            values.append(rows.isNull(i) ? QStringLiteral("\\N") : copyText(rows.string(i)));
         text += values.join('\t').toUtf8() + '\n';
+        ++count;
+        if (!writePiece(file, text, false))
+            return -1;
     }
-    return text;
+    return !rows.failed() && writePiece(file, text, true) ? count : -1;
 }
 
 void clean(const QString& connection)
@@ -70,7 +102,7 @@ double seconds(qint64 nanoseconds)
     return nanoseconds / 1e9;
 }
 
-// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
+// state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL; state.range(1) the raw rows.
 void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
 {
     ensureBenchApplication();
@@ -90,7 +122,11 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
     clean(DbConnection);
     const QString rawFile = work.filePath("raw.copy");
     const QString callsFile = work.filePath("calls.copy");
-    writeFile(rawFile, rawRowsCopy());
+    const int rawRows = int(state.range(1));
+    if (!writeRawRowsCopy(rawFile, rawRows)) {
+        state.SkipWithError("the raw rows file cannot be written");
+        return;
+    }
     QStringList columnNames;
     for (const QString& column : callColumns())
         columnNames.append(dialect->name(column));
@@ -106,6 +142,7 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
         }
         state.ResumeTiming();
 
+        PeakMemory::reset();
         QElapsedTimer timer;
         timer.start();
         SiteSettings site;
@@ -116,15 +153,14 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
         ParseLoop loop(DbConnection, *parser, site);
         const bool parsed = loop.run();
         const qint64 processorNs = timer.nsecsElapsed();
+        const double peak = PeakMemory::megabytes();
         if (!parsed) {
             state.SkipWithError(qPrintable(loop.error()));
             break;
         }
 
         state.PauseTiming();
-        const QByteArray calls = callsCopy(DbConnection);
-        const int callCount = int(calls.count('\n'));
-        writeFile(callsFile, calls);
+        const int callCount = writeCallsCopy(DbConnection, columnNames, callsFile);
         Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
         timer.restart();
         if (!bulkLoad(dbType, "tblphonedata", columns, callsFile, &error)) {
@@ -132,17 +168,24 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
             break;
         }
         const double loadSeconds = timer.nsecsElapsed() / 1e9;
-        processorRate = RawRows / seconds(processorNs);
+        processorRate = rawRows / seconds(processorNs);
         loadRate = callCount / loadSeconds;
         const LoadTimes& t = loop.times();
-        std::printf("%s processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", server, RawRows,
+        std::printf("%s processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", server, rawRows,
                     loop.calls(), loop.rejected(), seconds(processorNs), processorRate);
         std::printf("  fetch %.2f s, parse %.2f s, insert %.2f s, delete %.2f s, commit %.2f s, other %.2f s\n",
                     seconds(t.fetch), seconds(t.parse), seconds(t.insert), seconds(t.remove), seconds(t.commit),
                     seconds(processorNs - t.fetch - t.parse - t.insert - t.remove - t.commit));
         std::printf("%s bare %s: %d call records in %.2f s = %.0f rows/s\n", server, baseline, callCount, loadSeconds,
                     loadRate);
-        std::printf("%s processor / %s = %.3f\n", server, baseline, processorRate / loadRate);
+        std::printf("%s processor / %s at %d rows = %.3f (aim >= 0.4 at 1,000,000)\n", server, baseline, rawRows,
+                    processorRate / loadRate);
+        std::printf("%s processor peak memory at %d rows: %.1f MB (aim < 150 MB)\n", server, rawRows, peak);
+        if (rawRows <= 100000)
+            smallPeaks()[dbType] = peak;
+        else if (smallPeaks().count(dbType))
+            std::printf("%s processor peak memory at %d rows / at 100,000: %.2f (aim <= 1.5)\n", server, rawRows,
+                        peak / smallPeaks()[dbType]);
         std::fflush(stdout);
         clean(DbConnection);
         state.ResumeTiming();
@@ -155,9 +198,11 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_ProcessorAgainstBulkLoad)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
+    ->ArgNames({"DBType", "RawRows"})
+    ->Args({1, 100000})
+    ->Args({1, 1000000})
+    ->Args({3, 100000})
+    ->Args({3, 1000000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

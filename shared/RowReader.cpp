@@ -23,7 +23,7 @@ constexpr int InlineChars = 4096;
 // Characters reserved for a value that is not text (numbers, dates).
 constexpr int OtherChars = 64;
 // Bytes of column arrays a page may take, and the most rows it holds.
-constexpr qint64 PageBytes = 16 * 1024 * 1024;
+constexpr qint64 PageBytes = 32 * 1024 * 1024;
 constexpr int DefaultMostRows = 5000;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
@@ -145,16 +145,17 @@ struct Statement {
     }
 };
 
-// The ODBC handle of an open Qt connection, and whether Qt reads its texts
-// wide (UTF-16) or as UTF-8 bytes (a driver without wide characters, such
-// as PostgreSQL's ANSI driver).
-SQLHDBC connectionHandle(const QString& name, bool* wide)
+// The ODBC handle of an open Qt connection, and whether its texts are read
+// wide (UTF-16) or as UTF-8 bytes: bytes from a driver without wide
+// characters (PostgreSQL's ANSI driver), and from MariaDB's, which hands
+// over UTF-8 as stored but converts each wide value through iconv.
+SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& dialect, bool* wide)
 {
     const QSqlDatabase db = QSqlDatabase::database(name, false);
     const QSqlDriver* driver = db.driver();
     if (!db.isOpen() || !driver || qstrcmp(driver->metaObject()->className(), "QODBCDriver") != 0)
         return SQL_NULL_HDBC;
-    *wide = driver->hasFeature(QSqlDriver::Unicode);
+    *wide = driver->hasFeature(QSqlDriver::Unicode) && dialect && dialect->server() != SqlDialect::Server::MySql;
     const QVariant handle = driver->handle();
     if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(SQLHANDLE))
         return SQL_NULL_HDBC;
@@ -216,25 +217,37 @@ struct RowReader::Page {
 
     // Rows after the last one read: "k1 > ?", or for several keys
     // "(k1 > ?) OR (k1 = ? AND k2 > ?) ...", which every server can seek on.
+    // A whole-number key stands in the text as its digits (it came from the
+    // server as a number), so a read without values of its own needs no
+    // parameters, and its pages go by the servers' simple query protocol.
     QString afterKeys() const
     {
+        const auto key = [this](qsizetype k, const char* comparison) {
+            const QVariant& value = lastKeys.at(k);
+            return select.keys.at(k) + QLatin1String(comparison)
+                + (value.metaType().id() == QMetaType::LongLong ? QString::number(value.toLongLong())
+                                                                 : QStringLiteral("?"));
+        };
         QStringList alternatives;
         for (qsizetype i = 0; i < select.keys.size(); ++i) {
             QStringList parts;
             for (qsizetype j = 0; j < i; ++j)
-                parts.append(select.keys.at(j) + QStringLiteral(" = ?"));
-            parts.append(select.keys.at(i) + QStringLiteral(" > ?"));
+                parts.append(key(j, " = "));
+            parts.append(key(i, " > "));
             alternatives.append(QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
         }
         return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
 
+    // The values of the placeholders afterKeys() leaves.
     QVariantList afterKeyValues() const
     {
         QVariantList values;
         for (qsizetype i = 0; i < lastKeys.size(); ++i) {
-            for (qsizetype j = 0; j <= i; ++j)
-                values.append(lastKeys.at(j));
+            for (qsizetype j = 0; j <= i; ++j) {
+                if (lastKeys.at(j).metaType().id() != QMetaType::LongLong)
+                    values.append(lastKeys.at(j));
+            }
         }
         return values;
     }
@@ -453,8 +466,8 @@ bool RowReader::open(const PagedSelect& select)
     p.current = -1;
     p.lastPage = false;
     p.lastKeys.clear();
-    p.connection = connectionHandle(m_connection, &p.wide);
     p.dialect = Database::dialect(m_connection);
+    p.connection = connectionHandle(m_connection, p.dialect, &p.wide);
     if (p.connection == SQL_NULL_HDBC || !p.dialect)
         return fail(QStringLiteral("The database connection is not open."));
     if (select.columns.isEmpty())

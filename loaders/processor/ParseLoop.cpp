@@ -1,14 +1,14 @@
 #include "loaders/processor/ParseLoop.h"
 
 #include "loaders/CallStore.h"
+#include "loaders/processor/CaptureTimes.h"
 #include "platform/Clock.h"
 #include "shared/Database.h"
-#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/RowReader.h"
 #include "shared/SqlDialect.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& site)
 {
@@ -71,33 +71,31 @@ bool ParseLoop::run()
         return true;
     const qint64 lastId = last.value(QStringLiteral("LastID")).toLongLong();
 
-    // Every row of the page is the site's, so its SiteID is the site number.
-    // MySQL's driver converts each text it hands over; the line is taken as
-    // its UTF-8 bytes instead, which costs far less for many rows.
-    const bool mySql = dialect->server() == SqlDialect::Server::MySql;
-    const QString data = mySql ? QStringLiteral("CAST(Data AS BINARY)") : QStringLiteral("Data");
-    const QString pageSql = dialect->selectFirst(
-        m_batchRows, QStringLiteral("ID, %1, Captured FROM tblrawdata WHERE SiteID = ? AND ID > ? AND ID <= ?"
-                                    " ORDER BY ID").arg(data));
-    PreparedStatement page(m_connection);
-    if (!page.prepare(pageSql))
-        return fail(page.lastError(), page.lastErrorCode());
-    CallStore store(m_connection, *dialect);
-    QList<RawRow> rows;
-    qint64 after = 0;
+    // Every row read is the site's, so its SiteID is the site number. The
+    // capture time comes as the server's text and its zone is worked out
+    // once per stretch of the same offset.
+    RowReader page(m_connection);
     QElapsedTimer timer;
+    timer.start();
+    if (!page.open({{QStringLiteral("ID"), QStringLiteral("Data"), QStringLiteral("Captured")},
+                    QStringLiteral("tblrawdata"),
+                    QStringLiteral("SiteID = ? AND ID <= ?"),
+                    {m_site.site, lastId},
+                    {QStringLiteral("ID")}}))
+        return fail(page.lastError());
+    m_times.fetch += timer.nsecsElapsed();
+    CallStore store(m_connection, *dialect);
+    CaptureTimes captureTimes;
+    QList<RawRow> rows;
     for (;;) {
         timer.start();
-        if (!page.execute({m_site.site, after, lastId}))
-            return fail(page.lastError(), page.lastErrorCode());
         rows.clear();
-        QSqlQuery& query = page.query();
-        while (query.next())
-            rows.append({query.value(0).toLongLong(),
-                         mySql ? QString::fromUtf8(query.value(1).toByteArray()) : query.value(1).toString(),
-                         m_site.site, query.value(2).toDateTime()});
-        query.finish();
+        while (rows.size() < m_batchRows && page.next())
+            rows.append({page.integer(0), page.string(1), m_site.site,
+                         page.isNull(2) ? QDateTime() : captureTimes.fromText(page.text(2))});
         m_times.fetch += timer.nsecsElapsed();
+        if (page.failed())
+            return fail(page.lastError());
         if (rows.isEmpty())
             break;
 
@@ -114,7 +112,6 @@ bool ParseLoop::run()
             }
             store.addHandled(row.ID);
         }
-        after = rows.last().ID;
         m_times.parse += timer.nsecsElapsed();
         if (!store.commit()) {
             addStoreTimes(store.times());

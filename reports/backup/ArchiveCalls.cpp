@@ -6,6 +6,7 @@
 #include "shared/CallFieldNames.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
+#include "shared/RowReader.h"
 #include "zip/ZipCheck.h"
 #include "zip/modVBZip.h"
 
@@ -178,19 +179,19 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
     } restart{this, &outcome};
     step(Step::CollectorStopped);
 
-    QList<CallRow> rows;
+    RowReader rows(m_connection);
+    qint64 total = 0;
     QString error;
-    if (!readCalls(&rows, &error)) {
+    if (!readCalls(&rows, &total, &error)) {
         outcome.failure = QStringLiteral("The call data could not be read: %1").arg(error);
         return outcome;
     }
-    outcome.rowsRead = rows.size();
-    if (rows.isEmpty())
+    if (total == 0)
         return outcome;
     if (m_choices.destination == ArchiveDestination::ToFile)
-        toFile(rows, progress, &outcome);
+        toFile(rows, total, progress, &outcome);
     else
-        toDatabase(rows, progress, &outcome);
+        toDatabase(rows, total, progress, &outcome);
     return outcome;
 }
 
@@ -206,25 +207,36 @@ void ArchiveCalls::step(Step at) const
         m_stepHook(at);
 }
 
-bool ArchiveCalls::readCalls(QList<CallRow>* rows, QString* error)
+bool ArchiveCalls::readCalls(RowReader* rows, qint64* total, QString* error)
 {
-    PreparedStatement select(m_connection);
-    if (!select.run(QStringLiteral("SELECT %1, %2 FROM tblphonedata ORDER BY %1")
-                        .arg(column(QStringLiteral("ID")), column(QStringLiteral("Date"))))) {
-        *error = select.lastError();
+    PreparedStatement count(m_connection);
+    if (!count.run(QStringLiteral("SELECT COUNT(*) FROM tblphonedata")) || !count.query().next()) {
+        *error = count.lastError();
         return false;
     }
-    QSqlQuery& query = select.query();
-    while (query.next())
-        rows->append({query.value(0).toLongLong(), query.value(1).toString()});
-    if (query.lastError().isValid()) {
-        *error = query.lastError().text();
+    *total = count.query().value(0).toLongLong();
+    count.query().finish();
+    const QString id = column(QStringLiteral("ID"));
+    if (!rows->open({{id, column(QStringLiteral("Date"))}, QStringLiteral("tblphonedata"), {}, {}, {id}})) {
+        *error = rows->lastError();
         return false;
     }
     return true;
 }
 
-void ArchiveCalls::toDatabase(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome)
+bool ArchiveCalls::nextCall(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
+{
+    if (!rows.next()) {
+        if (rows.failed())
+            outcome->failure = QStringLiteral("The call data could not be read: %1").arg(rows.lastError());
+        return false;
+    }
+    ++outcome->rowsRead;
+    progress(outcome->rowsRead, qMax(total, outcome->rowsRead));
+    return true;
+}
+
+void ArchiveCalls::toDatabase(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
 {
     QList<qint64> batch;
     const auto flush = [&] {
@@ -240,15 +252,15 @@ void ArchiveCalls::toDatabase(const QList<CallRow>& rows, const Progress& progre
         step(Step::BatchMoved);
         return true;
     };
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        progress(i + 1, rows.size());
-        if (!isInPeriod(rows.at(i).date, m_choices.period))
+    while (nextCall(rows, total, progress, outcome)) {
+        if (!isInPeriod(rows.string(1), m_choices.period))
             continue;
-        batch.append(rows.at(i).id);
+        batch.append(rows.integer(0));
         if (batch.size() == BatchSize && !flush())
             return;
     }
-    flush();
+    if (!outcome->failed())
+        flush();
 }
 
 // Copies the calls into tblarchive and deletes them in one transaction; the
@@ -290,7 +302,7 @@ bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
     return true;
 }
 
-void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome)
+void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
 {
     QString error;
     const std::optional<QString> runFolder = WorkFolder::newRunFolder(&error);
@@ -321,17 +333,18 @@ void ArchiveCalls::toFile(const QList<CallRow>& rows, const Progress& progress, 
 
     QList<qint64> batch;
     QList<qint64> written;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        progress(i + 1, rows.size());
-        if (!isInPeriod(rows.at(i).date, m_choices.period))
+    while (nextCall(rows, total, progress, outcome)) {
+        if (!isInPeriod(rows.string(1), m_choices.period))
             continue;
-        batch.append(rows.at(i).id);
+        batch.append(rows.integer(0));
         if (batch.size() == BatchSize) {
             if (!writeLines(batch, file, &packed, &written, &error))
                 return fail(error);
             batch.clear();
         }
     }
+    if (outcome->failed())
+        return;
     if (!writeLines(batch, file, &packed, &written, &error))
         return fail(error);
     if (!file.flush()) {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class RowReader;
+
 class QFile;
 
 // The period a run archives: one year, or a range of months ("MM/yyyy").
@@ -131,14 +133,16 @@ public:
     ArchiveOutcome run(const QString& connectionName, const Progress& progress);
 
 private:
-    struct CallRow {
-        qint64 id = 0;
-        QString date;
-    };
-
-    bool readCalls(QList<CallRow>* rows, QString* error);
-    void toDatabase(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
-    void toFile(const QList<CallRow>& rows, const Progress& progress, ArchiveOutcome* outcome);
+    // The calls' ID and Date, read in pages of their IDs as the run walks
+    // them (the run may move or delete the rows already read); total is
+    // their number when the run began.
+    bool readCalls(RowReader* rows, qint64* total, QString* error);
+    // The next call of the walk, its position and the total kept for the
+    // progress; false at the end, or with outcome's failure set when the
+    // read fails.
+    bool nextCall(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
+    void toDatabase(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
+    void toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
     bool moveBatch(const QList<qint64>& ids, QString* error);
     bool writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
                     QString* error);

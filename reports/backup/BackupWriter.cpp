@@ -4,6 +4,7 @@
 #include "platform/RestrictedFile.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
+#include "shared/RowReader.h"
 
 #include <QDir>
 #include <QMap>
@@ -16,12 +17,50 @@ namespace {
 // Keys named per table in a message about lossy rows; the rest are counted.
 constexpr int KeysNamedPerTable = 10;
 
-QString selectList(const Table& table, const SqlDialect& dialect)
+// Bytes gathered before they are written to the file.
+constexpr qsizetype FlushBytes = 1024 * 1024;
+
+// The columns read: the key, then the columns written.
+QStringList selectList(const Table& table, const SqlDialect& dialect)
 {
     QStringList names{dialect.name(table.key)};
     for (const QString& column : table.columns)
         names.append(dialect.name(column));
-    return names.join(QStringLiteral(", "));
+    return names;
+}
+
+// A raw row's Data without the line end its record was stored with.
+QStringView withoutLineEnd(QStringView data)
+{
+    qsizetype end = data.size();
+    while (end > 0 && (data.at(end - 1) == QLatin1Char('\r') || data.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    return data.left(end);
+}
+
+// Appends a value as literal() writes it, straight in the file's bytes;
+// false when a character has no ANSI byte (a "?" stands for it).
+bool appendLiteral(QByteArray& out, QStringView value)
+{
+    bool encodable = true;
+    out += '\'';
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += char(u);
+            if (u == u'\'')
+                out += '\'';
+            continue;
+        }
+        int byte = Ansi::code(c);
+        if (byte < 0) {
+            byte = '?';
+            encodable = false;
+        }
+        out += char(byte);
+    }
+    out += '\'';
+    return encodable;
 }
 
 } // namespace
@@ -53,8 +92,9 @@ const QList<Table>& tables()
          {"Date", "Time", "Duration", "Extension", "NumRings", "OrigNum", "DestNum", "Internal",
           "Error", "Supervision", "Speedcall", "Forward", "Trunk", "Account", "Site"},
          {"Internal", "Error", "Supervision", "Speedcall", "Forward"},
-         QStringLiteral("ID")},
-        {QStringLiteral("tblrawdata"), {"Data", "SiteID"}, {}, QStringLiteral("ID")},
+         QStringLiteral("ID"),
+         true},
+        {QStringLiteral("tblrawdata"), {"Data", "SiteID"}, {}, QStringLiteral("ID"), true},
         {QStringLiteral("tblextensions"), {"ExtensionNo", "Name"}, {}, QStringLiteral("ExtensionNo")},
         {QStringLiteral("tblphonesystem"),
          {"SystemID", "Manafacturer", "Model", "IP", "Port", "Username", "Password", "VMNumber"},
@@ -91,10 +131,7 @@ QString literal(const QString& value)
 
 QString rawDataValue(const QString& data)
 {
-    qsizetype end = data.size();
-    while (end > 0 && (data.at(end - 1) == QLatin1Char('\r') || data.at(end - 1) == QLatin1Char('\n')))
-        --end;
-    return data.left(end);
+    return withoutLineEnd(data).toString();
 }
 
 QString line(const Table& table, const QStringList& values)
@@ -154,33 +191,45 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     const qint64 rowCount = count.query().value(0).toLongLong();
     count.query().finish();
 
-    PreparedStatement read(connection);
-    if (!read.run(QStringLiteral("SELECT %1 FROM %2").arg(selectList(table, *dialect), table.name)))
-        return readFailed(read.lastError());
-    QSqlQuery& rows = read.query();
-    const bool isRawData = table.name == QLatin1String("tblrawdata");
-    const int rawDataColumn = int(table.columns.indexOf(QStringLiteral("Data")));
+    const QStringList columns = selectList(table, *dialect);
+    RowReader rows(connection);
+    if (!rows.open({columns, table.name, {}, {}, table.paged ? QStringList{columns.first()} : QStringList{}}))
+        return readFailed(rows.lastError());
+    const QByteArray head = Ansi::fromUnicode(table.head());
+    // Data of a raw row, in the read's columns (the key comes first).
+    const int rawDataColumn = table.name == QLatin1String("tblrawdata")
+        ? int(table.columns.indexOf(QStringLiteral("Data"))) + 1
+        : -1;
+    QByteArray bytes;
+    bytes.reserve(FlushBytes + 64 * 1024);
+    const auto flush = [&] {
+        const bool written = m_file->write(bytes) == bytes.size();
+        bytes.resize(0);   // keeps the buffer
+        return written;
+    };
     qint64 row = 0;
-    QStringList values;
     while (rows.next()) {
-        values.clear();
-        for (int i = 0; i < table.columns.size(); ++i) {
-            const QVariant value = rows.value(i + 1);
-            const QString text = value.isNull() ? QString() : value.toString();
-            values.append(isRawData && i == rawDataColumn ? rawDataValue(text) : text);
-        }
+        bytes += head;
         bool encodable = true;
-        const QByteArray bytes = Ansi::fromUnicode(line(table, values), &encodable) + "\r\n";
+        for (int i = 1; i < columns.size(); ++i) {
+            if (i > 1)
+                bytes += ',';
+            const QStringView value = rows.text(i);
+            encodable &= appendLiteral(bytes, i == rawDataColumn ? withoutLineEnd(value) : value);
+        }
+        bytes += ")\r\n";
         if (!encodable)
-            m_lossy.append({table.name, rows.value(0).toString()});
-        if (m_file->write(bytes) != bytes.size())
+            m_lossy.append({table.name, rows.string(0)});
+        if (bytes.size() >= FlushBytes && !flush())
             return writeFailed(error);
         ++row;
         if (progress)
             progress(table, row, rowCount, false);
     }
-    if (rows.lastError().isValid())
-        return readFailed(rows.lastError().text().simplified());
+    if (rows.failed())
+        return readFailed(rows.lastError());
+    if (!flush())
+        return writeFailed(error);
     if (progress)
         progress(table, qMax(row, rowCount), qMax(row, rowCount), true);
     return true;

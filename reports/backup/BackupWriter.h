@@ -30,6 +30,7 @@ struct Table {
     QStringList columns;      // the columns written, in order
     QStringList numeric;      // integer columns among them: an empty value is a NULL
     QString key;              // the column that names a row in messages
+    bool paged = false;       // a table of any size, read in pages of its key (a unique number)
 
     QString head() const;     // "INSERT INTO tbl(c1,c2) VALUES ("
     bool isNumeric(const QString& column) const { return numeric.contains(column); }
@@ -76,8 +77,8 @@ public:
     ~Writer();
 
     bool begin(QString* error);
-    // Reads the table forward-only on the connection and writes every row
-    // the read returns.
+    // Reads the table forward-only on the connection, in pages for a paged
+    // table, and writes every row the read returns, in bounded memory.
     bool writeTable(const Table& table, const QString& connection, QString* error,
                     const Progress& progress = {});
     bool commit(QString* error);

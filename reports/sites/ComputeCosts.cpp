@@ -4,26 +4,15 @@
 #include "reports/sites/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
+#include "shared/RowReader.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
 
-#include <vector>
 
 namespace {
-
-struct CostRow {
-    QString dataId;
-    QString cost;
-};
-
-struct Call {
-    QString id;
-    QString duration;
-    QString destNum;
-};
 
 ComputeCostsResult failed(const QString& error)
 {
@@ -42,58 +31,117 @@ QString insertStatement(const SqlDialect& dialect, int rows)
     return sql;
 }
 
-// The rows written in one transaction; false with *error when any statement
-// fails (the transaction is then rolled back).
-bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, const std::vector<CostRow>& rows,
-                  const ComputeCostsProgress& progress, QString* error)
+// The costs written as they are computed, in bound multi-row inserts.
+class CostWriter {
+public:
+    CostWriter(const QString& connectionName, const SqlDialect& dialect, int total,
+               const ComputeCostsProgress& progress)
+        : m_dialect(dialect), m_batch(connectionName), m_total(total), m_progress(progress)
+    {
+        m_values.reserve(ComputeCostsBatchRows * 2);
+    }
+
+    bool add(const QString& dataId, const QString& cost, QString* error)
+    {
+        m_values.append(dataId);
+        m_values.append(cost);
+        return m_values.size() < ComputeCostsBatchRows * 2 || flush(error);
+    }
+
+    bool flush(QString* error)
+    {
+        const int count = int(m_values.size() / 2);
+        if (count == 0)
+            return true;
+        if (count != m_prepared) {
+            if (!m_batch.prepare(insertStatement(m_dialect, count))) {
+                *error = QStringLiteral("The costs could not be written: ") + m_batch.lastError();
+                return false;
+            }
+            m_prepared = count;
+        }
+        if (!m_batch.execute(m_values)) {
+            *error = QStringLiteral("The costs could not be written: ") + m_batch.lastError();
+            return false;
+        }
+        m_values.clear();
+        m_written += count;
+        if (m_progress)
+            m_progress(m_written, qMax(m_total, m_written));
+        return true;
+    }
+
+    int written() const { return m_written; }
+
+private:
+    const SqlDialect& m_dialect;
+    PreparedStatement m_batch;
+    int m_prepared = 0;   // rows of the statement prepared in m_batch
+    QVariantList m_values;
+    int m_total = 0;
+    int m_written = 0;
+    ComputeCostsProgress m_progress;
+};
+
+// The costs of the answered external calls, replacing the old ones in one
+// transaction; false with *error when anything fails (the transaction is
+// then rolled back). The calls are read in pages of their IDs as the costs
+// are written.
+bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, const LookupService& tariffs,
+                  BillingUnit unit, const ComputeCostsProgress& progress, ComputeCostsResult* result,
+                  QString* error)
 {
+    const QString unanswered = QStringLiteral("00:00:00");
+    const QString id = dialect.name(QStringLiteral("ID"));
+    const QString duration = dialect.name(QStringLiteral("Duration"));
+    const QString answeredExternal = QStringLiteral("%1 = ? AND (%2 IS NULL OR %2 <> ?)")
+                                         .arg(dialect.name(QStringLiteral("Internal")), duration);
+    PreparedStatement count(connectionName);
+    if (!count.run(QStringLiteral("SELECT COUNT(*) FROM tblphonedata WHERE ") + answeredExternal, {0, unanswered})
+        || !count.query().next()) {
+        *error = QStringLiteral("The calls could not be read: ") + count.lastError();
+        return false;
+    }
+    const int total = count.query().value(0).toInt();
+    count.query().finish();
+
     QSqlDatabase db = Database::connection(connectionName);
     if (!db.transaction()) {
         *error = QStringLiteral("The transaction could not be started: ") + Database::errorText(db);
         return false;
     }
-    auto rollBack = [&db](const QString& what) {
+    auto rollBack = [&db, error](const QString& what) {
         db.rollback();
-        return what;
+        *error = what;
+        return false;
     };
     PreparedStatement statement(connectionName);
-    if (!statement.run(QStringLiteral("DELETE FROM tblcostcount"))) {
-        *error = rollBack(QStringLiteral("The old costs could not be removed: ") + statement.lastError());
-        return false;
-    }
-    const int total = int(rows.size());
+    if (!statement.run(QStringLiteral("DELETE FROM tblcostcount")))
+        return rollBack(QStringLiteral("The old costs could not be removed: ") + statement.lastError());
     if (progress)
         progress(0, total);
-    PreparedStatement batch(connectionName);
-    int prepared = 0;   // rows of the statement prepared in batch
-    QVariantList values;
-    for (int done = 0; done < total;) {
-        const int count = qMin(ComputeCostsBatchRows, total - done);
-        if (count != prepared) {
-            if (!batch.prepare(insertStatement(dialect, count))) {
-                *error = rollBack(QStringLiteral("The costs could not be written: ") + batch.lastError());
-                return false;
-            }
-            prepared = count;
-        }
-        values.clear();
-        values.reserve(count * 2);
-        for (int i = done; i < done + count; ++i) {
-            values.append(rows[size_t(i)].dataId);
-            values.append(rows[size_t(i)].cost);
-        }
-        if (!batch.execute(values)) {
-            *error = rollBack(QStringLiteral("The costs could not be written: ") + batch.lastError());
-            return false;
-        }
-        done += count;
-        if (progress)
-            progress(done, total);
+
+    RowReader calls(connectionName);
+    if (!calls.open({{id, duration, dialect.name(QStringLiteral("DestNum"))}, QStringLiteral("tblphonedata"),
+                     answeredExternal, {0, unanswered}, {id}}))
+        return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
+    CostWriter writer(connectionName, dialect, total, progress);
+    QElapsedTimer clock;
+    QString writeError;
+    while (calls.next()) {
+        clock.start();
+        const QString cost = LookupService::FormatPence(tariffs.ComputeCallCost(calls.string(1), calls.string(2), unit));
+        result->inMemoryNanoseconds += clock.nsecsElapsed();
+        if (!writer.add(calls.string(0), cost, &writeError))
+            return rollBack(writeError);
     }
-    if (!db.commit()) {
-        *error = rollBack(QStringLiteral("The costs could not be committed: ") + Database::errorText(db));
-        return false;
-    }
+    if (calls.failed())
+        return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
+    if (!writer.flush(&writeError))
+        return rollBack(writeError);
+    if (!db.commit())
+        return rollBack(QStringLiteral("The costs could not be committed: ") + Database::errorText(db));
+    result->rows = writer.written();
     return true;
 }
 
@@ -125,42 +173,11 @@ ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& 
     if (!tariffs)
         return failed(error);
 
-    // The answered external calls, read to the end before anything is written.
-    std::vector<Call> calls;
-    {
-        PreparedStatement query(connectionName);
-        const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM tblphonedata WHERE %4 = ?")
-                                .arg(dialect->name(QStringLiteral("ID")), dialect->name(QStringLiteral("Duration")),
-                                     dialect->name(QStringLiteral("DestNum")), dialect->name(QStringLiteral("Internal")));
-        if (!query.run(sql, {0}))
-            return failed(QStringLiteral("The calls could not be read: ") + query.lastError());
-        QSqlQuery& rows = query.query();
-        while (rows.next())
-            calls.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
-        if (rows.lastError().isValid())
-            return failed(QStringLiteral("The calls could not be read: ") + rows.lastError().text());
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    const BillingUnit unit = LookupService::computeCostsBillingUnit(billing);
-    const QString unanswered = QStringLiteral("00:00:00");
-    std::vector<CostRow> costs;
-    costs.reserve(calls.size());
-    for (const Call& call : calls) {
-        if (call.duration == unanswered)
-            continue;
-        costs.push_back({call.id, LookupService::FormatPence(tariffs->ComputeCallCost(call.duration, call.destNum, unit))});
-    }
-    const qint64 inMemory = clock.nsecsElapsed();
-    calls.clear();
-
-    if (!replaceCosts(connectionName, *dialect, costs, progress, &error))
-        return failed(error);
     ComputeCostsResult result;
+    if (!replaceCosts(connectionName, *dialect, *tariffs, LookupService::computeCostsBillingUnit(billing), progress,
+                      &result, &error))
+        return failed(error);
     result.ok = true;
-    result.rows = int(costs.size());
-    result.inMemoryNanoseconds = inMemory;
     return result;
 }
 

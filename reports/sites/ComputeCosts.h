@@ -10,14 +10,14 @@
 // tblcostcount with the cost of every answered external call in one pass.
 //
 //  1. the tariffs (tblcosts with its Default row) into a LookupService;
-//  2. ID, Duration and DestNum of the calls with Internal = 0 read in one
-//     query; a call of "00:00:00" (unanswered) is skipped;
+//  2. one transaction: "DELETE FROM tblcostcount", then ID, Duration and
+//     DestNum of the calls with Internal = 0 read in pages of their IDs (in
+//     bounded memory), a call of "00:00:00" (unanswered) skipped;
 //  3. each cost computed in memory (LookupService::ComputeCallCost, the
 //     billing unit of LookupService::computeCostsBillingUnit) as FormatPence
-//     text;
-//  4. one transaction: "DELETE FROM tblcostcount", then the rows in bound
-//     multi-row inserts. Any failure rolls it back, so the costs of the last
-//     good run stay, and the result says what failed.
+//     text, and written with the others in bound multi-row inserts. Any
+//     failure rolls it back, so the costs of the last good run stay, and the
+//     result says what failed.
 //
 // It runs on the calling thread and uses only its own connection, so a
 // worker thread may run it while the window stays responsive:
