@@ -61,6 +61,17 @@ QByteArray fromUnicode(const QString& text, bool* ok)
     return bytes;
 }
 
+void appendTo(QByteArray& bytes, QStringView text)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* out = bytes.data() + start;
+    for (const QChar c : text) {
+        const int b = code(c);
+        *out++ = static_cast<char>(b < 0 ? '?' : b);
+    }
+}
+
 QString shortDate(const QDate& date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy"));

@@ -18,6 +18,8 @@ QString toUnicode(const QByteArray& bytes);
 // Text to bytes. A character with no Windows-1252 byte becomes '?' and,
 // when ok is given, *ok is set to false.
 QByteArray fromUnicode(const QString& text, bool* ok = nullptr);
+// Appends text's Windows-1252 bytes to bytes ('?' for a character it lacks).
+void appendTo(QByteArray& bytes, QStringView text);
 
 // The Windows-1252 byte of one character, or -1 when it has none.
 int code(QChar c);

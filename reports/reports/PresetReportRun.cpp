@@ -184,8 +184,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
 
-    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
-                   RunCosts::storedCostsOf(connection));
+    RunCosts costs = RunCosts::forRun(
+        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting), connection, query.plain);
     if (flags.Cost && !costs.start(&error)) {
         file.close();
         return failed(result, Outcome::QueryFailed, error);

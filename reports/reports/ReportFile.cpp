@@ -24,10 +24,9 @@ void ReportFile::writeLine(const QString& line)
 {
     if (!m_error.isEmpty())
         return;
-    const QByteArray bytes = Ansi::fromUnicode(line);
-    m_buffer += bytes;
+    Ansi::appendTo(m_buffer, line);   // one byte per character
     m_buffer += "\r\n";
-    m_position += bytes.size() + 2;
+    m_position += line.size() + 2;
     if (m_buffer.size() >= FlushSize)
         flush();
 }
@@ -44,7 +43,7 @@ void ReportFile::flush()
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
         m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString());
-    m_buffer.clear();
+    m_buffer.resize(0);   // keeps its memory for the next lines
 }
 
 bool ReportFile::close()

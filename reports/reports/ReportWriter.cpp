@@ -22,7 +22,8 @@ QString totalLine(qint64 rows, const std::optional<QString>& totalCost, const QS
 class HtmlWriter : public ReportWriter {
 public:
     HtmlWriter(const ReportStyle& style, const QString& currency, bool custom = false)
-        : m_style(style), m_currency(currency), m_custom(custom)
+        : m_style(style), m_currency(currency), m_custom(custom), m_align(quoted(style.rowAlign)),
+          m_cellOpen(custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + m_align + QLatin1Char('>'))
     {
     }
 
@@ -108,19 +109,16 @@ public:
 
     QString row(const ReportRow& cells) override
     {
-        const QString align = quoted(m_style.rowAlign);
         QString line;
         line.reserve(64 + cells.size() * 40);
-        line += QStringLiteral("<TR align=") + align;
+        line += QStringLiteral("<TR align=") + m_align;
         if (m_style.coloured && m_alternate)
             line += QStringLiteral(" bgcolor=") + quoted(m_style.divideColour);
         line += QLatin1Char('>');
         if (m_style.coloured)
             m_alternate = !m_alternate;
-        const QString cellOpen =
-            m_custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>');
         for (const ReportCell& cell : cells) {
-            line += cellOpen;
+            line += m_cellOpen;
             switch (cell.kind) {
             case ReportCell::Kind::Blank:
                 line += QStringLiteral("&nbsp;");
@@ -172,6 +170,8 @@ private:
     ReportStyle m_style;
     QString m_currency;
     bool m_custom = false;
+    QString m_align;      // the rows' quoted alignment
+    QString m_cellOpen;   // "<TD ...>" of every cell
     bool m_alternate = false;
 };
 

@@ -4,6 +4,11 @@
 
 RunCosts::RunCosts(Read read, Load loadStored) : m_read(std::move(read)), m_load(std::move(loadStored)) {}
 
+RunCosts::RunCosts(Read read, std::shared_ptr<StoredCostWindow> window)
+    : m_read(std::move(read)), m_window(std::move(window))
+{
+}
+
 bool RunCosts::usesStoredCosts() const
 {
     return m_setting.isEmpty() || m_setting == QLatin1String("1");
@@ -13,7 +18,11 @@ bool RunCosts::refresh(QString* error)
 {
     m_rowsInPage = 0;
     m_setting = m_read ? m_read() : QString();
-    if (!usesStoredCosts() || m_stored)
+    if (m_window && m_window->failed()) {
+        *error = m_window->lastError();
+        return false;
+    }
+    if (!usesStoredCosts() || m_stored || m_window)
         return true;
     m_stored = m_load ? m_load(error) : nullptr;
     return m_stored != nullptr;
@@ -26,6 +35,10 @@ bool RunCosts::start(QString* error)
 
 bool RunCosts::rowRead(QString* error)
 {
+    if (m_window && m_window->failed()) {
+        *error = m_window->lastError();
+        return false;
+    }
     if (++m_rowsInPage < PageRows)
         return true;
     return refresh(error);
@@ -33,6 +46,8 @@ bool RunCosts::rowRead(QString* error)
 
 std::optional<QString> RunCosts::storedCost(QStringView dataId) const
 {
+    if (m_window)
+        return m_window->cost(dataId);
     return m_stored ? m_stored->storedCost(dataId) : std::nullopt;
 }
 
@@ -46,4 +61,11 @@ RunCosts::Load RunCosts::storedCostsOf(const QString& connectionName)
     return [connectionName](QString* error) {
         return LookupService::load(connectionName, {LookupTable::CostCount}, error);
     };
+}
+
+RunCosts RunCosts::forRun(Read read, const QString& connectionName, bool callsInIdOrder)
+{
+    if (callsInIdOrder)
+        return RunCosts(std::move(read), std::make_shared<StoredCostWindow>(connectionName));
+    return RunCosts(std::move(read), storedCostsOf(connectionName));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/StoredCostWindow.h"
 #include "reports/sites/LookupService.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
     static constexpr qint64 PageRows = 1000;
 
     RunCosts(Read read, Load loadStored);
+    // The stored costs read a window at a time as the calls come in ID order.
+    RunCosts(Read read, std::shared_ptr<StoredCostWindow> window);
 
     // The setting at the start, and the stored costs when it uses them.
     bool start(QString* error);
@@ -44,6 +47,9 @@ public:
     static QString readSetting();
     // tblcostcount on that connection.
     static Load storedCostsOf(const QString& connectionName);
+    // The costs of a run on that connection: its stored costs a window at a
+    // time when its calls come in ID order, otherwise loaded whole.
+    static RunCosts forRun(Read read, const QString& connectionName, bool callsInIdOrder);
 
 private:
     bool refresh(QString* error);
@@ -52,5 +58,6 @@ private:
     Load m_load;
     QString m_setting;
     std::shared_ptr<const LookupService> m_stored;
+    std::shared_ptr<StoredCostWindow> m_window;
     qint64 m_rowsInPage = 0;
 };

@@ -142,8 +142,8 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         return made;
     }
 
-    RunCosts costs(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
-                   RunCosts::storedCostsOf(connection));
+    RunCosts costs = RunCosts::forRun(
+        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting), connection, query.plain);
     if (flags.Cost && !costs.start(&error))
         return failed(Outcome::DatabaseFailed, error);
 
