@@ -125,7 +125,8 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
 
     double ratios[2] = {0, 0};
     for (auto _ : state) {
-        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)) {
+        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)
+            || !analyzeTable(dbType, "tblphonedata", &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
