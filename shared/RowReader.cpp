@@ -191,6 +191,7 @@ struct RowReader::Page {
     bool lastPage = false;
     QVariantList lastKeys;                  // the keys of the page's last row
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
+    mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
 
     int shown() const { return int(select.columns.size()); }
 
@@ -286,7 +287,6 @@ struct RowReader::Page {
         if (c.decodedRow != row) {
             // Never more characters than bytes.
             c.decoded.resize(size_t(length));
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
             const QByteArrayView in(c.bytes.data() + size_t(row) * size_t(c.byteWidth), length);
             c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
             c.decodedRow = row;
