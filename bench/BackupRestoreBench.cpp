@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -125,7 +126,8 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
 
     double ratios[2] = {0, 0};
     for (auto _ : state) {
-        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)) {
+        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)
+            || !analyzeTable(dbType, "tblphonedata", &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
@@ -134,9 +136,11 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         PeakMemory::reset();
         const double before = PeakMemory::megabytes();
         QElapsedTimer timer;
+        const std::clock_t cpuBefore = std::clock();
         timer.start();
         const Backup::Outcome backup = Backup::writeBackup(backupFile, Backup::Groups::all(), DbConnection);
         const qint64 backupNs = timer.nsecsElapsed();
+        const double backupCpu = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
         const double peak = PeakMemory::megabytes();
         timer.restart();
         const bool dumped = runServerClient(dbType, dumpTool, dumpArguments, {}, dumpFile, &error);
@@ -150,6 +154,7 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
                     "%.0f rows/s; ratio %.3f (aim >= 0.25)\n",
                     server, rows, backupNs / 1e9, rate(rows, backupNs), dumpTool, dumpNs / 1e9, rate(rows, dumpNs),
                     ratios[0]);
+        std::printf("%s backup's own CPU time: %.2f s\n", server, backupCpu);
         std::printf("%s backup peak memory at %d calls: %.1f MB (%.1f MB before it) (aim < 150 MB)\n", server, rows,
                     peak, before);
         if (withRestore) {

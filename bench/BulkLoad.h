@@ -68,6 +68,15 @@ inline bool bulkLoad(const QString& dbType, const QString& table, const QString&
     return adminStatement(dbType, QStringLiteral("\\copy %1 (%2) FROM STDIN").arg(table, columns), error, file);
 }
 
+// Brings the server's statistics of a table up to date after a bulk load,
+// as the server's own background analysis does a little later: a query
+// planned before that sees a freshly loaded table as nearly empty.
+inline bool analyzeTable(const QString& dbType, const QString& table, QString* error)
+{
+    return adminStatement(dbType, (dbType == "1" ? QStringLiteral("ANALYZE TABLE ") : QStringLiteral("ANALYZE ")) + table,
+                          error);
+}
+
 inline bool writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);

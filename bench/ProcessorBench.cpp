@@ -136,7 +136,8 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
     double loadRate = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)) {
+        if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)
+            || !analyzeTable(dbType, "tblrawdata", &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }

@@ -168,14 +168,14 @@ struct RowReader::Page {
     struct Column {
         SQLSMALLINT type = SQL_UNKNOWN_TYPE;
         int width = 0;                      // characters a value holds, its terminator included
-        std::vector<char16_t> data;         // rows x width
-        std::vector<SQLLEN> indicators;     // bytes of each value in data, or SQL_NULL_DATA
-        // A narrow connection's arrays: UTF-8 bytes as fetched (rows x
-        // byteWidth), turned into data after each fetch.
+        std::vector<char16_t> data;         // a wide connection's values: rows x width
+        std::vector<SQLLEN> indicators;     // bytes of each value in data or bytes, or SQL_NULL_DATA
+        // A narrow connection's values: UTF-8 bytes as fetched (rows x
+        // byteWidth); a value is decoded when it is read.
         int byteWidth = 0;
         std::vector<char> bytes;
-        std::vector<SQLLEN> byteIndicators;
-        std::vector<bool> cut;              // the narrow value did not fit its bytes
+        mutable std::vector<QChar> decoded; // the value of decodedRow
+        mutable int decodedRow = -1;
     };
 
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -191,7 +191,7 @@ struct RowReader::Page {
     bool lastPage = false;
     QVariantList lastKeys;                  // the keys of the page's last row
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
-    std::vector<QChar> scratch;             // a narrow value being decoded
+    mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
 
     int shown() const { return int(select.columns.size()); }
 
@@ -257,10 +257,9 @@ struct RowReader::Page {
     bool cut(int row, int column) const
     {
         const Column& c = columns[size_t(column)];
-        if (!wide)
-            return c.cut[size_t(row)];
         const SQLLEN bytes = c.indicators[size_t(row)];
-        return bytes == SQL_NO_TOTAL || bytes > SQLLEN((c.width - 1) * sizeof(char16_t));
+        return bytes == SQL_NO_TOTAL
+            || bytes > (wide ? SQLLEN((c.width - 1) * sizeof(char16_t)) : SQLLEN(c.byteWidth - 1));
     }
 
     QStringView view(int row, int column) const
@@ -274,8 +273,25 @@ struct RowReader::Page {
             if (found != longValues.constEnd())
                 return *found;
         }
+        if (!wide)
+            return decode(row, c);
         const qsizetype length = std::min<qsizetype>(bytes / qsizetype(sizeof(char16_t)), c.width - 1);
         return QStringView(c.data.data() + size_t(row) * size_t(c.width), length);
+    }
+
+    // A narrow value that fits its bytes as UTF-16, kept until another row's
+    // value of the column is read.
+    QStringView decode(int row, const Column& c) const
+    {
+        const qsizetype length = qsizetype(c.indicators[size_t(row)]);
+        if (c.decodedRow != row) {
+            // Never more characters than bytes.
+            c.decoded.resize(size_t(length));
+            const QByteArrayView in(c.bytes.data() + size_t(row) * size_t(c.byteWidth), length);
+            c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
+            c.decodedRow = row;
+        }
+        return QStringView(c.decoded.data(), qsizetype(c.decoded.size()));
     }
 
     QVariant keyValue(int row, int column) const
@@ -311,18 +327,16 @@ struct RowReader::Page {
             c.width = int(chars) + 1;
             // UTF-8 takes up to three bytes for a character of UTF-16's one.
             c.byteWidth = wide ? 0 : int(chars) * 3 + 1;
-            rowBytes += qint64(c.width) * qint64(sizeof(char16_t)) + qint64(sizeof(SQLLEN)) + c.byteWidth;
+            rowBytes += (wide ? qint64(c.width) * qint64(sizeof(char16_t)) : c.byteWidth) + qint64(sizeof(SQLLEN));
         }
         rows = int(std::clamp<qint64>(PageBytes / std::max<qint64>(rowBytes, 1), 1, mostRows));
         for (SQLSMALLINT i = 0; i < count; ++i) {
             Column& c = columns[size_t(i)];
-            c.data.assign(size_t(rows) * size_t(c.width), u'\0');
             c.indicators.assign(size_t(rows), 0);
-            if (!wide) {
+            if (wide)
+                c.data.assign(size_t(rows) * size_t(c.width), u'\0');
+            else
                 c.bytes.assign(size_t(rows) * size_t(c.byteWidth), '\0');
-                c.byteIndicators.assign(size_t(rows), 0);
-                c.cut.assign(size_t(rows), false);
-            }
         }
         return true;
     }
@@ -336,7 +350,7 @@ struct RowReader::Page {
                 ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, c.data.data(),
                              SQLLEN(c.width * sizeof(char16_t)), c.indicators.data())
                 : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, c.bytes.data(), SQLLEN(c.byteWidth),
-                             c.byteIndicators.data());
+                             c.indicators.data());
             if (!SQL_SUCCEEDED(r))
                 return false;
         }
@@ -345,44 +359,6 @@ struct RowReader::Page {
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
                                             reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
-    }
-
-    // A narrow page's UTF-8 values into the UTF-16 arrays the rows are read from.
-    void decode()
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        for (Column& c : columns) {
-            for (size_t row = 0; row < size_t(fetched); ++row) {
-                const SQLLEN length = c.byteIndicators[row];
-                c.cut[row] = false;
-                if (length == SQL_NULL_DATA) {
-                    c.indicators[row] = SQL_NULL_DATA;
-                    continue;
-                }
-                qsizetype have = qsizetype(length);
-                if (length == SQL_NO_TOTAL || length > c.byteWidth - 1) {
-                    c.cut[row] = true;
-                    have = c.byteWidth - 1;
-                }
-                // A cut value may end inside a character; it is read again whole.
-                const QByteArrayView in(c.bytes.data() + row * size_t(c.byteWidth), have);
-                QChar* out = reinterpret_cast<QChar*>(c.data.data() + row * size_t(c.width));
-                qsizetype chars = 0;
-                if (have <= c.width - 1) {
-                    // Never more characters than bytes: it fits.
-                    chars = utf8.appendToBuffer(out, in) - out;
-                } else {
-                    scratch.resize(size_t(have));
-                    chars = utf8.appendToBuffer(scratch.data(), in) - scratch.data();
-                    if (chars > c.width - 1) {
-                        c.cut[row] = true;
-                        chars = c.width - 1;
-                    }
-                    std::copy_n(scratch.data(), chars, out);
-                }
-                c.indicators[row] = SQLLEN(chars * qsizetype(sizeof(char16_t)));
-            }
-        }
     }
 
     // A value longer than its array, read whole by itself: the row named by
@@ -508,8 +484,8 @@ bool RowReader::readPage()
     p.lastPage = p.fetched < SQLULEN(p.rows);
     if (p.paged() || p.lastPage)
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-    if (!p.wide)
-        p.decode();
+    for (Page::Column& c : p.columns)
+        c.decodedRow = -1;
     const int last = int(p.fetched) - 1;
     if (last < 0)
         return true;
