@@ -64,7 +64,7 @@ protected:
 
     static bool ownName(const QString& name)
     {
-        return name.startsWith("H16", Qt::CaseInsensitive) || name == "Ann" || name == "Q";
+        return name.trimmed().startsWith("H16", Qt::CaseInsensitive) || name == "Ann" || name == "Q";
     }
 
     void removeOwnRows()
