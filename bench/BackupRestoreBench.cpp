@@ -6,6 +6,7 @@
 // after the run.
 #include "bench/BenchApplication.h"
 #include "bench/BenchServers.h"
+#include "bench/CallCopy.h"
 #include "bench/PeakMemory.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
@@ -30,51 +31,10 @@ std::map<QString, double>& smallPeaks()
     return peaks;
 }
 
-// Call records in the tab-separated text form the bulk load reads, written
-// to path a piece at a time.
-bool writeCallsCopy(const QString& path, int calls)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray text;
-    for (int i = 0; i < calls; ++i) {
-        const QStringList values = {
-            QStringLiteral("%1/07/2025").arg(1 + i % 28, 2, 10, QChar('0')),
-            QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
-            QStringLiteral("00:%1:%2").arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')),
-            QString::number(2000 + i % 300), QStringLiteral("003"), QString::number(5550000 + i),
-            i % 7 == 0 ? QStringLiteral("O'Neill's desk") : QStringLiteral("0113%1").arg(4960000 + i),
-            QString::number(i % 2), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("T0%1").arg(i % 9), QString(), QStringLiteral("048")};
-        QStringList fields;
-        for (const QString& value : values)
-            fields.append(copyText(value));
-        text += fields.join('\t').toUtf8() + '\n';
-        if (text.size() > (1 << 20) || i == calls - 1) {
-            if (file.write(text) != text.size())
-                return false;
-            text.clear();
-        }
-    }
-    return true;
-}
-
-int callCount()
-{
-    Recordset rs(DbConnection);
-    return rs.open("SELECT COUNT(*) FROM tblphonedata") ? rs.field(0).toInt() : -1;
-}
-
-bool emptyCalls()
-{
-    return Recordset(DbConnection).execute("DELETE FROM tblphonedata");
-}
-
-double rate(int rows, qint64 nanoseconds)
-{
-    return nanoseconds > 0 ? rows / (nanoseconds / 1e9) : 0;
-}
+using CallCopy::callCount;
+using CallCopy::emptyCalls;
+using CallCopy::rate;
+using CallCopy::writeCallsCopy;
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL; state.range(1) the calls.
 void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
