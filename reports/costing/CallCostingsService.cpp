@@ -1,7 +1,7 @@
-#include "reports/sites/CallCostingsService.h"
+#include "reports/costing/CallCostingsService.h"
 
 #include "platform/Ansi.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"

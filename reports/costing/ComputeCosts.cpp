@@ -1,7 +1,7 @@
-#include "reports/sites/ComputeCosts.h"
+#include "reports/costing/ComputeCosts.h"
 
 #include "platform/MessageBox.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"

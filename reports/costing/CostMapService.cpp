@@ -1,4 +1,4 @@
-#include "reports/sites/CostMapService.h"
+#include "reports/costing/CostMapService.h"
 
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"

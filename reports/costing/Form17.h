@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/sites/CallCostingsService.h"
+#include "reports/costing/CallCostingsService.h"
 
 #include <QList>
 #include <QWidget>

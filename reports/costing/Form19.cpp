@@ -1,4 +1,4 @@
-#include "reports/sites/Form19.h"
+#include "reports/costing/Form19.h"
 
 #include "platform/MessageBox.h"
 #include "platform/gui/Controls.h"
@@ -8,8 +8,8 @@
 #include "reports/common/Session.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowRight.h"
-#include "reports/sites/LabelEdit.h"
-#include "reports/sites/TariffList.h"
+#include "reports/costing/LabelEdit.h"
+#include "reports/costing/TariffList.h"
 #include "shared/WindowHelpers.h"
 
 #include <QGroupBox>

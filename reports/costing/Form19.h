@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/sites/CostMapService.h"
+#include "reports/costing/CostMapService.h"
 
 #include <QList>
 #include <QWidget>

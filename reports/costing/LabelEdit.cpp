@@ -1,4 +1,4 @@
-#include "reports/sites/LabelEdit.h"
+#include "reports/costing/LabelEdit.h"
 
 #include "platform/MessageBox.h"
 #include "reports/common/ProgramValues.h"

@@ -1,4 +1,4 @@
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"

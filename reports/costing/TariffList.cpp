@@ -1,4 +1,4 @@
-#include "reports/sites/TariffList.h"
+#include "reports/costing/TariffList.h"
 
 #include "platform/gui/Controls.h"
 #include "reports/common/ListSorting.h"

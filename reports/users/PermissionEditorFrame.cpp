@@ -1,9 +1,9 @@
-#include "reports/options/PermissionEditorFrame.h"
+#include "reports/users/PermissionEditorFrame.h"
 
 #include "platform/MessageBox.h"
 #include "reports/common/Session.h"
 #include "reports/options/FrameSupport.h"
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

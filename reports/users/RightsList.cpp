@@ -1,4 +1,4 @@
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 
 #include "shared/CipherKey.h"
 

@@ -1,9 +1,8 @@
-#include "reports/options/UserAccounts.h"
+#include "reports/users/UserAccounts.h"
 
 #include "reports/common/Session.h"
-#include "reports/options/RightsList.h"
-#include "reports/options/UserGroups.h"
-#include "reports/shell/LoginService.h"
+#include "reports/users/RightsList.h"
+#include "reports/users/UserGroups.h"
 #include "shared/AccessLog.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
@@ -76,11 +75,11 @@ UserAccounts::Outcome UserAccounts::validate(const AccountInput& input, bool add
 {
     if (!lengthFits(input.name))
         return Outcome::UsernameIncorrect;
-    if (adding && LoginService::containsSqlWord(input.name))
+    if (adding && containsSqlWord(input.name))
         return Outcome::UsernameRefused;
     if (!lengthFits(input.password) && (adding || !input.password.isEmpty()))
         return Outcome::PasswordIncorrect;
-    if (LoginService::containsSqlWord(input.password))
+    if (containsSqlWord(input.password))
         return Outcome::PasswordRefused;
     if (!lengthFits(input.email))
         return Outcome::EmailIncorrect;
@@ -151,7 +150,7 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
         return Outcome::NotPermitted;
     if (const Outcome invalid = validate(input, true); invalid != Outcome::Done)
         return invalid;
-    const QString name = LoginService::accountName(input.name);
+    const QString name = accountName(input.name);
     QString storedName, storedEmail, storedRights;
     if (!encipherAll({{&name, &storedName}, {&input.email, &storedEmail}, {&DefaultRights, &storedRights}},
                      error))
@@ -187,7 +186,7 @@ UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* err
         return Outcome::NotPermitted;
     if (const Outcome invalid = validate(input, false); invalid != Outcome::Done)
         return invalid;
-    const QString name = LoginService::accountName(input.name);
+    const QString name = accountName(input.name);
     QString storedName, storedEmail;
     if (!encipherAll({{&name, &storedName}, {&input.email, &storedEmail}}, error))
         return Outcome::Failed;

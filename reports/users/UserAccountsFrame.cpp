@@ -1,11 +1,10 @@
-#include "reports/options/UserAccountsFrame.h"
+#include "reports/users/UserAccountsFrame.h"
 
 #include "platform/MessageBox.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
 #include "reports/options/FrameSupport.h"
-#include "reports/options/RightsList.h"
-#include "reports/shell/LoginService.h"
+#include "reports/users/RightsList.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -45,9 +44,9 @@ QString refusedWordText(const char* what, const QString& text)
 {
     return QStringLiteral("The %1 contains \"%2\". The login refuses any username or password that holds %3, "
                           "so this account could never log in. Please choose a different one.")
-        .arg(QLatin1String(what), LoginService::sqlWordIn(text),
-             LoginService::SqlWords.mid(0, LoginService::SqlWords.size() - 1).join(QStringLiteral(", "))
-                 + QStringLiteral(" or ") + LoginService::SqlWords.last());
+        .arg(QLatin1String(what), sqlWordIn(text),
+             SqlWords.mid(0, SqlWords.size() - 1).join(QStringLiteral(", "))
+                 + QStringLiteral(" or ") + SqlWords.last());
 }
 
 } // namespace
@@ -173,7 +172,7 @@ void UserAccountsFrame::save()
     switch (outcome) {
     case UserAccounts::Outcome::Done:
         if (adding) {
-            addListRow(m_listView2, {LoginService::accountName(input.name), input.email});
+            addListRow(m_listView2, {accountName(input.name), input.email});
         }
         m_text11->clear();
         m_frame6->hide();

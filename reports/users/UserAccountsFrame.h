@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/options/UserAccounts.h"
+#include "reports/users/UserAccounts.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "reports/options/UserGroups.h"
+#include "reports/users/UserGroups.h"
 
 #include "reports/common/Session.h"
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/Transaction.h"

@@ -1,10 +1,10 @@
-#include "reports/options/UserGroupsFrame.h"
+#include "reports/users/UserGroupsFrame.h"
 
 #include "platform/MessageBox.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
 #include "reports/options/FrameSupport.h"
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/options/UserGroups.h"
+#include "reports/users/UserGroups.h"
 
 #include <QObject>
 #include <QString>

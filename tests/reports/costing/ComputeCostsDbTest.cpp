@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "reports/sites/ComputeCosts.h"
+#include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 

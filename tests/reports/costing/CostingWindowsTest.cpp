@@ -1,5 +1,5 @@
-#include "reports/sites/Form17.h"
-#include "reports/sites/Form19.h"
+#include "reports/costing/Form17.h"
+#include "reports/costing/Form19.h"
 #include "support/ReportsWindows.h"
 #include "support/TempRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "reports/sites/Form17.h"
+#include "reports/costing/Form17.h"
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>

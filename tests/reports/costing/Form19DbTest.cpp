@@ -1,4 +1,4 @@
-#include "reports/sites/Form19.h"
+#include "reports/costing/Form19.h"
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "reports/sites/LabelEdit.h"
+#include "reports/costing/LabelEdit.h"
 #include "support/Settle.h"
 
 #include <QApplication>

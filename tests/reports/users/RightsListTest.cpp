@@ -1,4 +1,4 @@
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "reports/options/UserAccounts.h"
-#include "reports/options/UserGroups.h"
+#include "reports/users/UserAccounts.h"
+#include "reports/users/UserGroups.h"
 #include "reports/shell/LoginService.h"
 #include "shared/EncryptionTools.h"
 #include "shared/PasswordHash.h"
@@ -100,7 +100,7 @@ TEST_P(UserAccountsDb, LengthsOfEachBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " / " + c.password.toStdString() + " / " + c.email.toStdString());
         EXPECT_EQ(add(c.name, c.password, c.email), c.outcome);
-        const StoredAccount account = stored(LoginService::accountName(c.name));
+        const StoredAccount account = stored(accountName(c.name));
         EXPECT_EQ(account.rows, c.outcome == Outcome::Done ? 1 : 0);
         if (c.outcome == Outcome::Done) {
             EXPECT_EQ(account.email, c.email);

@@ -1,8 +1,8 @@
-#include "reports/options/PermissionEditorFrame.h"
-#include "reports/options/RightsList.h"
-#include "reports/options/UserAccountsFrame.h"
-#include "reports/options/UserAdministration.h"
-#include "reports/options/UserGroupsFrame.h"
+#include "reports/users/PermissionEditorFrame.h"
+#include "reports/users/RightsList.h"
+#include "reports/users/UserAccountsFrame.h"
+#include "reports/users/UserAdministration.h"
+#include "reports/users/UserGroupsFrame.h"
 #include "support/ReportsWindows.h"
 #include "support/UserTabWidget.h"
 

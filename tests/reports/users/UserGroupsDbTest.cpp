@@ -1,4 +1,4 @@
-#include "reports/options/UserGroups.h"
+#include "reports/users/UserGroups.h"
 #include "shared/ConnectionString.h"
 #include "support/UserAdministrationDb.h"
 
