@@ -14,6 +14,20 @@ PROGRAMS = ["collector/", "loaders/", "reports/", "dbsetup/", "monitor/", "zip/"
 WINDOW_FOLDERS = ["reports/shell/", "reports/options/", "reports/users/", "reports/sites/",
                   "reports/costing/", "reports/reports/", "reports/scheduled/", "reports/backup/"]
 
+# The reports tool's floors: each folder and the folders it stands on (its
+# library links only those; reports/CMakeLists.txt holds the same order).
+REPORTS_FLOORS = {
+    "common": [],
+    "costing": ["common"],
+    "sites": ["common"],
+    "users": ["common"],
+    "backup": ["common"],
+    "reports": ["common", "costing"],
+    "scheduled": ["common", "costing", "reports"],
+    "options": ["common", "costing", "sites", "users", "reports", "scheduled"],
+    "shell": ["common", "costing", "sites", "users", "backup", "reports", "scheduled", "options"],
+}
+
 # Each rule: the folder whose files are checked, the folders they may not
 # include from, and why. A folder that does not exist is simply not checked.
 RULES = [
@@ -25,6 +39,11 @@ RULES = [
     ("reports/common/", WINDOW_FOLDERS, "the reports tool's common floor knows no window"),
     ("loaders/importer/", ["loaders/processor/"], "the importer does not reach into the processor"),
     ("monitor/", [p for p in PROGRAMS if p != "monitor/"], "the monitor carries no other program's code"),
+] + [
+    (f"reports/{folder}/",
+     [f"reports/{above}/" for above in REPORTS_FLOORS if above != folder and above not in below],
+     f"reports/{folder}/ stands on {', '.join(below) if below else 'no other folder of the tool'} alone")
+    for folder, below in REPORTS_FLOORS.items()
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
@@ -69,6 +88,14 @@ SELF_TEST_CASES = [
     ("reports/common/Header.cpp", "reports/options/Form20.h", "reports/common/Header.cpp:2:"),
     ("reports/common/Nav.cpp", "reports/common/Header.h", None),
     ("reports/shell/Form1.cpp", "reports/common/Header.h", None),
+    ("reports/costing/TariffList.cpp", "reports/reports/Form3.h", "reports/costing/TariffList.cpp:2:"),
+    ("reports/users/UserAccounts.cpp", "reports/options/Form2.h", "reports/users/UserAccounts.cpp:2:"),
+    ("reports/users/RightsList.cpp", "reports/shell/LoginService.h", "reports/users/RightsList.cpp:2:"),
+    ("reports/scheduled/ScheduledRun.cpp", "reports/shell/Form1.h", "reports/scheduled/ScheduledRun.cpp:2:"),
+    ("reports/sites/Form14.cpp", "reports/costing/Form17.h", "reports/sites/Form14.cpp:2:"),
+    ("reports/reports/RunCosts.cpp", "reports/costing/LookupService.h", None),
+    ("reports/options/Form2.cpp", "reports/users/UserAccounts.h", None),
+    ("reports/shell/MainMenuWindow.cpp", "reports/backup/Form4.h", None),
     ("loaders/importer/CsvImporter.cpp", "loaders/processor/Parser.h", "loaders/importer/CsvImporter.cpp:2:"),
     ("loaders/importer/CsvLine.cpp", "loaders/CallStore.h", None),
     ("collector/Collector.cpp", "shared/Database.h", None),

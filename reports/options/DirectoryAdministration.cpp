@@ -9,7 +9,7 @@
 #include "reports/options/ExtensionDirectory.h"
 #include "reports/options/ExtensionGroups.h"
 #include "reports/options/Form2.h"
-#include "reports/options/FrameSupport.h"
+#include "reports/common/FrameSupport.h"
 #include "shared/Database.h"
 
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "platform/MessageBox.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
-#include "reports/options/FrameSupport.h"
+#include "reports/common/FrameSupport.h"
 #include "reports/users/RightsList.h"
 
 #include <QComboBox>
