@@ -1,5 +1,5 @@
 #include "bench/BenchApplication.h"
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "platform/Registry.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace Collector;
 
 // Load run of the collector against the test database servers
 // (scripts/testdb.sh): 12 PBXs on 127.0.0.1 each send 10,000 records as
@@ -96,7 +98,7 @@ void BM_CollectorLoad(benchmark::State& state)
             pbxs.push_back(std::make_unique<LoadPbx>(901 + s));
             sites.append({QString::number(901 + s), "127.0.0.1", QString::number(pbxs.back()->port()), "0", {}, {}, {}});
         }
-        Collector collector(folder.path());
+        CollectorService collector(folder.path());
         collector.setSiteReader([sites](const DatabaseSettings&, QString*) { return sites; });
         QElapsedTimer clock;
         clock.start();

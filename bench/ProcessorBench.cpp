@@ -24,6 +24,9 @@
 #include <cstdio>
 #include <map>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QString BenchSite = QStringLiteral("049");

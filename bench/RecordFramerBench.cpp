@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Collector;
+
 namespace {
 
 // A burst of typical SMDR lines as a PBX sends them, cut into reads of the

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace Collector {
+
 // One record as captured from a site link, before it is stored.
 struct CapturedRecord {
     QString siteId;       // three digits, or empty for a link that gives none
@@ -10,3 +12,5 @@ struct CapturedRecord {
     QDateTime captured;   // when the record was received
     bool operator==(const CapturedRecord&) const = default;
 };
+
+} // namespace Collector

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QStringList>
 
+namespace Collector {
+
 namespace CdrPoll {
 
 namespace {
@@ -200,3 +202,5 @@ Result poll(const SiteLink& site, RawStore& store)
 }
 
 } // namespace CdrPoll
+
+} // namespace Collector

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+namespace Collector {
+
 class RawStore;
 struct SiteLink;
 
@@ -53,3 +55,5 @@ struct Result {
 Result poll(const SiteLink& site, RawStore& store);
 
 } // namespace CdrPoll
+
+} // namespace Collector

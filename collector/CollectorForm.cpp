@@ -5,6 +5,8 @@
 #include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
 
+namespace Collector {
+
 CollectorForm::CollectorForm(const QString& collectorFolder, const CollectorSettings& settings, RawStore& store,
                              DebugLog& log, QObject* parent)
     : QObject(parent)
@@ -24,3 +26,5 @@ void CollectorForm::close()
     m_listener->close();
     m_serialLink->close();
 }
+
+} // namespace Collector

@@ -6,6 +6,9 @@
 #include <QString>
 
 class DebugLog;
+
+namespace Collector {
+
 class Listener;
 class RawStore;
 class SerialLink;
@@ -35,3 +38,5 @@ private:
     Listener* m_listener = nullptr;
     SerialLink* m_serialLink = nullptr;
 };
+
+} // namespace Collector

@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 
 #include "collector/Listener.h"
 #include "collector/SerialLink.h"
@@ -8,6 +8,8 @@
 #include "shared/modReg.h"
 
 #include <QTimer>
+
+namespace Collector {
 
 namespace {
 
@@ -39,7 +41,7 @@ std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QStri
     return sites;
 }
 
-Collector::Collector(const QString& folder, QObject* parent)
+CollectorService::CollectorService(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
     , m_store(folder)
@@ -47,23 +49,23 @@ Collector::Collector(const QString& folder, QObject* parent)
 {
 }
 
-Collector::~Collector()
+CollectorService::~CollectorService()
 {
     stop();
 }
 
-void Collector::log(const QString& line)
+void CollectorService::log(const QString& line)
 {
     m_log.write(line);
 }
 
-void Collector::warn(const QString& line)
+void CollectorService::warn(const QString& line)
 {
     m_log.write(line);
     qWarning("orvane_collector: %s", qPrintable(line));
 }
 
-void Collector::Main()
+void CollectorService::Main()
 {
     writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector"));
     QStringList problems;
@@ -103,7 +105,7 @@ void Collector::Main()
     m_store.drain();
 }
 
-void Collector::setUpSites(const QList<SiteLink>& sites)
+void CollectorService::setUpSites(const QList<SiteLink>& sites)
 {
     SiteLinks& links = m_form->siteLinks();
     links.setSiteCount(int(qMin<qsizetype>(sites.size(), 999)));
@@ -124,13 +126,13 @@ void Collector::setUpSites(const QList<SiteLink>& sites)
                             "so no site is connected").arg(commMethod));
 }
 
-void Collector::setUpSerial()
+void CollectorService::setUpSerial()
 {
     m_form->serialLink().open();
     m_form->siteLinks().Timer2->stop();
 }
 
-void Collector::startListener()
+void CollectorService::startListener()
 {
     Listener& listener = m_form->listener();
     if (!m_settings.ListenOn) {
@@ -147,7 +149,7 @@ void Collector::startListener()
     warn(QStringLiteral("Listener not started: %1").arg(error));
 }
 
-void Collector::stop()
+void CollectorService::stop()
 {
     if (m_form)
         m_form->close();
@@ -155,3 +157,5 @@ void Collector::stop()
     m_store.close();
     m_log.close();
 }
+
+} // namespace Collector

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+namespace Collector {
+
 // The sites of tblsite in ID order, numbered by ID, read on a connection
 // of their own that is closed again; nothing on failure (*error says why).
 std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QString* error = nullptr);
@@ -22,7 +24,7 @@ std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QStri
 // The collector program: Main starts it, stop() ends it without losing a
 // record. Its folder (the executable's folder in the program) holds
 // IP.DAT, COMM.DAT, DebugLogging.log and the spool; the inbox lies beside it.
-class Collector : public QObject {
+class CollectorService : public QObject {
     Q_OBJECT
 public:
     static inline const QString Version = QString::fromLatin1(OrvaneVersion);
@@ -31,8 +33,8 @@ public:
     // Where Main takes the sites from; readSites() by default.
     using SiteReader = std::function<std::optional<QList<SiteLink>>(const DatabaseSettings& database, QString* error)>;
 
-    explicit Collector(const QString& folder, QObject* parent = nullptr);
-    ~Collector() override;
+    explicit CollectorService(const QString& folder, QObject* parent = nullptr);
+    ~CollectorService() override;
 
     void setSiteReader(SiteReader reader) { m_readSites = std::move(reader); }
 
@@ -66,3 +68,5 @@ private:
     std::unique_ptr<CollectorForm> m_form;
     SiteReader m_readSites;
 };
+
+} // namespace Collector

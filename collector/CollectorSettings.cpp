@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+namespace Collector {
+
 namespace {
 
 // Why the product key gives no settings: an unreadable hive, or one without the key.
@@ -78,3 +80,5 @@ bool CollectorSettings::isListenPeer(const QHostAddress& peer) const
     }
     return false;
 }
+
+} // namespace Collector

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace Collector {
+
 // The collector's settings, read once at start from the product key and
 // handed to the links as a value. Only MITINT may change while the
 // collector runs: framedLink() reads it at each use.
@@ -43,3 +45,5 @@ struct CollectorSettings {
 
     bool isListenPeer(const QHostAddress& peer) const;
 };
+
+} // namespace Collector

@@ -11,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+namespace Collector {
+
 namespace {
 
 // The importer takes a file by renaming it out of the inbox while it holds
@@ -91,3 +93,5 @@ bool InboxFile::append(const QString& record, const QDate& day)
     ::flock(file.handle(), LOCK_UN);
     return written;
 }
+
+} // namespace Collector

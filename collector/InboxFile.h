@@ -6,6 +6,8 @@
 
 #include "platform/Clock.h"
 
+namespace Collector {
+
 // The day's file of captured records for the importer, when the collector
 // collects to files (CollectDB on): "Importer/Inbox/dd-MM-yyyy.csv" beside
 // the collector's folder. Each record is one line: its text without its own
@@ -37,3 +39,5 @@ private:
     QString m_folder;
     QString m_error;
 };
+
+} // namespace Collector

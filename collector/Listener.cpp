@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace Collector {
+
 namespace {
 
 QString peerName(const QTcpSocket* socket)
@@ -133,3 +135,5 @@ void Listener::closeConnection()
         m_connection = nullptr;
     }
 }
+
+} // namespace Collector

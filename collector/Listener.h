@@ -10,6 +10,9 @@
 class DebugLog;
 class QTcpServer;
 class QTcpSocket;
+
+namespace Collector {
+
 class RawStore;
 class RecordFramer;
 
@@ -59,3 +62,5 @@ private:
     QElapsedTimer m_heard;   // since the connection was taken or last sent data
     int m_silenceLimitMs = kSilenceLimitMs;
 };
+
+} // namespace Collector

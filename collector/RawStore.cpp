@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QtGlobal>
 
+namespace Collector {
+
 namespace {
 
 // Every store keeps its own connection name, so several stores (tests, a
@@ -314,3 +316,5 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     log(QStringLiteral("Data Added!"));
     return rows.size();
 }
+
+} // namespace Collector

@@ -16,6 +16,8 @@
 
 class DebugLog;
 
+namespace Collector {
+
 // Where captured records end up: a tblrawdata row each (Data, SiteID,
 // Captured), or with CollectDB on a line of the day's inbox file.
 //
@@ -129,3 +131,5 @@ private:
     QTimer m_retry;
     QHash<QString, QSet<QByteArray>> m_storedButKept;
 };
+
+} // namespace Collector

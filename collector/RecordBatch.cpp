@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace Collector {
+
 void RecordBatch::add(const CapturedRecord& record)
 {
     if (m_depth > 0)
@@ -18,3 +20,5 @@ void RecordBatch::leave()
         return;
     m_store.StoreChunk(std::exchange(m_records, {}));
 }
+
+} // namespace Collector

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace Collector {
+
 class RawStore;
 
 // Hands a link's records to the RawStore: those framed while an event runs
@@ -35,3 +37,5 @@ private:
     int m_depth = 0;
     QList<CapturedRecord> m_records;
 };
+
+} // namespace Collector

@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+namespace Collector {
+
 namespace {
 
 bool isLineEnd(char c)
@@ -155,3 +157,5 @@ void RecordFramer::armIdle()
     else
         m_idle.stop();
 }
+
+} // namespace Collector

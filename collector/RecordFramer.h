@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+namespace Collector {
+
 // Turns the bytes of one link into whole SMDR records. A PBX does not send a
 // record per read: a record may come in pieces, several may come at once, so
 // each read is cut at the record ends and a partial record waits for the rest.
@@ -78,3 +80,5 @@ private:
     quint32 m_bodyLength = 0;   // framed: body length of the packet in hand
     QTimer m_idle;
 };
+
+} // namespace Collector

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 
+namespace Collector {
+
 namespace {
 
 bool isBlank(QChar c)
@@ -100,3 +102,5 @@ QString ipCommandText(const QString& ipCommands)
         return QString(QChar(34));
     return {};
 }
+
+} // namespace Collector

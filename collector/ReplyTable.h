@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace Collector {
+
 // Prompt and reply pairs with which the collector answers a PBX that prompts
 // on its SMDR link: COMM.DAT for the serial link, IP.DAT for the site sockets.
 //
@@ -52,3 +54,5 @@ QString LookupReply(const ReplyTable& table, const QString& chunk);
 // prompt: "RETURN" sends CR LF, "ESCAPE" the character with code 34 (the
 // double quote), any other text nothing.
 QString ipCommandText(const QString& ipCommands);
+
+} // namespace Collector

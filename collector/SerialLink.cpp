@@ -9,6 +9,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+namespace Collector {
+
 SerialLink::SerialLink(const CollectorSettings& settings, const ReplyTable& serialTable, RawStore& store,
                        DebugLog& log, QObject* parent)
     : QObject(parent)
@@ -114,3 +116,5 @@ void SerialLink::errorOccurred()
     warn(text);
     m_retry->start();
 }
+
+} // namespace Collector

@@ -9,6 +9,9 @@
 class DebugLog;
 class QSerialPort;
 class QTimer;
+
+namespace Collector {
+
 class RawStore;
 class RecordFramer;
 
@@ -51,3 +54,5 @@ private:
     QTimer* m_retry = nullptr;
     bool m_warnedSettings = false;
 };
+
+} // namespace Collector

@@ -2,6 +2,8 @@
 
 #include "shared/modReg.h"
 
+namespace Collector {
+
 namespace {
 
 QString invalid(const QString& name, const QString& value)
@@ -97,3 +99,5 @@ bool SerialSettings::apply(QSerialPort& port, QString* error) const
         *error = QStringLiteral("the device does not take its ") + refused.join(QLatin1String(", "));
     return refused.isEmpty();
 }
+
+} // namespace Collector

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Collector {
+
 // How the serial link is opened, from the product key: SwitchComm (port
 // number n, the device /dev/ttyS{n-1}) or SwitchDevice (a device path, when
 // set), SwitchBaud, SwitchParity (N, E, O, M or S), SwitchBits (5 to 8) and
@@ -31,3 +33,5 @@ struct SerialSettings {
     // takes no parity and no data bits but 8).
     bool apply(QSerialPort& port, QString* error) const;
 };
+
+} // namespace Collector

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Collector {
+
 // What the collector keeps of one tblsite row.
 struct SiteLink {
     QString SiteID;        // the row's ID with three digits ("007")
@@ -15,3 +17,5 @@ struct SiteLink {
 
 // The site number of the links that give none: the listener, the serial port.
 inline const QString DefaultSiteID = QStringLiteral("001");
+
+} // namespace Collector

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace Collector {
+
 namespace {
 
 QTimer* makeTimer(const char* name, QObject* parent)
@@ -281,3 +283,5 @@ void SiteLinks::closed(int position)
     if (RecordFramer* framer = m_framers[position])
         framer->flush();
 }
+
+} // namespace Collector

@@ -16,6 +16,9 @@
 class DebugLog;
 class QTcpSocket;
 class QTimer;
+
+namespace Collector {
+
 class RawStore;
 
 // The site sockets Winsock1 (one TCP connection per PBX, site positions 0
@@ -117,3 +120,5 @@ private:
     std::array<QTimer*, kSiteSockets> m_connectTimers{};
     std::array<RecordFramer*, kSiteSockets> m_framers{};
 };
+
+} // namespace Collector

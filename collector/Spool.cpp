@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace Collector {
+
 namespace {
 
 const QString kSegmentPrefix = QStringLiteral("CollectorSpool-");
@@ -309,3 +311,5 @@ std::optional<QList<CapturedRecord>> Spool::readAll()
     }
     return rows;
 }
+
+} // namespace Collector

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace Collector {
+
 // Records waiting for the database, kept in files of the collector's folder
 // so that nothing captured is lost while the database is down, nor when the
 // collector stops before it answers again. Records are appended at the end
@@ -92,3 +94,5 @@ private:
     qint64 m_next = 0;         // the number of the next new segment
     int m_rowsInSegment = 0;
 };
+
+} // namespace Collector

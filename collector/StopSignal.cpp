@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace Collector {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -55,3 +57,5 @@ void StopSignal::readPipe()
     }
     emit received();
 }
+
+} // namespace Collector

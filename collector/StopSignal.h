@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace Collector {
+
 // Turns SIGTERM and SIGINT into a Qt signal delivered by the event loop:
 // the handler only writes a byte to a pipe, which is all a signal handler
 // may safely do; the loop reads it and emits received().
@@ -21,3 +23,5 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
 };
+
+} // namespace Collector

@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/StopSignal.h"
 #include "platform/MessageBox.h"
 
@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     const QString folder = qEnvironmentVariableIsEmpty("ORVANE_COLLECTOR_DIR")
         ? QCoreApplication::applicationDirPath()
         : qEnvironmentVariable("ORVANE_COLLECTOR_DIR");
-    Collector collector(folder);
-    StopSignal stop;
-    QObject::connect(&stop, &StopSignal::received, &app, [&] {
+    Collector::CollectorService collector(folder);
+    Collector::StopSignal stop;
+    QObject::connect(&stop, &Collector::StopSignal::received, &app, [&] {
         collector.stop();
         QCoreApplication::quit();
     });

@@ -1,5 +1,7 @@
 #include "loaders/CallRecord.h"
 
+namespace Loaders {
+
 bool fitsColumns(const CallRecord& record)
 {
     for (const QString* text : {&record.Date, &record.Time, &record.Duration, &record.Extension,
@@ -10,3 +12,5 @@ bool fitsColumns(const CallRecord& record)
     }
     return true;
 }
+
+} // namespace Loaders

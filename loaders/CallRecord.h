@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace Loaders {
+
 // One tblphonedata row as it is stored: texts in the fixed forms of the table
 // (dd/mm/yyyy, hh:mm, hh:mm:ss, "000" rings, "0" for no trunk) and the five
 // flags as 16-bit integers (1 or 0 from the parsers; the importer stores the
@@ -36,3 +38,5 @@ inline constexpr int CallColumnWidth = 255;
 // True when every text of the row fits its column, so storing it cannot fail
 // on a line that is merely too long.
 bool fitsColumns(const CallRecord& record);
+
+} // namespace Loaders

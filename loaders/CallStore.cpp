@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace Loaders {
+
 namespace {
 
 using BulkRows::ArrayText;
@@ -361,3 +363,5 @@ bool CallStore::deleteHandled()
                         .arg(deleted));
     return true;
 }
+
+} // namespace Loaders

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace Loaders {
+
 // Where the time of a load goes, in nanoseconds: reading raw rows, cutting
 // them, and the store's three statements and its commits.
 struct LoadTimes {
@@ -81,3 +83,5 @@ private:
     std::optional<PreparedStatement> m_callInsert;
     std::optional<PreparedStatement> m_rangeDelete;
 };
+
+} // namespace Loaders

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace Loaders {
+
 namespace {
 
 // The lock names are the programs' own constants; quoted all the same.
@@ -112,3 +114,5 @@ void RunLock::release()
     }
     Database::closeConnection(m_connection);
 }
+
+} // namespace Loaders

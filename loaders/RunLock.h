@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Loaders {
+
 // An exclusive lock on one program's run, held by the database server on a
 // connection of its own for as long as the object lives. Because the server
 // holds it, it covers a second run on another machine as well, and it goes
@@ -48,3 +50,5 @@ private:
     bool m_held = false;
     QString m_error;
 };
+
+} // namespace Loaders

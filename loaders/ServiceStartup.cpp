@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace Loaders {
+
 const LoaderProgram& processorProgram()
 {
     static const LoaderProgram program{QStringLiteral("Processor"),
@@ -118,3 +120,5 @@ int runLoader(const LoaderProgram& program, const QString& programFolder,
     }
     return int(work(startup));
 }
+
+} // namespace Loaders

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Loaders {
+
 // The version both loaders write at every start.
 inline const QString LoaderVersion = QString::fromLatin1(OrvaneVersion);
 
@@ -90,3 +92,5 @@ private:
 // create its task, otherwise what work() returned.
 int runLoader(const LoaderProgram& program, const QString& programFolder,
               const std::function<RunResult(ServiceStartup&)>& work);
+
+} // namespace Loaders

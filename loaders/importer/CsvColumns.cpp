@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace Importer {
+
 std::optional<CsvColumns> CsvColumns::read(const QString& folder, QString* error)
 {
     const auto fail = [error](const QString& why) {
@@ -32,3 +34,5 @@ std::optional<CsvColumns> CsvColumns::read(const QString& folder, QString* error
         return fail(QStringLiteral("The column map %1 names no field for Date, Time or Duration").arg(path));
     return columns;
 }
+
+} // namespace Importer

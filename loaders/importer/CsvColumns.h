@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace Importer {
+
 // The importer's column map as read for a run (the file: CsvColumnMap.h).
 struct CsvColumns {
     // The fifteen keys in the order the call record is written.
@@ -29,3 +31,5 @@ struct CsvColumns {
 private:
     std::array<int, KeyCount> m_columns{};
 };
+
+} // namespace Importer

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace Importer {
+
 namespace {
 
 const QString ConnectionName = QStringLiteral("CsvImporter");
 
 // The call record of a Call line: its texts and flags in column order.
-CallRecord callRecord(const CsvLine& line)
+Loaders::CallRecord callRecord(const CsvLine& line)
 {
     using K = CsvColumns::Key;
     const auto text = [&line](K key) { return line.values.at(key).toString(); };
@@ -101,7 +103,7 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     }
 
     // One transaction for the whole file: all of its lines are stored, or none.
-    CallStore store(ConnectionName, *dialect);
+    Loaders::CallStore store(ConnectionName, *dialect);
     ImportOutcome counts;
     QString error;
     // What earlier runs stored of a file a writer kept open is not read again.
@@ -141,7 +143,7 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     return FileResult::Imported;
 }
 
-bool CsvImporter::storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns,
+bool CsvImporter::storeLines(Loaders::CallStore& store, const QByteArray& bytes, const CsvColumns& columns,
                              ImportOutcome& counts, QString* error)
 {
     for (const QString& text : CsvLine::lines(bytes)) {
@@ -164,7 +166,7 @@ bool CsvImporter::storeLines(CallStore& store, const QByteArray& bytes, const Cs
     return true;
 }
 
-bool CsvImporter::storeCall(CallStore& store, const CallRecord& record, QString* error)
+bool CsvImporter::storeCall(Loaders::CallStore& store, const Loaders::CallRecord& record, QString* error)
 {
     Q_UNUSED(error);
     store.addCall(record);
@@ -217,30 +219,32 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
     }
 }
 
-RunResult ImportCsvFiles(ServiceStartup& startup)
+Loaders::RunResult ImportCsvFiles(Loaders::ServiceStartup& startup)
 {
     startup.log(QStringLiteral("Using Importer"));
     ImportOutcome outcome;
     const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
-    RunLock lock;
+    Loaders::RunLock lock;
     if (connectionString.isEmpty()) {
         outcome.ok = false;
         outcome.errors.append(QStringLiteral("The database type \"%1\" is not recognised; nothing was imported")
                                   .arg(DBType));
     } else {
         switch (startup.takeRunLock(lock, connectionString)) {
-        case RunLock::Result::Busy:
-            return RunResult::AlreadyRunning;
-        case RunLock::Result::Failed:
+        case Loaders::RunLock::Result::Busy:
+            return Loaders::RunResult::AlreadyRunning;
+        case Loaders::RunLock::Result::Failed:
             outcome.ok = false;
             outcome.errors.append(lock.error() + QStringLiteral("; nothing was imported"));
             break;
-        case RunLock::Result::Taken:
+        case Loaders::RunLock::Result::Taken:
             outcome = CsvImporter(startup.folder(), connectionString).run();
             break;
         }
     }
     for (const QString& line : outcome.notes + outcome.errors)
         startup.report(line);
-    return outcome.ok ? RunResult::Done : RunResult::Failed;
+    return outcome.ok ? Loaders::RunResult::Done : Loaders::RunResult::Failed;
 }
+
+} // namespace Importer

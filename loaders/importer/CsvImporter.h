@@ -9,10 +9,14 @@
 
 #include <functional>
 
+namespace Loaders {
 struct CallRecord;
 class CallStore;
 class ServiceStartup;
 enum class RunResult;
+} // namespace Loaders
+
+namespace Importer {
 
 // What one import run did.
 struct ImportOutcome {
@@ -51,13 +55,13 @@ public:
 protected:
     // Adds one call record of the file to the store; false with *error ends
     // the file's import, and nothing of the file is kept.
-    virtual bool storeCall(CallStore& store, const CallRecord& record, QString* error);
+    virtual bool storeCall(Loaders::CallStore& store, const Loaders::CallRecord& record, QString* error);
 
 private:
     enum class FileResult { Imported, Waiting, Failed, DatabaseLost };
 
     FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
-    bool storeLines(CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
+    bool storeLines(Loaders::CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
                     QString* error);
     bool databaseAnswers();
     void finishFile(const QString& path, FileResult result, ImportOutcome& outcome);
@@ -72,4 +76,6 @@ private:
 // run lock, the import of the inbox with the program-wide database values,
 // its failures written to the debug log and to standard error. When another
 // importer run holds the lock, no file is touched.
-RunResult ImportCsvFiles(ServiceStartup& startup);
+Loaders::RunResult ImportCsvFiles(Loaders::ServiceStartup& startup);
+
+} // namespace Importer

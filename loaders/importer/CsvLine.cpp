@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+namespace Importer {
+
 namespace {
 
 // The value each field takes when the map gives it no column.
@@ -128,8 +130,8 @@ CsvLine CsvLine::read(const QString& text, const CsvColumns& columns)
                 return rejected(line, QStringLiteral("%1 \"%2\" is not a 16-bit number").arg(name, value[k]));
             line.values.append(int(*flag));
         } else {
-            if (value[k].size() > CallColumnWidth)
-                return rejected(line, QStringLiteral("%1 is longer than %2 characters").arg(name).arg(CallColumnWidth));
+            if (value[k].size() > Loaders::CallColumnWidth)
+                return rejected(line, QStringLiteral("%1 is longer than %2 characters").arg(name).arg(Loaders::CallColumnWidth));
             line.values.append(value[k]);
         }
     }
@@ -166,3 +168,5 @@ qsizetype CsvLine::wholeLinesLength(const QByteArray& bytes)
     }
     return 0;
 }
+
+} // namespace Importer

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace Importer {
+
 // One line of an inbox file read by the column map: every blank and every
 // comma separates two fields (two in a row make an empty field), fields are
 // numbered from 1, and each call field is taken from its column or gets its
@@ -40,3 +42,5 @@ struct CsvLine {
     // when they hold none): the whole lines of a file still being written.
     static qsizetype wholeLinesLength(const QByteArray& bytes);
 };
+
+} // namespace Importer

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace Importer {
+
 ImporterFolders::ImporterFolders(const QString& importerFolder)
 {
     const QDir folder(QDir(importerFolder).absolutePath());
@@ -248,3 +250,5 @@ bool ImporterFolders::markImported(const QString& path, QString* error)
 {
     return moveOrAppend(path, path + QStringLiteral(".imported"), error);
 }
+
+} // namespace Importer

@@ -5,6 +5,8 @@
 
 class QFile;
 
+namespace Importer {
+
 // The importer's folders, all in its own folder: "Inbox" where the collector
 // appends the day's file, "Importing" for the files a run has taken, "Archive"
 // for imported files and "Failed" for files whose import failed.
@@ -65,3 +67,5 @@ private:
     QString m_archive;
     QString m_failed;
 };
+
+} // namespace Importer

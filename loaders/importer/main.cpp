@@ -9,5 +9,6 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return runLoader(importerProgram(), QCoreApplication::applicationDirPath(), ImportCsvFiles);
+    return Loaders::runLoader(Loaders::importerProgram(), QCoreApplication::applicationDirPath(),
+                              Importer::ImportCsvFiles);
 }

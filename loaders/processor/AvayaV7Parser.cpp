@@ -3,6 +3,8 @@
 // number, account, internal flag and the device that made the call).
 #include "loaders/processor/ParserRegistry.h"
 
+namespace Processor {
+
 namespace {
 
 using namespace LineRules;
@@ -22,7 +24,7 @@ public:
         if (parts.size() <= DevicePart || parts.at(DevicePart).isEmpty())
             return ParsedLine::rejected();
 
-        CallFields fields;
+        ParsedCall fields;
         const QString& date = parts.at(0);
         // dd/mm/yyyy stands; yyyy/mm/dd is turned round.
         fields.Date = mid1(date, 3, 1) == QLatin1String("/")
@@ -51,3 +53,5 @@ const bool registered = ParserRegistry::add(
     {QStringLiteral("3"), QStringLiteral("Using AVAYA"), [] { return std::make_unique<AvayaV7Parser>(); }});
 
 } // namespace
+
+} // namespace Processor

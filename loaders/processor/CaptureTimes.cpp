@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace Processor {
+
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;
@@ -81,3 +83,5 @@ QDateTime CaptureTimes::local(const QDate& date, const QTime& time)
     }
     return QDateTime(date, time, Qt::OffsetFromUTC, m_offset);
 }
+
+} // namespace Processor

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QTimeZone>
 
+namespace Processor {
+
 // The capture times of raw rows: the wall-clock time the database stored,
 // as a time of the system's zone. The zone's offset is worked out once for
 // each stretch between two of its transitions, not for every row, so a run
@@ -24,3 +26,5 @@ private:
     int m_offset = 0;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 };
+
+} // namespace Processor

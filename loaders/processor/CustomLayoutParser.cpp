@@ -7,6 +7,8 @@
 #include "shared/CallFieldNames.h"
 #include "shared/Recordset.h"
 
+namespace Processor {
+
 namespace {
 
 using namespace LineRules;
@@ -14,26 +16,26 @@ using namespace LineRules;
 // Where each layout field lands, in the order of layoutFields(): a text
 // field or a flag.
 struct LayoutTarget {
-    QString CallFields::*text;
-    bool CallFields::*flag;
+    QString ParsedCall::*text;
+    bool ParsedCall::*flag;
 };
 
 const std::array<LayoutTarget, CustomLayout::FieldCount> LayoutTargets{{
-    {&CallFields::Date, nullptr},
-    {&CallFields::Time, nullptr},
-    {&CallFields::Duration, nullptr},
-    {&CallFields::Extension, nullptr},
-    {&CallFields::NumRings, nullptr},
-    {&CallFields::OrigNum, nullptr},
-    {&CallFields::DestNum, nullptr},
-    {&CallFields::Dialled, nullptr},
-    {nullptr, &CallFields::Internal},
-    {nullptr, &CallFields::Error},
-    {nullptr, &CallFields::Supervision},
-    {nullptr, &CallFields::Speedcall},
-    {nullptr, &CallFields::Forward},
-    {&CallFields::Trunk, nullptr},
-    {&CallFields::Account, nullptr},
+    {&ParsedCall::Date, nullptr},
+    {&ParsedCall::Time, nullptr},
+    {&ParsedCall::Duration, nullptr},
+    {&ParsedCall::Extension, nullptr},
+    {&ParsedCall::NumRings, nullptr},
+    {&ParsedCall::OrigNum, nullptr},
+    {&ParsedCall::DestNum, nullptr},
+    {&ParsedCall::Dialled, nullptr},
+    {nullptr, &ParsedCall::Internal},
+    {nullptr, &ParsedCall::Error},
+    {nullptr, &ParsedCall::Supervision},
+    {nullptr, &ParsedCall::Speedcall},
+    {nullptr, &ParsedCall::Forward},
+    {&ParsedCall::Trunk, nullptr},
+    {&ParsedCall::Account, nullptr},
 }};
 
 // A column as a whole number; nothing when it is empty or holds anything else.
@@ -127,10 +129,10 @@ std::optional<CustomLayout> CustomLayout::fromColumns(const std::function<QStrin
     return layout;
 }
 
-CallFields CustomLayout::cut(const QString& line) const
+ParsedCall CustomLayout::cut(const QString& line) const
 {
     const QString cleaned = withoutMarks(line);
-    CallFields fields;
+    ParsedCall fields;
     for (int i = 0; i < FieldCount; ++i) {
         const Range& range = m_ranges[i];
         const QString text = mid1(cleaned, range.start, range.finish - range.start);
@@ -142,3 +144,5 @@ CallFields CustomLayout::cut(const QString& line) const
     }
     return fields;
 }
+
+} // namespace Processor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaders/processor/CallFields.h"
+#include "loaders/processor/ParsedCall.h"
 #include "loaders/processor/LineParser.h"
 
 #include <QString>
@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace Processor {
 
 // A fixed-column layout of raw lines that the user described (a
 // tblphonemapping row): for each of the 15 call fields a start column, the
@@ -32,7 +34,7 @@ public:
     // The call fields cut from a line: every "#" and "?" removed first, then
     // each field the characters of its range (fewer or none past the line's
     // end); a flag is set only by the cut "1".
-    CallFields cut(const QString& line) const;
+    ParsedCall cut(const QString& line) const;
 
 private:
     std::array<Range, FieldCount> m_ranges;
@@ -41,3 +43,5 @@ private:
 // The custom model's parser holding a layout already; the one the processor
 // makes reads its site's layout from tblphonemapping when the site begins.
 std::unique_ptr<LineParser> makeCustomLayoutParser(const CustomLayout& layout);
+
+} // namespace Processor

@@ -1,5 +1,7 @@
 #include "loaders/processor/LineParser.h"
 
+namespace Processor {
+
 namespace LineRules {
 
 namespace {
@@ -42,12 +44,12 @@ QString dateInCaptureYear(const QString& month, const QString& day, const QDateT
     return QStringLiteral("%1/%2/%3").arg(day, month, QString::number(year).rightJustified(4, QLatin1Char('0')));
 }
 
-bool isUnanswered(const CallFields& fields)
+bool isUnanswered(const ParsedCall& fields)
 {
     return fields.Duration == QLatin1String("00:00:00") && trimBlanks(fields.NumRings) == QLatin1String("000");
 }
 
-void fillUnansweredDefaults(CallFields& fields)
+void fillUnansweredDefaults(ParsedCall& fields)
 {
     const auto fill = [](QString& field, const char* value) {
         if (field.isEmpty())
@@ -69,3 +71,5 @@ QString mid1(const QString& text, int start, int count)
 }
 
 } // namespace LineRules
+
+} // namespace Processor

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "loaders/processor/CallFields.h"
+#include "loaders/processor/ParsedCall.h"
 #include "shared/RawLine.h"
 
 #include <QDateTime>
 #include <QString>
+
+namespace Processor {
 
 // The site a parser works for, as the processor loads it before its rows.
 struct SiteSettings {
@@ -23,7 +25,7 @@ struct ParsedLine {
         Skipped,   // a line that is no call (a report heading): deleted, nothing stored
     };
     Kind kind = Kind::Call;
-    CallFields fields;
+    ParsedCall fields;
     // The frame's unanswered-call rule (duration "00:00:00" with rings "000")
     // applies to this call; a model turns it off where its lines say otherwise.
     bool unansweredRule = true;
@@ -32,7 +34,7 @@ struct ParsedLine {
     // Rejected: the text for tblbaddata; empty means the row's line as read.
     QString rejectedText;
 
-    static ParsedLine call(const CallFields& fields)
+    static ParsedLine call(const ParsedCall& fields)
     {
         ParsedLine line;
         line.fields = fields;
@@ -91,12 +93,12 @@ QString dateInCaptureYear(const QString& month, const QString& day, const QDateT
 
 // True when the fields describe an unanswered call: Duration exactly
 // "00:00:00" and NumRings "000" with blanks removed at both ends.
-bool isUnanswered(const CallFields& fields);
+bool isUnanswered(const ParsedCall& fields);
 
 // Gives the empty fields of an unanswered call their defaults: Date
 // "00/00/0000", Time "00:00", Duration "00:00:00", Extension "0000",
 // NumRings "000", Dialled "0".
-void fillUnansweredDefaults(CallFields& fields);
+void fillUnansweredDefaults(ParsedCall& fields);
 
 // The text without blanks (spaces only) at both ends.
 QString trimBlanks(const QString& text);
@@ -109,3 +111,5 @@ using RawLine::withoutMarks;
 QString mid1(const QString& text, int start, int count = -1);
 
 } // namespace LineRules
+
+} // namespace Processor

@@ -3,6 +3,8 @@
 // station call cut by blanks.
 #include "loaders/processor/ParserRegistry.h"
 
+namespace Processor {
+
 namespace {
 
 using namespace LineRules;
@@ -12,7 +14,7 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-void setFlag(CallFields& fields, QChar letter)
+void setFlag(ParsedCall& fields, QChar letter)
 {
     switch (letter.unicode()) {
     case 'A': fields.Supervision = true; break;
@@ -33,7 +35,7 @@ public:
         if (!w.isEmpty() && !isDigit(w.at(0)))
             w.remove(0, 1);
 
-        CallFields fields;
+        ParsedCall fields;
         const QString monthDay = mid1(w, 1, 5);
         fields.Date = dateInCaptureYear(monthDay.left(2), monthDay.right(2), captured);
         fields.Time = mid1(w, 7, 5);
@@ -62,7 +64,7 @@ public:
 private:
     // "T" and the trunk, the caller's number, the destination. Trunk calls are
     // kept whatever their duration: the unanswered-call rule does not apply.
-    static ParsedLine trunkCall(CallFields& fields, QString rest)
+    static ParsedLine trunkCall(ParsedCall& fields, QString rest)
     {
         fields.Trunk = rest.left(4);
         fields.OrigNum = mid1(rest, 2, 11);
@@ -74,7 +76,7 @@ private:
     }
 
     // The dialled digits, the destination, two flag letters and an account code.
-    static ParsedLine stationCall(CallFields& fields, QString rest)
+    static ParsedLine stationCall(ParsedCall& fields, QString rest)
     {
         qsizetype blank = rest.indexOf(QLatin1Char(' '));
         fields.Dialled = blank < 0 ? rest : rest.left(blank);
@@ -106,3 +108,5 @@ const bool registered = ParserRegistry::add(
     {QStringLiteral("1"), QStringLiteral("Using MITEL3300"), [] { return std::make_unique<Mitel3300Parser>(); }});
 
 } // namespace
+
+} // namespace Processor

@@ -6,6 +6,8 @@
 
 #include "platform/Ansi.h"
 
+namespace Processor {
+
 namespace {
 
 using namespace LineRules;
@@ -52,7 +54,7 @@ public:
         const QString time = rest.left(5);
         const QString duration = trimBlanks(rest.mid(5)).left(8);
 
-        CallFields fields;
+        ParsedCall fields;
         fields.Date = Ansi::shortDate(captured.date());
         fields.Time = withoutMarks(time);
         fields.Duration = withoutMarks(duration);
@@ -75,3 +77,5 @@ const bool registered = ParserRegistry::add(
     {QStringLiteral("4"), QStringLiteral("Using MITEL5000"), [] { return std::make_unique<Mitel5000Parser>(); }});
 
 } // namespace
+
+} // namespace Processor

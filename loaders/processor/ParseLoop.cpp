@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+namespace Processor {
+
 RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& site)
 {
     RowResult result;
@@ -39,7 +41,7 @@ RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& s
         LineRules::fillUnansweredDefaults(parsed.fields);
     }
     result.record = toCallRecord(parsed.fields, row.SiteID, parsed.origNumFallback);
-    if (!fitsColumns(result.record))
+    if (!Loaders::fitsColumns(result.record))
         return reject({});
     result.kind = RowResult::Kind::Call;
     return result;
@@ -84,7 +86,7 @@ bool ParseLoop::run()
                     {QStringLiteral("ID")}}))
         return fail(page.lastError());
     m_times.fetch += timer.nsecsElapsed();
-    CallStore store(m_connection, *dialect);
+    Loaders::CallStore store(m_connection, *dialect);
     CaptureTimes captureTimes;
     QList<RawRow> rows;
     for (;;) {
@@ -125,9 +127,11 @@ bool ParseLoop::run()
     return true;
 }
 
-void ParseLoop::addStoreTimes(const LoadTimes& times)
+void ParseLoop::addStoreTimes(const Loaders::LoadTimes& times)
 {
     m_times.insert += times.insert;
     m_times.remove += times.remove;
     m_times.commit += times.commit;
 }
+
+} // namespace Processor

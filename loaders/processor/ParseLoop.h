@@ -1,11 +1,13 @@
 #pragma once
 
 #include "loaders/CallStore.h"
-#include "loaders/processor/CallFields.h"
+#include "loaders/processor/ParsedCall.h"
 #include "loaders/processor/LineParser.h"
 
 #include <QDateTime>
 #include <QString>
+
+namespace Processor {
 
 // One tblrawdata row as the frame reads it.
 struct RawRow {
@@ -19,7 +21,7 @@ struct RawRow {
 struct RowResult {
     enum class Kind { Call, Rejected, Blank };
     Kind kind = Kind::Blank;
-    CallRecord record;     // Call
+    Loaders::CallRecord record;     // Call
     QString rejectedText;  // Rejected: the text for tblbaddata, at most 250 characters
 };
 
@@ -52,11 +54,11 @@ public:
     QString error() const { return m_error; }
     QString errorCode() const { return m_errorCode; }
     // Where the run's time went.
-    const LoadTimes& times() const { return m_times; }
+    const Loaders::LoadTimes& times() const { return m_times; }
 
 private:
     bool fail(const QString& error, const QString& code = {});
-    void addStoreTimes(const LoadTimes& times);
+    void addStoreTimes(const Loaders::LoadTimes& times);
 
     QString m_connection;
     LineParser& m_parser;
@@ -67,5 +69,7 @@ private:
     int m_blanks = 0;
     QString m_error;
     QString m_errorCode;
-    LoadTimes m_times;
+    Loaders::LoadTimes m_times;
 };
+
+} // namespace Processor

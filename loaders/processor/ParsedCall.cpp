@@ -1,11 +1,13 @@
-#include "loaders/processor/CallFields.h"
+#include "loaders/processor/ParsedCall.h"
 
 #include "loaders/processor/LineParser.h"
 
-CallRecord toCallRecord(const CallFields& fields, const QString& site, bool origNumFallback)
+namespace Processor {
+
+Loaders::CallRecord toCallRecord(const ParsedCall& fields, const QString& site, bool origNumFallback)
 {
     using LineRules::trimBlanks;
-    CallRecord record;
+    Loaders::CallRecord record;
     record.Date = fields.Date;
     record.Time = fields.Time;
     record.Duration = fields.Duration;
@@ -27,3 +29,5 @@ CallRecord toCallRecord(const CallFields& fields, const QString& site, bool orig
     record.Site = site;
     return record;
 }
+
+} // namespace Processor

@@ -4,9 +4,11 @@
 
 #include <QString>
 
+namespace Processor {
+
 // The working fields a PBX line is cut into: ten texts and five flags. The
 // frame turns them into a tblphonedata row (toCallRecord).
-struct CallFields {
+struct ParsedCall {
     QString Date;
     QString Time;
     QString Duration;
@@ -28,4 +30,6 @@ struct CallFields {
 // DestNum lose their blanks at both ends; an empty OrigNum repeats the
 // Extension field (unless origNumFallback is false); an empty DestNum takes
 // the Dialled field; an empty Trunk is "0"; Site is the raw row's SiteID.
-CallRecord toCallRecord(const CallFields& fields, const QString& site, bool origNumFallback = true);
+Loaders::CallRecord toCallRecord(const ParsedCall& fields, const QString& site, bool origNumFallback = true);
+
+} // namespace Processor

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace Processor {
+
 namespace ParserRegistry {
 
 namespace {
@@ -33,3 +35,5 @@ QList<ParserModel> models()
 }
 
 } // namespace ParserRegistry
+
+} // namespace Processor

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace Processor {
+
 // The PBX models the processor knows, by tblsite.SystemCode. Each model file
 // registers itself once:
 //
@@ -33,3 +35,5 @@ const ParserModel* find(const QString& systemCode);
 QList<ParserModel> models();
 
 } // namespace ParserRegistry
+
+} // namespace Processor

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace Processor {
+
 namespace {
 
 const QString ConnectionName = QStringLiteral("Processor");
@@ -36,7 +38,7 @@ void logError(const QString& folder, const QString& description, const QString& 
 }
 
 // Parses one site; false (with its error logged) when its run failed.
-bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSettings& site)
+bool parseSite(Loaders::ServiceStartup& startup, const ParserModel& model, const SiteSettings& site)
 {
     startup.log(model.logLine);
     const std::unique_ptr<LineParser> parser = model.make();
@@ -53,7 +55,7 @@ bool parseSite(ServiceStartup& startup, const ParserModel& model, const SiteSett
     return true;
 }
 
-bool walkSites(ServiceStartup& startup, const DatabaseSettings& settings)
+bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& settings)
 {
     QString error;
     if (!Database::openConnection(settings, ConnectionName, &error)) {
@@ -87,24 +89,26 @@ bool walkSites(ServiceStartup& startup, const DatabaseSettings& settings)
 
 } // namespace
 
-RunResult runProcessor(ServiceStartup& startup)
+Loaders::RunResult runProcessor(Loaders::ServiceStartup& startup)
 {
     const DatabaseSettings settings = programDatabaseSettings();
-    RunLock lock;
+    Loaders::RunLock lock;
     bool parsed = false;
     switch (startup.takeRunLock(lock, settings.connectionString())) {
-    case RunLock::Result::Busy:
-        return RunResult::AlreadyRunning;
-    case RunLock::Result::Failed:
+    case Loaders::RunLock::Result::Busy:
+        return Loaders::RunResult::AlreadyRunning;
+    case Loaders::RunLock::Result::Failed:
         logError(startup.folder(), lock.error(), {});
         break;
-    case RunLock::Result::Taken:
+    case Loaders::RunLock::Result::Taken:
         parsed = walkSites(startup, settings);
         Database::closeConnection(ConnectionName);
         break;
     }
     if (parsed)
-        return RunResult::Done;
+        return Loaders::RunResult::Done;
     appendLine(startup.folder(), ProcessorLogName, QStringLiteral("Error From Plugin: "));
-    return RunResult::Failed;
+    return Loaders::RunResult::Failed;
 }
+
+} // namespace Processor

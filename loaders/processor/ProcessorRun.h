@@ -2,8 +2,12 @@
 
 #include <QString>
 
+namespace Loaders {
 class ServiceStartup;
 enum class RunResult;
+} // namespace Loaders
+
+namespace Processor {
 
 // The files the processor writes in its own folder.
 inline const QString ProcessorErrorLogName = QStringLiteral("orvane_processor_ERROR.LOG");
@@ -15,4 +19,6 @@ inline const QString ProcessorLogName = QStringLiteral("ORVANE_PROCESSOR_LOG.TXT
 // orvane_processor_ERROR.LOG; the other sites still run. When anything
 // failed, one line goes to ORVANE_PROCESSOR_LOG.TXT and the result is
 // Failed. When another processor run holds the lock, nothing is touched.
-RunResult runProcessor(ServiceStartup& startup);
+Loaders::RunResult runProcessor(Loaders::ServiceStartup& startup);
+
+} // namespace Processor

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Processor {
+
 namespace {
 
 using namespace LineRules;
@@ -75,7 +77,7 @@ public:
         if (w.text().contains(QLatin1String("SMDR REPORT"), Qt::CaseInsensitive))
             return ParsedLine::skipped();
 
-        CallFields fields;
+        ParsedCall fields;
         // Station: three characters get a "0" in front, four stand as they are.
         const qsizetype blank = w.text().indexOf(QLatin1Char(' '));
         if (blank < 0)
@@ -127,3 +129,5 @@ const bool registered = ParserRegistry::add(
     {QStringLiteral("2"), QStringLiteral("Using SAMSUNG"), [] { return std::make_unique<Samsung7200Parser>(); }});
 
 } // namespace
+
+} // namespace Processor

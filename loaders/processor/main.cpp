@@ -9,5 +9,6 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return runLoader(processorProgram(), QCoreApplication::applicationDirPath(), runProcessor);
+    return Loaders::runLoader(Loaders::processorProgram(), QCoreApplication::applicationDirPath(),
+                              Processor::runProcessor);
 }

@@ -1,5 +1,5 @@
 #include "collector/CdrPoll.h"
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/SiteLinks.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
+
+using namespace Collector;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
@@ -20,6 +20,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace Collector;
 
 namespace {
 
@@ -130,7 +132,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     };
     FakePbx pbx;
     ASSERT_TRUE(pbx.listen());
-    Collector& collector = m_rig.start({site(SiteA, pbx)}, opener);
+    CollectorService& collector = m_rig.start({site(SiteA, pbx)}, opener);
     ASSERT_TRUE(pbx.waitForConnection());
 
     pbx.send({"R1\nR2\n"});
@@ -164,7 +166,7 @@ TEST_P(CollectorDb, OutageAndRestartLoseAndDuplicateNothing)
     pbx.close();
     ASSERT_TRUE(waitUntil([&] { return collector.store().spool().readAll().value_or(QList<CapturedRecord>{}).size() == 2; }));
     m_rig.stop();
-    Collector& restarted = m_rig.start({}, opener);
+    CollectorService& restarted = m_rig.start({}, opener);
     EXPECT_EQ(rows(SiteA).size(), 6);
     *down = false;
     restarted.store().retryTimer().setInterval(50);
@@ -213,7 +215,7 @@ TEST_P(CollectorDb, StopStoresWhatEverySocketHoldsUnread)
         ASSERT_TRUE(pbxs.back()->listen());
         sites << CollectorRig::site(QString::number(961 + s), pbxs.back()->port());
     }
-    Collector& collector = m_rig.start(sites);
+    CollectorService& collector = m_rig.start(sites);
     const SiteLinks& links = collector.form().siteLinks();
     for (int s = 0; s < kSites; ++s) {
         ASSERT_TRUE(pbxs[s]->waitForConnection());

@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/Listener.h"
 #include "collector/SiteLinks.h"
 #include "platform/Clock.h"
@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace Collector;
 
 namespace {
 
@@ -41,7 +43,7 @@ protected:
         Clock::reset();
     }
 
-    Collector& start(const QList<SiteLink>& sites) { return m_rig.start(sites); }
+    CollectorService& start(const QList<SiteLink>& sites) { return m_rig.start(sites); }
 
     QStringList inboxLines() const
     {
@@ -70,7 +72,7 @@ TEST_F(CollectorTest, StartUpWritesVersionFeedOnLogHeaderAndNumbersSitesById)
     QList<SiteLink> sites{site("001", tcpSite.port()), site("005", externalSite.port(), "1")};
     for (int id = 10; sites.size() < 14; ++id)
         sites << site(QString::number(id).rightJustified(3, '0'), 1);
-    Collector& collector = start(sites);
+    CollectorService& collector = start(sites);
     CollectorForm& form = collector.form();
 
     EXPECT_EQ(m_reg.productValue("Version", "Collector"), "1.16.0");
@@ -146,7 +148,7 @@ TEST_F(CollectorTest, InboxRecordsWaitInTheSpoolWhileTheFolderIsMissing)
     QDir(m_rig.root() + "/Importer/Inbox").removeRecursively();
     FakePbx pbx;
     ASSERT_TRUE(pbx.listen());
-    Collector& collector = start({site("003", pbx.port())});
+    CollectorService& collector = start({site("003", pbx.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     pbx.send({"one\ntwo\n"});
     ASSERT_TRUE(waitUntil([&] { return collector.store().hasSpooled(); }));
@@ -197,7 +199,7 @@ TEST_F(CollectorTest, ListenPeersLimitWhoMayConnect)
 
 TEST_F(CollectorTest, ASilentClientGivesWayToThePbx)
 {
-    Collector& collector = start({});
+    CollectorService& collector = start({});
     Listener& listener = collector.form().listener();
     EXPECT_EQ(listener.silenceLimit(), 60000);
     listener.setSilenceLimit(400);
@@ -282,7 +284,7 @@ TEST_F(CollectorTest, ListenPortThatIsNoPortLeavesTheListenerDown)
 {
     for (const char* port : {"", "abc", "0", "70000"}) {
         m_reg.setProductValue("ListenPort", port);
-        Collector& collector = start({});
+        CollectorService& collector = start({});
         EXPECT_FALSE(collector.form().listener().Winsock2->isListening()) << port;
         m_rig.stop();
     }

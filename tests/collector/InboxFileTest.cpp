@@ -14,6 +14,8 @@
 
 #include <thread>
 
+using namespace Collector;
+
 namespace {
 
 QByteArray contents(const QString& path)

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace Collector;
+
 namespace {
 
 // A MariaDB server of this test's own, in a temporary folder on a free port,

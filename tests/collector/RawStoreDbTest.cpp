@@ -16,6 +16,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace Collector;
+
 namespace {
 
 const QString Site = QStringLiteral("961");

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Collector;
+
 namespace {
 
 // While the database is down, a record costs an append to the spool: the

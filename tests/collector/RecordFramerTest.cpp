@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using namespace Collector;
+
 namespace {
 
 using Link = RecordFramer::Link;

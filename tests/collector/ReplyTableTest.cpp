@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Collector;
+
 namespace {
 
 using Entries = QList<ReplyTable::Entry>;

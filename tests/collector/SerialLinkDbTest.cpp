@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
 #include "shared/Database.h"
@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <gtest/gtest.h>
+
+using namespace Collector;
 
 namespace {
 

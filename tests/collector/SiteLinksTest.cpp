@@ -1,4 +1,4 @@
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "collector/SiteLinks.h"
 #include "support/CollectorRig.h"
 #include "support/EventWait.h"
@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace Collector;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Collector;
+
 namespace {
 
 const QDateTime kCaptured = QDateTime::fromMSecsSinceEpoch(1710241234567);

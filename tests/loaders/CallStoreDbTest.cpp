@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+
 namespace {
 
 const QString Site = QStringLiteral("081");

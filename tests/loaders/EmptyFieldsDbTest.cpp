@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Importer;
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QDateTime Captured(QDate(2014, 7, 25), QTime(9, 0));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+
 namespace {
 
 class RunLockDb : public testing::TestWithParam<QString> {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+
 namespace {
 
 // An installation with the processor's and the importer's folders, and a

@@ -2,7 +2,7 @@
 
 // Header-only: only the collector's test programs, which link the collector
 // library, include it.
-#include "collector/Collector.h"
+#include "collector/CollectorService.h"
 #include "support/FakePbx.h"
 #include "support/TempRegistry.h"
 
@@ -40,20 +40,20 @@ public:
     QString folder() const { return m_folder; }
     quint16 listenPort() const { return m_listenPort; }
 
-    Collector& start(const QList<SiteLink>& sites, const RawStore::Opener& opener = {})
+    Collector::CollectorService& start(const QList<Collector::SiteLink>& sites, const Collector::RawStore::Opener& opener = {})
     {
-        m_collector = std::make_unique<Collector>(m_folder);
+        m_collector = std::make_unique<Collector::CollectorService>(m_folder);
         m_collector->setSiteReader([sites](const DatabaseSettings&, QString*) { return sites; });
         if (opener)
             m_collector->store().setOpener(opener);
         m_collector->Main();
         return *m_collector;
     }
-    Collector* collector() const { return m_collector.get(); }
+    Collector::CollectorService* collector() const { return m_collector.get(); }
     void stop() { m_collector.reset(); }
 
     // A site of the PBX at port, connected unless it has an external table.
-    static SiteLink site(const QString& id, quint16 port, const QString& ptDatabase = QStringLiteral("0"))
+    static Collector::SiteLink site(const QString& id, quint16 port, const QString& ptDatabase = QStringLiteral("0"))
     {
         return {id, QStringLiteral("127.0.0.1"), QString::number(port), ptDatabase, {}, {}, {}};
     }
@@ -62,5 +62,5 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     quint16 m_listenPort;
-    std::unique_ptr<Collector> m_collector;
+    std::unique_ptr<Collector::CollectorService> m_collector;
 };

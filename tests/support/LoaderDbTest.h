@@ -46,9 +46,9 @@ protected:
     }
 
     // The tblphonedata rows of a site in the order they were stored.
-    static QList<CallRecord> storedRecords(const QString& site)
+    static QList<Loaders::CallRecord> storedRecords(const QString& site)
     {
-        QList<CallRecord> records;
+        QList<Loaders::CallRecord> records;
         Recordset rs(DbConnection);
         EXPECT_TRUE(rs.open("SELECT * FROM tblphonedata WHERE Site = ? ORDER BY ID", {site}));
         for (; !rs.eof(); rs.moveNext()) {

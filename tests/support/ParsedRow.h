@@ -16,17 +16,17 @@ namespace ParsedRow {
 //   "call Date|Time|Duration|Extension|NumRings|OrigNum|DestNum|IESpF|Trunk|Account|Site"
 // where IESpF are the five flags Internal, Error, Supervision, Speedcall and
 // Forward as digits; "rejected <text for tblbaddata>"; or "blank".
-inline QString describe(const RowResult& result)
+inline QString describe(const Processor::RowResult& result)
 {
     switch (result.kind) {
-    case RowResult::Kind::Blank:
+    case Processor::RowResult::Kind::Blank:
         return QStringLiteral("blank");
-    case RowResult::Kind::Rejected:
+    case Processor::RowResult::Kind::Rejected:
         return QStringLiteral("rejected ") + result.rejectedText;
-    case RowResult::Kind::Call:
+    case Processor::RowResult::Kind::Call:
         break;
     }
-    const CallRecord& r = result.record;
+    const Loaders::CallRecord& r = result.record;
     const QString flags = QStringLiteral("%1%2%3%4%5").arg(r.Internal).arg(r.Error).arg(r.Supervision).arg(r.Speedcall).arg(r.Forward);
     return QStringLiteral("call ")
            + QStringList{r.Date, r.Time, r.Duration, r.Extension, r.NumRings, r.OrigNum, r.DestNum, flags, r.Trunk,
@@ -35,9 +35,9 @@ inline QString describe(const RowResult& result)
 }
 
 // One raw row of site "061" through a parser and the frame.
-inline QString run(LineParser& parser, const QString& data, bool lostCallsOn, const QDateTime& captured)
+inline QString run(Processor::LineParser& parser, const QString& data, bool lostCallsOn, const QDateTime& captured)
 {
-    SiteSettings site;
+    Processor::SiteSettings site;
     site.site = QStringLiteral("061");
     site.lostCallsOn = lostCallsOn;
     return describe(handleRow(parser, {1, data, site.site, captured}, site));
@@ -46,10 +46,10 @@ inline QString run(LineParser& parser, const QString& data, bool lostCallsOn, co
 // The same through the registered parser of a SystemCode.
 inline QString run(const QString& systemCode, const QString& data, bool lostCallsOn, const QDateTime& captured)
 {
-    const ParserModel* model = ParserRegistry::find(systemCode);
+    const Processor::ParserModel* model = Processor::ParserRegistry::find(systemCode);
     if (!model)
         return QStringLiteral("no parser for ") + systemCode;
-    const std::unique_ptr<LineParser> parser = model->make();
+    const std::unique_ptr<Processor::LineParser> parser = model->make();
     return run(*parser, data, lostCallsOn, captured);
 }
 

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Importer;
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& text)

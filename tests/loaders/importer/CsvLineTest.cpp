@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+using namespace Importer;
+
 namespace {
 
 // A map from "Date=1 Time=2 ...": the keys not named are 0.

@@ -15,6 +15,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Importer;
+using namespace Loaders;
+
 namespace {
 
 // Every line of these tests carries the site "9H9", so the test touches only

@@ -15,6 +15,8 @@
 
 #include <thread>
 
+using namespace Importer;
+
 namespace {
 
 class ImporterFoldersTest : public testing::Test {

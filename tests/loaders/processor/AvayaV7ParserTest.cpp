@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 using ParsedRow::Case;

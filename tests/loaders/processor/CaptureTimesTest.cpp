@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+using namespace Processor;
+
 // Capture times worked out once per stretch of a zone's offset give the
 // instant and the wall-clock date and time that local time gives for each
 // row, across the changes of offset, in any order of rows.

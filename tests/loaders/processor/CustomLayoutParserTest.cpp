@@ -4,6 +4,9 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QDateTime Captured(QDate(2014, 7, 25), QTime(9, 0));

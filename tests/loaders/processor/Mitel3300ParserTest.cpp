@@ -4,6 +4,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 QString fixtureLine(const QString& name)

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QDateTime Captured(QDate(2014, 7, 25), QTime(9, 0));

@@ -8,6 +8,9 @@
 #include <utility>
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QDateTime Captured(QDate(2025, 7, 24), QTime(10, 0));

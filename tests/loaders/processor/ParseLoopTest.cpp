@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 // A model that gives a set answer and keeps what the frame handed it.
@@ -30,9 +33,9 @@ SiteSettings siteWith(bool lostCallsOn)
     return site;
 }
 
-CallFields unansweredWithGaps()
+ParsedCall unansweredWithGaps()
 {
-    CallFields fields;
+    ParsedCall fields;
     fields.Duration = "00:00:00";
     fields.NumRings = " 000";
     return fields;
@@ -106,7 +109,7 @@ TEST(ParseLoopRow, UnansweredCallsTakeDefaultsOrAreRejected)
 
 TEST(ParseLoopRow, ColumnRules)
 {
-    CallFields fields;
+    ParsedCall fields;
     fields.Extension = "201 ";
     fields.NumRings = " 004 ";
     fields.OrigNum = "  ";
@@ -130,7 +133,7 @@ TEST(ParseLoopRow, ColumnRules)
 
 TEST(ParseLoopRow, ValuesTooLongForTheirColumnMakeTheLineUnreadable)
 {
-    CallFields fields;
+    ParsedCall fields;
     fields.Account = QString(256, '1');
     SetParser parser(ParsedLine::call(fields));
     const RowResult result = handleRow(parser, {1, "line", "041", {}}, siteWith(true));

@@ -12,6 +12,9 @@
 
 #include <random>
 
+using namespace Loaders;
+using namespace Processor;
+
 namespace {
 
 const QDateTime Captured(QDate(2014, 7, 25), QTime(9, 0));

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+using namespace Loaders;
+
 // The custom mappings window on the real servers: a layout mapped through the
 // window on a sample line, used by the real processor, gives call records
 // whose fields are exactly the selected texts; and the importer panel's save

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Importer;
+
 namespace {
 
 using Values = ImporterSettings::Values;
