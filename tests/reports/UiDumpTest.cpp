@@ -163,6 +163,13 @@ struct SampleWindow {
         bold.setBold(true);
         hidden->setFont(bold);
         hidden->hide();
+        auto* title = new QLabel("Reports Tool", page1);
+        title->setObjectName("Label4");
+        title->setGeometry(10, 90, 120, 24);
+        QFont large = title->font();
+        large.setBold(true);
+        large.setPointSizeF(13.5);
+        title->setFont(large);
         auto* server = new ElidedLabel("10.1.2.3", page1);
         server->setObjectName("Label3");
         server->setGeometry(150, 70, 90, 13);
@@ -216,6 +223,8 @@ const WrittenValue SampleValues[] = {
     {"Label2", "alignment", "set:Qt::AlignRight|Qt::AlignVCenter"},
     {"Label2", "font", "bold:true"},
     {"Label3", "text", "string:10.1.2.3"},
+    // A size in part points has no place in the file: left to the code (and noted), the rest written.
+    {"Label4", "font", "bold:true"},
     {"Combo1", "currentText", ""},
     {"Frame1", "title", "string:Actions"},
     {"CommandOK", "text", "string:OK"},
@@ -248,6 +257,7 @@ TEST_F(UiDumpTest, WritesWhatDiffersFromAFreshControlAndNothingElse)
     // No Qt part of a control (a tab bar, a tree's scroll bars) is written.
     EXPECT_FALSE(dumped.contains("qt_"));
     EXPECT_FALSE(dumped.contains("unnamed"));
+    EXPECT_TRUE(UiDump::notes().join('\n').contains("Label4: font has a size")) << UiDump::notes().join('\n').toStdString();
 }
 
 } // namespace

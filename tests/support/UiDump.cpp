@@ -248,20 +248,25 @@ private:
     }
 
     // The font's parts that differ from the font it would have had.
+    // False when a part could not be written (a pixel size, a size in part
+    // points, a weight between normal and bold: a .ui file holds none).
     bool writeFont(const QFont& font, const QFont& inherited)
     {
         QList<std::pair<QString, QString>> parts;
+        bool whole = true;
         if (font.family() != inherited.family())
             parts.append({QStringLiteral("family"), font.family()});
-        if (font.pointSize() != inherited.pointSize()) {
-            if (font.pointSize() <= 0)
-                return false;   // a pixel size: a .ui file holds point sizes only
-            parts.append({QStringLiteral("pointsize"), QString::number(font.pointSize())});
+        if (font.pointSizeF() != inherited.pointSizeF()) {
+            if (font.pointSize() <= 0 || font.pointSizeF() != font.pointSize())
+                whole = false;
+            else
+                parts.append({QStringLiteral("pointsize"), QString::number(font.pointSize())});
         }
         if (font.weight() != inherited.weight()) {
             if (font.weight() != QFont::Bold && font.weight() != QFont::Normal)
-                return false;
-            parts.append({QStringLiteral("bold"), font.bold() ? QStringLiteral("true") : QStringLiteral("false")});
+                whole = false;
+            else
+                parts.append({QStringLiteral("bold"), font.bold() ? QStringLiteral("true") : QStringLiteral("false")});
         }
         const auto flag = [&](const QString& name, bool mine, bool theirs) {
             if (mine != theirs)
@@ -271,14 +276,14 @@ private:
         flag(QStringLiteral("underline"), font.underline(), inherited.underline());
         flag(QStringLiteral("strikeout"), font.strikeOut(), inherited.strikeOut());
         if (parts.isEmpty())
-            return true;
+            return whole;
         startProperty(QStringLiteral("font"));
         m_xml.writeStartElement(QStringLiteral("font"));
         for (const auto& [name, value] : parts)
             m_xml.writeTextElement(name, value);
         m_xml.writeEndElement();
         m_xml.writeEndElement();
-        return true;
+        return whole;
     }
 
     // Writes value as a .ui property value; false when the format has no form for it.
@@ -456,7 +461,8 @@ private:
             note(widget, QStringLiteral("windowIcon is set in code (a .ui file would not hold it here)"));
         if (widget->testAttribute(Qt::WA_SetFont) &&
             !writeFont(widget->font(), parent ? parent->font() : fresh->font()))
-            note(widget, QStringLiteral("font has a pixel size or weight a .ui file cannot hold"));
+            note(widget, QStringLiteral("font has a size (pixels, part points) or weight a .ui file cannot hold: ") +
+                             widget->font().toString());
         const bool page = qobject_cast<QTabWidget*>(parent) || qobject_cast<QStackedWidget*>(parent);
         if (parent && !page && hiddenOnPurpose(widget)) {
             startProperty(QStringLiteral("visible"));
