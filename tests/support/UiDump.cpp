@@ -768,6 +768,26 @@ private:
     int m_spacers = 0;
 };
 
+// Small values (a place, a size, a font) on one line each, as people write them.
+QString compacted(QString text)
+{
+    static const QRegularExpression value(
+        QStringLiteral("<(rect|size|font|sizepolicy|point|color)\\b[^>]*>.*?</\\1>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression between(QStringLiteral(">\\s+<"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = value.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(done, match.capturedStart() - done);
+        out += match.captured().replace(between, QStringLiteral("><"));
+        done = match.capturedEnd();
+    }
+    out += QStringView(text).mid(done);
+    return out.replace(QStringLiteral("<?xml version=\"1.0\"?>"),
+                       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
 QStringList& lastNotes()
 {
     static QStringList notes;
@@ -786,7 +806,7 @@ QString toUi(QWidget* window, const QString& className)
                                                : window->objectName();
     writer.write(window, name);
     lastNotes() = writer.notes;
-    return text;
+    return compacted(text);
 }
 
 QStringList notes()
