@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,11 @@ struct SampleWindow {
         auto* buttons = new QGroupBox("Actions", &window);
         buttons->setObjectName("Frame1");
         buttons->setGeometry(5, 210, 390, 60);
+        auto* grid = new QGridLayout(page2);
+        grid->setHorizontalSpacing(12);
+        grid->setVerticalSpacing(10);
+        grid->addWidget(tree, 0, 0, 1, 2);
+        grid->addWidget(combo, 1, 1, Qt::AlignTop);
         auto* row = new QHBoxLayout(buttons);
         for (const char* caption : {"OK", "Cancel"}) {
             auto* button = new QPushButton(caption);
@@ -253,6 +259,11 @@ TEST_F(UiDumpTest, WritesWhatDiffersFromAFreshControlAndNothingElse)
     EXPECT_EQ(widgets.value("List1").columns, QStringList({"Extension", "Name"}));
     EXPECT_TRUE(generated.contains("Combo1->addItem(QString());"));
     EXPECT_TRUE(generated.contains("new QHBoxLayout(Frame1)"));
+    // The grid: its two spacings, each control's cell and span, an alignment within the cell.
+    EXPECT_TRUE(generated.contains("setHorizontalSpacing(12);"));
+    EXPECT_TRUE(generated.contains("setVerticalSpacing(10);"));
+    EXPECT_TRUE(generated.contains("addWidget(List1, 0, 0, 1, 2);"));
+    EXPECT_TRUE(generated.contains("addWidget(Combo1, 1, 1, 1, 1, Qt::AlignTop);"));
     EXPECT_TRUE(generated.contains("QSpacerItem"));
     // No Qt part of a control (a tab bar, a tree's scroll bars) is written.
     EXPECT_FALSE(dumped.contains("qt_"));

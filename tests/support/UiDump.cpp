@@ -641,7 +641,9 @@ private:
                                                      {"topMargin", margins.top()},
                                                      {"rightMargin", margins.right()},
                                                      {"bottomMargin", margins.bottom()},
-                                                     {"spacing", layout->spacing()}};
+                                                     {"spacing", layout->spacing()},
+                                                     {"horizontalSpacing", spacing(layout, Qt::Horizontal)},
+                                                     {"verticalSpacing", spacing(layout, Qt::Vertical)}};
         for (const auto& [name, value] : sides) {
             if (value < 0)
                 continue;
@@ -653,6 +655,9 @@ private:
             QLayoutItem* item = layout->itemAt(i);
             m_xml.writeStartElement(QStringLiteral("item"));
             writeItemPlace(layout, i);
+            if (item->alignment())
+                m_xml.writeAttribute(QStringLiteral("alignment"),
+                                     enumText(QMetaEnum::fromType<Qt::Alignment>(), int(item->alignment())));
             if (item->widget())
                 writeWidget(item->widget(), owner, false);
             else if (item->layout())
@@ -662,6 +667,22 @@ private:
             m_xml.writeEndElement();
         }
         m_xml.writeEndElement();
+    }
+
+    // A grid's or form's spacing one way, when the two ways differ (-1 otherwise).
+    static int spacing(QLayout* layout, Qt::Orientation way)
+    {
+        int across = -1, down = -1;
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            across = grid->horizontalSpacing();
+            down = grid->verticalSpacing();
+        } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+            across = form->horizontalSpacing();
+            down = form->verticalSpacing();
+        }
+        if (across == down)
+            return -1;
+        return way == Qt::Horizontal ? across : down;
     }
 
     void writeLayoutStretch(QLayout* layout)
