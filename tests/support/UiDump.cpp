@@ -171,7 +171,8 @@ QString enumText(const QMetaEnum& meta, int value)
     for (QByteArray key : keys.split('|')) {
         // Alignment's names as people write them (the same values).
         key.replace("AlignLeading", "AlignLeft").replace("AlignTrailing", "AlignRight");
-        scoped << scope + QString::fromLatin1(key);
+        if (!scoped.contains(scope + QString::fromLatin1(key)))
+            scoped << scope + QString::fromLatin1(key);
     }
     return scoped.join(QLatin1Char('|'));
 }
