@@ -428,6 +428,18 @@ private:
         return false;
     }
 
+    // A size policy's kind of control is not part of the file: only its policies and stretches compare.
+    static bool sameValue(const QVariant& mine, const QVariant& fresh)
+    {
+        if (mine.metaType().id() != QMetaType::QSizePolicy || fresh.metaType().id() != QMetaType::QSizePolicy)
+            return mine == fresh;
+        const auto a = mine.value<QSizePolicy>();
+        const auto b = fresh.value<QSizePolicy>();
+        return a.horizontalPolicy() == b.horizontalPolicy() && a.verticalPolicy() == b.verticalPolicy() &&
+               a.horizontalStretch() == b.horizontalStretch() && a.verticalStretch() == b.verticalStretch() &&
+               a.hasHeightForWidth() == b.hasHeightForWidth() && a.hasWidthForHeight() == b.hasWidthForHeight();
+    }
+
     // Every stored, designable property that differs from a fresh widget of
     // the same Qt class; parent is the widget's parent in the file (its font
     // is the one the widget would inherit).
@@ -443,7 +455,7 @@ private:
                 writtenElsewhere(widget, name))
                 continue;
             const QVariant value = property.read(widget);
-            if (value == property.read(fresh.get()))
+            if (sameValue(value, property.read(fresh.get())))
                 continue;
             if (value.metaType().id() == QMetaType::QPalette || value.metaType().id() == QMetaType::QIcon ||
                 value.metaType().id() == QMetaType::QPixmap) {
