@@ -181,6 +181,11 @@ struct SampleWindow {
         auto* combo = new QComboBox(page2);
         combo->setObjectName("Combo1");
         combo->addItems({"Daily", "Weekly"});
+        auto* off = new QGroupBox("Off", page2);
+        off->setObjectName("Frame2");
+        off->setEnabled(false);
+        auto* inside = new QLineEdit(off);
+        inside->setObjectName("Text2");
         auto* buttons = new QGroupBox("Actions", &window);
         buttons->setObjectName("Frame1");
         buttons->setGeometry(5, 210, 390, 60);
@@ -222,6 +227,9 @@ const WrittenValue SampleValues[] = {
     {"Check1", "text", "string:Keep"},
     {"Check1", "checked", "bool:true"},
     {"Check1", "enabled", "bool:false"},
+    {"Frame2", "enabled", "bool:false"},
+    // Inside a disabled frame, a control of its own enabled stays enabled.
+    {"Text2", "enabled", ""},
     {"Label1", "text", ""},
     {"Label1", "visible", ""},
     {"Label1", "font", ""},

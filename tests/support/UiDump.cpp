@@ -454,7 +454,10 @@ private:
             if (!property.isWritable() || !property.isStored() || !property.isDesignable() ||
                 writtenElsewhere(widget, name))
                 continue;
-            const QVariant value = property.read(widget);
+            // A control's own enabled state: it reads as disabled inside a disabled holder too.
+            const QVariant value = name == QLatin1String("enabled")
+                                       ? QVariant(!widget->testAttribute(Qt::WA_ForceDisabled))
+                                       : property.read(widget);
             if (sameValue(value, property.read(fresh.get())))
                 continue;
             if (value.metaType().id() == QMetaType::QPalette || value.metaType().id() == QMetaType::QIcon ||
