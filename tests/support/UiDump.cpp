@@ -287,6 +287,21 @@ private:
         return whole;
     }
 
+    // Whether writeValue has a form for the value.
+    static bool writable(const QMetaProperty& property, const QVariant& value)
+    {
+        if (property.isEnumType())
+            return !enumText(property.enumerator(), enumValue(value)).isEmpty();
+        static const QSet<int> types = {
+            QMetaType::Bool,    QMetaType::Int,          QMetaType::UInt,        QMetaType::LongLong,
+            QMetaType::ULongLong, QMetaType::Double,     QMetaType::Float,       QMetaType::QString,
+            QMetaType::QKeySequence, QMetaType::QStringList, QMetaType::QSize,   QMetaType::QPoint,
+            QMetaType::QRect,   QMetaType::QSizePolicy,  QMetaType::QCursor,     QMetaType::QColor,
+            QMetaType::QUrl,    QMetaType::QDate,        QMetaType::QTime,       QMetaType::QDateTime,
+        };
+        return types.contains(value.metaType().id());
+    }
+
     // Writes value as a .ui property value; false when the format has no form for it.
     bool writeValue(const QMetaProperty& property, const QVariant& value)
     {
@@ -465,9 +480,12 @@ private:
                 note(widget, name + QLatin1String(" is set in code (a .ui file would not hold it here)"));
                 continue;
             }
-            startProperty(name);
-            if (!writeValue(property, value))
+            if (!writable(property, value)) {
                 note(widget, name + QLatin1String(" has a value a .ui file cannot hold: ") + value.toString());
+                continue;
+            }
+            startProperty(name);
+            writeValue(property, value);
             m_xml.writeEndElement();
         }
         // A child reports its window's icon and its holder's colours as its own.
