@@ -203,11 +203,8 @@ void Form9::archiveCalls()
 // and the window's head (pictures and texts, which have no behaviour).
 QList<QWidget*> Form9::keptDuringRun()
 {
-    QList<QWidget*> kept{m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4, m_ui->Frame2};
-    for (const char* name : {"Image1", "Image2", "Line1", "Label1", "Label2", "Label3"})
-        if (auto* widget = findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
-            kept.append(widget);
-    return kept;
+    return {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4, m_ui->Frame2, m_ui->Image1,
+            m_ui->Image2,  m_ui->Line1,   m_ui->Label1,  m_ui->Label2,  m_ui->Label3};
 }
 
 void Form9::finishRun(const ArchiveOutcome& outcome)
