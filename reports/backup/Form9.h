@@ -6,20 +6,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 struct Session;
+
+namespace Ui {
+class Form9;
+}
 
 // The archive window: the user picks a period (a year or a range of months)
 // and a destination (tblarchive, or an .ovf file chosen with Browse) and
 // starts the archive, which runs as a job with its progress shown in the
 // window. Closing it brings back the main menu; a run in progress keeps it.
+// Its controls are laid out in Form9.ui.
 class Form9 : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +39,7 @@ public:
     static void setFileChooser(FileChooser chooser);
 
     explicit Form9(Session& session, QWidget* parent = nullptr);
+    ~Form9() override;
 
     // True while an archive runs.
     bool isArchiving() const;
@@ -55,22 +55,7 @@ private:
     void resetAfterRun();
     void writeArchivedRow();
 
+    std::unique_ptr<Ui::Form9> m_ui;
     Session& m_session;
     QString m_dialogFileName;   // the dialog's last file name, kept over a cancel
-
-    QRadioButton* m_option1;
-    QRadioButton* m_option2;
-    QRadioButton* m_option3;
-    QRadioButton* m_option4;
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QLineEdit* m_text3;
-    QComboBox* m_combo1;
-    QComboBox* m_combo2;
-    QPushButton* m_command1;
-    QPushButton* m_command2;
-    QPushButton* m_command3;
-    QFrame* m_frame2;
-    QLabel* m_label8;
-    QProgressBar* m_progressBar1;
 };

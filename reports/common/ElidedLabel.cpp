@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+ElidedLabel::ElidedLabel(QWidget* parent) : ElidedLabel(QString(), parent) {}
+
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setWordWrap(false);

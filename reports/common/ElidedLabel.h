@@ -8,6 +8,7 @@
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
     explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     // The text as it is drawn at the label's present width.

@@ -1,80 +1,57 @@
 #include "reports/shell/Form1.h"
 
+#include "ui_Form1.h"
+
 #include "reports/common/Artwork.h"
 #include "reports/common/WindowHeader.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 
 namespace {
 
-// Sizes in pixels of the window's design grid.
 constexpr int PictureSize = 64;
-constexpr int UnderlineWidth = 192;
 
 const QColor Navy(0, 0, 128);
 
-// Each item's picture: its glyph and its place in the two columns of three.
-struct ItemTile {
-    const char* glyph;
-    int column;
-    int row;
-};
-
-// In the order of the rights positions 1 to 6.
-const ItemTile ItemTiles[] = {
-    {"\u2630", 0, 0}, {"\u270E", 0, 1}, {"\u25A4", 0, 2}, {"\u21E5", 1, 0}, {"\u21BB", 1, 1}, {"\u2699", 1, 2},
-};
+// Each item's picture glyph, in the order of the rights positions 1 to 6.
+const char* const ItemGlyphs[] = {"\u2630", "\u270E", "\u25A4", "\u21E5", "\u21BB", "\u2699"};
 
 // The Export item's tile is drawn in a colour of its own: its hover colour is black.
 const QColor ExportTile(96, 110, 140);
 
 } // namespace
 
-Form1::Form1(Session& session, QWidget* parent) : MainMenuWindow(session, MainWindowClosings::Menu, parent)
+Form1::Form1(Session& session, QWidget* parent)
+    : MainMenuWindow(session, MainWindowClosings::Menu, parent)
+    , m_ui(std::make_unique<Ui::Form1>())
 {
-    auto* image1 = Artwork::pictureLabel(this, QStringLiteral("Image1"),
-                                         Artwork::productBanner(230, 46, Qt::white, Navy));
-    image1->move(14, 5);
-    addConnectionLine(image1->geometry().right() + 8, 32);
-    WindowHeader::addRule(this);
-
-    auto* image2 = new QLabel(this);
-    image2->setObjectName(QStringLiteral("Image2"));
-    image2->hide();
-
-    buildItems();
-    addFooter(QRect(16, 306, 240, 17), QRect(16, 323, 360, 15));
+    m_ui->setupUi(this);
+    setUpShared(sharedControls(*m_ui));
+    m_ui->Image1->setPixmap(Artwork::productBanner(230, 46, Qt::white, Navy));
+    WindowHeader::paintRule(m_ui->Line1);
+    paintItems();
 
     // Load: the underline colours and the rights.
     resetHover();
 }
 
-void Form1::buildItems()
+Form1::~Form1() = default;
+
+void Form1::paintItems()
 {
-    for (int i = 0; i < int(std::size(ItemTiles)); ++i) {
-        const ItemTile& t = ItemTiles[i];
-        const int n = i + 3;   // pictures Image3-8, covers Image9-14
-        const int x = t.column == 0 ? 16 : 304;
-        const int y = 72 + t.row * 72;
-        Item& item = addItem(QRect(x + 64, y + 16, UnderlineWidth + 16, 26), QRect(x + 66, y + 43, UnderlineWidth, 3));
-        item.caption->setIndent(8);
-        const QString glyph = QString::fromUtf8(t.glyph);
+    QLabel* const pictures[] = {m_ui->Image3, m_ui->Image4, m_ui->Image5, m_ui->Image6, m_ui->Image7, m_ui->Image8};
+    QLabel* const covers[] = {m_ui->Image9, m_ui->Image10, m_ui->Image11, m_ui->Image12, m_ui->Image13, m_ui->Image14};
+    for (int i = 0; i < m_items.size(); ++i) {
+        Item& item = m_items[i];
+        const QString glyph = QString::fromUtf8(ItemGlyphs[i]);
         const QColor tileColour = i == ExportItem ? ExportTile : item.hoverColour;
-        item.picture = Artwork::pictureLabel(this, QStringLiteral("Image%1").arg(n),
-                                             Artwork::itemPicture(glyph, tileColour, PictureSize));
-        item.cover = Artwork::pictureLabel(this, QStringLiteral("Image%1").arg(n + 6),
-                                           Artwork::itemCover(glyph, tileColour, PictureSize));
-        for (QLabel* label : {item.picture, item.cover}) {
-            label->move(x, y);
-            label->setToolTip(item.caption->toolTip());
-            label->setMouseTracking(true);
+        item.picture = pictures[i];
+        item.cover = covers[i];
+        item.picture->setPixmap(Artwork::itemPicture(glyph, tileColour, PictureSize));
+        item.cover->setPixmap(Artwork::itemCover(glyph, tileColour, PictureSize));
+        for (QLabel* label : {item.picture, item.cover})
             label->installEventFilter(this);
-            if (item.hovers)
-                label->setCursor(Qt::PointingHandCursor);
-        }
     }
 }
 

@@ -5,16 +5,20 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class PictureBox;
-class QFrame;
-class QLabel;
 class QTimer;
+
+namespace Ui {
+class Form18;
+}
 
 // The statistics main window: the main menu's six items in one column beside
 // a "Call Stats" panel with the number of call records, a graph box and a
-// chart. Shown instead of the main menu when the session asks for it.
+// chart. Shown instead of the main menu when the session asks for it. Its
+// controls are laid out in Form18.ui.
 class Form18 : public MainMenuWindow {
     Q_OBJECT
 public:
@@ -26,6 +30,7 @@ public:
     };
 
     explicit Form18(Session& session, QWidget* parent = nullptr);
+    ~Form18() override;
 
     // Sets the box's scale to -100..100 both ways and puts the axis lines
     // LineX and LineY through its centre.
@@ -48,17 +53,10 @@ protected:
     void pointAtAbout() override;
 
 private:
-    void buildItems();
-    void buildStatistics();
+    void setUpStatistics();
     void highlight(int index);   // -1: none
     void drawSample();
 
-    QLabel* m_label12;
-    QLabel* m_label13;
-    QWidget* m_frame1;
-    QFrame* m_frame2;
-    PictureBox* m_picture1;
-    QFrame* m_lineX;
-    QFrame* m_lineY;
+    std::unique_ptr<Ui::Form18> m_ui;
     QTimer* m_timer2;
 };

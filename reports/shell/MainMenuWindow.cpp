@@ -1,11 +1,9 @@
 #include "reports/shell/MainMenuWindow.h"
 #include "platform/gui/CaptionFit.h"
-#include "platform/gui/Controls.h"
 
 #include "reports/backup/Form4.h"
 #include "reports/backup/Form9.h"
 #include "reports/common/Artwork.h"
-#include "reports/common/ElidedLabel.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -33,25 +31,24 @@
 
 namespace {
 
-// The status line's font size, and the Logout button's left edge from the client's right.
+// The status line's font size.
 constexpr double StatusPoints = 8.25;
-constexpr int LogoutFromRight = 226;
 
+// Each item's hover colour and the window it opens (its caption and tip
+// are in the window's .ui file).
 struct ItemDesign {
-    const char* caption;
-    const char* tip;
     QColor hover;
     void (*open)(Session&);
 };
 
 // In the order of the rights positions 1 to 6.
 const ItemDesign ItemDesigns[] = {
-    {"Preset Reports", "Click here for preset reports", QColor(2, 176, 230), [](Session& s) { showWindow<Form7>(s); }},
-    {"Custom Reports", "Click here for custom reports", QColor(205, 0, 0), [](Session& s) { showWindow<Form10>(s); }},
-    {"Archive", "Click here for archiving", QColor(164, 208, 71), [](Session& s) { showWindow<Form9>(s); }},
-    {"Export", "", QColor(0, 0, 0), [](Session& s) { showWindow<Form3>(s); }},
-    {"Backup/Restore", "Click here to backup/restore", QColor(240, 222, 83), [](Session& s) { showWindow<Form4>(s); }},
-    {"Options", "Click here for options", QColor(255, 124, 11), [](Session& s) { showWindow<Form2>(s); }},
+    {QColor(2, 176, 230), [](Session& s) { showWindow<Form7>(s); }},    // Preset Reports
+    {QColor(205, 0, 0), [](Session& s) { showWindow<Form10>(s); }},     // Custom Reports
+    {QColor(164, 208, 71), [](Session& s) { showWindow<Form9>(s); }},   // Archive
+    {QColor(0, 0, 0), [](Session& s) { showWindow<Form3>(s); }},        // Export
+    {QColor(240, 222, 83), [](Session& s) { showWindow<Form4>(s); }},   // Backup/Restore
+    {QColor(255, 124, 11), [](Session& s) { showWindow<Form2>(s); }},   // Options
 };
 
 const QColor Blue(0, 0, 255);
@@ -78,85 +75,44 @@ MainMenuWindow::MainMenuWindow(Session& session, const MainWindowClosing& closin
     , m_closing(closing)
 {
     InitCommonControlsVB();
-    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Main"), {ClientWidth, ClientHeight});
     setMouseTracking(true);
-    WindowHeader::addTitle(this);
 }
 
-QLabel* MainMenuWindow::addConnectionLine(int left, int y)
+void MainMenuWindow::setUpShared(const SharedControls& controls)
 {
-    auto* line = new ElidedLabel(
-        QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + m_session.LoggedInUser, this);
-    line->setObjectName(QStringLiteral("Label2"));
-    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->setGeometry(left, y, ClientWidth - 16 - left, 18);
-    Artwork::setTextColour(line, QColor(90, 90, 90));
-    return line;
-}
+    WindowHeader::setUpWindow(this, windowTitle(), size());
+    WindowHeader::paintTitle(controls.label1);
+    controls.label2->setText(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") +
+                             m_session.LoggedInUser);
+    Artwork::setTextColour(controls.label2, QColor(90, 90, 90));
 
-MainMenuWindow::Item& MainMenuWindow::addItem(const QRect& captionPlace, const QRect& underlinePlace)
-{
-    const int i = int(m_items.size());
-    const ItemDesign& d = ItemDesigns[i];
     QFont captionFont;
     captionFont.setFamilies({QStringLiteral("Arial Rounded MT Bold"), QStringLiteral("DejaVu Sans")});
     captionFont.setBold(true);
     captionFont.setPointSizeF(14.25);
-
-    Item item;
-    item.hoverColour = d.hover;
-    item.hovers = i != ExportItem;
-    item.caption = addControl<QLabel>(this, QStringLiteral("Label%1").arg(i + 3), QString::fromLatin1(d.caption),
-                                      captionPlace, QString::fromLatin1(d.tip));
-    item.caption->setFont(captionFont);
-    item.caption->setCursor(Qt::PointingHandCursor);
-    item.caption->setMouseTracking(true);
-    item.caption->installEventFilter(this);
-    item.underline = addControl<QFrame>(this, QStringLiteral("Line%1").arg(i + 2), {}, underlinePlace);
-    item.underline->hide();
-    item.action = addControl<QPushButton>(this, QStringLiteral("Command%1").arg(i + 2), QString::fromLatin1(d.caption),
-                                          {110 + i * 75, ClientHeight + 10, 70, 25});
-    connect(item.action, &QPushButton::clicked, this, [this, i] { openItem(i); });
-    m_items.append(item);
-    return m_items.last();
-}
-
-void MainMenuWindow::addFooter(const QRect& aboutPlace, const QRect& statusPlace)
-{
-    m_label9 = addControl<QLabel>(this, "Label9", QStringLiteral("About Orvane Reports"), {},
-                                  QStringLiteral("Click here to find out more"));
-    QFont aboutFont = m_label9->font();
-    aboutFont.setBold(true);
-    aboutFont.setPointSizeF(9.75);
-    m_label9->setFont(aboutFont);
-    m_label9->setGeometry(aboutPlace);
-    m_label9->setCursor(Qt::PointingHandCursor);
-
-    m_label10 = addControl<QLabel>(this, "Label10", UpdateOutcomes::BeforeCheck.caption);
-    QFont statusFont = m_label10->font();
-    statusFont.setBold(true);
-    m_label10->setFont(statusFont);
-    // The status line ends before the Logout button, which would hide a long outcome.
-    const int logoutLeft = ClientWidth - LogoutFromRight;
-    m_label10->setGeometry(statusPlace.left(), statusPlace.top(),
-                           qMin(statusPlace.width(), logoutLeft - 8 - statusPlace.left()), statusPlace.height());
-    fitCaption(m_label10, StatusPoints);
-    Artwork::setTextColour(m_label10, UpdateOutcomes::BeforeCheck.colour);
-    for (QLabel* label : {m_label9, m_label10}) {
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
+    for (int i = 0; i < int(std::size(ItemDesigns)); ++i) {
+        Item item{controls.captions[i], controls.underlines[i], ItemDesigns[i].hover, controls.actions[i],
+                  i != ExportItem};
+        item.caption->setFont(captionFont);
+        item.caption->installEventFilter(this);
+        connect(item.action, &QPushButton::clicked, this, [this, i] { openItem(i); });
+        m_items.append(item);
     }
 
-    auto* command9 = addControl<QPushButton>(this, "Command9", QStringLiteral("Logout"),
-                                             {logoutLeft, 302, 100, 30}, QStringLiteral("Click here to logout"));
-    auto* command8 = addControl<QPushButton>(this, "Command8", QStringLiteral("Exit Reports"),
-                                             {ClientWidth - 116, 302, 100, 30}, QStringLiteral("Click here to exit"));
-    // The Exit action, below the client area like the item actions.
-    auto* command1 =
-        addControl<QPushButton>(this, "Command1", QStringLiteral("Exit Application"), {0, ClientHeight + 10, 100, 25});
-    connect(command1, &QPushButton::clicked, this, &MainMenuWindow::exitReports);
-    connect(command8, &QPushButton::clicked, command1, &QPushButton::click);
-    connect(command9, &QPushButton::clicked, this, &MainMenuWindow::logout);
+    m_label9 = controls.label9;
+    QFont aboutFont = m_label9->font();
+    aboutFont.setPointSizeF(9.75);
+    m_label9->setFont(aboutFont);
+    m_label10 = controls.label10;
+    m_label10->setText(UpdateOutcomes::BeforeCheck.caption);
+    fitCaption(m_label10, StatusPoints);
+    Artwork::setTextColour(m_label10, UpdateOutcomes::BeforeCheck.colour);
+    for (QLabel* label : {m_label9, m_label10})
+        label->installEventFilter(this);
+
+    connect(controls.command1, &QPushButton::clicked, this, &MainMenuWindow::exitReports);
+    connect(controls.command8, &QPushButton::clicked, controls.command1, &QPushButton::click);
+    connect(controls.command9, &QPushButton::clicked, this, &MainMenuWindow::logout);
 
     // The update check runs once per load of the window, a second after it.
     m_updateCheck = new UpdateCheck(this);

@@ -9,7 +9,6 @@ class QFrame;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
-class QRect;
 class QTimer;
 class UpdateCheck;
 struct Session;
@@ -55,7 +54,8 @@ inline const MainWindowClosing Stats{
 // opens the item's window in place of this one; and the footer: the About
 // link (Label9), the update status line (Label10) with its check a second
 // after load (Timer1), Logout (Command9), Exit Reports (Command8) and the
-// Exit action below the client area (Command1).
+// Exit action below the client area (Command1). Each window lays these out
+// in its own .ui file and hands them over with setUpShared.
 class MainMenuWindow : public QWidget {
     Q_OBJECT
 public:
@@ -73,21 +73,43 @@ protected:
         QLabel* cover = nullptr;
     };
 
-    static constexpr int ClientWidth = 583;
-    static constexpr int ClientHeight = 341;
     static constexpr int ExportItem = 3;
+
+    // The controls both windows hold, as their .ui files make them.
+    struct SharedControls {
+        QLabel* label1;               // the title
+        QLabel* label2;               // the connection line
+        QLabel* captions[6];          // Label3 to Label8
+        QFrame* underlines[6];        // Line2 to Line7
+        QPushButton* actions[6];      // Command2 to Command7
+        QLabel* label9;
+        QLabel* label10;
+        QPushButton* command1;
+        QPushButton* command8;
+        QPushButton* command9;
+    };
 
     MainMenuWindow(Session& session, const MainWindowClosing& closing, QWidget* parent);
 
-    // Label2, right-aligned from left to the window's right margin at height
-    // y: "Connected To: <server> As User: <user>", shortened in the middle
-    // when it does not fit.
-    QLabel* addConnectionLine(int left, int y);
-    // The next item, its caption and underline at these places; this window
-    // filters the caption's mouse events.
-    Item& addItem(const QRect& captionPlace, const QRect& underlinePlace);
-    // The footer, its two lines at these places; the update check starts.
-    void addFooter(const QRect& aboutPlace, const QRect& statusPlace);
+    // The shared controls of a window's .ui (both name them alike).
+    template <class Ui>
+    static SharedControls sharedControls(Ui& ui)
+    {
+        return {ui.Label1,
+                ui.Label2,
+                {ui.Label3, ui.Label4, ui.Label5, ui.Label6, ui.Label7, ui.Label8},
+                {ui.Line2, ui.Line3, ui.Line4, ui.Line5, ui.Line6, ui.Line7},
+                {ui.Command2, ui.Command3, ui.Command4, ui.Command5, ui.Command6, ui.Command7},
+                ui.Label9,
+                ui.Label10,
+                ui.Command1,
+                ui.Command8,
+                ui.Command9};
+    }
+
+    // The window's frame, the connection line's text, the items and the
+    // footer; the update check starts. Called once the .ui is set up.
+    void setUpShared(const SharedControls& controls);
     // Underlines hidden in their item's colour, captions black.
     void resetItems();
     // Opens the item's window and hides this one.
