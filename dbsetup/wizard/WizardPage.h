@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -24,6 +25,16 @@ public:
     explicit WizardPage(Head head, QWidget* parent = nullptr);
 
 protected:
+    // A page laid out in its Designer file: its constructor calls setupUi,
+    // then one of the two below.
+    explicit WizardPage(QWidget* parent);
+    // "Database Setup" between the header's banner and emblem.
+    void setUpBannerPage(QLabel* banner, QLabel* emblem);
+    // The tall picture at the left (welcome and finish pages).
+    void setUpSidePicturePage(QLabel* picture);
+    // Shows and enables one group of controls, hides and disables the other.
+    static void showGroup(QGroupBox* shown, QGroupBox* hidden);
+
     // Closes this page (its Next has shown the following one).
     void leave();
     // Ends the wizard after a failure whose message was shown: the program's
@@ -37,6 +48,9 @@ protected:
     QPushButton* m_exit = nullptr;   // Command2
 
 private:
+    // The frame as the Designer file sized it: fixed, white, centred, closed only by leave().
+    void setUpFrame();
+
     bool m_leaving = false;
 };
 
