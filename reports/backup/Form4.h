@@ -5,17 +5,19 @@
 #include <QString>
 #include <QWidget>
 
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include <memory>
+
 struct Session;
+
+namespace Ui {
+class Form4;
+}
 
 // The backup and restore window: backs the chosen table groups up to a
 // backup file and restores them from one, each frame shown only to users
 // with its rights. Both run as jobs behind the progress panel; the window
-// unloads (bringing back the main menu) when one has succeeded.
+// unloads (bringing back the main menu) when one has succeeded. Its
+// controls are laid out in Form4.ui.
 class Form4 : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
     static inline const QString FileDialogTitle = QStringLiteral("Select A Backup");
 
     explicit Form4(Session& session, QWidget* parent = nullptr);
+    ~Form4() override;
 
 private:
     void ApplyAccessRights();
@@ -59,22 +62,8 @@ private:
     // Writes the access-log row on the shared connection.
     static void writeLogRow(const QString& user, const QString& eventText);
 
+    std::unique_ptr<Ui::Form4> m_ui;
     Session& m_session;
     QString m_lastFolder;
     BackupRestoreSteps::Bars m_bars;
-
-    QGroupBox* m_frame1;
-    QGroupBox* m_frame2;
-    QWidget* m_frame3;
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QLineEdit* m_text3;
-    QCheckBox* m_check1;
-    QCheckBox* m_check2;
-    QCheckBox* m_check3;
-    QCheckBox* m_check4;
-    QCheckBox* m_check5;
-    QCheckBox* m_check6;
-    QProgressBar* m_progressBar1;
-    QProgressBar* m_progressBar2;
 };

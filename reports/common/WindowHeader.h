@@ -28,5 +28,9 @@ QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", t
 // The same head for a window laid out in a .ui file: its banner and product
 // picture labels get their pictures, its rule the navy colour.
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
+// The "Reports Tool" title's size and colour, and a navy rule, for a window
+// laid out in a .ui file.
+void paintTitle(QLabel* label1);
+void paintRule(QFrame* line);
 
 } // namespace WindowHeader

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
 struct Session;
 
-// Asks for the database server address when none is set.
+namespace Ui {
+class Form11;
+}
+
+// Asks for the database server address when none is set. Its controls are
+// laid out in Form11.ui.
 class Form11 : public QWidget {
     Q_OBJECT
 public:
@@ -16,13 +20,12 @@ public:
         "program ends.");
 
     explicit Form11(Session& session, QWidget* parent = nullptr);
+    ~Form11() override;
 
 private:
     void test();
     void save();
 
+    std::unique_ptr<Ui::Form11> m_ui;
     Session& m_session;
-    QLineEdit* m_text1;
-    QLabel* m_label3;
-    QPushButton* m_command4;
 };

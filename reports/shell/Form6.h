@@ -4,14 +4,15 @@
 
 #include <QWidget>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include <memory>
+
 class QTimer;
 
-// The login window.
+namespace Ui {
+class Form6;
+}
+
+// The login window. Its controls are laid out in Form6.ui.
 class Form6 : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
     static inline const QString IncorrectLoginTitle = QStringLiteral("Incorrect Login");
 
     explicit Form6(Session& session, QWidget* parent = nullptr);
+    ~Form6() override;
 
     // The login, as a click on Command4 or Enter in the password box runs it.
     void login();
@@ -34,13 +36,7 @@ private:
     void animate();
     void setBusy(bool busy);
 
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QPushButton* m_command4;
-    QPushButton* m_command1;
-    QLabel* m_label4;
-    QFrame* m_frame1;
-    QProgressBar* m_progressBar1;
+    std::unique_ptr<Ui::Form6> m_ui;
     QTimer* m_timer1;
     Session& m_session;
     LoginService m_service;
