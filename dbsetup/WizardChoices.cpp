@@ -12,11 +12,11 @@ const QStringList DataBitsList = {"5", "6", "7", "8"};
 const QStringList StopBitsList = {"1", "1.5", "2"};
 
 const QList<PbxModel> PbxModels = {
-    {QStringLiteral("Mitel Networks 3300ICP"), QStringLiteral("1"), QStringLiteral("Mitel 3300")},
-    {QStringLiteral("Samsung OfficeServ 7200"), QStringLiteral("2"), QStringLiteral("Samsung OfficeServ 7200")},
-    {QStringLiteral("Avaya V7"), QStringLiteral("3"), QStringLiteral("Avaya V7")},
-    {QStringLiteral("Mitel Networks 5000"), QStringLiteral("4"), QStringLiteral("Mitel 5000")},
-    {QStringLiteral("Custom Mapping"), QStringLiteral("C"), QStringLiteral("Custom")},
+    {QStringLiteral("1"), QStringLiteral("Mitel 3300")},
+    {QStringLiteral("2"), QStringLiteral("Samsung OfficeServ 7200")},
+    {QStringLiteral("3"), QStringLiteral("Avaya V7")},
+    {QStringLiteral("4"), QStringLiteral("Mitel 5000")},
+    {QStringLiteral("C"), QStringLiteral("Custom")},
 };
 
 bool offersUpgrade(const QString& reportsVersion)

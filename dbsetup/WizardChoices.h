@@ -25,11 +25,10 @@ extern const QStringList DataBitsList;
 extern const QStringList StopBitsList;
 
 struct PbxModel {
-    QString option;         // the model page's option text
     QString SystemCode;
     QString SwitchMapping;
 };
-// The models in the model page's order; the last is the custom mapping.
+// The models in the order of the model page's options; the last is the custom mapping.
 extern const QList<PbxModel> PbxModels;
 
 // The connection page. A local server is always "127.0.0.1"; a remote

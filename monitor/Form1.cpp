@@ -1,9 +1,10 @@
 #include "monitor/Form1.h"
 
+#include "ui_Form1.h"
+
 #include "monitor/Form2.h"
 #include "monitor/RawLineFeed.h"
 #include "monitor/WorkArea.h"
-#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
 #include "shared/modReg.h"
@@ -28,36 +29,24 @@ DatabaseSettings viewSettings()
 
 Form1::Form1()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_list(new QListWidget(this))
-    , m_status(new QLabel(this))
+    , m_ui(std::make_unique<Ui::Form1>())
     , m_timer(new QTimer(this))
     , m_feed(std::make_unique<RawLineFeed>(viewSettings(), QStringLiteral("MonitorRealtimeView")))
 {
-    setWindowTitle(QStringLiteral("Orvane Monitor - Realtime View"));
-    setFixedSize(twips(4590), twips(2925));
+    m_ui->setupUi(this);
+    setFixedSize(size());
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setGeometry(0, 0, twips(4575), twips(2295));
-    m_list->setUniformItemSizes(true);
-    m_status->setObjectName(QStringLiteral("StatusLine"));
-    m_status->setGeometry(twips(60), twips(2370), twips(1320), twips(555));
-    m_status->setWordWrap(true);
-    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont small = m_status->font();
+    // The status line a little smaller than the desktop's font.
+    QFont small = m_ui->StatusLine->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
-    m_status->setFont(small);
-    m_status->setStyleSheet(QStringLiteral("color: #b01010"));
+    m_ui->StatusLine->setFont(small);
 
-    auto* command2 = addControl<QPushButton>(this, "Command2", QStringLiteral("Switch To Sidebar"),
-                                             twipsRect(1440, 2400, 1815, 495));
-    auto* command1 =
-        addControl<QPushButton>(this, "Command1", QStringLiteral("Exit"), twipsRect(3240, 2400, 1335, 495));
-    connect(command2, &QPushButton::clicked, this, &Form1::switchToSidebar);
-    connect(command1, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
+    connect(m_ui->Command2, &QPushButton::clicked, this, &Form1::switchToSidebar);
+    connect(m_ui->Command1, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
 
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(10000);
@@ -71,15 +60,15 @@ void Form1::refresh()
 {
     const RawLineFeed::Read read = m_feed->readNew();
     if (!read.ok) {
-        m_status->setText(QStringLiteral("No database: retrying"));
-        m_status->setToolTip(read.error);
+        m_ui->StatusLine->setText(QStringLiteral("No database: retrying"));
+        m_ui->StatusLine->setToolTip(read.error);
         return;
     }
-    m_status->clear();
-    m_status->setToolTip({});
-    m_list->addItems(read.lines);
+    m_ui->StatusLine->clear();
+    m_ui->StatusLine->setToolTip({});
+    m_ui->ListView1->addItems(read.lines);
     if (!read.lines.isEmpty())
-        m_list->scrollToBottom();
+        m_ui->ListView1->scrollToBottom();
 }
 
 void Form1::switchToSidebar()

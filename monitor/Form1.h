@@ -4,15 +4,17 @@
 
 #include <memory>
 
-class QLabel;
-class QListWidget;
 class QTimer;
 class RawLineFeed;
+
+namespace Ui {
+class Form1;
+}
 
 // The realtime view: a small window at the bottom right of the work area
 // listing the raw PBX lines as they arrive, every ten seconds. It has no
 // title-bar buttons; "Exit" closes it, "Switch To Sidebar" replaces it by
-// the sidebar for good.
+// the sidebar for good. Its controls are laid out in Form1.ui.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -31,8 +33,7 @@ protected:
 private:
     void switchToSidebar();
 
-    QListWidget* m_list;
-    QLabel* m_status;
+    std::unique_ptr<Ui::Form1> m_ui;
     QTimer* m_timer;
     std::unique_ptr<RawLineFeed> m_feed;
 };

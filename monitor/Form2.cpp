@@ -1,9 +1,10 @@
 #include "monitor/Form2.h"
 
+#include "ui_Form2.h"
+
 #include "monitor/CallStatistics.h"
 #include "monitor/MonitorArtwork.h"
 #include "monitor/WorkArea.h"
-#include "platform/gui/Controls.h"
 #include "shared/Database.h"
 
 #include <QFontMetrics>
@@ -13,32 +14,28 @@
 
 namespace {
 
-constexpr int TileTwips = 1455;
-constexpr int LogoBottomTwips = 465;
+// The logo stands 465 twips above the window's foot.
+constexpr int LogoBottom = 31;
 
 struct Tile {
     QColor colour;
-    const char* captionName;
-    const char* caption;
-    int captionTop, captionHeight;
-    const char* valueName;
-    int valueTop, valueHeight;
+    QLabel* Ui::Form2::*picture;
+    QLabel* Ui::Form2::*caption;
+    QLabel* Ui::Form2::*value;
     qreal valuePoints;
-    const char* loadValue;
 };
 
 const Tile Tiles[] = {
-    {QColor(30, 90, 200), "Label73", "Not Yet Processed", 120, 495, "Label76", 600, 735, 24, "0"},
-    {QColor(40, 160, 60), "Label74", "Answered", 1560, 255, "Label77", 2040, 735, 18, "0"},
-    {QColor(200, 40, 40), "Label75", "Unanswered", 3000, 255, "Label78", 3360, 735, 24, "0"},
-    {QColor(235, 130, 20), "Label2", "Longest Call Length", 4440, 615, "Label1", 5040, 495, 18, "00:00:00"},
-    {QColor(130, 50, 170), "Label4", "Most Active Extension", 5880, 495, "Label3", 6480, 615, 24, "----"},
-    {QColor(80, 80, 80), "Label6", "Longest Ring Number", 7320, 495, "Label5", 7920, 615, 24, "000"},
+    {QColor(30, 90, 200), &Ui::Form2::Tile1, &Ui::Form2::Label73, &Ui::Form2::Label76, 24},
+    {QColor(40, 160, 60), &Ui::Form2::Tile2, &Ui::Form2::Label74, &Ui::Form2::Label77, 18},
+    {QColor(200, 40, 40), &Ui::Form2::Tile3, &Ui::Form2::Label75, &Ui::Form2::Label78, 24},
+    {QColor(235, 130, 20), &Ui::Form2::Tile4, &Ui::Form2::Label2, &Ui::Form2::Label1, 18},
+    {QColor(130, 50, 170), &Ui::Form2::Tile5, &Ui::Form2::Label4, &Ui::Form2::Label3, 24},
+    {QColor(80, 80, 80), &Ui::Form2::Tile6, &Ui::Form2::Label6, &Ui::Form2::Label5, 24},
 };
+constexpr qreal CaptionPoints = 9.75;
 
-const char* const OptionCaptions[] = {"1 Minute", "5 Minutes", "10 Minutes"};
-const int OptionTops[] = {8760, 9000, 9240};
-
+// The tiles' bold sans-serif font, in sizes a Designer file cannot hold.
 QFont boldSans(qreal points)
 {
     QFont font(QStringLiteral("Sans Serif"));
@@ -48,21 +45,10 @@ QFont boldSans(qreal points)
     return font;
 }
 
-QLabel* whiteLabel(QWidget* parent, const char* name, const QString& text, int top, int height, qreal points)
-{
-    auto* label = addControl<QLabel>(parent, name, text, twipsRect(0, top, TileTwips, height));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(boldSans(points));
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent"));
-    label->setProperty("points", points);
-    return label;
-}
-
 // The label's text in its own size, made smaller where that would be cut.
-void fitText(QLabel* label, const QString& text)
+void fitText(QLabel* label, qreal points, const QString& text)
 {
-    QFont font = boldSans(label->property("points").toReal());
+    QFont font = boldSans(points);
     while (font.pointSizeF() > 7 && QFontMetrics(font).horizontalAdvance(text) > label->width() - 4)
         font.setPointSizeF(font.pointSizeF() - 1);
     label->setFont(font);
@@ -80,36 +66,25 @@ DatabaseSettings sidebarSettings()
 
 Form2::Form2()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ui(std::make_unique<Ui::Form2>())
     , m_first(new QTimer(this))
     , m_cadence(new QTimer(this))
-    , m_logo(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("  Orvane"));
+    m_ui->setupUi(this);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    for (int i = 0; i < 6; ++i) {
-        auto* background = addControl<QLabel>(this, QStringLiteral("Tile%1").arg(i + 1), {},
-                                              twipsRect(0, 1440 * i, TileTwips, TileTwips));
-        background->setPixmap(MonitorArtwork::tile(Tiles[i].colour, twips(TileTwips)));
-    }
     for (const Tile& tile : Tiles) {
-        whiteLabel(this, tile.captionName, QLatin1String(tile.caption), tile.captionTop, tile.captionHeight, 9.75);
-        QLabel* value = whiteLabel(this, tile.valueName, {}, tile.valueTop, tile.valueHeight, tile.valuePoints);
-        value->setWordWrap(false);
-        fitText(value, QLatin1String(tile.loadValue));
+        QLabel* picture = (*m_ui).*tile.picture;
+        picture->setPixmap(MonitorArtwork::tile(tile.colour, picture->width()));
+        ((*m_ui).*tile.caption)->setFont(boldSans(CaptionPoints));
+        QLabel* value = (*m_ui).*tile.value;
+        m_points.insert(value, tile.valuePoints);
+        setValue(value, value->text());
     }
-    for (int i = 0; i < 3; ++i) {
-        m_options[i] =
-            addControl<QRadioButton>(this, QStringLiteral("Option%1").arg(i + 1), QLatin1String(OptionCaptions[i]),
-                                     twipsRect(0, OptionTops[i], TileTwips, 255));
-    }
-    m_options[1]->setChecked(true);
-    m_logo->setObjectName(QStringLiteral("Image1"));
-    m_logo->setPixmap(MonitorArtwork::logo(twips(1530), twips(750)));
-    m_logo->resize(twips(1530), twips(750));
+    m_ui->Image1->setPixmap(MonitorArtwork::logo(m_ui->Image1->width(), m_ui->Image1->height()));
 
     m_first->setObjectName(QStringLiteral("Timer2"));
     m_first->setInterval(1000);
@@ -121,15 +96,17 @@ Form2::Form2()
     m_first->start();
     m_cadence->start();
 
-    setFixedWidth(twips(TileTwips));
+    setFixedWidth(width());
     place();
 }
 
+Form2::~Form2() = default;
+
 RefreshPace Form2::pace() const
 {
-    if (m_options[0]->isChecked())
+    if (m_ui->Option1->isChecked())
         return RefreshPace::OneMinute;
-    return m_options[2]->isChecked() ? RefreshPace::TenMinutes : RefreshPace::FiveMinutes;
+    return m_ui->Option3->isChecked() ? RefreshPace::TenMinutes : RefreshPace::FiveMinutes;
 }
 
 void Form2::onCadenceTick()
@@ -147,29 +124,24 @@ void Form2::RefreshStatistics()
     m_refreshing = false;
 }
 
-QLabel* Form2::valueLabel(const char* name) const
+void Form2::setValue(QLabel* label, const QString& text)
 {
-    return findChild<QLabel*>(QLatin1String(name));
-}
-
-void Form2::setValue(const char* name, const QString& text)
-{
-    fitText(valueLabel(name), text);
+    fitText(label, m_points.value(label), text);
 }
 
 void Form2::showStatistics(const CallStatistics& stats)
 {
     if (stats.notYetProcessed)
-        setValue("Label76", QString::number(*stats.notYetProcessed));
+        setValue(m_ui->Label76, QString::number(*stats.notYetProcessed));
     if (stats.longestCall)
-        setValue("Label1", *stats.longestCall);
+        setValue(m_ui->Label1, *stats.longestCall);
     if (stats.longestRings)
-        setValue("Label5", *stats.longestRings);
+        setValue(m_ui->Label5, *stats.longestRings);
     if (stats.unanswered)
-        setValue("Label78", QString::number(*stats.unanswered));
+        setValue(m_ui->Label78, QString::number(*stats.unanswered));
     if (stats.answered)
-        setValue("Label77", QString::number(*stats.answered));
-    setValue("Label3", stats.mostActiveExtension);
+        setValue(m_ui->Label77, QString::number(*stats.answered));
+    setValue(m_ui->Label3, stats.mostActiveExtension);
     setToolTip(stats.errors.join(QLatin1Char('\n')));
 }
 
@@ -181,7 +153,7 @@ void Form2::place()
     setFixedHeight(frame.height() - extra.height());
     m_placedAt = frame.topLeft();
     move(m_placedAt);
-    m_logo->move((width() - m_logo->width()) / 2, height() - m_logo->height() - twips(LogoBottomTwips));
+    m_ui->Image1->move((width() - m_ui->Image1->width()) / 2, height() - m_ui->Image1->height() - LogoBottom);
 }
 
 void Form2::moveEvent(QMoveEvent* event)

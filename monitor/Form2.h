@@ -2,23 +2,30 @@
 
 #include "monitor/SidebarCadence.h"
 
+#include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QRadioButton;
 class QTimer;
 struct CallStatistics;
 
+namespace Ui {
+class Form2;
+}
+
 // The statistics sidebar: a narrow window the work area's full height at
 // its right edge, six tiles of figures refreshed one second after it opens
-// and then at the pace chosen below them.
+// and then at the pace chosen below them. Its controls are laid out in
+// Form2.ui.
 class Form2 : public QWidget {
     Q_OBJECT
 
 public:
     Form2();
+    ~Form2() override;
 
     RefreshPace pace() const;
     // Reads the figures and shows them; does nothing while a refresh runs.
@@ -35,13 +42,13 @@ protected:
 private:
     void place();
     void onCadenceTick();
-    QLabel* valueLabel(const char* name) const;
-    void setValue(const char* name, const QString& text);
+    void setValue(QLabel* label, const QString& text);
 
+    std::unique_ptr<Ui::Form2> m_ui;
+    // Each tile label's own size, which a figure's text may make smaller.
+    QHash<const QLabel*, qreal> m_points;
     QTimer* m_first;
     QTimer* m_cadence;
-    QRadioButton* m_options[3];
-    QLabel* m_logo;
     bool m_refreshing = false;
     QPoint m_placedAt;
     std::optional<QPoint> m_refusedAt;

@@ -2,18 +2,25 @@
 
 #include <QWidget>
 
-class QLabel;
+#include <memory>
+
 class frmTaskSample;
+
+namespace Ui {
+class TrayFallbackWindow;
+}
 
 // Where the desktop has no notification area: a small window that shows
 // what the icon would (its picture and tool tip, the last balloon's title
 // and text) and offers what the icon offers (the sidebar, About, Exit).
-// Closing it asks the exit dialog, as Exit does.
+// Closing it asks the exit dialog, as Exit does. Its controls are laid out
+// in TrayFallbackWindow.ui.
 class TrayFallbackWindow : public QWidget {
     Q_OBJECT
 
 public:
     explicit TrayFallbackWindow(frmTaskSample* icon);
+    ~TrayFallbackWindow() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -22,9 +29,6 @@ protected:
 private:
     void update();
 
+    std::unique_ptr<Ui::TrayFallbackWindow> m_ui;
     frmTaskSample* m_icon;
-    QLabel* m_picture;
-    QLabel* m_toolTip;
-    QLabel* m_title;
-    QLabel* m_text;
 };

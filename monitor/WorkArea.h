@@ -5,18 +5,6 @@
 
 class QWidget;
 
-// Sizes in twips (1440 to the inch) as pixels, 15 twips to the pixel.
-constexpr int twips(int value)
-{
-    return (value + 7) / 15;
-}
-
-// A control's place given in twips.
-constexpr QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
 // The desktop work area of the primary screen in pixels: the screen less
 // the panels.
 QRect GetDesktopRectt();

@@ -1,8 +1,9 @@
 #include "monitor/exitme.h"
 
+#include "ui_exitme.h"
+
 #include "monitor/MonitorProgram.h"
 #include "monitor/RegistryProcedures.h"
-#include "monitor/WorkArea.h"
 #include "platform/gui/Forms.h"
 
 #include <QCheckBox>
@@ -14,44 +15,34 @@
 
 exitme::exitme()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_check(new QCheckBox(QStringLiteral("Start on Windows Startup"), this))
+    , m_ui(std::make_unique<Ui::exitme>())
 {
-    setWindowTitle(QStringLiteral("Orvane Monitor"));
-    setFixedSize(twips(3990), twips(1305));
+    m_ui->setupUi(this);
+    setFixedSize(size());
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    auto* label = new QLabel(QStringLiteral("Are you sure you want to exit Orvane Monitor?"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setGeometry(twips(360), twips(120), twips(3735), twips(255));
     // The question in one line inside the dialog: a smaller font where the
     // desktop's would be cut.
+    QLabel* label = m_ui->Label1;
     QFont font = label->font();
     const int room = width() - label->x() - 4;
     while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > room)
         font.setPointSizeF(font.pointSizeF() - 0.5);
     label->setFont(font);
 
-    auto* yesButton = new QPushButton(QStringLiteral("&Yes"), this);
-    yesButton->setObjectName(QStringLiteral("Command1"));
-    yesButton->setGeometry(twips(360), twips(360), twips(1335), twips(495));
-    connect(yesButton, &QPushButton::clicked, this, &exitme::yes);
-
-    auto* noButton = new QPushButton(QStringLiteral("&No"), this);
-    noButton->setObjectName(QStringLiteral("Command2"));
-    noButton->setGeometry(twips(2280), twips(360), twips(1335), twips(495));
-    connect(noButton, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
-
-    m_check->setObjectName(QStringLiteral("Check1"));
-    m_check->setGeometry(twips(360), twips(960), twips(3375), twips(255));
-    connect(m_check, &QCheckBox::clicked, this, &exitme::onCheckClicked);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &exitme::yes);
+    connect(m_ui->Command2, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
+    connect(m_ui->Check1, &QCheckBox::clicked, this, &exitme::onCheckClicked);
 }
+
+exitme::~exitme() = default;
 
 void exitme::showEvent(QShowEvent* event)
 {
-    m_check->setChecked(true);
+    m_ui->Check1->setChecked(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->geometry().center());

@@ -2,15 +2,21 @@
 
 #include <QWidget>
 
-class QCheckBox;
+#include <memory>
+
+namespace Ui {
+class exitme;
+}
 
 // The exit dialog: "&Yes" ends the monitor, "&No" keeps it; its box takes
-// the monitor off the logon start list or puts it back at once.
+// the monitor off the logon start list or puts it back at once. Its
+// controls are laid out in exitme.ui.
 class exitme : public QWidget {
     Q_OBJECT
 
 public:
     exitme();
+    ~exitme() override;
 
     // "&Yes": unloads the monitor's windows in turn, the icon's first; with
     // no window left the program ends.
@@ -22,5 +28,5 @@ protected:
 private:
     void onCheckClicked(bool ticked);
 
-    QCheckBox* m_check;
+    std::unique_ptr<Ui::exitme> m_ui;
 };

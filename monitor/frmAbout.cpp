@@ -1,10 +1,10 @@
 #include "monitor/frmAbout.h"
 
+#include "ui_frmAbout.h"
+
 #include "monitor/MonitorArtwork.h"
 #include "monitor/SystemInfo.h"
-#include "monitor/WorkArea.h"
 #include "platform/gui/CaptionFit.h"
-#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "shared/Version.h"
 
@@ -17,53 +17,32 @@
 
 frmAbout::frmAbout()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_ui(std::make_unique<Ui::frmAbout>())
 {
-    setWindowTitle(QStringLiteral("About Orvane Monitor"));
-    setFixedSize(twips(4335), twips(2565));
+    m_ui->setupUi(this);
+    setFixedSize(size());
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    addControl<QLabel>(this, "Image1", {}, twipsRect(0, 0, 3060, 810))
-        ->setPixmap(MonitorArtwork::banner(twips(3060), twips(810)));
-    auto* mark = addControl<QLabel>(this, "Image2", {}, twipsRect(3480, 120, 795, 690));
-    mark->setPixmap(MonitorArtwork::trayPicture(MonitorArtwork::LivePicture, twips(690)));
-    mark->setAlignment(Qt::AlignCenter);
+    m_ui->Image1->setPixmap(MonitorArtwork::banner(m_ui->Image1->width(), m_ui->Image1->height()));
+    m_ui->Image2->setPixmap(MonitorArtwork::trayPicture(MonitorArtwork::LivePicture, m_ui->Image2->height()));
 
-    auto* line = addControl<QFrame>(this, "Line1", {}, {0, twips(840), twips(4320), 1});
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-
-    auto* name = addControl<QLabel>(this, "Label1", QStringLiteral("Orvane Monitor"), twipsRect(0, 840, 3135, 375));
+    // The title in 13.5 points, a size a Designer file cannot hold.
     QFont nameFont(QStringLiteral("Sans Serif"));
     nameFont.setStyleHint(QFont::SansSerif);
     nameFont.setBold(true);
     nameFont.setPointSizeF(13.5);
-    name->setFont(nameFont);
-    name->setIndent(twips(120));
+    m_ui->Label1->setFont(nameFont);
+    m_ui->Label2->setText(QStringLiteral("Version ") + QString::fromLatin1(OrvaneVersion));
 
-    auto* version = addControl<QLabel>(this, "Label2", QStringLiteral("Version ") + QString::fromLatin1(OrvaneVersion),
-                                       twipsRect(2640, 960, 1575, 255));
-    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    version->setStyleSheet(QStringLiteral("color: #000080"));
-
-    auto* notice = addControl<QLabel>(this, "Label3",
-                                      QStringLiteral("Copyright \u00A9 Tessivar Software. All rights reserved. This "
-                                                     "program is licensed for use with Orvane call logging only."),
-                                      twipsRect(120, 1320, 4095, 735));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setWordWrap(true);
-
-    auto* sysInfo = addControl<QPushButton>(this, "cmdSysInfo", QStringLiteral("&System Info..."),
-                                            twipsRect(120, 2160, 1245, 345));
-    fitCaption(sysInfo);   // the designed size is a little narrow for the desktop's font
-    connect(sysInfo, &QPushButton::clicked, this, [] { StartSysInfo(); });
-
-    auto* ok = addControl<QPushButton>(this, "cmdOK", QStringLiteral("OK"), twipsRect(3000, 2160, 1260, 345));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
+    fitCaption(m_ui->cmdSysInfo);   // the designed size is a little narrow for the desktop's font
+    connect(m_ui->cmdSysInfo, &QPushButton::clicked, this, [] { StartSysInfo(); });
+    connect(m_ui->cmdOK, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
 }
+
+frmAbout::~frmAbout() = default;
 
 void frmAbout::showEvent(QShowEvent* event)
 {

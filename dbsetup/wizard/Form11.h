@@ -2,16 +2,19 @@
 
 #include "dbsetup/wizard/WizardPage.h"
 
-class QLabel;
-class QRadioButton;
-class QWidget;
+#include <memory>
+
+namespace Ui {
+class Form11;
+}
 
 // The upgrade page: upgrade the 1.8 database in place, or install anew
-// through the server page.
+// through the server page. Its controls are laid out in Form11.ui.
 class Form11 : public WizardPage {
     Q_OBJECT
 public:
     explicit Form11(QWidget* parent = nullptr);
+    ~Form11() override;
 
     // The found version shown in bold blue ("1.0" until set).
     void setFoundVersion(const QString& version);
@@ -20,8 +23,5 @@ private:
     void next();
     void upgradeDone(bool ok, const QString& error);
 
-    QLabel* m_version = nullptr;         // Label3
-    QRadioButton* m_upgrade = nullptr;   // Option1
-    QRadioButton* m_rebuild = nullptr;   // Option2
-    QWidget* m_panel = nullptr;          // Frame1 "Please Wait..."
+    std::unique_ptr<Ui::Form11> m_ui;
 };

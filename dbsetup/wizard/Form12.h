@@ -2,24 +2,24 @@
 
 #include "dbsetup/wizard/WizardPage.h"
 
-class QLabel;
-class QLineEdit;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class Form12;
+}
 
 // The account page: the daily SQL login, the default one (created by the
-// installation) or one of the user's own.
+// installation) or one of the user's own. Its controls are laid out in
+// Form12.ui.
 class Form12 : public WizardPage {
     Q_OBJECT
 public:
     explicit Form12(QWidget* parent = nullptr);
+    ~Form12() override;
 
 private:
     void enableCustom(bool on);
     void next();
 
-    QRadioButton* m_default = nullptr;   // Option1
-    QRadioButton* m_custom = nullptr;    // Option2
-    QList<QWidget*> m_customControls;    // Label2, Text1, Label3, Text2
-    QLineEdit* m_user = nullptr;         // Text1
-    QLineEdit* m_password = nullptr;     // Text2
+    std::unique_ptr<Ui::Form12> m_ui;
 };

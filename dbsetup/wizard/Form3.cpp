@@ -1,5 +1,7 @@
 #include "dbsetup/wizard/Form3.h"
 
+#include "ui_Form3.h"
+
 #include "dbsetup/WizardChoices.h"
 #include "dbsetup/wizard/Form11.h"
 #include "dbsetup/wizard/Form4.h"
@@ -7,16 +9,14 @@
 
 #include <QPushButton>
 
-Form3::Form3(QWidget* parent) : WizardPage(Head::SidePicture, parent)
+Form3::Form3(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form3>())
 {
-    addText("Label1", QStringLiteral("Welcome to the Orvane Suite Database Setup Wizard"), 180, 20, 300, 12, true);
-    addText("Label2",
-            QStringLiteral("This wizard will guide you through the process of configuring your Orvane database "
-                           "ready for data collection."),
-            180, 100, 300);
-    addText("Label3", QStringLiteral("Please click Next to begin the setup process."), 180, 280, 300);
-    connect(m_next, &QPushButton::clicked, this, &Form3::next);
+    m_ui->setupUi(this);
+    setUpSidePicturePage(m_ui->Image1);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &Form3::next);
 }
+
+Form3::~Form3() = default;
 
 void Form3::next()
 {

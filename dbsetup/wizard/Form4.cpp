@@ -1,5 +1,7 @@
 #include "dbsetup/wizard/Form4.h"
 
+#include "ui_Form4.h"
+
 #include "dbsetup/wizard/Form5.h"
 #include "dbsetup/wizard/WizardArtwork.h"
 #include "dbsetup/wizard/WizardState.h"
@@ -10,30 +12,28 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-Form4::Form4(QWidget* parent) : WizardPage(Head::Banner, parent)
+Form4::Form4(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form4>())
 {
-    addText("Label1", QStringLiteral("Please select the database server you wish to use:"), 24, 72, 450);
-    const WizardArtwork::Server servers[] = {WizardArtwork::Server::MySql, WizardArtwork::Server::SqlServer,
-                                             WizardArtwork::Server::PostgreSql};
-    for (int i = 0; i < 3; ++i) {
-        const int y = 106 + i * 58;
-        auto* option = new QRadioButton(this);
-        option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-        option->setGeometry(60, y + 12, 20, 20);
-        connect(option, &QRadioButton::clicked, this, [this, option] { choose(option); });
-        m_options.append(option);
-        auto* logo = new QLabel(this);
-        logo->setObjectName(QStringLiteral("Image%1").arg(i + 3));
-        logo->setPixmap(WizardArtwork::serverLogo(servers[i]));
-        logo->setGeometry(90, y, 320, 44);
-        logo->setCursor(Qt::PointingHandCursor);
-        logo->installEventFilter(this);
-        m_logos.append(logo);
+    m_ui->setupUi(this);
+    setUpBannerPage(m_ui->Image1, m_ui->Image2);
+    m_options = {m_ui->Option1, m_ui->Option2, m_ui->Option3};
+    const struct {
+        QLabel* logo;
+        WizardArtwork::Server server;
+    } logos[] = {{m_ui->Image3, WizardArtwork::Server::MySql},
+                 {m_ui->Image4, WizardArtwork::Server::SqlServer},
+                 {m_ui->Image5, WizardArtwork::Server::PostgreSql}};
+    for (const auto& l : logos) {
+        l.logo->setPixmap(WizardArtwork::serverLogo(l.server));
+        l.logo->installEventFilter(this);
+        m_logos.append(l.logo);
     }
-    addText("Label2", QStringLiteral("When you have made your selection, click Next."), 24, 290, 450);
-    m_next->setEnabled(false);
-    connect(m_next, &QPushButton::clicked, this, &Form4::next);
+    for (QRadioButton* option : m_options)
+        connect(option, &QRadioButton::clicked, this, [this, option] { choose(option); });
+    connect(m_ui->Command1, &QPushButton::clicked, this, &Form4::next);
 }
+
+Form4::~Form4() = default;
 
 bool Form4::eventFilter(QObject* watched, QEvent* event)
 {
@@ -49,7 +49,7 @@ bool Form4::eventFilter(QObject* watched, QEvent* event)
 void Form4::choose(QRadioButton* option)
 {
     if (option->isChecked())
-        m_next->setEnabled(true);
+        m_ui->Command1->setEnabled(true);
 }
 
 void Form4::next()

@@ -2,30 +2,24 @@
 
 #include "dbsetup/wizard/WizardPage.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class Form5;
+}
 
 // The connection page: a local server (127.0.0.1) or a remote one whose
-// address must be a dotted IPv4 address, and the administrator login.
+// address must be a dotted IPv4 address, and the administrator login. Its
+// controls are laid out in Form5.ui.
 class Form5 : public WizardPage {
     Q_OBJECT
 public:
     explicit Form5(QWidget* parent = nullptr);
+    ~Form5() override;
 
 private:
     void choose(bool remote);
     void next();
 
-    QRadioButton* m_local = nullptr;    // Option1
-    QRadioButton* m_remote = nullptr;   // Option2
-    QGroupBox* m_localGroup = nullptr;  // Frame1
-    QGroupBox* m_remoteGroup = nullptr; // Frame2
-    QLineEdit* m_localUser = nullptr;   // Text1
-    QLineEdit* m_localPass = nullptr;   // Text2
-    QLineEdit* m_remoteUser = nullptr;  // Text3
-    QLineEdit* m_remotePass = nullptr;  // Text4
-    QLineEdit* m_address = nullptr;     // Text5
-    QLabel* m_incorrect = nullptr;      // Label8 "INCORRECT!"
+    std::unique_ptr<Ui::Form5> m_ui;
 };

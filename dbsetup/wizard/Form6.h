@@ -2,29 +2,24 @@
 
 #include "dbsetup/wizard/WizardPage.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class Form6;
+}
 
 // The link page: how the first site's PBX is reached, a serial port with its
-// settings or an IP address and SMDR port.
+// settings or an IP address and SMDR port. Its controls are laid out in
+// Form6.ui.
 class Form6 : public WizardPage {
     Q_OBJECT
 public:
     explicit Form6(QWidget* parent = nullptr);
+    ~Form6() override;
 
 private:
     void choose(bool ip);
     void next();
 
-    QRadioButton* m_serial = nullptr;     // Option1
-    QRadioButton* m_ip = nullptr;         // Option2
-    QGroupBox* m_serialGroup = nullptr;   // Frame1
-    QGroupBox* m_ipGroup = nullptr;       // Frame2
-    QList<QComboBox*> m_lists;            // Combo1 .. Combo5
-    QLineEdit* m_address = nullptr;       // Text1
-    QLineEdit* m_port = nullptr;          // Text2
-    QLabel* m_incorrect = nullptr;        // Label9 "INCORRECT!"
+    std::unique_ptr<Ui::Form6> m_ui;
 };

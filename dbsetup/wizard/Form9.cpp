@@ -1,5 +1,7 @@
 #include "dbsetup/wizard/Form9.h"
 
+#include "ui_Form9.h"
+
 #include "dbsetup/BackgroundRun.h"
 #include "dbsetup/wizard/Form10.h"
 #include "dbsetup/wizard/WizardArtwork.h"
@@ -9,46 +11,24 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-QLabel* lampPicture(QWidget* parent, const QString& name, bool lit, int x)
+Form9::Form9(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form9>())
 {
-    auto* lamp = new QLabel(parent);
-    lamp->setObjectName(name);
-    lamp->setPixmap(WizardArtwork::lamp(lit));
-    lamp->setGeometry(x, 200, 24, 24);
-    return lamp;
-}
-
-} // namespace
-
-Form9::Form9(QWidget* parent) : WizardPage(Head::Banner, parent)
-{
-    m_next->hide();
-    m_exit->hide();
-    auto* exitSetup = new QPushButton(QStringLiteral("Exit Setup"), this);
-    exitSetup->setObjectName(QStringLiteral("Command3"));
-    exitSetup->setGeometry(388, 330, 100, 26);
-    exitSetup->hide();
-
-    QLabel* wait = addText("Label1", QStringLiteral("Please Wait..."), 24, 90, 450);
-    QFont big = wait->font();
+    m_ui->setupUi(this);
+    setUpBannerPage(m_ui->Image1, m_ui->Image2);
+    // "Please Wait..." in 13.5 points, a size a Designer file cannot hold.
+    QFont big = m_ui->Label1->font();
     big.setPointSizeF(13.5);
-    big.setBold(true);
-    wait->setFont(big);
-    wait->setGeometry(24, 90, 450, wait->heightForWidth(450));
-    addText("Label2", QStringLiteral("Database tables are being created and populated..."), 24, 130, 450);
+    m_ui->Label1->setFont(big);
 
-    for (int i = 0; i < 5; ++i) {
-        const int x = 159 + i * 36;
-        lampPicture(this, QStringLiteral("UnlitLamp%1").arg(i + 1), false, x);
-        QLabel* lit = lampPicture(this, QStringLiteral("LitLamp%1").arg(i + 1), true, x);
-        lit->hide();
-        m_litLamps.append(lit);
-    }
+    const QList<QLabel*> unlit = {m_ui->UnlitLamp1, m_ui->UnlitLamp2, m_ui->UnlitLamp3, m_ui->UnlitLamp4,
+                                  m_ui->UnlitLamp5};
+    for (QLabel* lamp : unlit)
+        lamp->setPixmap(WizardArtwork::lamp(false));
+    m_litLamps = {m_ui->LitLamp1, m_ui->LitLamp2, m_ui->LitLamp3, m_ui->LitLamp4, m_ui->LitLamp5};
+    for (QLabel* lamp : m_litLamps)
+        lamp->setPixmap(WizardArtwork::lamp(true));
 
     m_lampTimer = new QTimer(this);
     m_lampTimer->setObjectName(QStringLiteral("Timer1"));
@@ -62,6 +42,8 @@ Form9::Form9(QWidget* parent) : WizardPage(Head::Banner, parent)
     connect(m_installationTimer, &QTimer::timeout, this, &Form9::startInstallation);
     m_installationTimer->start();
 }
+
+Form9::~Form9() = default;
 
 int Form9::litLamp() const
 {
