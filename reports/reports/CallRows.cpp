@@ -43,8 +43,8 @@ bool CallRows::openPaged(const QString& condition, const QVariantList& binds)
     for (const QString& column : CallFieldColumns)
         columns.append(dialect.name(column));
     m_pages = std::make_unique<RowReader>(m_connection);
-    // A page of a few thousand calls: a long read pays the same for each
-    // row, and a short one does not fill a large page's fresh memory.
+    // A page of a thousand calls: a long read pays much the same for each
+    // row, and no read pays for touching a large page's fresh memory.
     m_pages->setMostRowsPerPage(PageRows);
     if (m_pages->open({columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}}))
         return true;

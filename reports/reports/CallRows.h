@@ -23,7 +23,7 @@
 class CallRows {
 public:
     // The most calls a page of a paged read holds.
-    static constexpr int PageRows = 2000;
+    static constexpr int PageRows = 1000;
 
     explicit CallRows(const QString& connectionName);
 

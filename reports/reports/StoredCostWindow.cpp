@@ -17,6 +17,7 @@ std::optional<qint64> callId(QStringView text)
 StoredCostWindow::StoredCostWindow(const QString& connectionName)
     : m_connection(connectionName), m_rows(std::make_unique<RowReader>(connectionName))
 {
+    m_rows->setMostRowsPerPage(int(Span));   // a window's costs, mostly one per call
 }
 
 StoredCostWindow::~StoredCostWindow() = default;
