@@ -200,6 +200,8 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
             continue;
         index.firstRow.emplace(view(key), i);   // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
+        if (key.size() < 64)
+            index.keyLengths |= quint64(1) << key.size();
     }
 }
 
@@ -228,6 +230,8 @@ std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView n
     const std::u16string_view whole = normalisedView(number, &folded);
     for (qsizetype length = qMin(qsizetype(whole.size()), in.longestKey); length >= qMax(1, minimumCodeLength);
          --length) {
+        if (length < 64 && !(in.keyLengths & (quint64(1) << length)))
+            continue;   // no code of this length
         if (const std::optional<qsizetype> row = firstRowOf(in, whole.substr(0, size_t(length))))
             return row;
     }

@@ -182,6 +182,7 @@ private:
         // Normalised key -> the first row holding it; the views point into keys.
         std::unordered_map<std::u16string_view, qsizetype> firstRow;
         qsizetype longestKey = 0;
+        quint64 keyLengths = 0;    // bit n: a key of n characters (n < 64) is present
     };
 
     void addTable(LookupTable table, const QList<LookupRow>& rows);
