@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 // What a user could run instead of a report: the server's own client
 // exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
@@ -43,6 +44,7 @@ struct RunFigures {
     double seconds = 0;
     double clientSeconds = 0;
     double peakMb = 0;
+    double cpuSeconds = 0;   // the run's own CPU time (the server's not included)
     double ratio() const { return clientSeconds > 0 ? seconds / clientSeconds : 0; }
 };
 
@@ -55,12 +57,14 @@ inline const char* verdict(bool met)
     return met ? "met" : "NOT MET";
 }
 
-// "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB".
+// "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB;
+// own CPU 1.20 s".
 inline void printRun(const QString& what, qint64 rows, const char* client, const RunFigures& f)
 {
-    std::printf("%s, %lld rows: %.2f s; %s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB\n",
+    std::printf("%s, %lld rows: %.2f s; %s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB; "
+                "own CPU %.2f s\n",
                 qPrintable(what), rows, f.seconds, client, f.clientSeconds, f.ratio(), TimeRatioBound,
-                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb);
+                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds);
     std::fflush(stdout);
 }
 
@@ -84,10 +88,12 @@ RunFigures measureRun(double clientSeconds, Work&& work)
     RunFigures f;
     f.clientSeconds = clientSeconds;
     PeakMemory::reset();
+    const std::clock_t cpuBefore = std::clock();
     QElapsedTimer timer;
     timer.start();
     work();
     f.seconds = timer.nsecsElapsed() / 1e9;
+    f.cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     f.peakMb = PeakMemory::megabytes();
     return f;
 }

@@ -37,9 +37,10 @@ void BM_CustomReport(benchmark::State& state)
     request.columns.fill(true);
     request.user = "Bench";
     const QString sql = QStringLiteral("SELECT * FROM tblphonedata");   // the run's own query
+    const QList<int> sizes = PresetCalls::benchSizes();
     for (auto _ : state) {
         QList<RunFigures> figures;
-        for (const int calls : {100000, 1000000}) {
+        for (const int calls : sizes) {
             PresetCalls::cleanPresetTables(DbConnection);
             if (!PresetCalls::fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
@@ -63,7 +64,7 @@ void BM_CustomReport(benchmark::State& state)
             figures.append(f);
         }
         if (figures.size() == 2)
-            printMemory(server + " custom HTML", 100000, figures[0], 1000000, figures[1]);
+            printMemory(server + " custom HTML", sizes[0], figures[0], sizes[1], figures[1]);
     }
     PresetCalls::cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Custom Bench"});

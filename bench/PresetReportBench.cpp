@@ -38,9 +38,10 @@ void BM_PresetReport(benchmark::State& state)
         return;
     }
     const bool addedSite = addSiteIfNone();
+    const QList<int> sizes = benchSizes();
     for (auto _ : state) {
         QMap<bool, QList<RunFigures>> figures;
-        for (const int calls : {100000, 1000000}) {
+        for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
             if (!fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
@@ -74,7 +75,7 @@ void BM_PresetReport(benchmark::State& state)
         }
         for (const bool csv : {false, true}) {
             if (figures[csv].size() == 2)
-                printMemory(server + (csv ? " preset CSV" : " preset HTML"), 100000, figures[csv][0], 1000000,
+                printMemory(server + (csv ? " preset CSV" : " preset HTML"), sizes[0], figures[csv][0], sizes[1],
                             figures[csv][1]);
         }
     }

@@ -69,9 +69,10 @@ void BM_ScheduledReport(benchmark::State& state)
                                                  "Bench", &definitionError);
     const QString sql = ScheduledQuery::build(*read, {}, Database::dialect(DbConnection)->server()).sql;
 
+    const QList<int> sizes = benchSizes();
     for (auto _ : state) {
         QList<RunFigures> figures;
-        for (const int calls : {100000, 1000000}) {
+        for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
             if (!fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
@@ -95,10 +96,10 @@ void BM_ScheduledReport(benchmark::State& state)
             printRun(server + " scheduled run (" + sql + ")", result.rows,
                      dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
             figures.append(f);
-            state.counters[calls == 100000 ? "ratio_100k" : "ratio_1M"] = f.ratio();
+            state.counters["ratio_" + std::to_string(calls)] = f.ratio();
         }
         if (figures.size() == 2)
-            printMemory(server + " scheduled run", 100000, figures[0], 1000000, figures[1]);
+            printMemory(server + " scheduled run", sizes[0], figures[0], sizes[1], figures[1]);
     }
     cleanPresetTables(DbConnection);
     if (addedSite)

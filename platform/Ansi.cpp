@@ -67,6 +67,11 @@ void appendTo(QByteArray& bytes, QStringView text)
     bytes.resize(start + text.size());
     char* out = bytes.data() + start;
     for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {   // most text: one byte as it stands
+            *out++ = static_cast<char>(u);
+            continue;
+        }
         const int b = code(c);
         *out++ = static_cast<char>(b < 0 ? '?' : b);
     }

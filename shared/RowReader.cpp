@@ -168,12 +168,12 @@ struct RowReader::Page {
     struct Column {
         SQLSMALLINT type = SQL_UNKNOWN_TYPE;
         int width = 0;                      // characters a value holds, its terminator included
-        std::vector<char16_t> data;         // a wide connection's values: rows x width
-        std::vector<SQLLEN> indicators;     // bytes of each value in data or bytes, or SQL_NULL_DATA
+        char16_t* data = nullptr;           // a wide connection's values: rows x width
+        SQLLEN* indicators = nullptr;       // bytes of each value in data or bytes, or SQL_NULL_DATA
         // A narrow connection's values: UTF-8 bytes as fetched (rows x
         // byteWidth); a value is decoded when it is read.
         int byteWidth = 0;
-        std::vector<char> bytes;
+        char* bytes = nullptr;
         mutable std::vector<QChar> decoded; // the value of decodedRow
         mutable int decodedRow = -1;
     };
@@ -186,6 +186,12 @@ struct RowReader::Page {
     int rows = 0;                           // rows a page holds
     Statement statement;
     std::vector<Column> columns;            // the select list, then the keys
+    // The memory of the columns' arrays, kept from page to page and from one
+    // read to the next and grown only when a read needs more. It is never
+    // cleared: a fetch writes the values and indicators of its rows, and
+    // nothing beyond them is read.
+    std::unique_ptr<char[]> arrays;
+    size_t arrayBytes = 0;
     SQLULEN fetched = 0;
     int current = -1;
     bool lastPage = false;
@@ -276,7 +282,7 @@ struct RowReader::Page {
         if (!wide)
             return decode(row, c);
         const qsizetype length = std::min<qsizetype>(bytes / qsizetype(sizeof(char16_t)), c.width - 1);
-        return QStringView(c.data.data() + size_t(row) * size_t(c.width), length);
+        return QStringView(c.data + size_t(row) * size_t(c.width), length);
     }
 
     // A narrow value that fits its bytes as UTF-16, kept until another row's
@@ -287,7 +293,7 @@ struct RowReader::Page {
         if (c.decodedRow != row) {
             // Never more characters than bytes.
             c.decoded.resize(size_t(length));
-            const QByteArrayView in(c.bytes.data() + size_t(row) * size_t(c.byteWidth), length);
+            const QByteArrayView in(c.bytes + size_t(row) * size_t(c.byteWidth), length);
             c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
             c.decodedRow = row;
         }
@@ -330,15 +336,37 @@ struct RowReader::Page {
             rowBytes += (wide ? qint64(c.width) * qint64(sizeof(char16_t)) : c.byteWidth) + qint64(sizeof(SQLLEN));
         }
         rows = int(std::clamp<qint64>(PageBytes / std::max<qint64>(rowBytes, 1), 1, mostRows));
-        for (SQLSMALLINT i = 0; i < count; ++i) {
-            Column& c = columns[size_t(i)];
-            c.indicators.assign(size_t(rows), 0);
-            if (wide)
-                c.data.assign(size_t(rows) * size_t(c.width), u'\0');
-            else
-                c.bytes.assign(size_t(rows) * size_t(c.byteWidth), '\0');
-        }
+        placeArrays();
         return true;
+    }
+
+    // Lays the columns' arrays out in one block: the indicators first (they
+    // need SQLLEN's alignment), then the values.
+    void placeArrays()
+    {
+        const size_t n = size_t(rows);
+        size_t needed = 0;
+        for (const Column& c : columns)
+            needed += n * sizeof(SQLLEN) + n * (wide ? size_t(c.width) * sizeof(char16_t) : size_t(c.byteWidth));
+        if (needed > arrayBytes) {
+            arrays.reset();
+            arrays = std::make_unique_for_overwrite<char[]>(needed);
+            arrayBytes = needed;
+        }
+        char* next = arrays.get();
+        for (Column& c : columns) {
+            c.indicators = reinterpret_cast<SQLLEN*>(next);
+            next += n * sizeof(SQLLEN);
+        }
+        for (Column& c : columns) {
+            if (wide) {
+                c.data = reinterpret_cast<char16_t*>(next);
+                next += n * size_t(c.width) * sizeof(char16_t);
+            } else {
+                c.bytes = next;
+                next += n * size_t(c.byteWidth);
+            }
+        }
     }
 
     bool bindArrays()
@@ -347,10 +375,10 @@ struct RowReader::Page {
         for (size_t i = 0; i < columns.size(); ++i) {
             Column& c = columns[i];
             const SQLRETURN r = wide
-                ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, c.data.data(),
-                             SQLLEN(c.width * sizeof(char16_t)), c.indicators.data())
-                : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, c.bytes.data(), SQLLEN(c.byteWidth),
-                             c.indicators.data());
+                ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, c.data,
+                             SQLLEN(c.width * sizeof(char16_t)), c.indicators)
+                : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, c.bytes, SQLLEN(c.byteWidth),
+                             c.indicators);
             if (!SQL_SUCCEEDED(r))
                 return false;
         }

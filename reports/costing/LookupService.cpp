@@ -32,19 +32,42 @@ std::u16string_view view(const QString& text)
     return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
 }
 
+// Whether a key without trailing blanks needs case folding: numbers are
+// mostly digits, and only text with letters or other scripts does.
+bool needsFolding(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 127 || (c >= u'A' && c <= u'Z'))
+            return true;
+    }
+    return false;
+}
+
+QStringView withoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The normalised form of text (lookupKey) as a view: into text itself when
+// it needs no folding, else into *folded.
+std::u16string_view normalisedView(QStringView text, QString* folded)
+{
+    text = withoutTrailingBlanks(text);
+    if (needsFolding(text)) {
+        *folded = text.toString().toCaseFolded();
+        return view(*folded);
+    }
+    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
 } // namespace
 
 QString lookupKey(QStringView text)
 {
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    // Numbers are mostly digits: only text with letters or other scripts
-    // needs folding.
-    for (QChar c : text) {
-        if (c.unicode() > 127 || (c >= u'A' && c <= u'Z'))
-            return text.toString().toCaseFolded();
-    }
-    return text.toString();
+    text = withoutTrailingBlanks(text);
+    return needsFolding(text) ? text.toString().toCaseFolded() : text.toString();
 }
 
 std::optional<Rate> Rate::parse(QStringView text)
@@ -177,6 +200,8 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
             continue;
         index.firstRow.emplace(view(key), i);   // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
+        if (key.size() < 64)
+            index.keyLengths |= quint64(1) << key.size();
     }
 }
 
@@ -199,42 +224,18 @@ std::optional<qsizetype> LookupService::firstRowOf(const Index& index, std::u16s
     return it->second;
 }
 
-std::optional<qsizetype> LookupService::prefixRow(const Index& in, LookupTable table, QStringView number,
-                                                  int minimumCodeLength) const
+std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView number, int minimumCodeLength)
 {
-    const QString key = lookupKey(number);
-    const int question = int(table) * 0x10000 + qBound(0, minimumCodeLength, 0xFFFF);
-    {
-        std::lock_guard<std::mutex> lock(m_memoLock);
-        const QHash<QString, qsizetype>& answers = m_prefixMemo[question];
-        const auto it = answers.constFind(key);
-        if (it != answers.cend())
-            return it.value() < 0 ? std::nullopt : std::optional<qsizetype>(it.value());
+    QString folded;
+    const std::u16string_view whole = normalisedView(number, &folded);
+    for (qsizetype length = qMin(qsizetype(whole.size()), in.longestKey); length >= qMax(1, minimumCodeLength);
+         --length) {
+        if (length < 64 && !(in.keyLengths & (quint64(1) << length)))
+            continue;   // no code of this length
+        if (const std::optional<qsizetype> row = firstRowOf(in, whole.substr(0, size_t(length))))
+            return row;
     }
-    std::optional<qsizetype> row;
-    const std::u16string_view whole = view(key);
-    for (qsizetype length = qMin(key.size(), in.longestKey); length >= qMax(1, minimumCodeLength); --length) {
-        row = firstRowOf(in, whole.substr(0, size_t(length)));
-        if (row)
-            break;
-    }
-    std::lock_guard<std::mutex> lock(m_memoLock);
-    QHash<QString, qsizetype>& answers = m_prefixMemo[question];
-    // A long report meets ever new numbers: the memo starts afresh when
-    // full rather than grow with the calls.
-    if (answers.size() >= MemoLimit)
-        answers.clear();
-    answers.insert(key, row.value_or(-1));
-    return row;
-}
-
-qsizetype LookupService::rememberedAnswers() const
-{
-    std::lock_guard<std::mutex> lock(m_memoLock);
-    qsizetype count = 0;
-    for (const auto& [question, answers] : m_prefixMemo)
-        count += answers.size();
-    return count;
+    return std::nullopt;
 }
 
 std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QStringView number,
@@ -243,7 +244,7 @@ std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QString
     const Index* in = index(table);
     if (!in)
         return std::nullopt;
-    const std::optional<qsizetype> row = prefixRow(*in, table, number, minimumCodeLength);
+    const std::optional<qsizetype> row = prefixRow(*in, number, minimumCodeLength);
     if (!row)
         return std::nullopt;
     return in->rows.at(*row);
@@ -254,8 +255,9 @@ std::optional<QString> LookupService::exact(LookupTable table, QStringView key) 
     const Index* in = index(table);
     if (!in)
         return std::nullopt;
-    const QString normalised = lookupKey(key);
-    const std::optional<qsizetype> row = normalised.isEmpty() ? std::nullopt : firstRowOf(*in, view(normalised));
+    QString folded;
+    const std::u16string_view normalised = normalisedView(key, &folded);
+    const std::optional<qsizetype> row = normalised.empty() ? std::nullopt : firstRowOf(*in, normalised);
     if (!row)
         return std::nullopt;
     return in->rows.at(*row).value;
@@ -269,7 +271,7 @@ std::optional<LookupRow> LookupService::FindRateByPrefix(QStringView destNum) co
 Rate LookupService::rateFor(QStringView destNum) const
 {
     const Index* in = index(LookupTable::Costs);
-    const std::optional<qsizetype> row = in ? prefixRow(*in, LookupTable::Costs, destNum, 1) : std::nullopt;
+    const std::optional<qsizetype> row = in ? prefixRow(*in, destNum, 1) : std::nullopt;
     if (!row || !m_rowRates.at(*row))
         return m_defaultRate;
     return *m_rowRates.at(*row);

@@ -6,7 +6,6 @@
 #include <QStringView>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +35,8 @@
 //    by Code, CostCount by DataID): the first row read whose key equals the
 //    asked key, ignoring case and trailing blanks on both sides (the same on
 //    every server).
-// Answers are remembered per asked number, so a number seen again costs one
-// hash look-up.
+// A prefix answer takes one hash look-up per code length tried, and no
+// allocation for a key of digits.
 //
 // Money is held in 64-bit integers, never binary floating point: rates in
 // ten-thousandths of a penny (up to four decimal places), costs in pence.
@@ -116,11 +115,6 @@ public:
     std::optional<LookupRow> longestPrefix(LookupTable table, QStringView number,
                                            int minimumCodeLength = 1) const;
 
-    // Most prefix answers remembered a question (a table and a minimum
-    // length); how many are remembered now, over all questions.
-    static constexpr qsizetype MemoLimit = 1 << 16;
-    qsizetype rememberedAnswers() const;
-
     // --- Exact answers ----------------------------------------------------
 
     // The value of the first row whose key equals key (ignoring case and
@@ -188,26 +182,19 @@ private:
         // Normalised key -> the first row holding it; the views point into keys.
         std::unordered_map<std::u16string_view, qsizetype> firstRow;
         qsizetype longestKey = 0;
+        quint64 keyLengths = 0;    // bit n: a key of n characters (n < 64) is present
     };
 
     void addTable(LookupTable table, const QList<LookupRow>& rows);
     const Index* index(LookupTable table) const;
     static std::optional<qsizetype> firstRowOf(const Index& index, std::u16string_view key);
-    // The row of the longest code beginning number, remembered per number.
-    std::optional<qsizetype> prefixRow(const Index& index, LookupTable table, QStringView number,
-                                       int minimumCodeLength) const;
+    // The row of the longest code beginning number.
+    static std::optional<qsizetype> prefixRow(const Index& index, QStringView number, int minimumCodeLength);
 
     std::unordered_map<LookupTable, Index> m_tables;
     QList<std::optional<Rate>> m_rowRates;   // per tblcosts row
     Rate m_defaultRate;
     bool m_hasDefault = false;
-
-    // Prefix answers remembered per question (table and minimum length) and
-    // normalised number, as a row or -1 for none, at most MemoLimit a
-    // question; guarded by m_memoLock so a worker and a window may ask at
-    // the same time.
-    mutable std::mutex m_memoLock;
-    mutable std::unordered_map<int, QHash<QString, qsizetype>> m_prefixMemo;
 };
 
 // Normalised form of a key: case folded, trailing blanks (spaces, tabs)

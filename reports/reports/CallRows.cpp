@@ -6,12 +6,31 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 // The fields a report reads, in the order of CallFields.
 const QStringList CallFieldColumns = {"ID",      "Date",    "Time",     "Duration", "Extension",
                                       "NumRings", "OrigNum", "DestNum", "Internal", "Forward",
                                       "Trunk",    "Account", "Site",    "Speedcall"};
+
+// Puts a value into a field, reusing the field's memory when no one else
+// holds its text.
+void assign(std::optional<QString>& field, const RowReader& row, int column)
+{
+    if (row.isNull(column)) {
+        field.reset();
+        return;
+    }
+    const QStringView text = row.text(column);
+    if (!field) {
+        field.emplace(text.toString());
+        return;
+    }
+    field->resize(text.size());
+    std::copy(text.begin(), text.end(), field->data());
+}
 
 } // namespace
 
@@ -24,6 +43,9 @@ bool CallRows::openPaged(const QString& condition, const QVariantList& binds)
     for (const QString& column : CallFieldColumns)
         columns.append(dialect.name(column));
     m_pages = std::make_unique<RowReader>(m_connection);
+    // A page of a thousand calls: a long read pays much the same for each
+    // row, and no read pays for touching a large page's fresh memory.
+    m_pages->setMostRowsPerPage(PageRows);
     if (m_pages->open({columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}}))
         return true;
     m_error = m_pages->lastError();
@@ -48,13 +70,13 @@ std::optional<CallFields> CallRows::next()
             m_error = m_pages->lastError();
             return std::nullopt;
         }
-        const auto field = [this](int column) -> std::optional<QString> {
-            if (m_pages->isNull(column))
-                return std::nullopt;
-            return m_pages->string(column);
-        };
-        return CallFields{field(0), field(1), field(2),  field(3),  field(4),  field(5),  field(6),
-                          field(7), field(8), field(9), field(10), field(11), field(12), field(13)};
+        CallFields& c = m_call;
+        std::optional<QString>* const fields[] = {&c.ID,       &c.Date,    &c.Time,    &c.Duration, &c.Extension,
+                                                  &c.NumRings, &c.OrigNum, &c.DestNum, &c.Internal, &c.Forward,
+                                                  &c.Trunk,    &c.Account, &c.Site,    &c.Speedcall};
+        for (int column = 0; column < int(std::size(fields)); ++column)
+            assign(*fields[column], *m_pages, column);
+        return m_call;
     }
     if (!m_statement)
         return std::nullopt;

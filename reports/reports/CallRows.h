@@ -22,6 +22,9 @@
 //   if (calls.failed()) fail(calls.lastError());
 class CallRows {
 public:
+    // The most calls a page of a paged read holds.
+    static constexpr int PageRows = 1000;
+
     explicit CallRows(const QString& connectionName);
 
     // The calls that meet condition (empty: every call), in ID order.
@@ -41,4 +44,7 @@ private:
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
+    // The current call of a paged read: its texts keep their memory from
+    // row to row while the caller's copies are gone.
+    CallFields m_call;
 };

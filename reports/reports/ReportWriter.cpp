@@ -291,7 +291,7 @@ QString htmlEscaped(const QString& text)
     qsizetype i = 0;
     for (; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || Ansi::code(c) < 0)
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || (c.unicode() >= 0x80 && Ansi::code(c) < 0))
             break;
     }
     if (i == text.size())

@@ -1,9 +1,7 @@
 #include "reports/reports/StoredCostWindow.h"
 
 #include "shared/Database.h"
-#include "shared/PreparedStatement.h"
-
-#include <QSqlQuery>
+#include "shared/RowReader.h"
 
 namespace {
 
@@ -16,7 +14,13 @@ std::optional<qint64> callId(QStringView text)
 
 } // namespace
 
-StoredCostWindow::StoredCostWindow(const QString& connectionName) : m_connection(connectionName) {}
+StoredCostWindow::StoredCostWindow(const QString& connectionName)
+    : m_connection(connectionName), m_rows(std::make_unique<RowReader>(connectionName))
+{
+    m_rows->setMostRowsPerPage(int(Span));   // a window's costs, mostly one per call
+}
+
+StoredCostWindow::~StoredCostWindow() = default;
 
 std::optional<QString> StoredCostWindow::cost(QStringView dataId)
 {
@@ -25,39 +29,45 @@ std::optional<QString> StoredCostWindow::cost(QStringView dataId)
         return std::nullopt;
     if ((m_from < 0 || *id < m_from || *id >= m_from + Span) && !load(*id))
         return std::nullopt;
-    const auto it = m_costs.constFind(*id);
-    return it == m_costs.cend() ? std::nullopt : std::optional<QString>(it.value());
+    return m_costs[size_t(*id - m_from)];
 }
 
 bool StoredCostWindow::load(qint64 from)
 {
     ++m_reads;
-    m_costs.clear();
+    m_costs.assign(size_t(Span), std::nullopt);
     m_from = from;
     const SqlDialect dialect = Database::dialect(m_connection).value_or(SqlDialect(SqlDialect::Server::MySql));
     // DataID is a text column: the window's IDs go in as texts (digits made
     // here, no outside input), which its index answers.
     QString ids;
-    ids.reserve(int(Span) * 10);
+    ids.reserve(int(Span) * 12);
     for (qint64 id = from; id < from + Span; ++id) {
         if (id > from)
             ids += QLatin1Char(',');
-        ids += QLatin1Char('\'') + QString::number(id) + QLatin1Char('\'');
+        ids += QLatin1Char('\'');
+        ids += QString::number(id);
+        ids += QLatin1Char('\'');
     }
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM tblcostcount WHERE %1 IN (%3) ORDER BY %4")
-                            .arg(dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost")), ids,
-                                 dialect.name(QStringLiteral("ID")));
-    PreparedStatement query(m_connection);
-    if (!query.run(sql)) {
-        m_error = QStringLiteral("The table tblcostcount could not be read: %1").arg(query.lastError());
+    // In ID order: the first stored cost of a call is the one written first.
+    const PagedSelect select{{dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost"))},
+                             QStringLiteral("tblcostcount"),
+                             dialect.name(QStringLiteral("DataID")) + QStringLiteral(" IN (") + ids + QLatin1Char(')'),
+                             {},
+                             {dialect.name(QStringLiteral("ID"))}};
+    if (m_rows->open(select)) {
+        while (m_rows->next()) {
+            const std::optional<qint64> id = callId(m_rows->text(0));
+            if (!id || *id < from || *id >= from + Span)
+                continue;
+            std::optional<QString>& slot = m_costs[size_t(*id - from)];
+            if (!slot)
+                slot = m_rows->string(1);
+        }
+    }
+    if (m_rows->failed()) {
+        m_error = QStringLiteral("The table tblcostcount could not be read: %1").arg(m_rows->lastError());
         return false;
     }
-    QSqlQuery& rows = query.query();
-    while (rows.next()) {
-        const std::optional<qint64> id = callId(rows.value(0).toString());
-        if (id && !m_costs.contains(*id))   // the first stored cost of a call is the one written first
-            m_costs.insert(*id, rows.value(1).toString());
-    }
-    rows.finish();
     return true;
 }

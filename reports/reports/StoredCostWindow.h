@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
+#include <vector>
+
+class RowReader;
 
 // The stored costs (tblcostcount) of the calls a run reads in ascending ID
 // order, held a window of call IDs at a time: the costs of IDs
@@ -19,13 +22,14 @@ public:
     static constexpr qint64 Span = 2000;
 
     explicit StoredCostWindow(const QString& connectionName);
+    ~StoredCostWindow();
 
     // The first stored cost (the lowest ID) of the call; nothing when it has none.
     std::optional<QString> cost(QStringView dataId);
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
-    // Statements run so far.
+    // Windows read so far.
     int reads() const { return m_reads; }
 
 private:
@@ -33,7 +37,8 @@ private:
 
     QString m_connection;
     QString m_error;
+    std::unique_ptr<RowReader> m_rows;   // kept from window to window with its page arrays
     qint64 m_from = -1;
-    QHash<qint64, QString> m_costs;
+    std::vector<std::optional<QString>> m_costs;   // of IDs m_from + i
     int m_reads = 0;
 };

@@ -13,6 +13,9 @@ TEST(Ansi, EveryByteRoundTripsToOneCharacter)
     bool ok = false;
     EXPECT_EQ(Ansi::fromUnicode(text, &ok), all);
     EXPECT_TRUE(ok);
+    QByteArray appended("x");
+    Ansi::appendTo(appended, text);   // the report files' way
+    EXPECT_EQ(appended, "x" + all);
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(Ansi::code(text[b]), b) << "byte " << b;
 }
@@ -31,6 +34,9 @@ TEST(Ansi, Windows1252CharactersAndUnmappable)
     bool ok = true;
     EXPECT_EQ(Ansi::fromUnicode(QStringLiteral("a\u4E2Db"), &ok), QByteArray("a?b"));
     EXPECT_FALSE(ok);
+    QByteArray appended;
+    Ansi::appendTo(appended, u"a\u4E2D\u20ACb");
+    EXPECT_EQ(appended, QByteArray("a?\x80" "b"));
 }
 
 TEST(Ansi, FixedDateAndTimeForms)

@@ -117,6 +117,47 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
                           {Site});
 }
 
+// One reader keeps its page memory from read to read: a read after another
+// of wider, narrower or more columns, or more rows a page, gives exactly the
+// rows of its own select, nothing left over from the one before.
+TEST_P(RowReaderDb, OneReaderReadsOneSelectAfterAnother)
+{
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblphonedata (Date, Extension, DestNum, Account, Site) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 0; i < 12; ++i) {
+        // Long and short texts in turn, so that a slot holds a long value
+        // on one read and a short one on the next.
+        const QString dest = i % 2 == 0 ? QString(200, QChar(u'0' + i % 10)) : QString::number(i);
+        const QVariant account = i % 3 == 0 ? QVariant() : QVariant(QString::fromUtf8("\xc3\xa9").repeated(i * 10));
+        ASSERT_TRUE(insert.execute({QStringLiteral("%1/08/2025").arg(i + 1, 2, 10, QChar('0')), QString::number(300 + i),
+                                    dest, account, Site}))
+            << insert.lastError().toStdString();
+    }
+
+    struct Read {
+        QStringList columns;
+        QStringList keys;
+        int perPage;
+    };
+    const Read reads[] = {
+        {{"DestNum", "Account", "Extension"}, {"ID"}, 5},
+        {{"ID"}, {"ID"}, 5000},
+        {{"Account", "DestNum"}, {"Extension", "ID"}, 3},
+        {CallColumns, {"ID"}, 2},
+        {{"DestNum"}, {}, 4},
+    };
+    RowReader reader(DbConnection);
+    for (const Read& read : reads) {
+        const QString order = read.keys.isEmpty() ? QString() : " ORDER BY " + read.keys.join(", ");
+        SCOPED_TRACE((read.columns.join(",") + order).toStdString());
+        reader.setMostRowsPerPage(read.perPage);
+        ASSERT_TRUE(reader.open({read.columns, "tblphonedata", "Site = ?", {Site}, read.keys}))
+            << reader.lastError().toStdString();
+        expectSameAsRecordset(reader, "SELECT " + read.columns.join(", ") + " FROM tblphonedata WHERE Site = ?" + order,
+                              {Site});
+    }
+}
+
 TEST_P(RowReaderDb, LongTextsComeWhole)
 {
     const QString pattern = QString::fromUtf8("line \xc3\xa9\xe2\x82\xac\xce\xa9 ");

@@ -216,16 +216,18 @@ TEST(ProviderPrefixes, MinimumCodeLength)
     EXPECT_FALSE(lookups->hasTable(LookupTable::CommProviders));
 }
 
-TEST(ProviderPrefixes, RememberedAnswersStayBoundedOverALongReport)
+TEST(ProviderPrefixes, AnswersStayRightOverALongReport)
 {
-    // A report of millions of calls meets ever new numbers; the answers
-    // remembered stay within the limit and stay right.
-    const auto lookups = LookupService::fromRows({{LookupTable::IntCodes, {{"44", "GBR"}, {"1", "USA/CAN"}}}});
-    for (qint64 n = 0; n < 3 * LookupService::MemoLimit; ++n) {
+    // A report of millions of calls meets ever new numbers, in both cases
+    // of letters and with trailing blanks; every answer stays right.
+    const auto lookups =
+        LookupService::fromRows({{LookupTable::IntCodes, {{"44", "GBR"}, {"1", "USA/CAN"}, {"Ab", "Letters"}}}});
+    for (qint64 n = 0; n < 200000; ++n) {
         const QString number = QStringLiteral("44%1").arg(n, 9, 10, QChar('0'));
         ASSERT_EQ(lookups->longestPrefix(LookupTable::IntCodes, number), (LookupRow{"44", "GBR"}));
+        ASSERT_EQ(lookups->longestPrefix(LookupTable::IntCodes, QStringLiteral("aB%1 ").arg(n)),
+                  (LookupRow{"Ab", "Letters"}));
     }
-    EXPECT_LE(lookups->rememberedAnswers(), LookupService::MemoLimit);
     EXPECT_EQ(lookups->longestPrefix(LookupTable::IntCodes, u"1800555"), (LookupRow{"1", "USA/CAN"}));
 }
 
