@@ -64,16 +64,21 @@ QFrame* addRule(QWidget* window, const char* name, int y)
 QLabel* addTitle(QWidget* window)
 {
     auto* title = addControl<QLabel>(window, "Label1", QStringLiteral("Reports Tool"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(13.5);
-    title->setFont(font);
+    paintTitle(title);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Right-aligned; in a narrow window it starts after the banner.
     const int left = qMax(window->width() - 260, BannerWidth + 4);
     title->setGeometry(left, 8, window->width() - 16 - left, 24);
-    Artwork::setTextColour(title, Navy);
     return title;
+}
+
+void paintTitle(QLabel* label1)
+{
+    QFont font = label1->font();
+    font.setBold(true);
+    font.setPointSizeF(13.5);
+    label1->setFont(font);
+    Artwork::setTextColour(label1, Navy);
 }
 
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)

@@ -28,5 +28,7 @@ QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", t
 // The same head for a window laid out in a .ui file: its banner and product
 // picture labels get their pictures, its rule the navy colour.
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
+// Its "Reports Tool" title gets the title's font and colour.
+void paintTitle(QLabel* label1);
 
 } // namespace WindowHeader

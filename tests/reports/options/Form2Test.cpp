@@ -1,6 +1,7 @@
 #include "reports/options/BackupTask.h"
 #include "reports/options/Form2.h"
 #include "reports/options/ReportColours.h"
+#include "reports/options/SystemPage.h"
 #include "support/LayoutCheck.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
@@ -136,7 +137,7 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     m_registry.setProductValue("UseProxy", "1");
     Form2* options = open();
     ASSERT_EQ(MessageBox::shown().size(), 1);
-    EXPECT_EQ(MessageBox::shown().front().text, Form2::LostCallsOnMessage);
+    EXPECT_EQ(MessageBox::shown().front().text, SystemPage::LostCallsOnMessage);
     EXPECT_EQ(MessageBox::shown().front().title, "Orvane Reports");
     EXPECT_TRUE(child(options, "Text7")->isEnabled());
     EXPECT_TRUE(child(options, "Text13")->isEnabled());
@@ -147,10 +148,10 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     child<QCheckBox>(options, "Check7")->click();
     EXPECT_FALSE(child(options, "Text7")->isEnabled());
     child<QCheckBox>(options, "Check1")->click();
-    EXPECT_EQ(MessageBox::shown().last().text, Form2::LostCallsOffMessage);
+    EXPECT_EQ(MessageBox::shown().last().text, SystemPage::LostCallsOffMessage);
 
     child<QCheckBox>(options, "Check3")->click();
-    EXPECT_EQ(MessageBox::shown().last().text, Form2::DebugLoggingMessage);
+    EXPECT_EQ(MessageBox::shown().last().text, SystemPage::DebugLoggingMessage);
     EXPECT_EQ(MessageBox::shown().last().title, "Debug Logging");
     EXPECT_TRUE(child<QCheckBox>(options, "Check3")->isChecked());
     const int boxes = MessageBox::shown().size();
