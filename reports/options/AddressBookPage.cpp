@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "reports/common/Job.h"
+#include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -14,20 +15,7 @@
 #include <QFileDialog>
 
 namespace {
-
 constexpr int AddressBookRight = 33;
-
-QTreeWidgetItem* selectedItem(const QTreeWidget* list)
-{
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-void showFailure(const QString& title, const QString& error)
-{
-    MessageBox::show(error, title, MessageBox::Icon::Exclamation);
-}
-
 } // namespace
 
 AddressBookPage::AddressBookPage(QWidget* parent)
@@ -89,7 +77,7 @@ void AddressBookPage::editNumber()
 {
     if (!granted())
         return;
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView5);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView5);
     if (!item)
         return;
     m_ui->Label22->setText(AddressBook::EditTitle);
@@ -110,7 +98,7 @@ void AddressBookPage::saveNumber()
     QString error;
     if (title == AddressBook::EditTitle) {
         if (!onSharedDatabase([&](QString* why) { return AddressBook::rename(number, name, why); }, &error)) {
-            showFailure(title, error);
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
             return;
         }
         for (int i = 0; i < m_ui->ListView5->topLevelItemCount(); ++i) {
@@ -125,7 +113,7 @@ void AddressBookPage::saveNumber()
             return;
         }
         if (outcome == AddressBook::Outcome::Failed) {
-            showFailure(title, error);
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
             return;
         }
         addListRow(m_ui->ListView5, {name, number});
@@ -137,7 +125,7 @@ void AddressBookPage::deleteNumber()
 {
     if (!granted())
         return;
-    QTreeWidgetItem* item = selectedItem(m_ui->ListView5);
+    QTreeWidgetItem* item = selectedRow(m_ui->ListView5);
     if (!item)
         return;
     const QString name = item->text(0);
@@ -148,7 +136,7 @@ void AddressBookPage::deleteNumber()
         return;
     QString error;
     if (!onSharedDatabase([&](QString* why) { return AddressBook::remove(name, number, why); }, &error)) {
-        showFailure(AddressBook::DeleteTitle, error);
+        MessageBox::show(error, AddressBook::DeleteTitle, MessageBox::Icon::Exclamation);
         return;
     }
     delete item;
@@ -176,7 +164,7 @@ void AddressBookPage::importNumbers()
     });
     connect(job, &Job::finished, this, [this, imported](const JobResult& result) {
         if (!result.ok) {
-            showFailure(AddressBook::ImportTitle, result.error);
+            MessageBox::show(result.error, AddressBook::ImportTitle, MessageBox::Icon::Exclamation);
             return;
         }
         m_ui->ListView5->clear();
@@ -190,7 +178,7 @@ void AddressBookPage::importNumbers()
 
 void AddressBookPage::selectionChanged()
 {
-    const bool selected = selectedItem(m_ui->ListView5);
+    const bool selected = selectedRow(m_ui->ListView5);
     m_ui->Command27->setEnabled(selected);
     m_ui->Command28->setEnabled(selected);
 }

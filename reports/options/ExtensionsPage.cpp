@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/TypingLimit.h"
 #include "reports/common/Job.h"
+#include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -22,12 +23,6 @@ constexpr int EditExtensionRight = 24;
 constexpr int DeleteExtensionRight = 25;
 
 const QString BuildingText = QStringLiteral("Building Extension List");
-
-QTreeWidgetItem* selectedItem(const QTreeWidget* list)
-{
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
 
 } // namespace
 
@@ -138,7 +133,7 @@ void ExtensionsPage::editExtension()
 {
     if (!granted(EditExtensionRight))
         return;
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView1);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView1);
     if (!item)
         return;
     m_ui->Text8->setReadOnly(true);
@@ -160,7 +155,7 @@ void ExtensionsPage::doubleClickExtension()
 {
     if (!granted(EditExtensionRight))
         return;
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView1);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView1);
     m_ui->Command5->setEnabled(item);
     m_ui->Command6->setEnabled(item);
     if (item)
@@ -171,7 +166,7 @@ void ExtensionsPage::deleteExtension()
 {
     if (!granted(DeleteExtensionRight))
         return;
-    delete selectedItem(m_ui->ListView1);
+    delete selectedRow(m_ui->ListView1);
 }
 
 void ExtensionsPage::saveExtension()
@@ -186,7 +181,7 @@ void ExtensionsPage::saveExtension()
         }
         addListRow(m_ui->ListView1, {m_ui->Text8->text(), m_ui->Text9->text()});
     } else {
-        QTreeWidgetItem* item = selectedItem(m_ui->ListView1);
+        QTreeWidgetItem* item = selectedRow(m_ui->ListView1);
         if (!item) {
             MessageBox::show(QStringLiteral("No extension is selected."), m_ui->Label5->text(),
                              MessageBox::Icon::Exclamation);

@@ -3,27 +3,15 @@
 #include "ui_GroupsPage.h"
 
 #include "platform/MessageBox.h"
+#include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
 #include "reports/options/ExtensionGroups.h"
 #include "reports/options/FrameSupport.h"
 
 namespace {
-
 constexpr int GroupsRight = 32;
 constexpr int GroupIdRole = Qt::UserRole;
-
-QTreeWidgetItem* selectedItem(const QTreeWidget* list)
-{
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-void showFailure(const QString& title, const QString& error)
-{
-    MessageBox::show(error, title, MessageBox::Icon::Exclamation);
-}
-
 } // namespace
 
 GroupsPage::GroupsPage(QWidget* parent)
@@ -79,7 +67,7 @@ bool GroupsPage::fill(QString* error)
 
 int GroupsPage::selectedGroup() const
 {
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView3);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView3);
     return item ? item->data(0, GroupIdRole).toInt() : 0;
 }
 
@@ -89,7 +77,7 @@ void GroupsPage::showMembers(int groupId)
     QStringList members;
     QString error;
     if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::readMembers(groupId, &members, why); }, &error)) {
-        showFailure(QStringLiteral("Group Members"), error);
+        MessageBox::show(error, QStringLiteral("Group Members"), MessageBox::Icon::Exclamation);
         return;
     }
     for (const QString& member : members) {
@@ -103,7 +91,7 @@ void GroupsPage::showGroups(int selectId)
 {
     QString error;
     if (!onSharedDatabase([this](QString* why) { return fill(why); }, &error)) {
-        showFailure(ExtensionGroups::AddGroupTitle, error);
+        MessageBox::show(error, ExtensionGroups::AddGroupTitle, MessageBox::Icon::Exclamation);
         return;
     }
     for (int i = 0; i < m_ui->ListView3->topLevelItemCount(); ++i) {
@@ -149,7 +137,7 @@ void GroupsPage::saveEditor()
             return;
         }
         if (outcome == ExtensionGroups::Outcome::Failed) {
-            showFailure(title, error);
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
             return;
         }
         showGroups(selectedGroup());
@@ -160,7 +148,7 @@ void GroupsPage::saveEditor()
             return;
         }
         if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::addMember(groupId, text, why); }, &error)) {
-            showFailure(title, error);
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
             return;
         }
         showMembers(groupId);
@@ -172,7 +160,7 @@ void GroupsPage::deleteGroup()
 {
     if (!granted())
         return;
-    QTreeWidgetItem* item = selectedItem(m_ui->ListView3);
+    QTreeWidgetItem* item = selectedRow(m_ui->ListView3);
     if (!item)
         return;
     if (MessageBox::show(ExtensionGroups::DeleteGroupQuestion, ExtensionGroups::DeleteGroupTitle,
@@ -182,7 +170,7 @@ void GroupsPage::deleteGroup()
     const int groupId = item->data(0, GroupIdRole).toInt();
     QString error;
     if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::deleteGroup(groupId, why); }, &error)) {
-        showFailure(ExtensionGroups::DeleteGroupTitle, error);
+        MessageBox::show(error, ExtensionGroups::DeleteGroupTitle, MessageBox::Icon::Exclamation);
         return;
     }
     delete item;
@@ -193,7 +181,7 @@ void GroupsPage::deleteMember()
 {
     if (!granted())
         return;
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView4);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView4);
     if (!item)
         return;
     if (MessageBox::show(ExtensionGroups::DeleteMemberQuestion, ExtensionGroups::DeleteMemberTitle,
@@ -205,7 +193,7 @@ void GroupsPage::deleteMember()
     QString error;
     if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::deleteMember(groupId, extension, why); },
                           &error)) {
-        showFailure(ExtensionGroups::DeleteMemberTitle, error);
+        MessageBox::show(error, ExtensionGroups::DeleteMemberTitle, MessageBox::Icon::Exclamation);
         return;
     }
     // Every row of that extension in the group went: the list shows the table again.

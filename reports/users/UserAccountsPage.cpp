@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/PasswordBox.h"
+#include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
 #include "reports/options/FrameSupport.h"
@@ -46,12 +47,6 @@ QString refusedWordText(const char* what, const QString& text)
                  + QStringLiteral(" or ") + LoginService::SqlWords.last());
 }
 
-QTreeWidgetItem* selectedItem(const QTreeWidget* list)
-{
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
 } // namespace
 
 UserAccountsPage::UserAccountsPage(QWidget* parent)
@@ -72,7 +67,7 @@ UserAccountsPage::UserAccountsPage(QWidget* parent)
     connect(m_ui->Command12, &QPushButton::clicked, this, &UserAccountsPage::saveAccount);
     connect(m_ui->Command13, &QPushButton::clicked, m_ui->Frame6, &QWidget::hide);
     connect(m_ui->Command14, &QPushButton::clicked, this, [this] {
-        const QTreeWidgetItem* item = selectedItem(m_ui->ListView2);
+        const QTreeWidgetItem* item = selectedRow(m_ui->ListView2);
         emit accessRequested(item ? item->text(0) : QString());
     });
     connect(m_ui->ListView2, &QTreeWidget::itemSelectionChanged, this, &UserAccountsPage::accountSelectionChanged);
@@ -147,7 +142,7 @@ void UserAccountsPage::editAccount()
         report(UserAccounts::Outcome::NotPermitted, EditUserCaption, {});
         return;
     }
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView2);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView2);
     if (!item)
         return;
     const QString name = item->text(0);
@@ -237,7 +232,7 @@ void UserAccountsPage::deleteAccount()
         report(UserAccounts::Outcome::NotPermitted, DeleteAccountTitle, {});
         return;
     }
-    QTreeWidgetItem* item = selectedItem(m_ui->ListView2);
+    QTreeWidgetItem* item = selectedRow(m_ui->ListView2);
     if (!item)
         return;
     const QString name = item->text(0);
@@ -331,7 +326,7 @@ void UserAccountsPage::addGroup()
 
 void UserAccountsPage::editGroup()
 {
-    const QTreeWidgetItem* item = selectedItem(m_ui->ListView6);
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView6);
     if (!mayChangeGroups(EditGroupCaption) || !item)
         return;
     m_ui->Frame17->setTitle(EditGroupCaption);
@@ -389,7 +384,7 @@ void UserAccountsPage::saveGroup()
 
 void UserAccountsPage::deleteGroup()
 {
-    QTreeWidgetItem* item = selectedItem(m_ui->ListView6);
+    QTreeWidgetItem* item = selectedRow(m_ui->ListView6);
     if (!mayChangeGroups(DeleteGroupTitle) || !item)
         return;
     if (MessageBox::show(DeleteGroupQuestion, DeleteGroupTitle, MessageBox::Icon::Exclamation,
