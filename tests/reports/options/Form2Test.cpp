@@ -9,11 +9,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 // The options window without a database server: its controls, rights,
 // locking, check boxes, colours, backup buttons and leaving it.
@@ -253,6 +257,34 @@ TEST_F(OptionsWindow, EnableAndDisableDecideTheTaskAtSave)
         unloadAll();
         Tasks::remove(BackupTask::Name);
         MessageBox::clearScript();
+    }
+}
+
+// Each header click reverses the list's order, on every list of the window.
+TEST_F(OptionsWindow, HeaderClicksReverseEveryList)
+{
+    Form2* options = open();
+    for (const char* name : {"ListView1", "ListView2", "ListView3", "ListView4", "ListView5", "ListView6"}) {
+        SCOPED_TRACE(name);
+        auto* list = child<QTreeWidget>(options, name);
+        list->clear();
+        for (const char* text : {"Bob", "Ann", "Cat"})
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+        const auto firstColumn = [list] {
+            QStringList texts;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                texts << list->topLevelItem(i)->text(0);
+            return texts;
+        };
+        emit list->header()->sectionClicked(0);
+        const QStringList once = firstColumn();
+        emit list->header()->sectionClicked(0);
+        const QStringList twice = firstColumn();
+        EXPECT_TRUE(once == QStringList({"Ann", "Bob", "Cat"}) || once == QStringList({"Cat", "Bob", "Ann"}))
+            << once.join(',').toStdString();
+        QStringList reversed = once;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(twice, reversed);
     }
 }
 
