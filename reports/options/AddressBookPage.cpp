@@ -8,8 +8,8 @@
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/AddressBook.h"
-#include "reports/options/FrameSupport.h"
 #include "shared/Database.h"
 
 #include <QFileDialog>

@@ -9,8 +9,8 @@
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/ExtensionDirectory.h"
-#include "reports/options/FrameSupport.h"
 #include "shared/Database.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
-#include "reports/sites/ComputeCosts.h"
+#include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
 #include "shared/modReg.h"
 

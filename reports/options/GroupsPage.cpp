@@ -6,8 +6,8 @@
 #include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/ExtensionGroups.h"
-#include "reports/options/FrameSupport.h"
 
 namespace {
 constexpr int GroupsRight = 32;

@@ -10,7 +10,7 @@
 #include "reports/options/AccessLogService.h"
 #include "reports/options/Form20.h"
 #include "reports/sites/Form15.h"
-#include "reports/sites/Form17.h"
+#include "reports/costing/Form17.h"
 
 namespace {
 constexpr int CallCostingsRight = 29;

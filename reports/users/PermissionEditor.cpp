@@ -4,9 +4,9 @@
 
 #include "platform/MessageBox.h"
 #include "reports/common/Session.h"
-#include "reports/options/FrameSupport.h"
-#include "reports/options/RightsList.h"
-#include "reports/options/UserAccounts.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/users/RightsList.h"
+#include "reports/users/UserAccounts.h"
 
 PermissionEditor::PermissionEditor(QWidget* parent)
     : QGroupBox(parent)

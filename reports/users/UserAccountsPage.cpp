@@ -7,9 +7,8 @@
 #include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Session.h"
-#include "reports/options/FrameSupport.h"
-#include "reports/options/RightsList.h"
-#include "reports/shell/LoginService.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/users/RightsList.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ QString refusedWordText(const char* what, const QString& text)
 {
     return QStringLiteral("The %1 contains \"%2\". The login refuses any username or password that holds %3, "
                           "so this account could never log in. Please choose a different one.")
-        .arg(QLatin1String(what), LoginService::sqlWordIn(text),
-             LoginService::SqlWords.mid(0, LoginService::SqlWords.size() - 1).join(QStringLiteral(", "))
-                 + QStringLiteral(" or ") + LoginService::SqlWords.last());
+        .arg(QLatin1String(what), sqlWordIn(text),
+             SqlWords.mid(0, SqlWords.size() - 1).join(QStringLiteral(", "))
+                 + QStringLiteral(" or ") + SqlWords.last());
 }
 
 } // namespace
@@ -206,7 +205,7 @@ void UserAccountsPage::saveAccount()
     switch (outcome) {
     case UserAccounts::Outcome::Done:
         if (adding)
-            addListRow(m_ui->ListView2, {LoginService::accountName(input.name), input.email});
+            addListRow(m_ui->ListView2, {accountName(input.name), input.email});
         m_ui->Text11->clear();
         m_ui->Frame6->hide();
         break;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/options/UserAccounts.h"
-#include "reports/options/UserGroups.h"
+#include "reports/users/UserAccounts.h"
+#include "reports/users/UserGroups.h"
 
 #include <QList>
 #include <QString>
