@@ -3,6 +3,13 @@
 #include "reports/users/PermissionEditor.h"
 #include "reports/users/UserAccountsPage.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 struct Session;
