@@ -9,3 +9,21 @@
 // False, with the failure in *error, when the connection cannot be opened or
 // the work fails.
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error);
+
+// The same for work with an outcome of its own: an outcome of failed, or a
+// connection that cannot be opened, leaves the reason in *error.
+//
+//   const auto outcome = onSharedDatabase<UserGroups::Outcome>(
+//       UserGroups::Outcome::Failed, [&](QString* why) { return groups.remove(name, why); }, &error);
+template <class Outcome>
+Outcome onSharedDatabase(Outcome failed, const std::function<Outcome(QString*)>& work, QString* error)
+{
+    Outcome outcome = failed;
+    onSharedDatabase(
+        [&](QString* why) {
+            outcome = work(why);
+            return outcome != failed;
+        },
+        error);
+    return outcome;
+}

@@ -7,10 +7,10 @@ namespace ReportColours {
 const QList<ReportColour>& table()
 {
     static const QList<ReportColour> colours = {
-        {QStringLiteral("rptTC"), QStringLiteral("002001118"), QStringLiteral("Shape2"), QStringLiteral("Command38")},
-        {QStringLiteral("rptTHC"), QStringLiteral("180003000"), QStringLiteral("Line2"), QStringLiteral("Command39")},
-        {QStringLiteral("rptTDC"), QStringLiteral("254254170"), QStringLiteral("Line4"), QStringLiteral("Command40")},
-        {QStringLiteral("rptTBC"), QStringLiteral("162196091"), QStringLiteral("Line3"), QStringLiteral("Command41")},
+        {QStringLiteral("rptTC"), QStringLiteral("002001118")},
+        {QStringLiteral("rptTHC"), QStringLiteral("180003000")},
+        {QStringLiteral("rptTDC"), QStringLiteral("254254170")},
+        {QStringLiteral("rptTBC"), QStringLiteral("162196091")},
     };
     return colours;
 }

@@ -11,8 +11,6 @@
 struct ReportColour {
     QString value;        // rptTC, rptTHC, rptTDC, rptTBC
     QString defaultText;
-    QString element;      // the preview element whose colour is stored
-    QString button;       // the button that chooses it
 };
 
 namespace ReportColours {

@@ -1,6 +1,6 @@
 #include "reports/common/Job.h"
 #include "reports/options/AddressBook.h"
-#include "reports/options/DirectoryAdministration.h"
+#include "reports/options/AddressBookPage.h"
 #include "reports/options/ExtensionDirectory.h"
 #include "reports/options/ExtensionGroups.h"
 #include "reports/options/Form2.h"
@@ -417,7 +417,7 @@ TEST_P(DirectoryDb, AddressBookWindowAddsRefusesImportsAndDeletes)
 
     MessageBox::clearScript();
     const QString path = writeFile("H19 100,Again\nno comma\nH19 200,Sales\n");
-    options->findChild<DirectoryAdministration*>()->setFileChooser([path] { return path; });
+    options->findChild<AddressBookPage*>()->setFileChooser([path] { return path; });
     clickButton(options, "Command29");
     ASSERT_TRUE(waitUntil([&] { return !Job::isRunning(options); }));
     settle();

@@ -1,6 +1,7 @@
 #include "reports/options/BackupTask.h"
 #include "reports/options/Form2.h"
 #include "reports/options/ReportColours.h"
+#include "reports/options/SystemPage.h"
 #include "support/LayoutCheck.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
@@ -8,11 +9,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 // The options window without a database server: its controls, rights,
 // locking, check boxes, colours, backup buttons and leaving it.
@@ -136,7 +141,7 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     m_registry.setProductValue("UseProxy", "1");
     Form2* options = open();
     ASSERT_EQ(MessageBox::shown().size(), 1);
-    EXPECT_EQ(MessageBox::shown().front().text, Form2::LostCallsOnMessage);
+    EXPECT_EQ(MessageBox::shown().front().text, SystemPage::LostCallsOnMessage);
     EXPECT_EQ(MessageBox::shown().front().title, "Orvane Reports");
     EXPECT_TRUE(child(options, "Text7")->isEnabled());
     EXPECT_TRUE(child(options, "Text13")->isEnabled());
@@ -147,10 +152,10 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     child<QCheckBox>(options, "Check7")->click();
     EXPECT_FALSE(child(options, "Text7")->isEnabled());
     child<QCheckBox>(options, "Check1")->click();
-    EXPECT_EQ(MessageBox::shown().last().text, Form2::LostCallsOffMessage);
+    EXPECT_EQ(MessageBox::shown().last().text, SystemPage::LostCallsOffMessage);
 
     child<QCheckBox>(options, "Check3")->click();
-    EXPECT_EQ(MessageBox::shown().last().text, Form2::DebugLoggingMessage);
+    EXPECT_EQ(MessageBox::shown().last().text, SystemPage::DebugLoggingMessage);
     EXPECT_EQ(MessageBox::shown().last().title, "Debug Logging");
     EXPECT_TRUE(child<QCheckBox>(options, "Check3")->isChecked());
     const int boxes = MessageBox::shown().size();
@@ -252,6 +257,34 @@ TEST_F(OptionsWindow, EnableAndDisableDecideTheTaskAtSave)
         unloadAll();
         Tasks::remove(BackupTask::Name);
         MessageBox::clearScript();
+    }
+}
+
+// Each header click reverses the list's order, on every list of the window.
+TEST_F(OptionsWindow, HeaderClicksReverseEveryList)
+{
+    Form2* options = open();
+    for (const char* name : {"ListView1", "ListView2", "ListView3", "ListView4", "ListView5", "ListView6"}) {
+        SCOPED_TRACE(name);
+        auto* list = child<QTreeWidget>(options, name);
+        list->clear();
+        for (const char* text : {"Bob", "Ann", "Cat"})
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+        const auto firstColumn = [list] {
+            QStringList texts;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                texts << list->topLevelItem(i)->text(0);
+            return texts;
+        };
+        emit list->header()->sectionClicked(0);
+        const QStringList once = firstColumn();
+        emit list->header()->sectionClicked(0);
+        const QStringList twice = firstColumn();
+        EXPECT_TRUE(once == QStringList({"Ann", "Bob", "Cat"}) || once == QStringList({"Cat", "Bob", "Ann"}))
+            << once.join(',').toStdString();
+        QStringList reversed = once;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(twice, reversed);
     }
 }
 

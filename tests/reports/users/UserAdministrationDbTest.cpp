@@ -1,8 +1,6 @@
-#include "reports/users/PermissionEditorFrame.h"
+#include "reports/users/PermissionEditor.h"
 #include "reports/users/UserAccounts.h"
-#include "reports/users/UserAccountsFrame.h"
-#include "reports/users/UserAdministration.h"
-#include "reports/users/UserGroupsFrame.h"
+#include "reports/users/UserAccountsPage.h"
 #include "platform/MessageBox.h"
 #include "shared/PasswordHash.h"
 #include "support/Screenshot.h"
@@ -50,8 +48,8 @@ protected:
     void open(const QString& rights)
     {
         m_session.AccessRights = Rights(rights);
-        m_window = std::make_unique<UserTabWidget>();
-        auto* users = new UserAdministration(m_window.get(), m_session);
+        m_window = std::make_unique<UserTabWidget>(m_session);
+        auto* users = m_window->page();
         ASSERT_TRUE(OpenDatabase());
         QString error;
         ASSERT_TRUE(users->fill(&error)) << error.toStdString();
@@ -187,7 +185,7 @@ TEST_P(UserAdministrationWindowDb, DeleteAccountAndTheAdministratorRefused)
     select("ListView2", "Administrator");
     click("Command11");
     EXPECT_EQ(shownTitles(), QStringList{"Delete Account"});
-    EXPECT_EQ(MessageBox::shown().at(0).text, UserAccountsFrame::AdministratorNotDeleted);
+    EXPECT_EQ(MessageBox::shown().at(0).text, UserAccountsPage::AdministratorNotDeleted);
     EXPECT_EQ(MessageBox::shown().at(0).icon, MessageBox::Icon::Critical);
     EXPECT_TRUE(rows("ListView2").contains("Administrator"));
     EXPECT_FALSE(control("Command10")->isEnabled());
@@ -224,7 +222,7 @@ TEST_P(UserAdministrationWindowDb, GroupsAddEditAndDelete)
     type("Text19", "H16 night shift");
     click("Command35");
     EXPECT_EQ(shownTitles(), QStringList{"Add Group"});
-    EXPECT_EQ(MessageBox::shown().at(0).text, UserGroupsFrame::GroupExists);
+    EXPECT_EQ(MessageBox::shown().at(0).text, UserAccountsPage::GroupExists);
     EXPECT_FALSE(control("Frame17")->isVisible());
 
     select("ListView6", "H16 night shift");
@@ -286,7 +284,7 @@ TEST_P(UserAdministrationWindowDb, PermissionEditor)
     EXPECT_EQ(account("H16 bob").rights, QString(42, '1'));
     ASSERT_EQ(MessageBox::shown().size(), 2);
     EXPECT_EQ(MessageBox::shown().at(1).title, "Access Changes");
-    EXPECT_EQ(MessageBox::shown().at(1).text, PermissionEditorFrame::warning("H16 bob"));
+    EXPECT_EQ(MessageBox::shown().at(1).text, PermissionEditor::warning("H16 bob"));
     EXPECT_EQ(MessageBox::shown().at(1).buttons, MessageBox::Buttons::YesNo);
     EXPECT_TRUE(audit().isEmpty());
 }

@@ -1,8 +1,6 @@
-#include "reports/users/PermissionEditorFrame.h"
+#include "reports/users/PermissionEditor.h"
 #include "reports/users/RightsList.h"
-#include "reports/users/UserAccountsFrame.h"
-#include "reports/users/UserAdministration.h"
-#include "reports/users/UserGroupsFrame.h"
+#include "reports/users/UserAccountsPage.h"
 #include "support/ReportsWindows.h"
 #include "support/UserTabWidget.h"
 
@@ -30,8 +28,7 @@ protected:
     {
         m_session.LoggedInUser = "H16 tester";
         m_session.AccessRights = Rights(rights);
-        m_window = std::make_unique<UserTabWidget>();
-        new UserAdministration(m_window.get(), m_session);
+        m_window = std::make_unique<UserTabWidget>(m_session);
         m_window->show();
         settle();
     }
@@ -199,7 +196,7 @@ TEST_F(UserAdministrationWiring, GroupDeleteAnsweredNoChangesNothing)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     const MessageBox::Shown asked = MessageBox::shown().at(0);
     EXPECT_EQ(asked.title, "Delete Group?");
-    EXPECT_EQ(asked.text, UserGroupsFrame::DeleteGroupQuestion);
+    EXPECT_EQ(asked.text, UserAccountsPage::DeleteGroupQuestion);
     EXPECT_EQ(asked.icon, MessageBox::Icon::Exclamation);
     EXPECT_EQ(asked.buttons, MessageBox::Buttons::YesNo);
     EXPECT_EQ(control<QTreeWidget>("ListView6")->topLevelItemCount(), 1);
@@ -215,7 +212,7 @@ TEST_F(UserAdministrationWiring, PermissionEditorRefusesTheAdministratorAndMarks
     control<QPushButton>("Command14")->click();
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown().at(0).title, "Access Rights");
-    EXPECT_EQ(MessageBox::shown().at(0).text, PermissionEditorFrame::AdministratorNotEdited);
+    EXPECT_EQ(MessageBox::shown().at(0).text, PermissionEditor::AdministratorNotEdited);
     EXPECT_EQ(MessageBox::shown().at(0).icon, MessageBox::Icon::Critical);
     EXPECT_FALSE(control("Frame7")->isVisible());
 
@@ -228,7 +225,7 @@ TEST_F(UserAdministrationWiring, PermissionEditorRefusesTheAdministratorAndMarks
 
 TEST_F(UserAdministrationWiring, TheWarningNamesTheAccountAsListed)
 {
-    EXPECT_EQ(PermissionEditorFrame::warning("Ann smith"),
+    EXPECT_EQ(PermissionEditor::warning("Ann smith"),
               "WARNING! - YOU ARE ABOUT TO MODIFY USER PERMISSIONS\r\n"
               "If you set these permissions incorrectly, you may lock yourself out of the Orvane system. Please "
               "ensure you have an account capable of performing user access changes before commiting these "

@@ -1,0 +1,184 @@
+#include "reports/options/AddressBookPage.h"
+
+#include "ui_AddressBookPage.h"
+
+#include "platform/MessageBox.h"
+#include "reports/common/Job.h"
+#include "reports/common/ListRows.h"
+#include "reports/common/ListSorting.h"
+#include "reports/common/ProgramValues.h"
+#include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
+#include "reports/options/AddressBook.h"
+#include "shared/Database.h"
+
+#include <QFileDialog>
+
+namespace {
+constexpr int AddressBookRight = 33;
+} // namespace
+
+AddressBookPage::AddressBookPage(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::AddressBookPage>())
+{
+    m_ui->setupUi(this);
+    m_ui->ListView5->setColumnWidth(0, 160);
+    sortOnHeaderClick(m_ui->ListView5);
+    m_chooseFile = [this] {
+        return QFileDialog::getOpenFileName(window(), AddressBook::ImportTitle, {}, AddressBook::ImportFilter);
+    };
+
+    connect(m_ui->Command26, &QPushButton::clicked, this, &AddressBookPage::addNumber);
+    connect(m_ui->Command27, &QPushButton::clicked, this, &AddressBookPage::editNumber);
+    connect(m_ui->Command28, &QPushButton::clicked, this, &AddressBookPage::deleteNumber);
+    connect(m_ui->Command29, &QPushButton::clicked, this, &AddressBookPage::importNumbers);
+    connect(m_ui->Command30, &QPushButton::clicked, this, &AddressBookPage::saveNumber);
+    connect(m_ui->Command31, &QPushButton::clicked, m_ui->Frame14, &QWidget::hide);
+    connect(m_ui->ListView5, &QTreeWidget::itemSelectionChanged, this, &AddressBookPage::selectionChanged);
+}
+
+AddressBookPage::~AddressBookPage() = default;
+
+void AddressBookPage::setSession(const Session& session)
+{
+    m_session = &session;
+}
+
+QList<QWidget*> AddressBookPage::tableControls() const
+{
+    return {m_ui->Command26, m_ui->Command27, m_ui->Command28, m_ui->Command29, m_ui->Frame13};
+}
+
+void AddressBookPage::showNumbers(const QList<ListRow>& rows)
+{
+    for (const ListRow& row : rows)
+        m_ui->ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{row.text, row.sub}));
+}
+
+bool AddressBookPage::granted() const
+{
+    return m_session->AccessRights.HasRight(AddressBookRight);
+}
+
+void AddressBookPage::addNumber()
+{
+    if (!granted())
+        return;
+    m_ui->Label22->setText(AddressBook::AddTitle);
+    m_ui->Frame14->show();
+    m_ui->Frame14->raise();
+    m_ui->Text17->clear();
+    m_ui->Text18->clear();
+    m_ui->Text18->setReadOnly(false);
+}
+
+void AddressBookPage::editNumber()
+{
+    if (!granted())
+        return;
+    const QTreeWidgetItem* item = selectedRow(m_ui->ListView5);
+    if (!item)
+        return;
+    m_ui->Label22->setText(AddressBook::EditTitle);
+    m_ui->Frame14->show();
+    m_ui->Frame14->raise();
+    m_ui->Text17->setText(item->text(0));
+    m_ui->Text18->setText(item->text(1));
+    m_ui->Text18->setReadOnly(true);
+}
+
+void AddressBookPage::saveNumber()
+{
+    if (!granted())
+        return;
+    const QString title = m_ui->Label22->text();
+    const QString name = m_ui->Text17->text();
+    const QString number = m_ui->Text18->text();
+    QString error;
+    if (title == AddressBook::EditTitle) {
+        if (!onSharedDatabase([&](QString* why) { return AddressBook::rename(number, name, why); }, &error)) {
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            return;
+        }
+        for (int i = 0; i < m_ui->ListView5->topLevelItemCount(); ++i) {
+            if (m_ui->ListView5->topLevelItem(i)->text(1) == number)
+                m_ui->ListView5->topLevelItem(i)->setText(0, name);
+        }
+    } else if (title == AddressBook::AddTitle) {
+        const auto outcome = onSharedDatabase<AddressBook::Outcome>(
+            AddressBook::Outcome::Failed, [&](QString* why) { return AddressBook::add(name, number, why); }, &error);
+        if (outcome == AddressBook::Outcome::InUse) {
+            MessageBox::show(AddressBook::InUseMessage, title, MessageBox::Icon::Critical);
+            return;
+        }
+        if (outcome == AddressBook::Outcome::Failed) {
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            return;
+        }
+        addListRow(m_ui->ListView5, {name, number});
+    }
+    m_ui->Frame14->hide();
+}
+
+void AddressBookPage::deleteNumber()
+{
+    if (!granted())
+        return;
+    QTreeWidgetItem* item = selectedRow(m_ui->ListView5);
+    if (!item)
+        return;
+    const QString name = item->text(0);
+    const QString number = item->text(1);
+    if (MessageBox::show(AddressBook::deleteQuestion(name), AddressBook::DeleteTitle, MessageBox::Icon::Information,
+                         MessageBox::Buttons::YesNo)
+        != MessageBox::Result::Yes)
+        return;
+    QString error;
+    if (!onSharedDatabase([&](QString* why) { return AddressBook::remove(name, number, why); }, &error)) {
+        MessageBox::show(error, AddressBook::DeleteTitle, MessageBox::Icon::Exclamation);
+        return;
+    }
+    delete item;
+}
+
+void AddressBookPage::importNumbers()
+{
+    if (!granted())
+        return;
+    const QString path = m_chooseFile();
+    if (path.isEmpty())
+        return;
+    struct Imported {
+        AddressBook::ImportPlan plan;
+        QList<ListRow> book;
+    };
+    auto imported = std::make_shared<Imported>();
+    Job* job = Job::start(window(), programDatabaseSettings(), [path, imported](JobContext& context) {
+        QString error;
+        if (!AddressBook::import(context.connectionName(), path, &imported->plan, &error))
+            return JobResult::failed(error);
+        if (!AddressBook::readAll(context.connectionName(), &imported->book, &error))
+            return JobResult::failed(QStringLiteral("The numbers were imported, but ") + error);
+        return JobResult::done();
+    });
+    connect(job, &Job::finished, this, [this, imported](const JobResult& result) {
+        if (!result.ok) {
+            MessageBox::show(result.error, AddressBook::ImportTitle, MessageBox::Icon::Exclamation);
+            return;
+        }
+        m_ui->ListView5->clear();
+        showNumbers(imported->book);
+        selectionChanged();
+        MessageBox::show(AddressBook::ImportCompleteMessage, ReportsTitle, MessageBox::Icon::Information);
+        if (imported->plan.skipped())
+            MessageBox::show(imported->plan.skippedMessage(), ReportsTitle, MessageBox::Icon::Information);
+    });
+}
+
+void AddressBookPage::selectionChanged()
+{
+    const bool selected = selectedRow(m_ui->ListView5);
+    m_ui->Command27->setEnabled(selected);
+    m_ui->Command28->setEnabled(selected);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reports/options/OptionsController.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class AddressBookPage;
+}
+struct Session;
+
+// The options window's "Address Book" tab: the named numbers, added,
+// renamed, deleted or imported from a CSV file, each change stored at once.
+// Its controls are laid out in AddressBookPage.ui.
+class AddressBookPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddressBookPage(QWidget* parent = nullptr);
+    ~AddressBookPage() override;
+
+    // The logged-in user the handlers ask; set once before the window shows.
+    void setSession(const Session& session);
+
+    // The controls of this page that the options window's tables name.
+    QList<QWidget*> tableControls() const;
+
+    void showNumbers(const QList<ListRow>& rows);
+
+    // What Import CSV asks the open-file dialog; an empty name is a cancel.
+    // Tests put a chooser of their own here.
+    using FileChooser = std::function<QString()>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+private:
+    void addNumber();
+    void editNumber();
+    void saveNumber();
+    void deleteNumber();
+    void importNumbers();
+    void selectionChanged();
+    bool granted() const;
+
+    std::unique_ptr<Ui::AddressBookPage> m_ui;
+    const Session* m_session = nullptr;
+    FileChooser m_chooseFile;
+};

@@ -1,0 +1,122 @@
+#include "reports/options/ReportsPage.h"
+
+#include "ui_ReportsPage.h"
+
+#include "reports/common/Artwork.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/Session.h"
+#include "reports/options/ReportColours.h"
+#include "reports/reports/Form3.h"
+#include "reports/scheduled/Form16.h"
+
+namespace {
+constexpr int ScheduleRight = 27;
+constexpr int ColoursRight = 36;
+}
+
+ReportsPage::ReportsPage(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::ReportsPage>())
+{
+    m_ui->setupUi(this);
+    const Ui::ReportsPage& ui = *m_ui;
+    // The miniature report: a white page with the logo, its elements white
+    // until the colours are shown, two grey column rules.
+    Artwork::setBackground(ui.Shape1, Qt::white);
+    ui.Image6->setPixmap(Artwork::productBanner(120, 32, Qt::white, QColor(0, 0, 128)));
+    m_colours = {
+        {QStringLiteral("rptTC"), ui.Command38, {ui.Shape2}},
+        {QStringLiteral("rptTHC"), ui.Command39, {ui.Line2}},
+        {QStringLiteral("rptTDC"), ui.Command40,
+         {ui.Line4, ui.Line5, ui.Line6, ui.Line7, ui.Line8, ui.Line9, ui.Line10, ui.Line11, ui.Line12, ui.Line13,
+          ui.Line14, ui.Line15, ui.Line16, ui.Line17, ui.Line18, ui.Line19, ui.Line20, ui.Line21}},
+        {QStringLiteral("rptTBC"), ui.Command41, {ui.Line3}},
+    };
+    for (const ColourDesign& design : std::as_const(m_colours)) {
+        for (QFrame* element : design.elements)
+            Artwork::setBackground(element, Qt::white);
+        connect(design.button, &QPushButton::clicked, this, [this, design] { chooseColour(design); });
+    }
+    for (QFrame* rule : {ui.Line22, ui.Line23})
+        Artwork::setBackground(rule, QColor(200, 200, 200));
+
+    m_chooseColour = [this](const QColor& current) {
+        QColorDialog* dialog = m_ui->CommonDialog2;
+        dialog->setWindowTitle(QStringLiteral("Select Colour"));
+        dialog->setCurrentColor(current);
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedColor() : QColor();
+    };
+    connect(ui.Command37, &QPushButton::clicked, this, &ReportsPage::restoreDefaultColours);
+    connect(ui.Command44, &QPushButton::clicked, this, [this] {
+        if (!m_session->AccessRights.HasRight(ScheduleRight))
+            return;
+        window()->hide();
+        showWindow<Form16>(*m_session);
+    });
+    connect(ui.Command52, &QPushButton::clicked, this, [this] {
+        window()->hide();
+        showWindow<Form3>(*m_session);
+    });
+}
+
+ReportsPage::~ReportsPage() = default;
+
+void ReportsPage::setSession(Session& session)
+{
+    m_session = &session;
+}
+
+QList<QWidget*> ReportsPage::tableControls() const
+{
+    const Ui::ReportsPage& ui = *m_ui;
+    return {ui.Command37, ui.Command38, ui.Command39, ui.Command40, ui.Command41,
+            ui.Command44, ui.Option1,   ui.Option2,   ui.Option3};
+}
+
+bool ReportsPage::granted() const
+{
+    return m_session->AccessRights.HasRight(ColoursRight);
+}
+
+void ReportsPage::showColours(const QHash<QString, QColor>& colours)
+{
+    for (const ColourDesign& design : std::as_const(m_colours)) {
+        if (colours.contains(design.value))
+            paint(design, colours.value(design.value));
+    }
+}
+
+QHash<QString, QColor> ReportsPage::colours() const
+{
+    QHash<QString, QColor> shown;
+    for (const ColourDesign& design : m_colours)
+        shown[design.value] = design.elements.first()->palette().color(QPalette::Window);
+    return shown;
+}
+
+void ReportsPage::chooseColour(const ColourDesign& design)
+{
+    if (!granted())
+        return;
+    const QColor picked = m_chooseColour(design.elements.first()->palette().color(QPalette::Window));
+    if (ReportColours::applies(picked))
+        paint(design, picked);
+}
+
+void ReportsPage::restoreDefaultColours()
+{
+    if (!granted())
+        return;
+    for (const ReportColour& colour : ReportColours::table()) {
+        for (const ColourDesign& design : std::as_const(m_colours)) {
+            if (design.value == colour.value)
+                paint(design, *ReportColours::colourFromText(colour.defaultText));
+        }
+    }
+}
+
+void ReportsPage::paint(const ColourDesign& design, const QColor& colour)
+{
+    for (QFrame* element : design.elements)
+        Artwork::setBackground(element, colour);
+}

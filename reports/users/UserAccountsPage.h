@@ -1,0 +1,87 @@
+#pragma once
+
+#include "reports/users/UserAccounts.h"
+#include "reports/users/UserGroups.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class UserAccountsPage;
+}
+struct Session;
+
+// The options window's "User Accounts" tab: the account list (ListView2
+// with Add, Edit, Delete and the hidden Access) with its user frame (Frame6),
+// and the user groups (ListView6 with Add, Edit, Delete) with their group
+// frame (Frame17); new groups are offered at once in the user frame's group
+// chooser. Each handler checks the logged-in user's right again. Its
+// controls are laid out in UserAccountsPage.ui.
+class UserAccountsPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString AddUserCaption = QStringLiteral("Add User");
+    static inline const QString EditUserCaption = QStringLiteral("Edit User");
+    static inline const QString UsernameTakenTitle = QStringLiteral("Username Taken");
+    static inline const QString UsernameTaken =
+        QStringLiteral("This username has already been taken, please choose another one");
+    static inline const QString DeleteAccountTitle = QStringLiteral("Delete Account");
+    static inline const QString AdministratorNotDeleted =
+        QStringLiteral("You cannot delete the Administrator user account. Delete cancelled!");
+
+    static inline const QString AddGroupCaption = QStringLiteral("Add Group");
+    static inline const QString EditGroupCaption = QStringLiteral("Edit Group");
+    static inline const QString GroupExists = QStringLiteral("Group already exists! Please check the group name.");
+    static inline const QString GroupGone = QStringLiteral("An error has occured whilst editing group!");
+    static inline const QString DeleteGroupTitle = QStringLiteral("Delete Group?");
+    static inline const QString DeleteGroupQuestion = QStringLiteral(
+        "This will delete the selected group from the system. Doing so will revert all group members to their "
+        "original access permissions. Are you sure you wish to do this?");
+
+    static inline const QString NotPermitted = QStringLiteral("Your access rights do not allow this.");
+
+    explicit UserAccountsPage(QWidget* parent = nullptr);
+    ~UserAccountsPage() override;
+
+    // The logged-in user the handlers ask; set once before the window shows.
+    void setSession(const Session& session);
+
+    // The controls of this page that the options window's tables name.
+    QList<QWidget*> tableControls() const;
+
+    // Lists the groups (in ListView6 and, after an empty entry, in the group
+    // chooser) and the accounts from the open shared connection; false with
+    // the reasons when a list could not be read.
+    bool fill(QString* error);
+
+signals:
+    // Access was pressed for the selected account (empty: none selected).
+    void accessRequested(const QString& account);
+
+private:
+    bool fillGroups(QString* error);
+    bool fillAccounts(QString* error);
+
+    void addAccount();
+    void editAccount();
+    void saveAccount();
+    void deleteAccount();
+    void accountSelectionChanged();
+    void applyGroupChoice();
+    void showGroup(const QString& name);
+    // The message of an outcome that is not a success, titled for the action.
+    void report(UserAccounts::Outcome outcome, const QString& action, const QString& error);
+
+    void addGroup();
+    void editGroup();
+    void saveGroup();
+    void deleteGroup();
+    void groupSelectionChanged();
+    bool mayChangeGroups(const QString& action);
+
+    std::unique_ptr<Ui::UserAccountsPage> m_ui;
+    const Session* m_session = nullptr;
+};
