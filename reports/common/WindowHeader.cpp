@@ -57,30 +57,41 @@ QLabel* addProductPicture(QWidget* window, int x)
 QFrame* addRule(QWidget* window, const char* name, int y)
 {
     auto* rule = addControl<QFrame>(window, name, {}, {0, y, window->width(), 2});
-    Artwork::setBackground(rule, Navy);
+    paintRule(rule);
     return rule;
 }
 
 QLabel* addTitle(QWidget* window)
 {
     auto* title = addControl<QLabel>(window, "Label1", QStringLiteral("Reports Tool"));
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(13.5);
-    title->setFont(font);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Right-aligned; in a narrow window it starts after the banner.
     const int left = qMax(window->width() - 260, BannerWidth + 4);
     title->setGeometry(left, 8, window->width() - 16 - left, 24);
-    Artwork::setTextColour(title, Navy);
+    paintTitle(title);
     return title;
 }
 
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)
 {
     image1->setPixmap(banner());
-    image2->setPixmap(productPicture());
-    Artwork::setBackground(line1, Navy);
+    if (image2)
+        image2->setPixmap(productPicture());
+    paintRule(line1);
+}
+
+void paintTitle(QLabel* label1)
+{
+    QFont font = label1->font();
+    font.setBold(true);
+    font.setPointSizeF(13.5);
+    label1->setFont(font);
+    Artwork::setTextColour(label1, Navy);
+}
+
+void paintRule(QFrame* line)
+{
+    Artwork::setBackground(line, Navy);
 }
 
 } // namespace WindowHeader
