@@ -55,6 +55,98 @@ void onReportChosen(QListWidget* list, QWidget* window, const std::function<void
     });
 }
 
+void DateRangeControls::wire(QWidget* window, int& target) const
+{
+    const DateRangeControls c = *this;
+    const auto showMonth = [month = c.month](int year, int monthNumber) {
+        month->setText(QLocale::c().standaloneMonthName(monthNumber) + QLatin1Char(' ') + QString::number(year));
+    };
+    showMonth(calendar->yearShown(), calendar->monthShown());
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, month, showMonth);
+    panel->hide();
+
+    int* serving = &target;
+    QObject::connect(startCalendar, &QPushButton::clicked, window, [c, serving] { c.showCalendar(*serving, 1); });
+    QObject::connect(endCalendar, &QPushButton::clicked, window, [c, serving] { c.showCalendar(*serving, 2); });
+    const auto pick = [c, serving](const QDate& date) { c.pickDate(*serving, date); };
+    QObject::connect(calendar, &QCalendarWidget::clicked, window, pick);
+    QObject::connect(calendar, &QCalendarWidget::activated, window, pick);
+    QObject::connect(previousMonth, &QPushButton::clicked, calendar, &QCalendarWidget::showPreviousMonth);
+    QObject::connect(nextMonth, &QPushButton::clicked, calendar, &QCalendarWidget::showNextMonth);
+    new TickOnKeyRelease(startDate, startTick);
+    new TickOnKeyRelease(endDate, endTick);
+}
+
+void DateRangeControls::showCalendar(int& target, int serves) const
+{
+    target = serves;
+    calendar->setSelectedDate(QDate::currentDate());
+    panel->show();
+    panel->raise();
+}
+
+void DateRangeControls::pickDate(int target, const QDate& date) const
+{
+    if (target == 1) {
+        startDate->setText(PresetReportsChoices::dateText(date));
+        startTick->setChecked(true);
+    } else if (target == 2) {
+        endDate->setText(PresetReportsChoices::dateText(date));
+        endTick->setChecked(true);
+    }
+    panel->hide();
+}
+
+void OutputControls::wire(QWidget* window) const
+{
+    for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters())
+        printers->addItem(printer.printerName());
+    printers->setCurrentIndex(-1);
+    programs->addItems(ExternalPrograms::listed());
+    programs->setCurrentIndex(-1);
+    toScreen->setChecked(true);
+    printers->setEnabled(false);
+    programs->setEnabled(false);
+
+    const auto follow = [c = *this] {
+        c.printers->setEnabled(c.toPrinter->isChecked());
+        c.programs->setEnabled(c.toProgram->isChecked());
+    };
+    for (QRadioButton* option : {toScreen, toPrinter, toProgram})
+        QObject::connect(option, &QRadioButton::toggled, window, follow);
+}
+
+void WaitPanel::prepare() const
+{
+    QFont larger = title->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    title->setFont(larger);
+    transferring->hide();
+    frame->hide();
+}
+
+void WaitPanel::start() const
+{
+    transferring->hide();
+    bar->setValue(0);
+    progressText->setText(QStringLiteral("Processing Record 0 of 0"));
+    frame->show();
+    frame->raise();
+}
+
+void WaitPanel::progress(qint64 done, qint64 total, const QString& text) const
+{
+    bar->setMaximum(total > 0 ? 1000 : 0);
+    bar->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    if (!text.isEmpty())
+        progressText->setText(text);
+}
+
+void WaitPanel::hide() const
+{
+    frame->hide();
+}
+
 QLabel* namedLabel(const char* name, const QString& text)
 {
     return named(new QLabel(text), name);
@@ -115,26 +207,6 @@ DateRangeControls DateRangeControls::create(QWidget* window, int& target, QPoint
     new TickOnKeyRelease(c.startDate, c.startTick);
     new TickOnKeyRelease(c.endDate, c.endTick);
     return c;
-}
-
-void DateRangeControls::showCalendar(int& target, int serves) const
-{
-    target = serves;
-    calendar->setSelectedDate(QDate::currentDate());
-    panel->show();
-    panel->raise();
-}
-
-void DateRangeControls::pickDate(int target, const QDate& date) const
-{
-    if (target == 1) {
-        startDate->setText(PresetReportsChoices::dateText(date));
-        startTick->setChecked(true);
-    } else if (target == 2) {
-        endDate->setText(PresetReportsChoices::dateText(date));
-        endTick->setChecked(true);
-    }
-    panel->hide();
 }
 
 FilterControls FilterControls::create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint panelAt)
@@ -236,24 +308,3 @@ WaitPanel WaitPanel::create(QWidget* window)
     return p;
 }
 
-void WaitPanel::start() const
-{
-    transferring->hide();
-    bar->setValue(0);
-    progressText->setText(QStringLiteral("Processing Record 0 of 0"));
-    frame->show();
-    frame->raise();
-}
-
-void WaitPanel::progress(qint64 done, qint64 total, const QString& text) const
-{
-    bar->setMaximum(total > 0 ? 1000 : 0);
-    bar->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    if (!text.isEmpty())
-        progressText->setText(text);
-}
-
-void WaitPanel::hide() const
-{
-    frame->hide();
-}
