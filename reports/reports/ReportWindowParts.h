@@ -10,7 +10,6 @@ class QCheckBox;
 class QComboBox;
 class QDate;
 class QFrame;
-class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -29,16 +28,6 @@ class QWidget;
 // also on the entry already chosen, or the keyboard moving to an entry. A
 // row that the list makes current by itself (as when the window is
 // activated and the list takes the focus) chooses nothing.
-template <class T>
-T* named(T* control, const char* name, const QString& toolTip = {})
-{
-    control->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        control->setToolTip(toolTip);
-    return control;
-}
-QLabel* namedLabel(const char* name, const QString& text);
-
 void onReportChosen(QListWidget* list, QWidget* window, const std::function<void()>& choose);
 
 // The date range: "Date:" (Label4), the "Start Date" and "End Date" check
@@ -84,7 +73,6 @@ struct DateRangeControls {
     // is empty. target is the window's own value of which box the calendar
     // serves: 1 the start date, 2 the end date, 0 before either button was used.
     void wire(QWidget* window, int& target) const;
-    static DateRangeControls create(QWidget* window, int& target, QPoint panelAt);
 
     // The calendar set to today and shown, serving that box.
     void showCalendar(int& target, int serves) const;
@@ -121,7 +109,6 @@ struct FilterControls {
                 .extensionLabel = ui.Label5,
                 .extension = ui.Text5};
     }
-    static FilterControls create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint panelAt);
 };
 
 // The output choice: the frame "Output Report" (Frame1) with "On Screen",
@@ -151,7 +138,6 @@ struct OutputControls {
     // chosen; the printer list is enabled while "To Printer" is selected,
     // the program list while "In External Application" is.
     void wire(QWidget* window) const;
-    static OutputControls create(QWidget* window);
 };
 
 // The wait panel (Frame4) laid over the window while a report is made:
@@ -177,7 +163,6 @@ struct WaitPanel {
 
     // The title a size larger than the window's text; the panel hidden.
     void prepare() const;
-    static WaitPanel create(QWidget* window);
     // Back to "Processing Record 0 of 0", shown over the other controls.
     void start() const;
     void progress(qint64 done, qint64 total, const QString& text) const;
