@@ -1,5 +1,7 @@
 #include "reports/shell/Form5.h"
 
+#include "ui_Form5.h"
+
 #include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Artwork.h"
@@ -16,35 +18,23 @@
 #include <QLabel>
 #include <QTimer>
 
-Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
+Form5::Form5(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::Form5>())
+    , m_session(session)
 {
     InitCommonControlsVB();
-    setWindowTitle(QStringLiteral("Orvane Reports Tool"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     Artwork::setBackground(this, Qt::black);
-    setFixedSize(480, 260);
     WindowPlacement::manage(this);
 
-    auto* image1 = Artwork::pictureLabel(this, QStringLiteral("Image1"),
-                                         Artwork::productBanner(400, 110, Qt::black, Qt::white));
-    image1->move(40, 40);
-    auto* label2 = new QLabel(this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(40, 160, 400, 18);
-    Artwork::setTextColour(label2, QColor(170, 170, 170));
-    m_label3 = new QLabel(this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label3->setGeometry(40, 186, 400, 20);
-    Artwork::setTextColour(m_label3, Qt::white);
-
-    const int imageNumbers[] = {2, 3, 4, 5, 7};
-    for (int i = 0; i < 5; ++i) {
-        QLabel* image = Artwork::pictureLabel(this, QStringLiteral("Image%1").arg(imageNumbers[i]),
-                                              Artwork::stepMarker(QColor(2, 176, 230), 14));
-        image->move(40 + i * 22, 218);
-        image->hide();
-        m_stepImages.append(image);
-    }
+    m_ui->Image1->setPixmap(Artwork::productBanner(400, 110, Qt::black, Qt::white));
+    Artwork::setTextColour(m_ui->Label2, QColor(170, 170, 170));
+    Artwork::setTextColour(m_ui->Label3, Qt::white);
+    m_stepImages = {m_ui->Image2, m_ui->Image3, m_ui->Image4, m_ui->Image5, m_ui->Image7};
+    for (QLabel* image : m_stepImages)
+        image->setPixmap(Artwork::stepMarker(QColor(2, 176, 230), 14));
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -53,9 +43,11 @@ Form5::Form5(Session& session, QWidget* parent) : QWidget(parent), m_session(ses
 
     // Load: the version and the database settings.
     StartupSteps::loadSettings();
-    label2->setText(QStringLiteral("Version: ") + ReportsVersion);
+    m_ui->Label2->setText(QStringLiteral("Version: ") + ReportsVersion);
     m_timer1->start();
 }
+
+Form5::~Form5() = default;
 
 void Form5::setStepInterval(int ms)
 {
@@ -64,7 +56,7 @@ void Form5::setStepInterval(int ms)
 
 void Form5::step(int number, const QString& text)
 {
-    m_label3->setText(text);
+    m_ui->Label3->setText(text);
     m_stepImages.at(number - 1)->show();
 }
 

@@ -3,16 +3,24 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QTimer;
 struct Session;
 
+namespace Ui {
+class Form5;
+}
+
 // The start-up window: five steps, one a tick, then the login (or the
-// settings-required window when no server address is set).
+// settings-required window when no server address is set). Its controls
+// are laid out in Form5.ui.
 class Form5 : public QWidget {
     Q_OBJECT
 public:
     explicit Form5(Session& session, QWidget* parent = nullptr);
+    ~Form5() override;
 
     // Performs the step StartupStep holds, then moves to the next one.
     void tick();
@@ -23,8 +31,8 @@ public:
 private:
     void step(int number, const QString& text);
 
+    std::unique_ptr<Ui::Form5> m_ui;
     Session& m_session;
-    QLabel* m_label3;
     QList<QLabel*> m_stepImages;
     QTimer* m_timer1;
     int m_startupStep = 0;
