@@ -7,7 +7,7 @@
 // share of the job spent in memory (lookups, costs and texts).
 #include "bench/BenchApplication.h"
 #include "bench/BulkLoad.h"
-#include "reports/sites/ComputeCosts.h"
+#include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"

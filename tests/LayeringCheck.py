@@ -11,8 +11,8 @@ import sys
 import tempfile
 
 PROGRAMS = ["collector/", "loaders/", "reports/", "dbsetup/", "monitor/", "zip/"]
-WINDOW_FOLDERS = ["reports/shell/", "reports/options/", "reports/sites/", "reports/reports/",
-                  "reports/scheduled/", "reports/backup/"]
+WINDOW_FOLDERS = ["reports/shell/", "reports/options/", "reports/users/", "reports/sites/",
+                  "reports/costing/", "reports/reports/", "reports/scheduled/", "reports/backup/"]
 
 # Each rule: the folder whose files are checked, the folders they may not
 # include from, and why. A folder that does not exist is simply not checked.

@@ -11,3 +11,20 @@ void Session::logIn(const QString& user, const Rights& rights)
     AccessRights = rights;
     UseStatsMainForm = false;
 }
+
+QString accountName(const QString& typedName)
+{
+    QString name = typedName.toLower();
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper();
+    return name;
+}
+
+QString sqlWordIn(const QString& text)
+{
+    for (const QString& word : SqlWords) {
+        if (text.contains(word, Qt::CaseInsensitive))
+            return word;
+    }
+    return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The user's access rights: a string of "1"/"0", one character a right.
 //
@@ -35,3 +36,13 @@ struct Session {
     // A successful login: the user and rights, the main menu as main window.
     void logIn(const QString& user, const Rights& rights);
 };
+
+// The name as accounts store it: first character upper case, the rest lower.
+QString accountName(const QString& typedName);
+
+// The words refused in a user name or password, in any letter case,
+// anywhere in the text.
+inline const QStringList SqlWords = {"SELECT", "INSERT", "DELETE", "DROP", "UPDATE"};
+// The first of them the text holds, in upper case; empty for none.
+QString sqlWordIn(const QString& text);
+inline bool containsSqlWord(const QString& text) { return !sqlWordIn(text).isEmpty(); }

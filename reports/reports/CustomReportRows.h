@@ -2,7 +2,7 @@
 
 #include "reports/reports/CustomReportRequest.h"
 #include "reports/reports/ReportCells.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 
 #include <QDate>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/reports/RunCosts.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"

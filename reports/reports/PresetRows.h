@@ -2,7 +2,7 @@
 
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/ReportCells.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 
 #include <QDate>
 #include <QSqlQuery>

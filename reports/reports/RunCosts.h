@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/reports/StoredCostWindow.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 
 #include <QString>
 #include <QStringView>

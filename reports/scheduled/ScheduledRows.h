@@ -3,7 +3,7 @@
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/PresetRows.h"
 #include "reports/reports/ReportCells.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 
 #include <QString>
 #include <QStringList>

@@ -57,23 +57,6 @@ void restorePasswordHashed(const Recordset& account, const QString& typedPasswor
 
 } // namespace
 
-QString LoginService::sqlWordIn(const QString& text)
-{
-    for (const QString& word : SqlWords) {
-        if (text.contains(word, Qt::CaseInsensitive))
-            return word;
-    }
-    return {};
-}
-
-QString LoginService::accountName(const QString& typedName)
-{
-    QString name = typedName.toLower();
-    if (!name.isEmpty())
-        name[0] = name.at(0).toUpper();
-    return name;
-}
-
 LoginService::Outcome LoginService::attempt(const QString& typedName, const QString& typedPassword,
                                             const std::function<void()>& yield)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -29,15 +28,6 @@ public:
                     const std::function<void()>& yield = {});
 
     int failedAttempts() const { return m_failedAttempts; }
-
-    // The words the login refuses in a name or password, in any letter case,
-    // anywhere in the text.
-    static inline const QStringList SqlWords = {"SELECT", "INSERT", "DELETE", "DROP", "UPDATE"};
-    // The first of them the text holds, in upper case; empty for none.
-    static QString sqlWordIn(const QString& text);
-    static bool containsSqlWord(const QString& text) { return !sqlWordIn(text).isEmpty(); }
-    // The name as accounts store it: first character upper case, the rest lower.
-    static QString accountName(const QString& typedName);
 
 private:
     Outcome check(const QString& typedName, const QString& typedPassword,

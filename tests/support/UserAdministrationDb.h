@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/common/Session.h"
-#include "reports/options/RightsList.h"
+#include "reports/users/RightsList.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"

@@ -55,4 +55,15 @@ TEST(Twips, FifteenToThePixelRounded)
         EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
 }
 
+TEST(AccountNames, AccountNameAndSqlWords)
+{
+    EXPECT_EQ(accountName("aDMINISTRATOR"), "Administrator");
+    EXPECT_EQ(accountName("JOHN SMITH"), "John smith");
+    EXPECT_EQ(accountName(""), "");
+    for (const char* text : {"Selectra", "xinsertx", "Delete", "a drop", "upDATE"})
+        EXPECT_TRUE(containsSqlWord(text)) << text;
+    for (const char* text : {"Administrator", "sel ect", "dro p"})
+        EXPECT_FALSE(containsSqlWord(text)) << text;
+}
+
 } // namespace

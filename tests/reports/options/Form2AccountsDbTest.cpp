@@ -1,5 +1,5 @@
 #include "reports/options/Form2.h"
-#include "reports/shell/LoginService.h"
+#include "reports/common/Session.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
 #include "support/UserAdministrationDb.h"
@@ -92,7 +92,7 @@ TEST_P(OptionsAccountsDb, NamesAndPasswordsTheLoginRefusesAreRefused)
         click(options, "Command12");
 
         ASSERT_TRUE(OpenDatabase());
-        const StoredAccount account = stored(LoginService::accountName(c.name));
+        const StoredAccount account = stored(accountName(c.name));
         CloseDatabase();
         if (!c.title) {
             EXPECT_TRUE(MessageBox::shown().isEmpty());

@@ -1,5 +1,5 @@
 #include "reports/reports/StoredCostWindow.h"
-#include "reports/sites/LookupService.h"
+#include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/RolledBackTransaction.h"

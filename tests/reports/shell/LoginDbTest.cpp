@@ -224,15 +224,4 @@ TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
     EXPECT_EQ(text2->echoMode(), QLineEdit::Password);
 }
 
-TEST(LoginService, AccountNameAndSqlWords)
-{
-    EXPECT_EQ(LoginService::accountName("aDMINISTRATOR"), "Administrator");
-    EXPECT_EQ(LoginService::accountName("JOHN SMITH"), "John smith");
-    EXPECT_EQ(LoginService::accountName(""), "");
-    for (const char* text : {"Selectra", "xinsertx", "Delete", "a drop", "upDATE"})
-        EXPECT_TRUE(LoginService::containsSqlWord(text)) << text;
-    for (const char* text : {"Administrator", "sel ect", "dro p"})
-        EXPECT_FALSE(LoginService::containsSqlWord(text)) << text;
-}
-
 } // namespace

@@ -1,0 +1,73 @@
+#include "reports/costing/CostMapService.h"
+
+#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
+#include "shared/Recordset.h"
+
+#include <QSqlDatabase>
+
+namespace CostMapService {
+
+bool load(QList<CostMapRow>* rows, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT Carrier, Package FROM tblcostmap"))) {
+        *error = QStringLiteral("The cost map could not be read: ") + rs.lastError();
+        return false;
+    }
+    rows->clear();
+    for (; !rs.eof(); rs.moveNext())
+        rows->append({rs.field(QStringLiteral("Carrier")), rs.field(QStringLiteral("Package"))});
+    return true;
+}
+
+bool areaCodes(QList<CostMapRow>* rows, QString* error)
+{
+    Recordset rs(DbConnection);
+    if (!rs.open(QStringLiteral("SELECT Code FROM tblareaproviders"))) {
+        *error = QStringLiteral("The area codes could not be read: ") + rs.lastError();
+        return false;
+    }
+    rows->clear();
+    for (; !rs.eof(); rs.moveNext())
+        rows->append({rs.field(QStringLiteral("Code")), QStringLiteral("L")});
+    return true;
+}
+
+std::optional<int> firstBadCharge(const QList<CostMapRow>& rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).hasCharge || rows.at(i).charge.size() != 1)
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool save(const QList<CostMapRow>& rows, QString* error)
+{
+    QSqlDatabase db = Database::connection(DbConnection);
+    if (!db.isOpen() || !db.transaction()) {
+        *error = QStringLiteral("The cost map could not be saved: ") + Database::errorText(db);
+        return false;
+    }
+    auto fail = [&](const QString& what) {
+        db.rollback();
+        *error = QStringLiteral("The cost map could not be saved, and the cost map saved before is kept: ") + what;
+        return false;
+    };
+    PreparedStatement statement(DbConnection);
+    if (!statement.run(QStringLiteral("DELETE FROM tblcostmap")))
+        return fail(statement.lastError());
+    PreparedStatement insert(DbConnection);
+    if (!insert.prepare(QStringLiteral("INSERT INTO tblcostmap (Carrier, Package, CostID) VALUES (?, ?, ?)")))
+        return fail(insert.lastError());
+    for (const CostMapRow& row : rows) {
+        if (!insert.execute({row.area, row.charge, QStringLiteral("1")}))
+            return fail(insert.lastError());
+    }
+    if (!db.commit())
+        return fail(Database::errorText(db));
+    return true;
+}
+
+} // namespace CostMapService

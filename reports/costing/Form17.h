@@ -1,0 +1,53 @@
+#pragma once
+
+#include "reports/costing/CallCostingsService.h"
+
+#include <QList>
+#include <QWidget>
+
+class LabelEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+struct Session;
+
+// The call costings window: the tariff (a rate in pence per prefix of
+// dialled numbers), the standard rate and the billing unit. Rates are
+// edited in the list in place, added one at a time or appended from a
+// .costing file; nothing is stored until Save. Closing brings back the
+// options window.
+class Form17 : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString NotPermitted = QStringLiteral("You do not have the right to edit call costings.");
+    // The right "Options > Call Costings".
+    static constexpr int CostingsRight = 29;
+
+    explicit Form17(Session& session, QWidget* parent = nullptr);
+
+    // The list's rows as the window holds them.
+    QList<CostingRow> listedRows() const;
+    // Appends the rows of a tariff file (Populate From File after the file
+    // is chosen) and says so; a file that cannot be read is named.
+    void populateFromFile(const QString& path);
+
+private:
+    void loadTariff();
+    void appendRow(const CostingRow& row);
+    void save();
+    void chooseFile();
+    void createNew();
+    void add();
+    void removeSelected();
+
+    Session& m_session;
+    const bool m_permitted;
+    QTreeWidget* m_listView1;
+    QLineEdit* m_text1;
+    QLineEdit* m_text2;
+    QLineEdit* m_text3;
+    QRadioButton* m_option1;
+    QRadioButton* m_option2;
+    LabelEdit* m_editor;
+};
