@@ -24,3 +24,9 @@ QTreeWidget* addTariffList(QWidget* window, const QString& frameTitle, const QRe
     frameLayout->addWidget(list);
     return list;
 }
+
+void setUpTariffList(QTreeWidget* list, int firstColumnWidth)
+{
+    list->setColumnWidth(0, firstColumnWidth);
+    sortOnHeaderClick(list);
+}

@@ -13,3 +13,7 @@ class QWidget;
 // on a heading.
 QTreeWidget* addTariffList(QWidget* window, const QString& frameTitle, const QRect& frameAt,
                            const QStringList& headings, int firstColumnWidth);
+
+// The same list laid out in a window's .ui file: its first column's width,
+// sorted by a click on a heading.
+void setUpTariffList(QTreeWidget* list, int firstColumnWidth);
