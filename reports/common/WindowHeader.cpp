@@ -64,12 +64,20 @@ QFrame* addRule(QWidget* window, const char* name, int y)
 QLabel* addTitle(QWidget* window)
 {
     auto* title = addControl<QLabel>(window, "Label1", QStringLiteral("Reports Tool"));
-    paintTitle(title);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Right-aligned; in a narrow window it starts after the banner.
     const int left = qMax(window->width() - 260, BannerWidth + 4);
     title->setGeometry(left, 8, window->width() - 16 - left, 24);
+    paintTitle(title);
     return title;
+}
+
+void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)
+{
+    image1->setPixmap(banner());
+    if (image2)
+        image2->setPixmap(productPicture());
+    paintRule(line1);
 }
 
 void paintTitle(QLabel* label1)
@@ -84,13 +92,6 @@ void paintTitle(QLabel* label1)
 void paintRule(QFrame* line)
 {
     Artwork::setBackground(line, Navy);
-}
-
-void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1)
-{
-    image1->setPixmap(banner());
-    image2->setPixmap(productPicture());
-    paintRule(line1);
 }
 
 } // namespace WindowHeader

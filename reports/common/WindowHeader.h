@@ -26,11 +26,12 @@ QFrame* addRule(QWidget* window, const char* name = "Line1", int y = RuleY);
 QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", top right
 
 // The same head for a window laid out in a .ui file: its banner and product
-// picture labels get their pictures, its rule the navy colour.
+// picture labels get their pictures (a window without the product picture
+// passes no image2), its rule the navy colour.
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
-// The "Reports Tool" title's size and colour, and a navy rule, for a window
-// laid out in a .ui file.
+// The title of a window laid out in a .ui file: its size and navy colour.
 void paintTitle(QLabel* label1);
+// A further rule of a window laid out in a .ui file: the navy colour.
 void paintRule(QFrame* line);
 
 } // namespace WindowHeader

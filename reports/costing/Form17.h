@@ -5,18 +5,19 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class Form17;
+}
 class LabelEdit;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTreeWidget;
 struct Session;
 
 // The call costings window: the tariff (a rate in pence per prefix of
 // dialled numbers), the standard rate and the billing unit. Rates are
 // edited in the list in place, added one at a time or appended from a
 // .costing file; nothing is stored until Save. Closing brings back the
-// options window.
+// options window. Its controls are laid out in Form17.ui.
 class Form17 : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     static constexpr int CostingsRight = 29;
 
     explicit Form17(Session& session, QWidget* parent = nullptr);
+    ~Form17() override;
 
     // The list's rows as the window holds them.
     QList<CostingRow> listedRows() const;
@@ -43,11 +45,6 @@ private:
 
     Session& m_session;
     const bool m_permitted;
-    QTreeWidget* m_listView1;
-    QLineEdit* m_text1;
-    QLineEdit* m_text2;
-    QLineEdit* m_text3;
-    QRadioButton* m_option1;
-    QRadioButton* m_option2;
+    std::unique_ptr<Ui::Form17> m_ui;
     LabelEdit* m_editor;
 };

@@ -1,7 +1,8 @@
 #include "reports/costing/Form19.h"
 
+#include "ui_Form19.h"
+
 #include "platform/MessageBox.h"
-#include "platform/gui/Controls.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/SharedDatabaseTask.h"
@@ -12,15 +13,9 @@
 #include "reports/costing/TariffList.h"
 #include "shared/WindowHelpers.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
-
-constexpr int ClientWidth = 520;
-constexpr int ClientHeight = 470;
 
 void showProblem(const QString& text)
 {
@@ -32,49 +27,25 @@ void showProblem(const QString& text)
 Form19::Form19(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_permitted(session.AccessRights.HasRight(CostMappingsRight))
+    , m_ui(std::make_unique<Ui::Form19>())
 {
     InitCommonControlsVB();
-    WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Call Cost Mappings"),
-                              {ClientWidth, ClientHeight});
-    WindowHeader::addBanner(this);
-    WindowHeader::addProductPicture(this, 208);
-    WindowHeader::addTitle(this);
-    WindowHeader::addRule(this);
+    m_ui->setupUi(this);
+    WindowHeader::setUpWindow(this, windowTitle(), size());
+    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
+    WindowHeader::paintTitle(m_ui->Label1);
+    WindowHeader::paintRule(m_ui->Line2);
+    setUpTariffList(m_ui->ListView1, 160);
+    m_ui->Frame2->hide();
+    m_buttons = {m_ui->Command2, m_ui->Command3, m_ui->Command4, m_ui->Command1};
 
-    addControl<QLabel>(this, "Label2",
-                       QStringLiteral("This screen controls how costs are mapped to area codes. Under Charge, "
-                                      "enter L for Local, N for National, M for Mobile and P for Premium."),
-                       {12, 62, ClientWidth - 24, 40})
-        ->setWordWrap(true);
-
-    m_listView1 = addTariffList(this, QStringLiteral("Call Cost Map"), {8, 106, 330, 300},
-                                {QStringLiteral("Area"), QStringLiteral("Charge")}, 160);
-
-    constexpr int Left = 350;
-    constexpr int Width = ClientWidth - 12 - Left;
-    auto* command3 =
-        addControl<QPushButton>(this, "Command3", QStringLiteral("Populate From DB"), {Left, 116, Width, 30});
-    auto* command4 = addControl<QPushButton>(this, "Command4", QStringLiteral("Create New"), {Left, 152, Width, 30});
-
-    m_frame2 = addControl<QGroupBox>(this, "Frame2", {}, {Left, 200, Width, 50});
-    addControl<QLabel>(m_frame2, "Label3", QStringLiteral("Please Wait..."), {4, 10, Width - 8, 30})
-        ->setAlignment(Qt::AlignCenter);
-    m_frame2->hide();
-
-    WindowHeader::addRule(this, "Line2", 414);
-    auto* command2 = addControl<QPushButton>(this, "Command2", QStringLiteral("Save Costings"), {12, 426, 140, 32});
-    auto* command1 = addControl<QPushButton>(this, "Command1", QStringLiteral("Exit Costings Screen"),
-                                             {ClientWidth - 172, 426, 160, 32},
-                                             QStringLiteral("Close and save changes"));
-    m_buttons = {command2, command3, command4, command1};
-
-    connect(command2, &QPushButton::clicked, this, &Form19::save);
-    connect(command3, &QPushButton::clicked, this, &Form19::populateFromDb);
-    connect(command4, &QPushButton::clicked, this, [this] {
+    connect(m_ui->Command2, &QPushButton::clicked, this, &Form19::save);
+    connect(m_ui->Command3, &QPushButton::clicked, this, &Form19::populateFromDb);
+    connect(m_ui->Command4, &QPushButton::clicked, this, [this] {
         if (m_permitted)
-            m_listView1->clear();
+            m_ui->ListView1->clear();
     });
-    connectCloseButton(command1, this);
+    connectCloseButton(m_ui->Command1, this);
     returnsToOptionsForm(this);
 
     QList<CostMapRow> rows;
@@ -88,12 +59,14 @@ Form19::Form19(Session& session, QWidget* parent)
         showProblem(error);
     }
     m_editor = new LabelEdit(this);
-    m_editor->Init(m_listView1);
+    m_editor->Init(m_ui->ListView1);
 }
+
+Form19::~Form19() = default;
 
 void Form19::appendRow(const CostMapRow& row)
 {
-    auto* item = new QTreeWidgetItem(m_listView1, QStringList{row.area, row.charge});
+    auto* item = new QTreeWidgetItem(m_ui->ListView1, QStringList{row.area, row.charge});
     item->setTextAlignment(1, Qt::AlignCenter);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
 }
@@ -102,8 +75,8 @@ QList<CostMapRow> Form19::listedRows() const
 {
     m_editor->SetText();   // a cell being edited counts as typed
     QList<CostMapRow> rows;
-    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = m_listView1->topLevelItem(i);
+    for (int i = 0; i < m_ui->ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_ui->ListView1->topLevelItem(i);
         rows.append({item->text(0), item->text(1)});
     }
     return rows;
@@ -111,7 +84,7 @@ QList<CostMapRow> Form19::listedRows() const
 
 void Form19::setBusy(bool busy)
 {
-    m_frame2->setVisible(busy);
+    m_ui->Frame2->setVisible(busy);
     for (QPushButton* button : m_buttons)
         button->setEnabled(!busy);
 }
@@ -122,8 +95,8 @@ void Form19::save()
         return;
     const QList<CostMapRow> rows = listedRows();
     if (const std::optional<int> bad = CostMapService::firstBadCharge(rows)) {
-        m_listView1->setCurrentItem(m_listView1->topLevelItem(*bad));
-        m_listView1->scrollToItem(m_listView1->currentItem());
+        m_ui->ListView1->setCurrentItem(m_ui->ListView1->topLevelItem(*bad));
+        m_ui->ListView1->scrollToItem(m_ui->ListView1->currentItem());
         MessageBox::show(CostMapService::CostMapError, ReportsTitle, MessageBox::Icon::Critical);
         return;
     }

@@ -5,15 +5,19 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class Form19;
+}
 class LabelEdit;
-class QGroupBox;
 class QPushButton;
-class QTreeWidget;
 struct Session;
 
 // The call cost mappings window: a charge class for each area code, edited
 // in the list in place and stored in tblcostmap by Save. No window opens
-// it. Closing brings back the options window.
+// it. Closing brings back the options window. Its controls are laid out in
+// Form19.ui.
 class Form19 : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +27,7 @@ public:
     static constexpr int CostMappingsRight = 28;
 
     explicit Form19(Session& session, QWidget* parent = nullptr);
+    ~Form19() override;
 
     // The list's rows as the window holds them.
     QList<CostMapRow> listedRows() const;
@@ -34,8 +39,7 @@ private:
     void setBusy(bool busy);
 
     const bool m_permitted;
-    QTreeWidget* m_listView1;
-    QGroupBox* m_frame2;
+    std::unique_ptr<Ui::Form19> m_ui;
     QList<QPushButton*> m_buttons;
     LabelEdit* m_editor;
 };

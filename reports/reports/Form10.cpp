@@ -1,5 +1,7 @@
 #include "reports/reports/Form10.h"
 
+#include "ui_Form10.h"
+
 #include "platform/MessageBox.h"
 #include "reports/common/Job.h"
 #include "reports/common/Navigation.h"
@@ -11,21 +13,9 @@
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QEvent>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 #include <QtDebug>
 
-using namespace WindowHeader;
 using namespace CustomReportsDesigner;
 
 namespace {
@@ -56,85 +46,38 @@ void chooseEntry(QComboBox* list, const QString& text)
 
 } // namespace
 
-Form10::Form10(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
+Form10::Form10(Session& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form10>())
 {
     InitCommonControlsVB();
-    setUpWindow(this, QStringLiteral("Orvane Reports Tool - Custom Reports"), QSize(720, 520));
-    buildControls();
+    m_ui->setupUi(this);
+    m_filters = FilterControls::of(*m_ui);
+    m_output = OutputControls::of(*m_ui);
+    m_wait = WaitPanel::of(*m_ui);
+    WindowHeader::setUpWindow(this, windowTitle(), size());
+    WindowHeader::paintHeader(m_ui->Image1, nullptr, m_ui->Line1);
+    WindowHeader::paintTitle(m_ui->Label1);
+    wireControls();
     load();
     returnsToMainMenu(this);
 }
 
-void Form10::buildControls()
+Form10::~Form10() = default;
+
+void Form10::wireControls()
 {
-    addBanner(this);
-    addTitle(this);
-    addRule(this);
+    m_filters.dates.wire(this, CalendarTarget);
+    m_output.wire(this);
+    connectCloseButton(m_ui->Command4, this);
+    m_wait.prepare();
 
-    auto* body = new QWidget(this);
-    body->setGeometry(8, RuleY + 8, width() - 16, height() - RuleY - 16);
-    auto* columns = new QHBoxLayout(body);
-    columns->setContentsMargins(0, 0, 0, 0);
-
-    auto* left = new QVBoxLayout;
-    columns->addLayout(left, 2);
-    auto* frame2 = named(new QGroupBox(QStringLiteral("Available Reports")), "Frame2");
-    auto* frame2Layout = new QVBoxLayout(frame2);
-    m_reports = named(new QListWidget, "List2", "Reports currently available");
-    frame2Layout->addWidget(m_reports);
-    left->addWidget(frame2, 1);
-    auto* frame5 = named(new QGroupBox(QStringLiteral("Data")), "Frame5");
-    m_columnsFrame = frame5;
-    auto* frame5Layout = new QVBoxLayout(frame5);
-    m_columns = named(new QListWidget, "List1", "Select data you wish to show");
-    frame5Layout->addWidget(m_columns);
-    left->addWidget(frame5);
-
-    auto* right = new QVBoxLayout;
-    columns->addLayout(right, 3);
-    auto* nameRow = new QHBoxLayout;
-    m_nameLabel = namedLabel("Label10", "Report Name:");
-    m_name = named(new QLineEdit, "Text6", "Enter a name for this report");
-    nameRow->addWidget(m_nameLabel);
-    nameRow->addWidget(m_name, 1);
-    right->addLayout(nameRow);
-    auto* fileButtons = new QHBoxLayout;
-    fileButtons->addStretch();
-    m_save = named(new QPushButton(QStringLiteral("Save Report")), "Command7", "Click here to save this report");
-    m_delete = named(new QPushButton(QStringLiteral("Delete Report")), "Command8", "Click here to delete this report");
-    fileButtons->addWidget(m_save);
-    fileButtons->addWidget(m_delete);
-    right->addLayout(fileButtons);
-
-    auto* frame3 = named(new QGroupBox(QStringLiteral("Details")), "Frame3");
-    m_details = frame3;
-    // The calendar lies over the details while it is open.
-    m_filters =
-        FilterControls::create(this, new QGridLayout(frame3), CalendarTarget, QPoint(width() - 340, RuleY + 64));
-    right->addWidget(frame3);
-
-    m_output = OutputControls::create(this);
-    right->addWidget(m_output.frame);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_run = named(new QPushButton(QStringLiteral("Run Report")), "Command1", "Click here to run this report");
-    auto* cancel = named(new QPushButton(QStringLiteral("Cancel")), "Command4", "Click here to close");
-    buttons->addWidget(m_run);
-    buttons->addWidget(cancel);
-    right->addStretch();
-    right->addLayout(buttons);
-    connectCloseButton(cancel, this);
-
-    m_wait = WaitPanel::create(this);
-
-    onReportChosen(m_reports, this, [this] { chooseReport(); });
+    onReportChosen(m_ui->List2, this, [this] { chooseReport(); });
     connect(m_filters.dates.startTick, &QCheckBox::toggled, m_filters.dates.startCalendar, &QWidget::setEnabled);
     connect(m_filters.dates.endTick, &QCheckBox::toggled, m_filters.dates.endCalendar, &QWidget::setEnabled);
     m_filters.dates.startDate->installEventFilter(this);
     m_filters.dates.endDate->installEventFilter(this);
-    connect(m_save, &QPushButton::clicked, this, &Form10::saveReport);
-    connect(m_run, &QPushButton::clicked, this, &Form10::runReport);
+    connect(m_ui->Command7, &QPushButton::clicked, this, &Form10::saveReport);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &Form10::runReport);
     // "Delete Report" has no action.
 }
 
@@ -142,36 +85,36 @@ void Form10::load()
 {
     const Shown shown = shownFor(m_session.AccessRights);
     m_folder = CustomReportFiles::folder(m_session.ReportsLocation);
-    m_reports->addItems(reportList(m_session.AccessRights, m_folder));
-    m_reports->setCurrentRow(-1);
-    m_reports->clearSelection();
+    m_ui->List2->addItems(reportList(m_session.AccessRights, m_folder));
+    m_ui->List2->setCurrentRow(-1);
+    m_ui->List2->clearSelection();
     for (int i = 0; i < CustomColumnCount; ++i) {
-        auto* entry = new QListWidgetItem(customColumn(i).entry, m_columns);
+        auto* entry = new QListWidgetItem(customColumn(i).entry, m_ui->List1);
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         entry->setCheckState(Qt::Unchecked);
     }
     // Every column shows at once; the report list takes the rest of the height.
-    m_columns->setFixedHeight(m_columns->sizeHintForRow(0) * CustomColumnCount + 2 * m_columns->frameWidth() + 4);
+    m_ui->List1->setFixedHeight(m_ui->List1->sizeHintForRow(0) * CustomColumnCount + 2 * m_ui->List1->frameWidth() + 4);
 
     // Everything but the report list and Cancel waits for a report to be chosen.
     for (QWidget* control : designerControls())
         control->setEnabled(false);
-    m_delete->setEnabled(false);
+    m_ui->Command8->setEnabled(false);
     m_filters.dates.startCalendar->setEnabled(false);
     m_filters.dates.endCalendar->setEnabled(false);
 
-    m_delete->setVisible(shown.deleteButton);
-    m_save->setVisible(shown.saveButton);
-    m_columns->setEnabled(shown.columnListEnabled);
+    m_ui->Command8->setVisible(shown.deleteButton);
+    m_ui->Command7->setVisible(shown.saveButton);
+    m_ui->List1->setEnabled(shown.columnListEnabled);
     m_output.frame->setVisible(shown.outputFrame);
 }
 
 DesignerValues Form10::values() const
 {
     DesignerValues v;
-    v.name = m_name->text();
+    v.name = m_ui->Text6->text();
     for (int i = 0; i < CustomColumnCount; ++i)
-        v.columns[i] = m_columns->item(i)->checkState() == Qt::Checked;
+        v.columns[i] = m_ui->List1->item(i)->checkState() == Qt::Checked;
     v.account = m_filters.account->text();
     v.duration = m_filters.duration->text();
     v.greater = m_filters.greater->isChecked();
@@ -193,9 +136,9 @@ DesignerValues Form10::values() const
 
 void Form10::setValues(const DesignerValues& v)
 {
-    m_name->setText(v.name);
+    m_ui->Text6->setText(v.name);
     for (int i = 0; i < CustomColumnCount; ++i)
-        m_columns->item(i)->setCheckState(v.columns[i] ? Qt::Checked : Qt::Unchecked);
+        m_ui->List1->item(i)->setCheckState(v.columns[i] ? Qt::Checked : Qt::Unchecked);
     m_filters.account->setText(v.account);
     m_filters.duration->setText(v.duration);
     setOption(m_filters.greater, v.greater);
@@ -216,7 +159,7 @@ void Form10::setValues(const DesignerValues& v)
 
 void Form10::chooseReport()
 {
-    QListWidgetItem* item = m_reports->currentItem();
+    QListWidgetItem* item = m_ui->List2->currentItem();
     if (!item)
         return;
     DesignerValues v = values();
@@ -237,10 +180,10 @@ void Form10::chooseReport()
 QList<QWidget*> Form10::designerControls() const
 {
     const FilterControls& f = m_filters;
-    return {m_columns,        m_columnsFrame,     m_nameLabel,   m_name,        m_save,
-            m_run,            m_details,          f.accountLabel, f.account,    f.durationLabel,
-            f.duration,       f.greater,          f.less,         f.dates.label, f.dates.startTick,
-            f.dates.startDate, f.dates.endTick,   f.dates.endDate, f.extensionLabel, f.extension,
+    return {m_ui->List1,      m_ui->Frame5,      m_ui->Label10,  m_ui->Text6,   m_ui->Command7,
+            m_ui->Command1,   m_ui->Frame3,      f.accountLabel, f.account,     f.durationLabel,
+            f.duration,       f.greater,         f.less,         f.dates.label, f.dates.startTick,
+            f.dates.startDate, f.dates.endTick,  f.dates.endDate, f.extensionLabel, f.extension,
             m_output.frame};
 }
 
@@ -259,10 +202,10 @@ bool Form10::eventFilter(QObject* watched, QEvent* event)
 
 void Form10::saveReport()
 {
-    const QString name = m_name->text();
+    const QString name = m_ui->Text6->text();
     QStringList listed;
-    for (int i = 0; i < m_reports->count(); ++i)
-        listed << m_reports->item(i)->text();
+    for (int i = 0; i < m_ui->List2->count(); ++i)
+        listed << m_ui->List2->item(i)->text();
     if (const auto refusal = saveRefusal(m_session.AccessRights, name, listed)) {
         MessageBox::show(*refusal, SaveTitle, MessageBox::Icon::Exclamation);
         return;
@@ -272,7 +215,7 @@ void Form10::saveReport()
         MessageBox::show(NotSavedMessage + error, SaveTitle, MessageBox::Icon::Exclamation);
         return;
     }
-    m_reports->addItem(name);
+    m_ui->List2->addItem(name);
     MessageBox::show(SavedMessage, SaveTitle, MessageBox::Icon::Information);
     const QString user = m_session.LoggedInUser;
     const auto audit = [&](QString* failure) {

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class Form3;
+}
 struct Session;
 
 // The cover and backing page settings: ten registry values that every
@@ -13,14 +15,12 @@ class Form3 : public QWidget {
     Q_OBJECT
 public:
     explicit Form3(Session& session, QWidget* parent = nullptr);
+    ~Form3() override;
 
 private:
     void load();
     void saveAndExit();
 
     Session& m_session;
-    QCheckBox* m_checks[8] = {};   // Check1 .. Check8
-    QRadioButton* m_defaultTitle = nullptr;   // Option1
-    QRadioButton* m_customTitle = nullptr;    // Option2
-    QLineEdit* m_title = nullptr;             // Text1
+    std::unique_ptr<Ui::Form3> m_ui;
 };

@@ -1,5 +1,7 @@
 #include "reports/reports/Form7.h"
 
+#include "ui_Form7.h"
+
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
 #include "reports/common/Job.h"
@@ -13,20 +15,7 @@
 #include "shared/Database.h"
 #include "shared/WindowHelpers.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-using namespace WindowHeader;
 
 namespace {
 
@@ -37,75 +26,45 @@ enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFi
 
 } // namespace
 
-Form7::Form7(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
+Form7::Form7(Session& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form7>())
 {
     InitCommonControlsVB();
-    setUpWindow(this, QStringLiteral("Orvane Reports Tool - Preset Reports"), QSize(640, 520));
+    m_ui->setupUi(this);
+    m_filters = FilterControls::of(*m_ui);
+    m_output = OutputControls::of(*m_ui);
+    m_wait = WaitPanel::of(*m_ui);
+    WindowHeader::setUpWindow(this, windowTitle(), size());
     WindowPlacement::manage(this);
-    buildControls();
+    WindowHeader::paintHeader(m_ui->Image1, nullptr, m_ui->Line1);
+    WindowHeader::paintTitle(m_ui->Label1);
+    wireControls();
     loadLists();
     returnsToMainMenu(this);
 }
 
-void Form7::buildControls()
+Form7::~Form7() = default;
+
+void Form7::wireControls()
 {
-    addBanner(this);
-    addTitle(this);
-    addRule(this);
-
-    auto* body = new QWidget(this);
-    body->setGeometry(8, RuleY + 8, width() - 16, height() - RuleY - 16);
-    auto* columns = new QHBoxLayout(body);
-    columns->setContentsMargins(0, 0, 0, 0);
-
-    auto* frame2 = named(new QGroupBox(QStringLiteral("Available Reports")), "Frame2");
-    auto* frame2Layout = new QVBoxLayout(frame2);
-    m_list = named(new QListWidget, "List2");
-    frame2Layout->addWidget(m_list);
-    m_reportName = named(new QLineEdit(frame2), "Text6");
-    m_reportName->hide();
-    columns->addWidget(frame2, 2);
-
-    auto* right = new QVBoxLayout;
-    columns->addLayout(right, 3);
-    auto* frame3 = named(new QGroupBox(QStringLiteral("Details")), "Frame3");
-    auto* grid = new QGridLayout(frame3);
-    right->addWidget(frame3);
-
-    // The calendar lies over the details while it is open.
-    m_filters = FilterControls::create(this, grid, CalendarTarget, QPoint(width() - 340, RuleY + 30));
+    m_ui->Text6->hide();
+    m_ui->Check3->hide();
     const DateRangeControls& dates = m_filters.dates;
+    dates.wire(this, CalendarTarget);
 
-    auto* label10 = namedLabel("Label10", "Site:");
-    m_sites = named(new QComboBox, "Combo3");
-    grid->addWidget(label10, 5, 0);
-    grid->addWidget(m_sites, 5, 1, 1, 3);
-    auto* label11 = namedLabel("Label11", "Group:");
-    m_groups = named(new QComboBox, "Combo4");
-    grid->addWidget(label11, 6, 0);
-    grid->addWidget(m_groups, 6, 1, 1, 3);
-
-    auto* label12 = namedLabel("Label12", "Time:");
-    m_timeFrom = named(new QComboBox, "Combo5");
-    m_timeTo = named(new QComboBox, "Combo6");
     const QStringList times = PresetReportsChoices::dayTimes();
-    for (QComboBox* box : {m_timeFrom, m_timeTo}) {
+    for (QComboBox* box : {m_ui->Combo5, m_ui->Combo6}) {
         box->addItems(times);
         box->setCurrentIndex(-1);
     }
-    auto* timeRow = new QHBoxLayout;   // the two times side by side, alike
-    timeRow->addWidget(m_timeFrom, 1);
-    timeRow->addWidget(m_timeTo, 1);
-    grid->addWidget(label12, 7, 0);
-    grid->addLayout(timeRow, 7, 1, 1, 3);
 
     m_filterControls[DateFilter] = {dates.label, dates.startDate, dates.endDate, dates.startTick, dates.endTick};
     m_filterControls[DurationFilter] = {m_filters.durationLabel, m_filters.duration, m_filters.greater, m_filters.less};
     m_filterControls[ExtensionFilter] = {m_filters.extensionLabel, m_filters.extension};
     m_filterControls[AccountFilter] = {m_filters.accountLabel, m_filters.account};
-    m_filterControls[SiteFilter] = {label10, m_sites};
-    m_filterControls[GroupFilter] = {label11, m_groups};
-    m_filterControls[TimeFilter] = {label12, m_timeFrom, m_timeTo};
+    m_filterControls[SiteFilter] = {m_ui->Label10, m_ui->Combo3};
+    m_filterControls[GroupFilter] = {m_ui->Label11, m_ui->Combo4};
+    m_filterControls[TimeFilter] = {m_ui->Label12, m_ui->Combo5, m_ui->Combo6};
     for (const auto& controls : m_filterControls) {
         for (QWidget* control : controls)
             control->setEnabled(false);
@@ -113,40 +72,26 @@ void Form7::buildControls()
     dates.startCalendar->setEnabled(false);
     dates.endCalendar->setEnabled(false);
 
-    m_output = OutputControls::create(this);
-    right->addWidget(m_output.frame);
+    m_output.wire(this);
+    m_ui->Command1->setEnabled(false);
+    connectCloseButton(m_ui->Command4, this);
+    m_wait.prepare();
 
-    m_graph = named(new QCheckBox(QStringLiteral("GRAPH"), this), "Check3");
-    m_graph->hide();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_run = named(new QPushButton(QStringLiteral("Run Report")), "Command1", QStringLiteral("Click here to run the report"));
-    m_run->setEnabled(false);
-    auto* cancel = named(new QPushButton(QStringLiteral("Cancel")), "Command4", QStringLiteral("Click here to close"));
-    buttons->addWidget(m_run);
-    buttons->addWidget(cancel);
-    right->addStretch();
-    right->addLayout(buttons);
-    connectCloseButton(cancel, this);
-
-    m_wait = WaitPanel::create(this);
-
-    onReportChosen(m_list, this, [this] { chooseReport(); });
-    connect(m_run, &QPushButton::clicked, this, &Form7::runReport);
+    onReportChosen(m_ui->List2, this, [this] { chooseReport(); });
+    connect(m_ui->Command1, &QPushButton::clicked, this, &Form7::runReport);
 }
 
 void Form7::loadLists()
 {
-    m_list->addItems(PresetReportsChoices::reportNames(PresetDefinition::standardFolder()));
-    m_list->setCurrentRow(-1);
-    m_list->clearSelection();
+    m_ui->List2->addItems(PresetReportsChoices::reportNames(PresetDefinition::standardFolder()));
+    m_ui->List2->setCurrentRow(-1);
+    m_ui->List2->clearSelection();
 
     const auto lists = PresetReportsChoices::loadSiteAndGroupLists();
-    m_sites->addItems(lists.sites);
-    m_groups->addItems(lists.groups);
-    m_sites->setCurrentIndex(0);
-    m_groups->setCurrentIndex(0);
+    m_ui->Combo3->addItems(lists.sites);
+    m_ui->Combo4->addItems(lists.groups);
+    m_ui->Combo3->setCurrentIndex(0);
+    m_ui->Combo4->setCurrentIndex(0);
 
     m_output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
     if (!lists.error.isEmpty())
@@ -156,11 +101,11 @@ void Form7::loadLists()
 
 void Form7::chooseReport()
 {
-    QListWidgetItem* item = m_list->currentItem();
+    QListWidgetItem* item = m_ui->List2->currentItem();
     if (!item)
         return;
-    m_run->setEnabled(true);
-    m_reportName->setText(item->text());
+    m_ui->Command1->setEnabled(true);
+    m_ui->Text6->setText(item->text());
     for (const auto& controls : m_filterControls) {
         for (QWidget* control : controls)
             control->setEnabled(false);
@@ -199,7 +144,7 @@ void Form7::refuse(const QString& message)
 
 void Form7::runReport()
 {
-    if (Job::isRunning(this) || m_reportName->text().isEmpty())
+    if (Job::isRunning(this) || m_ui->Text6->text().isEmpty())
         return;
     const ReportOutput output = chosenOutput();
     if (const auto missing =
@@ -209,14 +154,14 @@ void Form7::runReport()
     FilterBoxes boxes;
     boxes.extension = m_filters.extension->text();
     boxes.account = m_filters.account->text();
-    boxes.site = m_sites->currentText();
-    boxes.group = m_groups->currentText();
+    boxes.site = m_ui->Combo3->currentText();
+    boxes.group = m_ui->Combo4->currentText();
     // The date window comes from the date boxes alone; their check boxes only follow the typing.
     boxes.startDate = m_filters.dates.startDate->text();
     boxes.endDate = m_filters.dates.endDate->text();
-    boxes.timeFrom = m_timeFrom->currentText();
-    boxes.timeTo = m_timeTo->currentText();
-    const PresetReportRequest request = PresetReportRequest::take(m_reportName->text(), boxes, output, m_session);
+    boxes.timeFrom = m_ui->Combo5->currentText();
+    boxes.timeTo = m_ui->Combo6->currentText();
+    const PresetReportRequest request = PresetReportRequest::take(m_ui->Text6->text(), boxes, output, m_session);
     if (const auto failure = validate(request)) {
         MessageBox::show(failure->message, ReportsTitle, MessageBox::Icon::Exclamation);
         if (failure->closesWindow())
@@ -254,7 +199,7 @@ void Form7::finishRun(const PresetReportResult& result)
     case Outcome::NoDefinition:
         return refuse(QStringLiteral("The report definition could not be found: ")
                       + QDir(PresetDefinition::standardFolder())
-                            .filePath(QStringLiteral("STD_") + m_reportName->text() + QStringLiteral(".ovt")));
+                            .filePath(QStringLiteral("STD_") + m_ui->Text6->text() + QStringLiteral(".ovt")));
     case Outcome::QueryFailed:
     case Outcome::FileFailed:
         return refuse(QStringLiteral("The report could not be run: ") + result.error);

@@ -6,12 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QFrame;
-class QLabel;
+namespace Ui {
+class Form8;
+}
 class QPrinter;
-class QPushButton;
 struct Session;
 
 // The viewer's browser: no links followed, no context menu, pictures read
@@ -25,6 +26,7 @@ public:
 
 // The report viewer: a report file shown in pages of rows, printed through
 // a print preview. Closing it shows the main menu and deletes the file.
+// Its controls are laid out in Form8.ui.
 class Form8 : public QWidget {
     Q_OBJECT
 public:
@@ -48,15 +50,7 @@ private:
     void resizeEvent(QResizeEvent* event) override;
 
     Session& m_session;
-    ReportBrowser* m_browser = nullptr;
-    QFrame* m_wait = nullptr;
-    QLabel* m_failed = nullptr;
-    QLabel* m_pageText = nullptr;
-    QPushButton* m_print = nullptr;
-    QPushButton* m_first = nullptr;
-    QPushButton* m_previous = nullptr;
-    QPushButton* m_next = nullptr;
-    QPushButton* m_last = nullptr;
+    std::unique_ptr<Ui::Form8> m_ui;
     std::optional<ReportPages> m_pages;
     int m_page = 0;
     QString m_file;

@@ -10,7 +10,6 @@ class QCheckBox;
 class QComboBox;
 class QDate;
 class QFrame;
-class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,20 +19,10 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
-// Controls that the preset and the custom report windows share, created
-// with their names, captions and tips and wired the way both windows use
-// them. Each window places them in its own layout.
-
-// A control given its name (its objectName) and tool tip.
-template <class T>
-T* named(T* control, const char* name, const QString& toolTip = {})
-{
-    control->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        control->setToolTip(toolTip);
-    return control;
-}
-QLabel* namedLabel(const char* name, const QString& text);
+// Controls that the preset and the custom report windows share. Each window
+// lays them out in its own .ui file under the same names; these views take
+// them from the window's Ui class (of) and wire them the way both windows
+// use them.
 
 // Runs choose when the user chooses an entry of the report list: a click,
 // also on the entry already chosen, or the keyboard moving to an entry. A
@@ -44,10 +33,9 @@ void onReportChosen(QListWidget* list, QWidget* window, const std::function<void
 // The date range: "Date:" (Label4), the "Start Date" and "End Date" check
 // boxes (Check1, Check2), the date boxes (Text3, Text4) and their calendar
 // buttons (Command2, Command3); the month calendar (Calendar1), with its
-// month buttons (Command5, Command6) and the month it shows between them,
-// lies on a panel (CalendarPanel) over the window while a date is picked.
-// A key released in a date box ticks its check box when the box holds text
-// and unticks it when the box is empty.
+// month buttons (Command5, Command6) and the month it shows between them
+// (calendarMonth), lies on a panel (CalendarPanel) over the window while a
+// date is picked.
 struct DateRangeControls {
     QLabel* label = nullptr;
     QCheckBox* startTick = nullptr;
@@ -60,11 +48,31 @@ struct DateRangeControls {
     QCalendarWidget* calendar = nullptr;
     QPushButton* previousMonth = nullptr;
     QPushButton* nextMonth = nullptr;
+    QLabel* month = nullptr;
 
-    // target is the window's own value of which box the calendar serves:
-    // 1 the start date, 2 the end date, 0 before either button was used.
-    // The calendar panel's top left corner is at panelAt in the window.
-    static DateRangeControls create(QWidget* window, int& target, QPoint panelAt);
+    template <class Ui>
+    static DateRangeControls of(const Ui& ui)
+    {
+        return {.label = ui.Label4,
+                .startTick = ui.Check1,
+                .startDate = ui.Text3,
+                .startCalendar = ui.Command2,
+                .endTick = ui.Check2,
+                .endDate = ui.Text4,
+                .endCalendar = ui.Command3,
+                .panel = ui.CalendarPanel,
+                .calendar = ui.Calendar1,
+                .previousMonth = ui.Command5,
+                .nextMonth = ui.Command6,
+                .month = ui.calendarMonth};
+    }
+
+    // The panel hidden; the calendar buttons show it, a picked day goes into
+    // its box, the month buttons turn the month. A key released in a date box
+    // ticks its check box when the box holds text and unticks it when the box
+    // is empty. target is the window's own value of which box the calendar
+    // serves: 1 the start date, 2 the end date, 0 before either button was used.
+    void wire(QWidget* window, int& target) const;
 
     // The calendar set to today and shown, serving that box.
     void showCalendar(int& target, int serves) const;
@@ -73,10 +81,10 @@ struct DateRangeControls {
     void pickDate(int target, const QDate& date) const;
 };
 
-// The filter rows of the "Details" frame, in rows 0 to 4 of its grid:
-// "Account Code:" (Label2, Text1), "Duration:" (Label3, Text2) with "Greater
-// Than" and "Less Than" (Option4, Option5, a group of their own), the date
-// range, and "Extension:" (Label5, Text5).
+// The filter rows of the "Details" frame: "Account Code:" (Label2, Text1),
+// "Duration:" (Label3, Text2) with "Greater Than" and "Less Than" (Option4,
+// Option5, a group of their own), the date range, and "Extension:" (Label5,
+// Text5).
 struct FilterControls {
     QLabel* accountLabel = nullptr;
     QLineEdit* account = nullptr;
@@ -88,15 +96,24 @@ struct FilterControls {
     QLabel* extensionLabel = nullptr;
     QLineEdit* extension = nullptr;
 
-    static FilterControls create(QWidget* window, QGridLayout* grid, int& calendarTarget, QPoint panelAt);
+    template <class Ui>
+    static FilterControls of(const Ui& ui)
+    {
+        return {.accountLabel = ui.Label2,
+                .account = ui.Text1,
+                .durationLabel = ui.Label3,
+                .duration = ui.Text2,
+                .greater = ui.Option4,
+                .less = ui.Option5,
+                .dates = DateRangeControls::of(ui),
+                .extensionLabel = ui.Label5,
+                .extension = ui.Text5};
+    }
 };
 
 // The output choice: the frame "Output Report" (Frame1) with "On Screen",
 // "To Printer" and "In External Application" (Option1 to Option3), the
-// printer list (Combo1, the installed printers) and the program list (Combo2,
-// the program table's entries). "On Screen" is selected and both lists are
-// disabled with nothing chosen; the printer list is enabled while "To
-// Printer" is selected, the program list while "In External Application" is.
+// printer list (Combo1) and the program list (Combo2).
 struct OutputControls {
     QGroupBox* frame = nullptr;
     QRadioButton* toScreen = nullptr;
@@ -105,7 +122,22 @@ struct OutputControls {
     QComboBox* printers = nullptr;
     QComboBox* programs = nullptr;
 
-    static OutputControls create(QWidget* window);
+    template <class Ui>
+    static OutputControls of(const Ui& ui)
+    {
+        return {.frame = ui.Frame1,
+                .toScreen = ui.Option1,
+                .toPrinter = ui.Option2,
+                .toProgram = ui.Option3,
+                .printers = ui.Combo1,
+                .programs = ui.Combo2};
+    }
+
+    // The lists filled (the installed printers, the program table's
+    // entries), "On Screen" selected and both lists disabled with nothing
+    // chosen; the printer list is enabled while "To Printer" is selected,
+    // the program list while "In External Application" is.
+    void wire(QWidget* window) const;
 };
 
 // The wait panel (Frame4) laid over the window while a report is made:
@@ -114,13 +146,23 @@ struct OutputControls {
 // "Transferring To Report Viewer..." (Label9, shown at the hand-off).
 struct WaitPanel {
     QFrame* frame = nullptr;
+    QLabel* title = nullptr;
     QProgressBar* bar = nullptr;
     QLabel* progressText = nullptr;
     QLabel* transferring = nullptr;
 
-    // Centred over the window, hidden.
-    static WaitPanel create(QWidget* window);
+    template <class Ui>
+    static WaitPanel of(const Ui& ui)
+    {
+        return {.frame = ui.Frame4,
+                .title = ui.Label6,
+                .bar = ui.ProgressBar1,
+                .progressText = ui.Label8,
+                .transferring = ui.Label9};
+    }
 
+    // The title a size larger than the window's text; the panel hidden.
+    void prepare() const;
     // Back to "Processing Record 0 of 0", shown over the other controls.
     void start() const;
     void progress(qint64 done, qint64 total, const QString& text) const;

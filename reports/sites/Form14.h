@@ -4,20 +4,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class Form14;
+}
 class QThread;
-class QTreeWidget;
 struct Session;
 struct SitePanel;
 
 // The site window: lists the sites, adds, edits and deletes them one at a
 // time in its edit panel, and on "Save and Exit" offers to restart the
 // collector so the changes take effect at once. Closing it by any way
-// brings back the options window.
+// brings back the options window. Its controls are laid out in Form14.ui.
 class Form14 : public QWidget {
     Q_OBJECT
 public:
@@ -74,16 +73,5 @@ private:
     int m_editId = 0;
     QThread* m_restart = nullptr;
 
-    QTreeWidget* m_listView1;
-    QGroupBox* m_frame1;
-    QLineEdit* m_text[15] = {};   // Text1 .. Text14 at their numbers
-    QComboBox* m_combo1;
-    QComboBox* m_combo2;
-    QPushButton* m_command1;
-    QPushButton* m_command2;
-    QPushButton* m_command3;
-    QPushButton* m_command4;
-    QPushButton* m_command14;
-    QPushButton* m_command15;
-    QPushButton* m_command16;
+    std::unique_ptr<Ui::Form14> m_ui;
 };

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "reports/sites/FieldLayoutEditor.h"
+#include "reports/sites/ImporterSettings.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
+namespace Ui {
+class Form15;
+}
 class FieldMarker;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTreeWidget;
 struct Session;
 
 // The custom mappings window: fixed-column layouts of raw lines mapped on
 // sample lines of a site (FieldLayoutEditor), and the importer settings
 // panel (ImporterSettings). Closing it brings back the options window.
+// Its controls are laid out in Form15.ui.
 class Form15 : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ public:
     static constexpr int MappingsRight = 30;
 
     explicit Form15(Session& session, QWidget* parent = nullptr);
+    ~Form15() override;
 
     const FieldLayoutEditor& editor() const { return m_editor; }
 
@@ -38,8 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMappingArea();
-    void buildImporterPanel();
+    void wireMappingArea();
+    void wireImporterPanel();
     void load();
 
     // Handlers of the mapping editor.
@@ -67,25 +68,12 @@ private:
     bool m_permitted;
     FieldLayoutEditor m_editor;
 
-    QTreeWidget* m_listView1 = nullptr;
-    QPushButton* m_command7 = nullptr;
-    QGroupBox* m_frame1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QComboBox* m_combo1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-    QPushButton* m_command11 = nullptr;
-    QPushButton* m_command12 = nullptr;
-    QPushButton* m_command3 = nullptr;
-    QPushButton* m_command5 = nullptr;
-    QPushButton* m_command6 = nullptr;
+    std::unique_ptr<Ui::Form15> m_ui;
+    // The fifteen fields' controls, in field order.
     std::array<QLabel*, FieldLayoutEditor::FieldCount> m_labels{};
     std::array<QLineEdit*, FieldLayoutEditor::FieldCount> m_starts{};
     std::array<QLineEdit*, FieldLayoutEditor::FieldCount> m_finishes{};
     std::array<FieldMarker*, FieldLayoutEditor::FieldCount> m_markers{};
-
-    QFrame* m_frame2 = nullptr;
-    std::array<QLineEdit*, 15> m_columns{};
-    QCheckBox* m_check1 = nullptr;
-    QCheckBox* m_check2 = nullptr;
+    // The importer's column boxes, in the order of its keys.
+    std::array<QLineEdit*, ImporterSettings::KeyCount> m_columns{};
 };

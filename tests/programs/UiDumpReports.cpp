@@ -3,6 +3,8 @@
 #include "reports/backup/Form9.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/costing/Form17.h"
+#include "reports/costing/Form19.h"
 #include "reports/options/Form2.h"
 #include "reports/options/Form20.h"
 #include "reports/reports/Form10.h"
@@ -19,8 +21,6 @@
 #include "reports/shell/MainWindows.h"
 #include "reports/sites/Form14.h"
 #include "reports/sites/Form15.h"
-#include "reports/sites/Form17.h"
-#include "reports/sites/Form19.h"
 #include "support/UiDump.h"
 
 #include <QDir>
