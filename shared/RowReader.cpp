@@ -582,6 +582,17 @@ QStringView RowReader::text(int column) const
     return p.view(p.current, column);
 }
 
+std::optional<QByteArrayView> RowReader::utf8(int column) const
+{
+    const Page& p = *m_page;
+    if (p.current < 0 || column < 0 || column >= p.shown() || p.null(p.current, column))
+        return QByteArrayView();
+    if (p.wide || p.cut(p.current, column))
+        return std::nullopt;
+    const Page::Column& c = p.columns[size_t(column)];
+    return QByteArrayView(c.bytes + size_t(p.current) * size_t(c.byteWidth), qsizetype(c.indicators[size_t(p.current)]));
+}
+
 qint64 RowReader::integer(int column, bool* ok) const
 {
     return text(column).trimmed().toLongLong(ok);
