@@ -30,19 +30,13 @@ QStringList selectList(const Table& table, const SqlDialect& dialect)
     return names;
 }
 
-// A raw row's Data without the line end its record was stored with.
-QStringView withoutLineEnd(QStringView data)
+// A raw row's Data without the line end its record was stored with, as
+// text or as bytes.
+template <typename View>
+View withoutLineEnd(View data)
 {
     qsizetype end = data.size();
-    while (end > 0 && (data.at(end - 1) == QLatin1Char('\r') || data.at(end - 1) == QLatin1Char('\n')))
-        --end;
-    return data.left(end);
-}
-
-QByteArrayView withoutLineEnd(QByteArrayView data)
-{
-    qsizetype end = data.size();
-    while (end > 0 && (data.at(end - 1) == '\r' || data.at(end - 1) == '\n'))
+    while (end > 0 && (data[end - 1] == u'\r' || data[end - 1] == u'\n'))
         --end;
     return data.first(end);
 }
@@ -200,7 +194,7 @@ QString literal(const QString& value)
 
 QString rawDataValue(const QString& data)
 {
-    return withoutLineEnd(data).toString();
+    return withoutLineEnd(QStringView(data)).toString();
 }
 
 QString line(const Table& table, const QStringList& values)
