@@ -13,6 +13,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -165,15 +166,14 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 } // namespace
 
 struct RowReader::Page {
+    // A column of the rows. A wide connection's values are UTF-16; a narrow
+    // connection's are UTF-8 bytes as fetched, decoded when they are read.
     struct Column {
         SQLSMALLINT type = SQL_UNKNOWN_TYPE;
         int width = 0;                      // characters a value holds, its terminator included
-        char16_t* data = nullptr;           // a wide connection's values: rows x width
-        SQLLEN* indicators = nullptr;       // bytes of each value in data or bytes, or SQL_NULL_DATA
-        // A narrow connection's values: UTF-8 bytes as fetched (rows x
-        // byteWidth); a value is decoded when it is read.
-        int byteWidth = 0;
-        char* bytes = nullptr;
+        int byteWidth = 0;                  // a narrow connection's bytes a value holds, its terminator included
+        size_t indicatorAt = 0;             // where in a row its indicator is: bytes of the value, or SQL_NULL_DATA
+        size_t valueAt = 0;                 // and its value
         mutable std::vector<QChar> decoded; // the value of decodedRow
         mutable int decodedRow = -1;
     };
@@ -186,12 +186,15 @@ struct RowReader::Page {
     int rows = 0;                           // rows a page holds
     Statement statement;
     std::vector<Column> columns;            // the select list, then the keys
-    // The memory of the columns' arrays, kept from page to page and from one
-    // read to the next and grown only when a read needs more. It is never
+    // The page's rows, bound row by row: a row's indicators and values lie
+    // side by side, so that reading a row touches a few neighbouring memory
+    // pages, not one for each column. Kept from page to page and from one
+    // read to the next, grown only when a read needs more, and never
     // cleared: a fetch writes the values and indicators of its rows, and
     // nothing beyond them is read.
     std::unique_ptr<char[]> arrays;
     size_t arrayBytes = 0;
+    size_t rowBytes = 0;                    // the bytes of a row in them
     SQLULEN fetched = 0;
     int current = -1;
     bool lastPage = false;
@@ -258,12 +261,24 @@ struct RowReader::Page {
         return values;
     }
 
-    bool null(int row, int column) const { return columns[size_t(column)].indicators[size_t(row)] == SQL_NULL_DATA; }
+    const char* valueBytes(int row, int column) const
+    {
+        return arrays.get() + size_t(row) * rowBytes + columns[size_t(column)].valueAt;
+    }
+
+    SQLLEN indicator(int row, int column) const
+    {
+        SQLLEN value = 0;
+        std::memcpy(&value, arrays.get() + size_t(row) * rowBytes + columns[size_t(column)].indicatorAt, sizeof value);
+        return value;
+    }
+
+    bool null(int row, int column) const { return indicator(row, column) == SQL_NULL_DATA; }
 
     bool cut(int row, int column) const
     {
         const Column& c = columns[size_t(column)];
-        const SQLLEN bytes = c.indicators[size_t(row)];
+        const SQLLEN bytes = indicator(row, column);
         return bytes == SQL_NO_TOTAL
             || bytes > (wide ? SQLLEN((c.width - 1) * sizeof(char16_t)) : SQLLEN(c.byteWidth - 1));
     }
@@ -271,7 +286,7 @@ struct RowReader::Page {
     QStringView view(int row, int column) const
     {
         const Column& c = columns[size_t(column)];
-        const SQLLEN bytes = c.indicators[size_t(row)];
+        const SQLLEN bytes = indicator(row, column);
         if (bytes == SQL_NULL_DATA)
             return {};
         if (cut(row, column)) {
@@ -280,20 +295,21 @@ struct RowReader::Page {
                 return *found;
         }
         if (!wide)
-            return decode(row, c);
+            return decode(row, column);
         const qsizetype length = std::min<qsizetype>(bytes / qsizetype(sizeof(char16_t)), c.width - 1);
-        return QStringView(c.data + size_t(row) * size_t(c.width), length);
+        return QStringView(reinterpret_cast<const char16_t*>(valueBytes(row, column)), length);
     }
 
     // A narrow value that fits its bytes as UTF-16, kept until another row's
     // value of the column is read.
-    QStringView decode(int row, const Column& c) const
+    QStringView decode(int row, int column) const
     {
-        const qsizetype length = qsizetype(c.indicators[size_t(row)]);
+        const Column& c = columns[size_t(column)];
+        const qsizetype length = qsizetype(indicator(row, column));
         if (c.decodedRow != row) {
             // Never more characters than bytes.
             c.decoded.resize(size_t(length));
-            const QByteArrayView in(c.bytes + size_t(row) * size_t(c.byteWidth), length);
+            const QByteArrayView in(valueBytes(row, column), length);
             c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
             c.decodedRow = row;
         }
@@ -319,7 +335,6 @@ struct RowReader::Page {
         if (!SQL_SUCCEEDED(SQLNumResultCols(statement.handle, &count)))
             return false;
         columns.assign(size_t(count), Column{});
-        qint64 rowBytes = 0;
         for (SQLSMALLINT i = 0; i < count; ++i) {
             Column& c = columns[size_t(i)];
             SQLWCHAR name[256];
@@ -333,57 +348,46 @@ struct RowReader::Page {
             c.width = int(chars) + 1;
             // UTF-8 takes up to three bytes for a character of UTF-16's one.
             c.byteWidth = wide ? 0 : int(chars) * 3 + 1;
-            rowBytes += (wide ? qint64(c.width) * qint64(sizeof(char16_t)) : c.byteWidth) + qint64(sizeof(SQLLEN));
         }
-        rows = int(std::clamp<qint64>(PageBytes / std::max<qint64>(rowBytes, 1), 1, mostRows));
-        placeArrays();
-        return true;
-    }
-
-    // Lays the columns' arrays out in one block: the indicators first (they
-    // need SQLLEN's alignment), then the values.
-    void placeArrays()
-    {
-        const size_t n = size_t(rows);
-        size_t needed = 0;
-        for (const Column& c : columns)
-            needed += n * sizeof(SQLLEN) + n * (wide ? size_t(c.width) * sizeof(char16_t) : size_t(c.byteWidth));
+        // A row: the indicators (they need SQLLEN's alignment), then the
+        // values, padded so that the next row's indicators are aligned too.
+        size_t at = 0;
+        for (Column& c : columns) {
+            c.indicatorAt = at;
+            at += sizeof(SQLLEN);
+        }
+        for (Column& c : columns) {
+            c.valueAt = at;
+            at += wide ? size_t(c.width) * sizeof(char16_t) : size_t(c.byteWidth);
+        }
+        rowBytes = (at + alignof(SQLLEN) - 1) / alignof(SQLLEN) * alignof(SQLLEN);
+        rows = int(std::clamp<qint64>(PageBytes / qint64(rowBytes), 1, mostRows));
+        const size_t needed = size_t(rows) * rowBytes;
         if (needed > arrayBytes) {
             arrays.reset();
             arrays = std::make_unique_for_overwrite<char[]>(needed);
             arrayBytes = needed;
         }
-        char* next = arrays.get();
-        for (Column& c : columns) {
-            c.indicators = reinterpret_cast<SQLLEN*>(next);
-            next += n * sizeof(SQLLEN);
-        }
-        for (Column& c : columns) {
-            if (wide) {
-                c.data = reinterpret_cast<char16_t*>(next);
-                next += n * size_t(c.width) * sizeof(char16_t);
-            } else {
-                c.bytes = next;
-                next += n * size_t(c.byteWidth);
-            }
-        }
+        return true;
     }
 
     bool bindArrays()
     {
         SQLFreeStmt(statement.handle, SQL_UNBIND);
+        char* const first = arrays.get();
         for (size_t i = 0; i < columns.size(); ++i) {
-            Column& c = columns[i];
+            const Column& c = columns[i];
+            auto* const indicator = reinterpret_cast<SQLLEN*>(first + c.indicatorAt);
             const SQLRETURN r = wide
-                ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, c.data,
-                             SQLLEN(c.width * sizeof(char16_t)), c.indicators)
-                : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, c.bytes, SQLLEN(c.byteWidth),
-                             c.indicators);
+                ? SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_WCHAR, first + c.valueAt,
+                             SQLLEN(c.width * sizeof(char16_t)), indicator)
+                : SQLBindCol(statement.handle, SQLUSMALLINT(i + 1), SQL_C_CHAR, first + c.valueAt,
+                             SQLLEN(c.byteWidth), indicator);
             if (!SQL_SUCCEEDED(r))
                 return false;
         }
         return SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_BIND_TYPE,
-                                            reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rowBytes)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
                                             reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
@@ -580,6 +584,16 @@ QStringView RowReader::text(int column) const
     if (p.current < 0 || column < 0 || column >= p.shown())
         return {};
     return p.view(p.current, column);
+}
+
+std::optional<QByteArrayView> RowReader::utf8(int column) const
+{
+    const Page& p = *m_page;
+    if (p.current < 0 || column < 0 || column >= p.shown() || p.null(p.current, column))
+        return QByteArrayView();
+    if (p.wide || p.cut(p.current, column))
+        return std::nullopt;
+    return QByteArrayView(p.valueBytes(p.current, column), qsizetype(p.indicator(p.current, column)));
 }
 
 qint64 RowReader::integer(int column, bool* ok) const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 // A long read in bounded memory: the rows of one select, forward only, in
 // pages ordered by a key. Each page is one statement whose rows arrive in a
@@ -57,6 +59,11 @@ public:
     // The view stays valid until the next call of next().
     QStringView text(int column) const;
     QString string(int column) const { return text(column).toString(); }
+    // The value's UTF-8 bytes as the driver gave them, without decoding them,
+    // where the connection reads texts as UTF-8 and the value fits its
+    // array; std::nullopt otherwise (text() has it). NULL gives no bytes.
+    // Valid until the next call of next().
+    std::optional<QByteArrayView> utf8(int column) const;
     // An integer value (0 with *ok false when the text is not one).
     qint64 integer(int column, bool* ok = nullptr) const;
 

@@ -30,13 +30,15 @@ QStringList selectList(const Table& table, const SqlDialect& dialect)
     return names;
 }
 
-// A raw row's Data without the line end its record was stored with.
-QStringView withoutLineEnd(QStringView data)
+// A raw row's Data without the line end its record was stored with, as
+// text or as bytes.
+template <typename View>
+View withoutLineEnd(View data)
 {
     qsizetype end = data.size();
-    while (end > 0 && (data.at(end - 1) == QLatin1Char('\r') || data.at(end - 1) == QLatin1Char('\n')))
+    while (end > 0 && (data[end - 1] == u'\r' || data[end - 1] == u'\n'))
         --end;
-    return data.left(end);
+    return data.first(end);
 }
 
 // Appends a value as literal() writes it, straight in the file's bytes;
@@ -62,6 +64,66 @@ bool appendLiteral(QByteArray& out, QStringView value)
     }
     out += '\'';
     return encodable;
+}
+
+// The same, for a value given as the UTF-8 bytes the server sent, without
+// decoding them first: *encodable is cleared when a character has no ANSI
+// byte. A character beyond UTF-16's first plane is two UTF-16 units, and as
+// in appendLiteral() each of them becomes a "?". False, with out as it was,
+// when the bytes are not well-formed UTF-8: the caller writes the decoded text.
+bool appendUtf8Literal(QByteArray& out, QByteArrayView value, bool* encodable)
+{
+    const qsizetype start = out.size();
+    // A byte gives at most two (an apostrophe doubled), and two apostrophes.
+    out.resize(start + value.size() * 2 + 2);
+    char* to = out.data() + start;
+    const auto* from = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* const end = from + value.size();
+    bool lossless = true;
+    *to++ = '\'';
+    while (from < end) {
+        const unsigned char lead = *from;
+        if (lead < 0x80) {
+            *to++ = char(lead);
+            if (lead == '\'')
+                *to++ = '\'';
+            ++from;
+            continue;
+        }
+        const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || end - from < length) {
+            out.resize(start);
+            return false;
+        }
+        char32_t point = lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            if ((from[i] & 0xC0) != 0x80) {
+                out.resize(start);
+                return false;
+            }
+            point = (point << 6) | (from[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
+        if ((length == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)))
+            || (length == 4 && (point < 0x10000 || point > 0x10FFFF))) {
+            out.resize(start);
+            return false;
+        }
+        from += length;
+        if (length == 4) {
+            *to++ = '?';
+            *to++ = '?';
+            lossless = false;
+            continue;
+        }
+        const int byte = Ansi::code(QChar(char16_t(point)));
+        lossless &= byte >= 0;
+        *to++ = byte >= 0 ? char(byte) : '?';
+    }
+    *to++ = '\'';
+    out.resize(to - out.constData());
+    *encodable &= lossless;
+    return true;
 }
 
 } // namespace
@@ -132,7 +194,7 @@ QString literal(const QString& value)
 
 QString rawDataValue(const QString& data)
 {
-    return withoutLineEnd(data).toString();
+    return withoutLineEnd(QStringView(data)).toString();
 }
 
 QString line(const Table& table, const QStringList& values)
@@ -215,6 +277,10 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
         for (int i = 1; i < columns.size(); ++i) {
             if (i > 1)
                 bytes += ',';
+            if (const std::optional<QByteArrayView> raw = rows.utf8(i)) {
+                if (appendUtf8Literal(bytes, i == rawDataColumn ? withoutLineEnd(*raw) : *raw, &encodable))
+                    continue;
+            }
             const QStringView value = rows.text(i);
             encodable &= appendLiteral(bytes, i == rawDataColumn ? withoutLineEnd(value) : value);
         }

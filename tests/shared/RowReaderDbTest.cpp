@@ -196,6 +196,22 @@ TEST_P(RowReaderDb, FailuresSayWhy)
     EXPECT_FALSE(closed.open({{"ID"}, "tblphonedata", {}, {}, {"ID"}}));
     EXPECT_EQ(closed.lastError(), "The database connection is not open.");
 
+    // A later page that cannot be read fails the read where it begins: here
+    // a key too long to page by at the end of the third page.
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
+    for (const QString& data : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c").repeated(13000)})
+        ASSERT_TRUE(insert.execute({data, Site})) << insert.lastError().toStdString();
+    RowReader byData(DbConnection);
+    byData.setMostRowsPerPage(1);
+    ASSERT_TRUE(byData.open({{"SiteID"}, "tblrawdata", "SiteID = ?", {Site}, {"Data", "ID"}}))
+        << byData.lastError().toStdString();
+    EXPECT_TRUE(byData.next());
+    EXPECT_TRUE(byData.next());
+    EXPECT_FALSE(byData.next());
+    EXPECT_EQ(byData.lastError(), "The key Data is too long to page by.");
+    EXPECT_FALSE(byData.next());
+
     RowReader empty(DbConnection);
     ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
     EXPECT_FALSE(empty.next());

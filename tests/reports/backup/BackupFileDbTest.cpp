@@ -1,5 +1,6 @@
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/BackupTables.h"
+#include "platform/Ansi.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -114,6 +115,44 @@ TEST_P(BackupFileDb, TheFileIsTheOneTheWriterAlwaysGave)
                       << bytes.mid(std::max<qsizetype>(at - 40, 0), 100).toStdString() << " | expected "
                       << expected.mid(std::max<qsizetype>(at - 40, 0), 100).toStdString();
     }
+}
+
+// Each value comes out of the server as UTF-8 and is written in the file's
+// code page: every line is the one Backup::line() gives for the row's texts,
+// in that code page, whatever the characters: one byte and two, three and
+// four byte forms at their edges, letters of the code page and beyond it
+// (a character beyond UTF-16's first plane is two units, each a "?"),
+// apostrophes, a value longer than a page's array holds, NULL and empty.
+TEST_P(BackupFileDb, EveryValueIsItsLineInTheCodePage)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("it's ''x'' \\ \"q\""),
+        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3 \xe2\x82\xac \xc5\x92 \xc5\xbe \xc3\xbf"),
+        QString::fromUtf8("\xc2\x80\xc2\x81\xc2\x9d\xc2\xa0 \xdf\xbf \xe0\xa0\x80"),
+        QString::fromUtf8("\xce\xa9 \xe4\xb8\xad \xef\xbf\xbd \xef\xbf\xbf"),
+        QString::fromUtf8("call \xf0\x9f\x93\x9e end \xf4\x8f\xbf\xbf"),
+        QString::fromUtf8("ends with its line end \xc3\xa9\r\n"),
+        QString::fromUtf8("long \xc3\xa9\xe2\x82\xac\xce\xa9 ").repeated(1500),
+        QStringLiteral(""),
+        QString(),
+    };
+    for (const QString& value : values)
+        run("INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)", {value.isNull() ? QVariant() : QVariant(value), "009"});
+
+    const QString path = m_dir.filePath("raw.ovb");
+    const Backup::Outcome backup = Backup::writeBackup(path, {false, true, false}, DbConnection);
+    ASSERT_TRUE(backup.written) << backup.error.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(values)) + 1) << "one line a row, each ended by CR LF";
+    const Backup::Table& raw = *Backup::table("tblrawdata");
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const QByteArray expected = Ansi::fromUnicode(Backup::line(raw, {Backup::rawDataValue(values[i]), "009"})) + '\r';
+        EXPECT_EQ(lines.at(qsizetype(i)), expected) << "row " << i;
+    }
+    EXPECT_EQ(backup.lossy.size(), 4) << "the rows with characters beyond the code page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BackupFileDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
