@@ -55,10 +55,7 @@ Form4::Form4(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
-    WindowHeader::paintRule(m_ui->Line2);
+    WindowHeader::setUp(this, *m_ui);
     // The warning and the labels a hidden frame uncovers.
     for (QLabel* label : {m_ui->Label3, m_ui->Label11, m_ui->Label12})
         Artwork::setTextColour(label, QColor(128, 0, 0));

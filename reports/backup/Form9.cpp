@@ -68,9 +68,7 @@ Form9::Form9(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
+    WindowHeader::setUp(this, *m_ui);
     QFont bigger = m_ui->Label11->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.6);
     m_ui->Label11->setFont(bigger);

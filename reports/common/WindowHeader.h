@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 class QFrame;
 class QLabel;
@@ -33,5 +34,23 @@ void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
 void paintTitle(QLabel* label1);
 // A further rule of a window laid out in a .ui file: the navy colour.
 void paintRule(QFrame* line);
+
+// The whole frame and head of a window laid out in a .ui file, from the parts
+// its layout has: the banner Image1 and rule Line1, and where present the
+// product picture Image2, the title Label1 and a second rule Line2. The
+// caption and the client size are the .ui file's.
+template <class Ui>
+void setUp(QWidget* window, Ui& ui, bool controlBox = true)
+{
+    setUpWindow(window, window->windowTitle(), window->size(), controlBox);
+    QLabel* image2 = nullptr;
+    if constexpr (requires { ui.Image2; })
+        image2 = ui.Image2;
+    paintHeader(ui.Image1, image2, ui.Line1);
+    if constexpr (requires { ui.Label1; })
+        paintTitle(ui.Label1);
+    if constexpr (requires { ui.Line2; })
+        paintRule(ui.Line2);
+}
 
 } // namespace WindowHeader

@@ -37,10 +37,7 @@ Form17::Form17(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
-    WindowHeader::paintRule(m_ui->Line2);
+    WindowHeader::setUp(this, *m_ui);
     setUpTariffList(m_ui->ListView1, 180);
 
     connect(m_ui->Command2, &QPushButton::clicked, this, &Form17::save);

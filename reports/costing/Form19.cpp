@@ -31,10 +31,7 @@ Form19::Form19(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
-    WindowHeader::paintRule(m_ui->Line2);
+    WindowHeader::setUp(this, *m_ui);
     setUpTariffList(m_ui->ListView1, 160);
     m_ui->Frame2->hide();
     m_buttons = {m_ui->Command2, m_ui->Command3, m_ui->Command4, m_ui->Command1};

@@ -41,9 +41,7 @@ Form2::Form2(Session& session, QWidget* parent)
     , m_session(session)
 {
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
+    WindowHeader::setUp(this, *m_ui);
 
     const Ui::Form2& ui = *m_ui;
     ui.SSTab1Page0->setSession(session);

@@ -54,9 +54,7 @@ Form10::Form10(Session& session, QWidget* parent)
     m_filters = FilterControls::of(*m_ui);
     m_output = OutputControls::of(*m_ui);
     m_wait = WaitPanel::of(*m_ui);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, nullptr, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
+    WindowHeader::setUp(this, *m_ui);
     wireControls();
     load();
     returnsToMainMenu(this);

@@ -41,10 +41,8 @@ Form3::Form3(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
+    WindowHeader::setUp(this, *m_ui);
     WindowPlacement::manage(this);
-    WindowHeader::paintHeader(m_ui->Image1, nullptr, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
 
     connect(m_ui->Option1, &QRadioButton::clicked, this, [this] {
         if (m_ui->Option1->isChecked())

@@ -34,10 +34,8 @@ Form7::Form7(Session& session, QWidget* parent)
     m_filters = FilterControls::of(*m_ui);
     m_output = OutputControls::of(*m_ui);
     m_wait = WaitPanel::of(*m_ui);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
+    WindowHeader::setUp(this, *m_ui);
     WindowPlacement::manage(this);
-    WindowHeader::paintHeader(m_ui->Image1, nullptr, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
     wireControls();
     loadLists();
     returnsToMainMenu(this);

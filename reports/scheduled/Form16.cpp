@@ -79,10 +79,7 @@ Form16::Form16(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
-    WindowHeader::paintRule(m_ui->Line2);
+    WindowHeader::setUp(this, *m_ui);
 
     const QStringList minutes = minutesOfDay();
     for (QComboBox* time : {m_ui->Combo5, m_ui->Combo6}) {

@@ -92,8 +92,7 @@ Form13::Form13(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::For
     InitCommonControlsVB();
     m_ui->setupUi(this);
     // No control box: Close is the way back.
-    WindowHeader::setUpWindow(this, windowTitle(), size(), false);
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
+    WindowHeader::setUp(this, *m_ui, false);
     m_ui->RichTextBox1->setHtml(Agreement);
     setUpLinks();
     connectCloseButton(m_ui->Command1, this);

@@ -43,9 +43,7 @@ Form14::Form14(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
+    WindowHeader::setUp(this, *m_ui);
 
     for (int i = 0; i < int(std::size(ColumnWidths)); ++i)
         m_ui->ListView1->setColumnWidth(i, ColumnWidths[i]);

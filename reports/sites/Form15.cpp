@@ -77,10 +77,7 @@ Form15::Form15(Session& session, QWidget* parent)
 {
     InitCommonControlsVB();
     m_ui->setupUi(this);
-    WindowHeader::setUpWindow(this, windowTitle(), size());
-    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
-    WindowHeader::paintTitle(m_ui->Label1);
-    WindowHeader::paintRule(m_ui->Line2);
+    WindowHeader::setUp(this, *m_ui);
 
     wireMappingArea();
     wireImporterPanel();
