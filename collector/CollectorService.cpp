@@ -67,7 +67,8 @@ void CollectorService::warn(const QString& line)
 
 void CollectorService::Main()
 {
-    writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector"));
+    if (writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector")) != 0)
+        warn(productValueNotWritten(QStringLiteral("Version"), QStringLiteral("Collector")));
     QStringList problems;
     m_settings = CollectorSettings::read(&problems);
     m_store.setDatabase(m_settings.database);
@@ -83,7 +84,8 @@ void CollectorService::Main()
     m_form = std::make_unique<CollectorForm>(m_folder, m_settings, m_store, m_log);
     for (const QString& problem : problems)
         warn(problem);
-    writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1"));
+    if (writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1")) != 0)
+        warn(productValueNotWritten(QStringLiteral("FeedOn")));
 
     QString error;
     const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.database, &error);

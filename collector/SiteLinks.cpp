@@ -23,7 +23,8 @@ QTimer* makeTimer(const char* name, QObject* parent)
 
 void writeFeedOn()
 {
-    writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1"));
+    if (writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1")) != 0)
+        qWarning("orvane_collector: %s", qPrintable(productValueNotWritten(QStringLiteral("FeedOn"))));
 }
 
 } // namespace

@@ -62,7 +62,8 @@ RunLock::Result ServiceStartup::takeRunLock(RunLock& lock, const QString& connec
 ServiceStartup::Path ServiceStartup::start()
 {
     m_error.clear();
-    writeProductValue(QStringLiteral("Version"), LoaderVersion, m_program.subKey);
+    if (writeProductValue(QStringLiteral("Version"), LoaderVersion, m_program.subKey) != 0)
+        report(productValueNotWritten(QStringLiteral("Version"), m_program.subKey));
 
     loadDatabaseSettings();
     const QString set = readProductValue(QStringLiteral("Set"));
@@ -83,7 +84,9 @@ ServiceStartup::Path ServiceStartup::start()
             log(m_error);
             return Path::FirstRun;
         }
-        writeProductValue(QStringLiteral("Set"), QStringLiteral("A"));
+        // Without the mark the task is created again at the next start.
+        if (writeProductValue(QStringLiteral("Set"), QStringLiteral("A")) != 0)
+            report(productValueNotWritten(QStringLiteral("Set")));
         return Path::FirstRun;
     }
 

@@ -3,8 +3,10 @@
 #include "ui_Form1.h"
 
 #include "monitor/Form2.h"
+#include "monitor/MonitorProgram.h"
 #include "monitor/RawLineFeed.h"
 #include "monitor/WorkArea.h"
+#include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
 #include "shared/modReg.h"
@@ -75,8 +77,11 @@ void Form1::switchToSidebar()
 {
     Forms::Show<Form2>();
     Forms::Unload(this);
-    fWriteValue(QStringLiteral("HKLM"), ProductKey, QStringLiteral("MonitorBar"), QStringLiteral("S"),
-                QStringLiteral("1"));
+    if (fWriteValue(QStringLiteral("HKLM"), ProductKey, QStringLiteral("MonitorBar"), QStringLiteral("S"),
+                    QStringLiteral("1"))
+        != 0)
+        MessageBox::show(productValueNotWritten(QStringLiteral("MonitorBar")), MonitorTitle,
+                         MessageBox::Icon::Exclamation);
 }
 
 void Form1::showEvent(QShowEvent* event)

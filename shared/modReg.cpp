@@ -144,3 +144,9 @@ qint32 writeProductValue(const QString& valueName, const QString& value, const Q
 {
     return fWriteValue(QStringLiteral("HKLM"), productKeyPath(subKey), valueName, QStringLiteral("S"), value);
 }
+
+QString productValueNotWritten(const QString& valueName, const QString& subKey)
+{
+    return QStringLiteral("The registry value %1 could not be written.")
+        .arg(subKey.isEmpty() ? valueName : subKey + QLatin1Char('\\') + valueName);
+}

@@ -27,3 +27,5 @@ QString productKeyPath(const QString& subKey = {});
 // sub key of it such as "Collector"); an unreadable value gives "".
 QString readProductValue(const QString& valueName, const QString& subKey = {});
 qint32 writeProductValue(const QString& valueName, const QString& value, const QString& subKey = {});
+// The text that names a product value which could not be written.
+QString productValueNotWritten(const QString& valueName, const QString& subKey = {});

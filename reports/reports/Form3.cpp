@@ -2,7 +2,9 @@
 
 #include "ui_Form3.h"
 
+#include "platform/MessageBox.h"
 #include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
@@ -17,6 +19,9 @@ namespace {
 
 // Right 6: Main Menu > Options.
 constexpr int OptionsRight = 6;
+
+const QString NotSavedText =
+    QStringLiteral("The report cover settings were not saved: the registry values %1 could not be written.");
 
 // The check boxes and the registry value each stands for, in reading order.
 struct CheckValue {
@@ -80,20 +85,35 @@ void Form3::load()
 
 void Form3::saveAndExit()
 {
-    const auto writeCheck = [this](const CheckValue& check) {
-        writeProductValue(QLatin1String(check.value), boxValue((*m_ui).*check.box));
+    // The values in the order they are written.
+    QList<std::pair<QString, QString>> values;
+    const auto addCheck = [this, &values](const CheckValue& check) {
+        values.append({QLatin1String(check.value), boxValue((*m_ui).*check.box)});
     };
-    writeCheck(Checks[0]);
-    writeCheck(Checks[1]);
-    writeProductValue(QStringLiteral("CTitle"), m_ui->Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    addCheck(Checks[0]);
+    addCheck(Checks[1]);
+    values.append({QStringLiteral("CTitle"), m_ui->Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")});
     const QString title = m_ui->Text1->text();
-    writeProductValue(QStringLiteral("CTitleText"), title.isEmpty() ? QStringLiteral(" ") : title);
+    values.append({QStringLiteral("CTitleText"), title.isEmpty() ? QStringLiteral(" ") : title});
     for (int i = 2; i < 8; ++i)
-        writeCheck(Checks[i]);
+        addCheck(Checks[i]);
+
+    QStringList notSaved;
+    for (const auto& [name, value] : values) {
+        if (writeProductValue(name, value) != 0)
+            notSaved << name;
+    }
+    // The window stays open so that the user can try again; no audit row.
+    if (!notSaved.isEmpty()) {
+        MessageBox::show(NotSavedText.arg(notSaved.join(QStringLiteral(", "))), ReportsTitle,
+                         MessageBox::Icon::Exclamation);
+        return;
+    }
+
     const QString user = m_session.LoggedInUser;
     Forms::Unload(this);
     QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(user, QStringLiteral("Saved Report Covers"), &error))
+    if (!OpenDatabase(&error) || !WriteAccessLog(user, AccessLogEvent::SavedReportCovers, &error))
         qWarning() << "The audit row \"Saved Report Covers\" could not be written:" << error;
     CloseDatabase();
 }

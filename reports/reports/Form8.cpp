@@ -144,7 +144,7 @@ void Form8::printReport()
     if (!printed)
         return;
     QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(m_session.LoggedInUser, QStringLiteral("Report Printed"), &error))
+    if (!OpenDatabase(&error) || !WriteAccessLog(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
         qWarning() << "The audit row \"Report Printed\" could not be written:" << error;
     CloseDatabase();
 }

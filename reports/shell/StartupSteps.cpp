@@ -6,6 +6,8 @@
 #include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
+#include <QtDebug>
+
 namespace StartupSteps {
 
 namespace {
@@ -18,7 +20,8 @@ QString productValueOr(const QString& name, const QString& fallback)
 
 void loadSettings()
 {
-    writeProductValue(QStringLiteral("Version"), ReportsVersion, QStringLiteral("Reports"));
+    if (writeProductValue(QStringLiteral("Version"), ReportsVersion, QStringLiteral("Reports")) != 0)
+        qWarning().noquote() << productValueNotWritten(QStringLiteral("Version"), QStringLiteral("Reports"));
     loadDatabaseSettings();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/PasswordBox.h"
 #include "platform/gui/TypingLimit.h"
+#include "reports/common/Job.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -96,10 +96,11 @@ void Form14::showEvent(QShowEvent* event)
     }
 }
 
-Form14::~Form14()
+Form14::~Form14() = default;
+
+bool Form14::isRestarting() const
 {
-    if (m_restart)
-        m_restart->wait();
+    return Job::isRunning(this);
 }
 
 bool Form14::eventFilter(QObject* watched, QEvent* event)
@@ -316,18 +317,14 @@ void Form14::applySiteSettings()
         finishApply({});
         return;
     }
-    // The restart waits up to a minute for each step: off this thread, with
-    // the window painting and its buttons and close box refused meanwhile.
-    setButtons(false, false, false);
+    // The restart waits up to a minute for each step: a job, with the window
+    // painting and its controls and close box refused meanwhile.
     const Services::Service collector = collectorService(installationRoot());
-    auto failure = std::make_shared<QString>();
-    m_restart = QThread::create([collector, failure] { *failure = SiteService::restartCollector(collector); });
-    connect(m_restart, &QThread::finished, this, [this, failure] {
-        m_restart->deleteLater();
-        m_restart = nullptr;
-        finishApply(*failure);
+    Job* job = Job::start(this, std::nullopt, [collector](JobContext&) {
+        return JobResult::done(SiteService::restartCollector(collector));
     });
-    m_restart->start();
+    connect(job, &Job::finished, this,
+            [this](const JobResult& result) { finishApply(result.value.toString()); });
 }
 
 void Form14::finishApply(const QString& restartFailure)

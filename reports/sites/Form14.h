@@ -9,7 +9,6 @@
 namespace Ui {
 class Form14;
 }
-class QThread;
 struct Session;
 struct SitePanel;
 
@@ -41,7 +40,7 @@ public:
     // 0 when the window opens, 1 after Add Site, 2 after Edit Site.
     int editMode() const { return m_editMode; }
     // True while Save and Exit restarts the collector.
-    bool isRestarting() const { return m_restart != nullptr; }
+    bool isRestarting() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,7 +70,6 @@ private:
     bool m_permitted;
     int m_editMode = 0;
     int m_editId = 0;
-    QThread* m_restart = nullptr;
 
     std::unique_ptr<Ui::Form14> m_ui;
 };

@@ -3,11 +3,13 @@
 #include "reports/shell/Form1.h"
 #include "shared/modReg.h"
 #include "support/ReportsWindows.h"
+#include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"   // texts print as text
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -179,6 +181,29 @@ TEST_F(CoverSettingsWindow, AnAuditRowThatCannotBeWrittenIsLogged)
     EXPECT_TRUE(warnings.lines().join('\n').contains("\"Saved Report Covers\" could not be written"))
         << warnings.lines().join('\n').toStdString();
     EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+TEST_F(CoverSettingsWindow, ASettingThatCannotBeWrittenIsNamedAndTheWindowStaysOpen)
+{
+    Form3* window = open();
+    box(window, "Check1")->setChecked(true);
+    // The registry folder below a plain file, where no hive can be written.
+    QFile plain(m_registry.folder() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const ScopedEnv unwritable("ORVANE_REGISTRY", QFile::encodeName(m_registry.folder() + "/plain/registry"));
+    CapturedWarnings warnings;
+    saveAndExit(window);
+
+    EXPECT_TRUE(Forms::isLoaded("Form3"));
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_FALSE(MessageBox::shown().isEmpty());
+    const QString text = MessageBox::shown().last().text;
+    EXPECT_TRUE(text.startsWith("The report cover settings were not saved")) << text.toStdString();
+    for (const auto& [name, value] : Boxes)
+        EXPECT_TRUE(text.contains(value)) << value;
+    EXPECT_TRUE(text.contains("CTitleText"));
+    EXPECT_FALSE(warnings.lines().join('\n').contains("Saved Report Covers"));   // no audit row tried
 }
 
 } // namespace
