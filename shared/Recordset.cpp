@@ -64,18 +64,11 @@ void Recordset::close()
 bool Recordset::eof() const { return m_current >= m_rows.size(); }
 bool Recordset::bof() const { return m_rows.isEmpty() || m_current < 0; }
 void Recordset::moveFirst() { m_current = 0; }
-void Recordset::moveLast() { m_current = int(m_rows.size()) - 1; }
 
 void Recordset::moveNext()
 {
     if (m_current < m_rows.size())
         ++m_current;
-}
-
-void Recordset::movePrevious()
-{
-    if (m_current >= 0)
-        --m_current;
 }
 
 int Recordset::indexOf(const QString& name) const

@@ -31,8 +31,6 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
     void moveFirst();
     void moveNext();
-    void movePrevious();
-    void moveLast();
 
     QStringList fieldNames() const { return m_names; }
     bool hasField(const QString& name) const { return indexOf(name) >= 0; }

@@ -5,11 +5,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-bool InitCommonControlsVB()
-{
-    return true;
-}
-
 qint32 ShellOpen(const QString& target, qint32 showCommand)
 {
     Q_UNUSED(showCommand);
@@ -58,17 +53,4 @@ bool IsIP(const QString& text)
             return false;
     }
     return true;
-}
-
-bool ShellandWait(const QString& commandLine, qint32 limitSeconds)
-{
-    const QStringList arguments = Process::splitCommandLine(commandLine);
-    if (arguments.isEmpty())
-        return false;
-    Process::Options options;
-    options.window = Process::Window::Hidden;
-    options.limitMs = limitSeconds == 0 ? -1 : limitSeconds < 0 ? 0 : qint64(limitSeconds) * 1000;
-    options.killAtLimit = false;
-    Process::run(arguments.first(), arguments.mid(1), options);
-    return false;
 }

@@ -2,10 +2,7 @@
 
 #include <QString>
 
-// Small helpers that many windows of the suite carry in the same form.
-
-// Prepares the common controls; Qt needs nothing for that, so always True.
-bool InitCommonControlsVB();
+// Desktop calls and entry checks that windows of several programs share.
 
 // Opens a document, folder or address with the desktop's associated program.
 // Returns a shell result code: above 32 done, 2 not found, 31 no program.
@@ -24,12 +21,3 @@ bool IsIP(const QString& text);
 // only (no blanks, no sign). NotAPortMessage names the box that holds it.
 bool IsPort(const QString& text);
 QString NotAPortMessage(const QString& box, const QString& text);
-
-// Runs a command line without a window and waits for it to end while the
-// event loop keeps running. limitSeconds > 0 stops waiting after that many
-// seconds (a monotonic clock, so midnight changes nothing), 0 waits without
-// limit, a negative limit stops after the first look. A program still
-// running when the wait stops is left running. The command line is split
-// into arguments by the Windows rules and never handed to a shell. Callers
-// use it for its wait: the result is always false.
-bool ShellandWait(const QString& commandLine, qint32 limitSeconds);

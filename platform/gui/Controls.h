@@ -9,6 +9,7 @@
 
 // Creates a control of type W on parent in one line: named (its objectName,
 // so findChild finds it), with its caption, its place, and its tool tip.
+// Windows are laid out in .ui files; this is for controls made at run time.
 //
 //   addControl<QLabel>(this, "Label2", QStringLiteral("Backup Name:"), {14, 30, 110, 24});
 //   addControl<QLineEdit>(frame, "Text1", {}, {124, 30, 166, 24}, QStringLiteral("Enter a name"));

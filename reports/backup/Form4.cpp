@@ -13,7 +13,6 @@
 #include "reports/common/WindowHeader.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -53,7 +52,6 @@ Form4::Form4(Session& session, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form4>())
     , m_session(session)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
     // The warning and the labels a hidden frame uncovers.

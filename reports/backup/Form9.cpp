@@ -14,7 +14,6 @@
 #include "shared/AccessLog.h"
 #include "shared/CollectorService.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -66,7 +65,6 @@ Form9::Form9(Session& session, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form9>())
     , m_session(session)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
     QFont bigger = m_ui->Label11->font();

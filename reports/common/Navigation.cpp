@@ -1,10 +1,6 @@
 #include "reports/common/Navigation.h"
 
-#include "platform/gui/Controls.h"
-
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QAbstractButton>
 
 namespace {
 // Set while Exit, Logout or Exit Application unload their windows.
@@ -60,25 +56,6 @@ void returnsToOptionsForm(QWidget* window)
         ShowOptionsForm();
         return true;
     });
-}
-
-QPushButton* addWindowButton(QWidget* window, const QString& name, const QString& caption,
-                             const QString& toolTip)
-{
-    auto* row = window->findChild<QHBoxLayout*>(QStringLiteral("ButtonRow"));
-    if (!row) {
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addStretch(1);
-        row = new QHBoxLayout;
-        row->setObjectName(QStringLiteral("ButtonRow"));
-        row->addStretch(1);
-        layout->addLayout(row);
-    }
-    auto* button = addControl<QPushButton>(window, name, caption, {}, toolTip);
-    button->setMinimumSize(110, 30);
-    row->addWidget(button);
-    return button;
 }
 
 void connectCloseButton(QAbstractButton* button, QWidget* window)

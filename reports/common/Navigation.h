@@ -3,7 +3,7 @@
 #include "platform/gui/Forms.h"
 #include "reports/common/Session.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +34,6 @@ void ShowOptionsForm();
 // The window's query-unload brings back the main menu / the options window.
 void returnsToMainMenu(QWidget* window);
 void returnsToOptionsForm(QWidget* window);
-
-// A button in the window's bottom row, created with the row when needed.
-QPushButton* addWindowButton(QWidget* window, const QString& name, const QString& caption,
-                             const QString& toolTip = {});
 
 // A close button: its click unloads its own window.
 void connectCloseButton(QAbstractButton* button, QWidget* window);

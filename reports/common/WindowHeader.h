@@ -21,6 +21,7 @@ void setUpWindow(QWidget* window, const QString& caption, const QSize& client, b
 
 inline constexpr int RuleY = 56;   // the rule's top, in pixels
 
+// The head made in code, for a window that places its controls in code.
 QLabel* addBanner(QWidget* window);                  // Image1 at (0, 0), 204 x 54
 QLabel* addProductPicture(QWidget* window, int x);   // Image2 at (x, 0), 53 x 46
 QFrame* addRule(QWidget* window, const char* name = "Line1", int y = RuleY);

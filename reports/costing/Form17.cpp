@@ -12,7 +12,6 @@
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
 #include "shared/AccessLog.h"
-#include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
 #include <QFileDialog>
@@ -35,7 +34,6 @@ Form17::Form17(Session& session, QWidget* parent)
     , m_permitted(session.AccessRights.HasRight(CostingsRight))
     , m_ui(std::make_unique<Ui::Form17>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
     setUpTariffList(m_ui->ListView1, 180);

@@ -11,7 +11,6 @@
 #include "reports/common/WindowRight.h"
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
-#include "shared/WindowHelpers.h"
 
 #include <QTreeWidget>
 
@@ -29,7 +28,6 @@ Form19::Form19(Session& session, QWidget* parent)
     , m_permitted(session.AccessRights.HasRight(CostMappingsRight))
     , m_ui(std::make_unique<Ui::Form19>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
     setUpTariffList(m_ui->ListView1, 160);

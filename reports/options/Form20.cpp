@@ -9,7 +9,6 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/Twips.h"
 #include "reports/common/WindowHeader.h"
-#include "shared/WindowHelpers.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -62,7 +61,6 @@ Form20::Form20(Session& session, QWidget* parent)
     , m_session(session)
     , m_permitted(AccessLogService::mayOpen(session.LoggedInUser))
 {
-    InitCommonControlsVB();
     WindowHeader::setUpWindow(this, QStringLiteral("Orvane Reports Tool - Access Logging"), {ClientWidth, ClientHeight});
 
     WindowHeader::addBanner(this);

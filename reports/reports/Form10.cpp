@@ -11,7 +11,6 @@
 #include "reports/common/WindowHeader.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QEvent>
 #include <QtDebug>
@@ -49,7 +48,6 @@ void chooseEntry(QComboBox* list, const QString& text)
 Form10::Form10(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form10>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     m_filters = FilterControls::of(*m_ui);
     m_output = OutputControls::of(*m_ui);

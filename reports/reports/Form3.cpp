@@ -10,7 +10,6 @@
 #include "reports/common/WindowPlacement.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
 #include <QtDebug>
@@ -44,7 +43,6 @@ QString boxValue(const QCheckBox* box)
 Form3::Form3(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form3>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
     WindowPlacement::manage(this);

@@ -13,7 +13,6 @@
 #include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QDir>
 
@@ -29,7 +28,6 @@ enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFi
 Form7::Form7(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form7>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     m_filters = FilterControls::of(*m_ui);
     m_output = OutputControls::of(*m_ui);

@@ -9,7 +9,6 @@
 #include "reports/reports/ReportPrinter.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -69,7 +68,6 @@ void Form8::setPreview(Preview next)
 Form8::Form8(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form8>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowPlacement::manage(this);
     m_ui->Command2->hide();

@@ -12,7 +12,6 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/scheduled/ScheduleService.h"
 #include "shared/AccessLog.h"
-#include "shared/WindowHelpers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -77,7 +76,6 @@ Form16::Form16(Session& session, QWidget* parent)
     , m_permitted(session.AccessRights.HasRight(ScheduledReportsRight))
     , m_pickFolder(BrowseForFolder)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
 

@@ -23,7 +23,6 @@ Form11::Form11(Session& session, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form11>())
     , m_session(session)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -89,7 +89,6 @@ QPixmap linkPicture(AboutDetails::Link link, const QSize& size)
 
 Form13::Form13(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::Form13>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     // No control box: Close is the way back.
     WindowHeader::setUp(this, *m_ui, false);

@@ -12,7 +12,6 @@
 #include "reports/shell/Form6.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
-#include "shared/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,7 +22,6 @@ Form5::Form5(Session& session, QWidget* parent)
     , m_ui(std::make_unique<Ui::Form5>())
     , m_session(session)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     Artwork::setBackground(this, Qt::black);

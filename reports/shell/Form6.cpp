@@ -8,7 +8,6 @@
 #include "reports/shell/Form1.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/WindowPlacement.h"
-#include "shared/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -25,7 +24,6 @@ Form6::Form6(Session& session, QWidget* parent)
     , m_session(session)
     , m_service(session)
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     Artwork::setBackground(this, Qt::white);
     m_ui->Image1->setPixmap(Artwork::productBanner(300, 64, Qt::white, Navy));

@@ -17,7 +17,6 @@
 #include "reports/shell/UpdateCheck.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -74,7 +73,6 @@ MainMenuWindow::MainMenuWindow(Session& session, const MainWindowClosing& closin
     , m_session(session)
     , m_closing(closing)
 {
-    InitCommonControlsVB();
     setMouseTracking(true);
 }
 

@@ -15,7 +15,6 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/SiteService.h"
 #include "shared/CollectorService.h"
-#include "shared/WindowHelpers.h"
 
 #include <QDir>
 #include <QEvent>
@@ -41,7 +40,6 @@ Form14::Form14(Session& session, QWidget* parent)
     , m_permitted(session.AccessRights.HasRight(SiteDataRight))
     , m_ui(std::make_unique<Ui::Form14>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
 

@@ -13,7 +13,6 @@
 #include "reports/sites/ImporterSettings.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-#include "shared/WindowHelpers.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -75,7 +74,6 @@ Form15::Form15(Session& session, QWidget* parent)
     , m_permitted(session.AccessRights.HasRight(MappingsRight))
     , m_ui(std::make_unique<Ui::Form15>())
 {
-    InitCommonControlsVB();
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
 

@@ -1,13 +1,10 @@
 #include "shared/WindowHelpers.h"
-#include "support/EventWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ostream>
-#include <sys/types.h>
 
 namespace {
 
@@ -73,7 +70,7 @@ TEST(IsPortTest, AcceptsWholeNumbersFromOneTo65535Only)
               "The Listen Port \"70000\" is not a port number: enter a whole number from 1 to 65535.");
 }
 
-// ---- DirExists, InitCommonControlsVB ----------------------------------------
+// ---- DirExists -------------------------------------------------------------
 
 TEST(DirExistsTest, TrueOnlyForAnExistingFolder)
 {
@@ -93,11 +90,6 @@ TEST(DirExistsTest, TrueOnlyForAnExistingFolder)
         EXPECT_EQ(DirExists(path), expected) << path.toStdString();
 }
 
-TEST(InitCommonControlsVBTest, Succeeds)
-{
-    EXPECT_TRUE(InitCommonControlsVB());
-}
-
 // ---- ShellOpen -------------------------------------------------------------
 
 TEST(ShellOpenTest, AMissingTargetGivesFileNotFound)
@@ -105,67 +97,6 @@ TEST(ShellOpenTest, AMissingTargetGivesFileNotFound)
     // Opening itself is the desktop's; its tests live with the process runner.
     QTemporaryDir dir;
     EXPECT_EQ(ShellOpen(dir.filePath("missing.pdf"), 1), 2);
-}
-
-// ---- ShellandWait ------------------------------------------------------------
-
-class ShellandWaitTest : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        for (qint64 pid : started)
-            ::kill(pid_t(pid), SIGKILL);
-    }
-
-    // A command line that writes its process id to a file and then sleeps.
-    QString sleeper(int seconds)
-    {
-        return QStringLiteral("/bin/sh -c \"echo $$ > '%1'; exec /bin/sleep %2\"")
-            .arg(dir.filePath("pid"))
-            .arg(seconds);
-    }
-
-    // The sleeper's process id, once it has written it.
-    qint64 sleeperPid()
-    {
-        QFile file(dir.filePath("pid"));
-        if (!waitUntil([&] { return file.exists() && file.size() > 0; }))
-            return 0;
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        const qint64 pid = file.readAll().trimmed().toLongLong();
-        started << pid;
-        return pid;
-    }
-
-    static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
-
-    QTemporaryDir dir;
-    QList<qint64> started;
-};
-
-TEST_F(ShellandWaitTest, WithoutLimitReturnsOnlyWhenTheCommandHasEnded)
-{
-    const QString marker = dir.filePath("marker");
-    EXPECT_FALSE(ShellandWait(QStringLiteral("/bin/sh -c \"/bin/sleep 1; echo done > '%1'\"").arg(marker), 0));
-    EXPECT_TRUE(QFile::exists(marker));
-}
-
-TEST_F(ShellandWaitTest, AtItsLimitLeavesTheCommandRunning)
-{
-    for (const int limit : {1, -1}) {
-        QFile::remove(dir.filePath("pid"));
-        EXPECT_FALSE(ShellandWait(sleeper(30), limit));
-        const qint64 pid = sleeperPid();
-        ASSERT_GT(pid, 0) << "limit " << limit;
-        EXPECT_TRUE(alive(pid)) << "limit " << limit;
-    }
-}
-
-TEST_F(ShellandWaitTest, ACommandThatCannotStartReturnsFalse)
-{
-    for (const char* line : {"/nonexistent/orvane-no-such-program /s", "", "   "})
-        EXPECT_FALSE(ShellandWait(QString::fromUtf8(line), 0)) << line;
 }
 
 } // namespace
