@@ -54,10 +54,7 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    const SqlDialect dialect = *SqlDialect::forType(dbType);
-    QStringList columns;
-    for (const QString& column : Backup::table("tblphonedata")->columns)
-        columns.append(dialect.name(column));
+    const QString columns = callColumns(dbType);
     const QString copyFile = work.filePath("calls.copy");
     const QString backupFile = work.filePath("calls.ovb");
     const QString dumpFile = work.filePath("calls.sql");
@@ -67,26 +64,18 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         state.SkipWithError("the calls file cannot be written");
         return;
     }
-    const QStringList client = serverClientArguments(dbType);
     QStringList sixTables;
     for (const Backup::Table& table : Backup::tables())
         sixTables.append(table.name);
-    QStringList pgTables;
-    for (const QString& table : sixTables)
-        pgTables += QStringList{"-t", table};
-    const QStringList dumpArguments = maria ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE"} + sixTables
-                                            : client + QStringList{"--data-only"} + pgTables + QStringList{"orvane"};
-    const QStringList callsDumpArguments = maria
-        ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE", "tblphonedata"}
-        : client + QStringList{"--data-only", "-t", "tblphonedata", "orvane"};
+    const QStringList dumpArguments = dataDumpArguments(dbType, sixTables);
+    const QStringList callsDumpArguments = dataDumpArguments(dbType, {"tblphonedata"});
     const QString callsBackupFile = work.filePath("calls-only.ovb");
     const QString callsDumpFile = work.filePath("calls-only.sql");
-    const QStringList reloadArguments = maria ? client + QStringList{"ORVANE"}
-                                              : client + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
+    const QStringList reloadClientArguments = reloadArguments(dbType);
 
     double ratios[2] = {0, 0};
     for (auto _ : state) {
-        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)
+        if (!emptyCalls() || !bulkLoad(dbType, "tblphonedata", columns, copyFile, &error)
             || !analyzeTable(dbType, "tblphonedata", &error)) {
             state.SkipWithError(qPrintable(error));
             break;
@@ -143,7 +132,7 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         const int restoredRows = callCount();
         emptyCalls();
         timer.restart();
-        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, callsDumpFile, {}, &error);
+        const bool reloaded = runServerClient(dbType, reloadTool, reloadClientArguments, callsDumpFile, {}, &error);
         const qint64 reloadNs = timer.nsecsElapsed();
         const int reloadedRows = callCount();
         if (!restored.clean() || !reloaded) {

@@ -37,3 +37,22 @@ inline QStringList serverClientArguments(const QString& dbType)
         return {"--no-defaults", "-h", "127.0.0.1", "-P", testDbValue("ORVANE_TEST_MARIADB_PORT"), "-u", "root"};
     return {"-h", "127.0.0.1", "-p", testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres"};
 }
+
+// The server's dump client's arguments for the data of these tables alone.
+inline QStringList dataDumpArguments(const QString& dbType, const QStringList& tables)
+{
+    if (dbType == "1")
+        return serverClientArguments(dbType) + QStringList{"--no-create-info", "--skip-triggers", "ORVANE"} + tables;
+    QStringList arguments = serverClientArguments(dbType) + QStringList{"--data-only"};
+    for (const QString& table : tables)
+        arguments += QStringList{"-t", table};
+    return arguments + QStringList{"orvane"};
+}
+
+// The server's client's arguments for reloading such a dump, stopping at the first error.
+inline QStringList reloadArguments(const QString& dbType)
+{
+    if (dbType == "1")
+        return serverClientArguments(dbType) + QStringList{"ORVANE"};
+    return serverClientArguments(dbType) + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "bench/BulkLoad.h"
+#include "reports/backup/BackupWriter.h"
 #include "shared/Database.h"
+#include "shared/SqlDialect.h"
 #include "shared/Recordset.h"
 
 #include <QFile>
@@ -58,3 +60,13 @@ inline double rate(qint64 rows, qint64 nanoseconds)
 }
 
 } // namespace CallCopy
+
+// The calls table's columns as the server names them, in the backup's order.
+inline QString callColumns(const QString& dbType)
+{
+    const SqlDialect dialect = *SqlDialect::forType(dbType);
+    QStringList columns;
+    for (const QString& column : Backup::table("tblphonedata")->columns)
+        columns.append(dialect.name(column));
+    return columns.join(", ");
+}

@@ -56,25 +56,18 @@ void BM_RestoreAgainstReload(benchmark::State& state)
         state.SkipWithError(qPrintable(error));
         return;
     }
-    const SqlDialect dialect = *SqlDialect::forType(dbType);
-    QStringList columns;
-    for (const QString& column : Backup::table("tblphonedata")->columns)
-        columns.append(dialect.name(column));
+    const QString columns = callColumns(dbType);
     const QString copyFile = work.filePath("calls.copy");
     const QString backupFile = work.filePath("calls.ovb");
     const QString dumpFile = work.filePath("calls.sql");
-    const QStringList client = serverClientArguments(dbType);
-    const QStringList dumpArguments = maria
-        ? client + QStringList{"--no-create-info", "--skip-triggers", "ORVANE", "tblphonedata"}
-        : client + QStringList{"--data-only", "-t", "tblphonedata", "orvane"};
-    const QStringList reloadArguments = maria ? client + QStringList{"ORVANE"}
-                                              : client + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "orvane"};
+    const QStringList dumpArguments = dataDumpArguments(dbType, {"tblphonedata"});
+    const QStringList reloadClientArguments = reloadArguments(dbType);
 
     double ratio = 0;
     double peak = 0;
     for (auto _ : state) {
         if (!writeCallsCopy(copyFile, calls) || !emptyCalls()
-            || !bulkLoad(dbType, "tblphonedata", columns.join(", "), copyFile, &error)) {
+            || !bulkLoad(dbType, "tblphonedata", columns, copyFile, &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
@@ -95,7 +88,7 @@ void BM_RestoreAgainstReload(benchmark::State& state)
         const qint64 restoredRows = callCount();
         emptyCalls();
         timer.restart();
-        const bool reloaded = runServerClient(dbType, reloadTool, reloadArguments, dumpFile, {}, &error);
+        const bool reloaded = runServerClient(dbType, reloadTool, reloadClientArguments, dumpFile, {}, &error);
         const qint64 reloadNs = timer.nsecsElapsed();
         const qint64 reloadedRows = callCount();
         if (!restored.clean() || !reloaded) {
