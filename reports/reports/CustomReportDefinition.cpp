@@ -3,28 +3,13 @@
 #include "platform/Ansi.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/reports/PresetDefinition.h"
+#include "reports/reports/ReportColumns.h"
 #include "shared/Modini.h"
 
 #include <QDir>
 #include <QSaveFile>
 
 namespace {
-
-const CustomColumnNames Columns[CustomColumnCount] = {
-    {QStringLiteral("Extension Name"), QStringLiteral("ExtName"), QStringLiteral("Name:")},
-    {QStringLiteral("Date"), QStringLiteral("Date"), QStringLiteral("Date:")},
-    {QStringLiteral("Time"), QStringLiteral("Time"), QStringLiteral("Time:")},
-    {QStringLiteral("Duration"), QStringLiteral("Duration"), QStringLiteral("Duration:")},
-    {QStringLiteral("Extension Number"), QStringLiteral("Ext"), QStringLiteral("Extension:")},
-    {QStringLiteral("Number Of Rings"), QStringLiteral("NoR"), QStringLiteral("Rings:")},
-    {QStringLiteral("Original Number"), QStringLiteral("OrigNum"), QStringLiteral("Originator:")},
-    {QStringLiteral("Destination Number"), QStringLiteral("DestNum"), QStringLiteral("Destination:")},
-    {QStringLiteral("Internal Call"), QStringLiteral("Internal"), QStringLiteral("Internal:")},
-    {QStringLiteral("Speedcall"), QStringLiteral("Speedcall"), QStringLiteral("Speedcall:")},
-    {QStringLiteral("Forwarded"), QStringLiteral("Forward"), QStringLiteral("Forward:")},
-    {QStringLiteral("Trunk Call"), QStringLiteral("Trunk"), QStringLiteral("Trunk:")},
-    {QStringLiteral("Account Code"), QStringLiteral("Account"), QStringLiteral("Account:")},
-};
 
 const QString Banner = QStringLiteral("Orvane Reports Tool - Custom Report - V1.0");
 const QString Data = QStringLiteral("Data");
@@ -43,16 +28,11 @@ QString key(const QString& name, const QString& value)
 
 } // namespace
 
-const CustomColumnNames& customColumn(int index)
-{
-    return Columns[index];
-}
-
 QByteArray CustomReportDefinition::fileText() const
 {
     QStringList lines = {Banner, QString(), QStringLiteral("[Data]")};
     for (int i = 0; i < CustomColumnCount; ++i)
-        lines << key(Columns[i].key, boolean(columns[i]));
+        lines << key(customColumn(i).key, boolean(columns[i]));
     lines << QString() << QStringLiteral("[Options]") << key(QStringLiteral("Account"), account)
           << key(QStringLiteral("Duration"), duration) << key(QStringLiteral("Greater"), boolean(greater))
           << key(QStringLiteral("Less"), boolean(less)) << key(QStringLiteral("SDate"), startDate)
@@ -136,7 +116,7 @@ CustomReportFileValues load(const QString& folder, const QString& name)
     v.application = flag(Destination, "Application");
     v.appName = text(Destination, "Appname");
     for (int i = 0; i < CustomColumnCount; ++i)
-        v.columns[i] = truthValue(ReadIni(Data, Columns[i].key, file));
+        v.columns[i] = truthValue(ReadIni(Data, customColumn(i).key, file));
     return v;
 }
 

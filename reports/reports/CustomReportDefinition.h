@@ -28,7 +28,7 @@ using CustomColumns = std::array<bool, CustomColumnCount>;
 
 // A column's entry in the designer's list ("Extension Name"), its key in the
 // definition file's "[Data]" section ("ExtName") and its report header label
-// ("Name:").
+// ("Name:"), as the column table (ReportColumns) names them.
 struct CustomColumnNames {
     QString entry;
     QString key;

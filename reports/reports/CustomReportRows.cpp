@@ -38,7 +38,7 @@ bool equalsIgnoringCase(const std::optional<QString>& stored, const QString& wan
 } // namespace
 
 CustomRowBuilder::CustomRowBuilder(const CustomReportRequest& request, std::shared_ptr<const LookupService> lookups)
-    : m_request(request), m_lookups(std::move(lookups))
+    : m_request(request), m_columns(shownColumns(request.columns)), m_lookups(std::move(lookups))
 {
     if (!request.startDate.isEmpty())
         m_startDay = dayMonthYear(request.startDate);
@@ -50,74 +50,68 @@ CustomRowBuilder::CustomRowBuilder(const CustomReportRequest& request, std::shar
 
 QStringList CustomRowBuilder::labels() const
 {
-    QStringList labels;
-    for (int i = 0; i < CustomColumnCount; ++i) {
-        if (m_request.columns[i])
-            labels << customColumn(i).label;
-    }
-    return labels;
+    return labelsOf(m_columns);
 }
 
-std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
+std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, const CallFields& call) const
 {
     const CustomReportRequest& r = m_request;
-    ReportRow row;
-    row.reserve(CustomColumnCount);
-    if (r.shows(CustomColumn::ExtensionName)) {
-        const QString extension = textOf(call.Extension);
+    const std::optional<QString>& field = call.*column.field;
+    switch (column.cell) {
+    case CellRule::NameSkippingTrunks: {
+        const QString extension = textOf(field);
         if (extension.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
             return std::nullopt;
         const std::optional<QString> name =
             m_lookups && !extension.isEmpty() ? m_lookups->extensionName(extension) : std::nullopt;
-        row << (name ? ReportCell::value(*name) : ReportCell::blank());
+        return name ? ReportCell::value(*name) : ReportCell::blank();
     }
-    if (r.shows(CustomColumn::Date)) {
+    case CellRule::DateWithin: {
         const bool bounded = m_startDay || m_endDay;
         if (bounded) {
-            const std::optional<QDate> day = dayMonthYear(textOf(call.Date).trimmed());
+            const std::optional<QDate> day = dayMonthYear(textOf(field).trimmed());
             if (!day || (m_startDay && *day < *m_startDay) || (m_endDay && *day > *m_endDay))
                 return std::nullopt;
         }
-        row << filteredCell(call.Date, bounded);
+        return filteredCell(field, bounded);
     }
-    if (r.shows(CustomColumn::Time))
-        row << valueOrBlank(call.Time);
-    if (r.shows(CustomColumn::Duration)) {
+    case CellRule::DurationCompared: {
         const bool filtered = !r.duration.isEmpty();
         if (filtered) {
-            const int seconds = durationSeconds(textOf(call.Duration)).value_or(0);
+            const int seconds = durationSeconds(textOf(field)).value_or(0);
             const int typed = m_duration.value_or(0);
             const bool keeps = r.greater ? seconds > typed : r.less && seconds < typed;
             if (!keeps)
                 return std::nullopt;
         }
-        row << filteredCell(call.Duration, filtered);
+        return filteredCell(field, filtered);
     }
-    if (r.shows(CustomColumn::ExtensionNumber)) {
-        const bool filtered = !r.extension.isEmpty();
-        if (filtered && !equalsIgnoringCase(call.Extension, r.extension))
+    case CellRule::ExtensionEquals:
+    case CellRule::AccountEquals: {
+        const QString& typed = column.cell == CellRule::ExtensionEquals ? r.extension : r.account;
+        const bool filtered = !typed.isEmpty();
+        if (filtered && !equalsIgnoringCase(field, typed))
             return std::nullopt;
-        row << filteredCell(call.Extension, filtered);
+        return filteredCell(field, filtered);
     }
-    if (r.shows(CustomColumn::Rings))
-        row << valueOrBlank(call.NumRings);
-    if (r.shows(CustomColumn::OriginalNumber))
-        row << valueOrBlank(call.OrigNum);
-    if (r.shows(CustomColumn::DestinationNumber))
-        row << valueOrBlank(call.DestNum);
-    if (r.shows(CustomColumn::InternalCall))
-        row << ReportCell::yesNo(flagSet(call.Internal));
-    if (r.shows(CustomColumn::Speedcall))
-        row << ReportCell::yesNo(flagSet(call.Speedcall));
-    if (r.shows(CustomColumn::Forwarded))
-        row << ReportCell::yesNo(flagSet(call.Forward));
-    if (r.shows(CustomColumn::TrunkCall))
-        row << ReportCell::yesNo(textOf(call.Trunk) != QLatin1String("0"));
-    if (r.shows(CustomColumn::AccountCode)) {
-        const bool filtered = !r.account.isEmpty();
-        if (filtered && !equalsIgnoringCase(call.Account, r.account))
+    case CellRule::FlagIsOne:
+        return ReportCell::yesNo(flagSet(field));
+    case CellRule::TrunkNotZero:
+        return ReportCell::yesNo(textOf(field) != QLatin1String("0"));
+    default:   // ValueOrBlank
+        return valueOrBlank(field);
+    }
+}
+
+std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
+{
+    ReportRow row;
+    row.reserve(m_columns.size());
+    for (const ShownColumn& column : m_columns) {
+        std::optional<ReportCell> made = cell(column, call);
+        if (!made)
             return std::nullopt;
-        row << filteredCell(call.Account, filtered);
+        row.append(std::move(*made));
     }
     return row;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/reports/CustomReportRequest.h"
+#include "reports/reports/ReportColumns.h"
 #include "reports/reports/ReportCells.h"
 #include "reports/costing/LookupService.h"
 
@@ -11,7 +12,7 @@
 #include <optional>
 
 // The header and the rows of a custom report: for each ticked column, in
-// list order, its filter and its cell. Filters act only for ticked columns:
+// list order, its filter and its cell (the custom rules of ReportColumns). Filters act only for ticked columns:
 //  - Extension Name: a trunk's call (Extension beginning with "T") is left out;
 //  - Date: the call's day must lie within the start and end days, both
 //    included; a call whose Date is not a day/month/year date is left out
@@ -35,7 +36,11 @@ public:
     std::optional<ReportRow> build(const CallFields& call) const;
 
 private:
+    // The cell of one column; nothing when its filter leaves the call out.
+    std::optional<ReportCell> cell(const ShownColumn& column, const CallFields& call) const;
+
     CustomReportRequest m_request;
+    ShownColumns m_columns;
     std::shared_ptr<const LookupService> m_lookups;
     std::optional<QDate> m_startDay;
     std::optional<QDate> m_endDay;

@@ -36,21 +36,6 @@ PresetReportResult failed(PresetReportResult result, Outcome outcome, const QStr
     return result;
 }
 
-QList<LookupTable> tablesFor(const ReportDataFlags& f, int providerMode)
-{
-    QList<LookupTable> tables;
-    if (f.Name)
-        tables << LookupTable::Extensions;
-    if (f.Area)
-        tables << LookupTable::AddressBook
-               << (providerMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders);
-    if (providerMode == 2 && !f.Internal)
-        tables << LookupTable::IntCodes;
-    if (f.Cost)
-        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
-    return tables;
-}
-
 // The group's members: the tblgroupmap rows of the first tblgroupnames row
 // of that name.
 std::optional<QStringList> groupMembers(const QString& connection, const QString& group, QString* error)
@@ -124,8 +109,9 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     const std::optional<SiteRow> site = sites->isEmpty() ? std::nullopt : std::optional<SiteRow>(sites->first());
 
-    QList<LookupTable> tables = tablesFor(flags, providerMode);
-    const std::shared_ptr<const LookupService> lookups = LookupService::load(connection, tables, &error);
+    const ShownColumns columns = shownColumns(ReportKind::Preset, flags, providerMode);
+    const std::shared_ptr<const LookupService> lookups =
+        LookupService::load(connection, lookupTablesOf(columns, providerMode), &error);
     if (!lookups) {
         file.close();
         return failed(result, Outcome::QueryFailed, error);
@@ -149,7 +135,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         const QString box = definition.accountFilter && !definition.extensionFilter ? boxes.account : boxes.extension;
         file.writeLines(writer->title(definition.title, box.isEmpty() ? boxes.site : box));
     }
-    const QStringList labels = columnLabels(flags, providerMode);
+    const QStringList labels = labelsOf(columns);
     file.writeLines(writer->header(labels));
 
     QStringList members;
@@ -200,10 +186,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     if (site && flags.Area)
         context.siteAreaName = lookups->SiteAreaName(
             providerMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
-    context.billing = request.settings.Billing.isEmpty()
-                              || request.settings.Billing.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
-                          ? BillingUnit::PerMinute
-                          : BillingUnit::PerSecond;
+    context.billing = billingUnitOf(ReportKind::Preset, request.settings.Billing);
     context.lookups = lookups;
     context.costCompute = [&costs] { return costs.setting(); };
     context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };

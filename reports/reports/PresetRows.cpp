@@ -90,7 +90,22 @@ ReportCell RowBuilder::destinationCell(const CallFields& call) const
     return ReportCell::value(number);
 }
 
+RowBuilder::RowBuilder(RowContext context, ReportKind kind)
+    : m_context(std::move(context)), m_columns(shownColumns(kind, m_context.flags, m_context.providerMode))
+{
+}
+
 ReportCell RowBuilder::areaCell(const CallFields& call) const
+{
+    return areaCell(call, {1, true});
+}
+
+ReportCell RowBuilder::scheduledAreaCell(const CallFields& call) const
+{
+    return areaCell(call, {2, false});
+}
+
+ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) const
 {
     const std::optional<QString>& looked = m_context.flags.DestNum ? call.DestNum : call.OrigNum;
     if (!looked)
@@ -104,12 +119,16 @@ ReportCell RowBuilder::areaCell(const CallFields& call) const
     if (const std::optional<QString> name = lookups.addressBookName(*looked))
         return ReportCell::value(*name);
     const bool areas = m_context.providerMode == 1;
-    if (const std::optional<LookupRow> provider = lookups.longestPrefix(
-            areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked, areas ? 2 : 1))
+    if (const std::optional<LookupRow> provider =
+            lookups.longestPrefix(areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked,
+                                  areas ? 2 : reading.shortestCarrierCode))
         return ReportCell::value(provider->value);
-    if (call.DestNum && call.DestNum->compare(m_context.siteVoicemail, Qt::CaseInsensitive) == 0)
-        return ReportCell::value(QStringLiteral("Voicemail"));
-    return ReportCell::blank();
+    const QString& voicemail = m_context.siteVoicemail;
+    const bool toVoicemail = call.DestNum
+                             && (reading.voicemailInEitherCase
+                                     ? call.DestNum->compare(voicemail, Qt::CaseInsensitive) == 0
+                                     : !voicemail.isEmpty() && *call.DestNum == voicemail);
+    return toVoicemail ? ReportCell::value(QStringLiteral("Voicemail")) : ReportCell::blank();
 }
 
 ReportCell RowBuilder::countryCell(const CallFields& call) const
@@ -148,49 +167,49 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
     return ReportCell::amount(LookupService::FormatPence(*pence));
 }
 
+std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const CallFields& call, qint64* pence) const
+{
+    const std::optional<QString>& field = call.*column.field;
+    switch (column.cell) {
+    case CellRule::Stored:
+        return ReportCell::of(field);
+    case CellRule::BlankWhenSummed:
+        return m_context.flags.Sum ? ReportCell::blank() : ReportCell::of(field);
+    case CellRule::ExtensionName: {
+        const std::optional<QString> name = m_context.lookups->extensionName(field.value_or(QString()));
+        return name ? ReportCell::value(*name) : ReportCell::blank();
+    }
+    case CellRule::Forwarded: {
+        bool ok = false;
+        const qlonglong forward = field.value_or(QString()).trimmed().toLongLong(&ok);
+        return ReportCell::yesNo(ok && forward != 0);
+    }
+    case CellRule::DestinationWithAreaCode:
+        return destinationCell(call);
+    case CellRule::PresetArea:
+        return areaCell(call);
+    case CellRule::ScheduledArea:
+        return scheduledAreaCell(call);
+    case CellRule::Country:
+        return countryCell(call);
+    case CellRule::Cost:
+        return costCell(call, pence);
+    default:   // the custom report's rules (CustomRowBuilder)
+        return ReportCell::of(field);
+    }
+}
+
 std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence) const
 {
     *pence = 0;
-    const ReportDataFlags& f = m_context.flags;
-    if (f.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
+    if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
         return std::nullopt;
 
     ReportRow row;
-    row.reserve(16);
-    if (f.Date)
-        row.append(ReportCell::of(call.Date));
-    if (f.Time)
-        row.append(ReportCell::of(call.Time));
-    if (f.Extension)
-        row.append(ReportCell::of(call.Extension));
-    if (f.Name) {
-        const std::optional<QString> name = m_context.lookups->extensionName(call.Extension.value_or(QString()));
-        row.append(name ? ReportCell::value(*name) : ReportCell::blank());
+    row.reserve(m_columns.size());
+    for (const ShownColumn& column : m_columns) {
+        if (std::optional<ReportCell> made = cell(column, call, pence))
+            row.append(std::move(*made));
     }
-    if (f.Duration)
-        row.append(f.Sum ? ReportCell::blank() : ReportCell::of(call.Duration));
-    if (f.NumRings)
-        row.append(ReportCell::of(call.NumRings));
-    if (f.Forward) {
-        bool ok = false;
-        const qlonglong forward = call.Forward.value_or(QString()).trimmed().toLongLong(&ok);
-        row.append(ReportCell::yesNo(ok && forward != 0));
-    }
-    if (f.Account)
-        row.append(ReportCell::of(call.Account));
-    if (f.OrigNum)
-        row.append(ReportCell::of(call.OrigNum));
-    if (f.DestNum)
-        row.append(destinationCell(call));
-    if (f.Area)
-        row.append(areaCell(call));
-    if (f.Trunk)
-        row.append(ReportCell::of(call.Trunk));
-    if (f.Site)
-        row.append(ReportCell::of(call.Site));
-    if (m_context.providerMode == 2 && !f.Internal)
-        row.append(countryCell(call));
-    if (const std::optional<ReportCell> cost = costCell(call, pence))
-        row.append(*cost);
     return row;
 }

@@ -2,6 +2,7 @@
 
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/ReportCells.h"
+#include "reports/reports/ReportColumns.h"
 #include "reports/costing/LookupService.h"
 
 #include <QDate>
@@ -59,10 +60,11 @@ struct RowContext {
 };
 
 // The cells of one call row, in the order of the column header, and what
-// the row adds to the cost total.
+// the row adds to the cost total. The columns, their order and their cell
+// rules are the report's own (ReportColumns).
 class RowBuilder {
 public:
-    explicit RowBuilder(RowContext context) : m_context(std::move(context)) {}
+    explicit RowBuilder(RowContext context, ReportKind kind = ReportKind::Preset);
 
     // The row's cells; nothing when the summary leaves the call out (a
     // four-character number in the count-by-number report). *pence gets
@@ -74,11 +76,26 @@ public:
     ReportCell areaCell(const CallFields& call) const;
     ReportCell countryCell(const CallFields& call) const;
     std::optional<ReportCell> costCell(const CallFields& call, qint64* pence) const;
+    // The area cell as the scheduled report reads it.
+    ReportCell scheduledAreaCell(const CallFields& call) const;
+    // The cell of one column; nothing when the column gives the call no cell
+    // (the cost of an internal call).
+    std::optional<ReportCell> cell(const ShownColumn& column, const CallFields& call, qint64* pence) const;
 
     // What a stored cost text adds to the total: its digits without "."
     // and ",", nothing for a text that is not a number.
     static qint64 storedPence(const QString& cost);
 
 private:
+    // The two readings of the area column: the shortest carrier code that
+    // counts, and whether the site's VM is compared in either case (an
+    // empty VM included) or exactly and only when set.
+    struct AreaReading {
+        int shortestCarrierCode;
+        bool voicemailInEitherCase;
+    };
+    ReportCell areaCell(const CallFields& call, AreaReading reading) const;
+
     RowContext m_context;
+    ShownColumns m_columns;
 };

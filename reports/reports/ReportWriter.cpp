@@ -234,42 +234,6 @@ private:
 
 } // namespace
 
-QStringList columnLabels(const ReportDataFlags& f, int providerMode)
-{
-    QStringList labels;
-    if (f.Date)
-        labels << QStringLiteral("Date:");
-    if (f.Time)
-        labels << QStringLiteral("Time:");
-    if (f.Extension)
-        labels << QStringLiteral("Extension:");
-    if (f.Name)
-        labels << QStringLiteral("Name:");
-    if (f.Duration)
-        labels << QStringLiteral("Duration:");
-    if (f.NumRings)
-        labels << QStringLiteral("Rings:");
-    if (f.Forward)
-        labels << QStringLiteral("Forward:");
-    if (f.Account)
-        labels << QStringLiteral("Account:");
-    if (f.OrigNum && f.DestNum)
-        labels << QStringLiteral("From Number:") << QStringLiteral("Destination:");
-    else if (f.OrigNum || f.DestNum)
-        labels << QStringLiteral("Number:");
-    if (f.Area)
-        labels << (providerMode == 1 ? QStringLiteral("Area:") : QStringLiteral("Provider:"));
-    if (f.Trunk)
-        labels << QStringLiteral("Trunk:");
-    if (f.Site)
-        labels << QStringLiteral("Site:");
-    if (providerMode == 2 && !f.Internal)
-        labels << QStringLiteral("Country:");
-    if (f.Cost)
-        labels << QStringLiteral("Cost:");
-    return labels;
-}
-
 std::unique_ptr<ReportWriter> ReportWriter::create(bool csv, const ReportStyle& style, const QString& currency)
 {
     if (csv)

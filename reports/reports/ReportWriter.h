@@ -22,9 +22,6 @@ struct ReportPage {
     std::optional<SiteRow> site;   // the first site (lowest ID); nothing without sites
 };
 
-// The column labels of a report, in the order of the row cells.
-QStringList columnLabels(const ReportDataFlags& flags, int providerMode);
-
 // Writes a preset report's lines (without line ends; the caller ends each
 // with CR LF and encodes it as Windows-1252). HTML and CSV share the order:
 // head, title, table opening, header, rows (with header repeats), footer.

@@ -59,8 +59,7 @@ public:
     ReportCell areaCell(const CallFields& call) const;
 
 private:
-    ScheduledRowContext m_context;
-    RowBuilder m_shared;   // the country and cost cells, as the preset report builds them
+    RowBuilder m_shared;   // the scheduled report's columns and cell rules (ReportColumns)
 };
 
 // What the row loop wrote.

@@ -43,21 +43,6 @@ ScheduledRunResult ended(Outcome outcome, const QString& error = {})
     return result;
 }
 
-QList<LookupTable> tablesFor(const ReportDataFlags& f, int providersMode)
-{
-    QList<LookupTable> tables;
-    if (f.Name)
-        tables << LookupTable::Extensions;
-    if (f.Area)
-        tables << LookupTable::AddressBook
-               << (providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders);
-    if (providersMode == 2 && !f.Internal)
-        tables << LookupTable::IntCodes;
-    if (f.Cost)
-        tables << LookupTable::Costs;   // the stored costs only when the run uses them (RunCosts)
-    return tables;
-}
-
 // The report made in the run folder, ready to go out.
 struct Made {
     ScheduledRunResult result;   // NoData, or a failure; Delivered while the report is ready
@@ -114,8 +99,9 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     const std::optional<SiteRow> site = sites->isEmpty() ? std::nullopt : std::optional<SiteRow>(sites->first());
     made.recipient = site ? site->Email : QString();
 
+    const ShownColumns columns = shownColumns(ReportKind::Scheduled, flags, providersMode);
     const std::shared_ptr<const LookupService> lookups =
-        LookupService::load(connection, tablesFor(flags, providersMode), &error);
+        LookupService::load(connection, lookupTablesOf(columns, providersMode), &error);
     if (!lookups)
         return failed(Outcome::DatabaseFailed, error);
 
@@ -127,7 +113,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     if (!definition->title.isEmpty())
         file.writeLine(scheduledTitle(*definition, request.filters.account, request.filters.extension));
     const std::unique_ptr<ReportWriter> writer = ReportWriter::create(true, ReportStyle(), Currency);
-    file.writeLines(writer->header(scheduledColumnLabels(flags, providersMode)));
+    file.writeLines(writer->header(labelsOf(columns)));
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
     CallRows calls(connection);
@@ -155,7 +141,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     if (site && flags.Area)
         context.homeProvider = lookups->providerByCode(
             providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
-    context.billing = LookupService::computeCostsBillingUnit(request.Billing);
+    context.billing = billingUnitOf(ReportKind::Scheduled, request.Billing);
     context.lookups = lookups;
     context.costCompute = [&costs] { return costs.setting(); };
     context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
