@@ -1,16 +1,13 @@
 #include "reports/reports/CustomReportRun.h"
 
-#include "platform/Ansi.h"
-#include "platform/Clock.h"
-#include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/CallRows.h"
 #include "reports/reports/CustomReportRows.h"
 #include "reports/reports/PresetReportRun.h"
 #include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportRunSteps.h"
 #include "reports/reports/ReportWriter.h"
-#include "shared/AccessLog.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
@@ -82,13 +79,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
             return failed(Outcome::QueryFailed, error);
     }
 
-    const QDateTime now = Clock::now();
-    ReportPage page;
-    page.reportName = request.reportName;
-    page.date = Ansi::shortDate(now.date());
-    page.time = Ansi::timeText(now.time()).left(5);
-    page.version = ReportsVersion;
-    page.logoPath = subFolder(request.docsLocation, QStringLiteral("Logo.jpg"));
+    ReportPage page = ReportRunSteps::page(request.reportName, request.docsLocation);
     if (!sites->isEmpty())
         page.site = sites->first();
 
@@ -129,16 +120,13 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
         return failed(Outcome::QueryFailed, calls.lastError());
     snapshot.end();
 
-    result.report.layout.rowsEnd = file.position();
-    file.writeLines(writer->footer(result.rows, std::nullopt));
-    if (!file.close())
-        return failed(Outcome::FileFailed, file.error());
-
-    const AccessLogStatement audit = accessLogStatement(
-        dialect ? dialect->dbType() : DBType, request.user, AccessLogEvent::ReportRun + request.reportName);
-    PreparedStatement insert(connection);
-    if (!insert.run(audit.sql, audit.binds))
-        result.auditError = insert.lastError();
+    const ReportRunSteps::Ending ending =
+        ReportRunSteps::finish(file, *writer, result.rows, std::nullopt, connection,
+                               dialect ? dialect->dbType() : DBType, request.user, request.reportName);
+    result.report.layout.rowsEnd = ending.rowsEnd;
+    if (!ending.fileError.isEmpty())
+        return failed(Outcome::FileFailed, ending.fileError);
+    result.auditError = ending.auditError;
     return result;
 }
 

@@ -8,9 +8,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
-#include "reports/common/WindowHeader.h"
 #include "shared/AccessLog.h"
-#include "shared/Database.h"
 
 #include <QEvent>
 #include <QtDebug>
@@ -22,7 +20,6 @@ namespace {
 const QString SaveTitle = QStringLiteral("Report");
 const QString SavedMessage = QStringLiteral("Report Saved!");
 const QString NotSavedMessage = QStringLiteral("The report could not be saved: ");
-const QString NotRunMessage = QStringLiteral("The report could not be run: ");
 const QString NoDataMessage = QStringLiteral("No data matches your query!");
 
 // An option button set as the designer's values say, leaving the others of
@@ -49,10 +46,7 @@ Form10::Form10(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form10>())
 {
     m_ui->setupUi(this);
-    m_filters = FilterControls::of(*m_ui);
-    m_output = OutputControls::of(*m_ui);
-    m_wait = WaitPanel::of(*m_ui);
-    WindowHeader::setUp(this, *m_ui);
+    m_body.setUp(this, *m_ui, CalendarTarget, [this] { chooseReport(); });
     wireControls();
     load();
     returnsToMainMenu(this);
@@ -62,16 +56,11 @@ Form10::~Form10() = default;
 
 void Form10::wireControls()
 {
-    m_filters.dates.wire(this, CalendarTarget);
-    m_output.wire(this);
-    connectCloseButton(m_ui->Command4, this);
-    m_wait.prepare();
-
-    onReportChosen(m_ui->List2, this, [this] { chooseReport(); });
-    connect(m_filters.dates.startTick, &QCheckBox::toggled, m_filters.dates.startCalendar, &QWidget::setEnabled);
-    connect(m_filters.dates.endTick, &QCheckBox::toggled, m_filters.dates.endCalendar, &QWidget::setEnabled);
-    m_filters.dates.startDate->installEventFilter(this);
-    m_filters.dates.endDate->installEventFilter(this);
+    const DateRangeControls& dates = m_body.filters.dates;
+    connect(dates.startTick, &QCheckBox::toggled, dates.startCalendar, &QWidget::setEnabled);
+    connect(dates.endTick, &QCheckBox::toggled, dates.endCalendar, &QWidget::setEnabled);
+    dates.startDate->installEventFilter(this);
+    dates.endDate->installEventFilter(this);
     connect(m_ui->Command7, &QPushButton::clicked, this, &Form10::saveReport);
     connect(m_ui->Command1, &QPushButton::clicked, this, &Form10::runReport);
     // "Delete Report" has no action.
@@ -96,13 +85,13 @@ void Form10::load()
     for (QWidget* control : designerControls())
         control->setEnabled(false);
     m_ui->Command8->setEnabled(false);
-    m_filters.dates.startCalendar->setEnabled(false);
-    m_filters.dates.endCalendar->setEnabled(false);
+    m_body.filters.dates.startCalendar->setEnabled(false);
+    m_body.filters.dates.endCalendar->setEnabled(false);
 
     m_ui->Command8->setVisible(shown.deleteButton);
     m_ui->Command7->setVisible(shown.saveButton);
     m_ui->List1->setEnabled(shown.columnListEnabled);
-    m_output.frame->setVisible(shown.outputFrame);
+    m_body.output.frame->setVisible(shown.outputFrame);
 }
 
 DesignerValues Form10::values() const
@@ -111,22 +100,22 @@ DesignerValues Form10::values() const
     v.name = m_ui->Text6->text();
     for (int i = 0; i < CustomColumnCount; ++i)
         v.columns[i] = m_ui->List1->item(i)->checkState() == Qt::Checked;
-    v.account = m_filters.account->text();
-    v.duration = m_filters.duration->text();
-    v.greater = m_filters.greater->isChecked();
-    v.less = m_filters.less->isChecked();
-    v.startTick = m_filters.dates.startTick->isChecked();
-    v.startDate = m_filters.dates.startDate->text();
-    v.endTick = m_filters.dates.endTick->isChecked();
-    v.endDate = m_filters.dates.endDate->text();
-    v.extension = m_filters.extension->text();
-    v.screen = m_output.toScreen->isChecked();
-    v.printer = m_output.toPrinter->isChecked();
-    v.application = m_output.toProgram->isChecked();
-    v.printersEnabled = m_output.printers->isEnabledTo(m_output.frame);
-    v.programsEnabled = m_output.programs->isEnabledTo(m_output.frame);
-    v.printerName = m_output.printers->currentText();
-    v.program = m_output.programs->currentText();
+    v.account = m_body.filters.account->text();
+    v.duration = m_body.filters.duration->text();
+    v.greater = m_body.filters.greater->isChecked();
+    v.less = m_body.filters.less->isChecked();
+    v.startTick = m_body.filters.dates.startTick->isChecked();
+    v.startDate = m_body.filters.dates.startDate->text();
+    v.endTick = m_body.filters.dates.endTick->isChecked();
+    v.endDate = m_body.filters.dates.endDate->text();
+    v.extension = m_body.filters.extension->text();
+    v.screen = m_body.output.toScreen->isChecked();
+    v.printer = m_body.output.toPrinter->isChecked();
+    v.application = m_body.output.toProgram->isChecked();
+    v.printersEnabled = m_body.output.printers->isEnabledTo(m_body.output.frame);
+    v.programsEnabled = m_body.output.programs->isEnabledTo(m_body.output.frame);
+    v.printerName = m_body.output.printers->currentText();
+    v.program = m_body.output.programs->currentText();
     return v;
 }
 
@@ -135,22 +124,22 @@ void Form10::setValues(const DesignerValues& v)
     m_ui->Text6->setText(v.name);
     for (int i = 0; i < CustomColumnCount; ++i)
         m_ui->List1->item(i)->setCheckState(v.columns[i] ? Qt::Checked : Qt::Unchecked);
-    m_filters.account->setText(v.account);
-    m_filters.duration->setText(v.duration);
-    setOption(m_filters.greater, v.greater);
-    setOption(m_filters.less, v.less);
-    m_filters.dates.startTick->setChecked(v.startTick);
-    m_filters.dates.startDate->setText(v.startDate);
-    m_filters.dates.endTick->setChecked(v.endTick);
-    m_filters.dates.endDate->setText(v.endDate);
-    m_filters.extension->setText(v.extension);
-    setOption(m_output.toScreen, v.screen);
-    setOption(m_output.toPrinter, v.printer);
-    setOption(m_output.toProgram, v.application);
-    m_output.printers->setEnabled(v.printersEnabled);
-    m_output.programs->setEnabled(v.programsEnabled);
-    chooseEntry(m_output.printers, v.printerName);
-    chooseEntry(m_output.programs, v.program);
+    m_body.filters.account->setText(v.account);
+    m_body.filters.duration->setText(v.duration);
+    setOption(m_body.filters.greater, v.greater);
+    setOption(m_body.filters.less, v.less);
+    m_body.filters.dates.startTick->setChecked(v.startTick);
+    m_body.filters.dates.startDate->setText(v.startDate);
+    m_body.filters.dates.endTick->setChecked(v.endTick);
+    m_body.filters.dates.endDate->setText(v.endDate);
+    m_body.filters.extension->setText(v.extension);
+    setOption(m_body.output.toScreen, v.screen);
+    setOption(m_body.output.toPrinter, v.printer);
+    setOption(m_body.output.toProgram, v.application);
+    m_body.output.printers->setEnabled(v.printersEnabled);
+    m_body.output.programs->setEnabled(v.programsEnabled);
+    chooseEntry(m_body.output.printers, v.printerName);
+    chooseEntry(m_body.output.programs, v.program);
 }
 
 void Form10::chooseReport()
@@ -164,8 +153,8 @@ void Form10::chooseReport()
     } else {
         v.name = item->text();
         QStringList programs;
-        for (int i = 0; i < m_output.programs->count(); ++i)
-            programs << m_output.programs->itemText(i);
+        for (int i = 0; i < m_body.output.programs->count(); ++i)
+            programs << m_body.output.programs->itemText(i);
         applyDefinition(v, CustomReportFiles::load(m_folder, v.name), programs);
     }
     setValues(v);
@@ -175,23 +164,23 @@ void Form10::chooseReport()
 
 QList<QWidget*> Form10::designerControls() const
 {
-    const FilterControls& f = m_filters;
+    const FilterControls& f = m_body.filters;
     return {m_ui->List1,      m_ui->Frame5,      m_ui->Label10,  m_ui->Text6,   m_ui->Command7,
             m_ui->Command1,   m_ui->Frame3,      f.accountLabel, f.account,     f.durationLabel,
             f.duration,       f.greater,         f.less,         f.dates.label, f.dates.startTick,
             f.dates.startDate, f.dates.endTick,  f.dates.endDate, f.extensionLabel, f.extension,
-            m_output.frame};
+            m_body.output.frame};
 }
 
 bool Form10::eventFilter(QObject* watched, QEvent* event)
 {
     // A double click on a date box opens its calendar.
     if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == m_filters.dates.startDate || watched == m_filters.dates.endDate)) {
-        const bool start = watched == m_filters.dates.startDate;
-        QPushButton* button = start ? m_filters.dates.startCalendar : m_filters.dates.endCalendar;
+        && (watched == m_body.filters.dates.startDate || watched == m_body.filters.dates.endDate)) {
+        const bool start = watched == m_body.filters.dates.startDate;
+        QPushButton* button = start ? m_body.filters.dates.startCalendar : m_body.filters.dates.endCalendar;
         button->setEnabled(true);
-        m_filters.dates.showCalendar(CalendarTarget, start ? 1 : 2);
+        m_body.filters.dates.showCalendar(CalendarTarget, start ? 1 : 2);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -221,34 +210,21 @@ void Form10::saveReport()
         qWarning() << "The audit row \"Report Created - \" could not be written:" << error;
 }
 
-void Form10::refuse(const QString& message)
-{
-    m_wait.hide();
-    MessageBox::show(message, ReportsTitle, MessageBox::Icon::Exclamation);
-}
-
 void Form10::runReport()
 {
     if (Job::isRunning(this))
         return;
-    m_filters.extension->setText(paddedExtension(m_filters.extension->text()));
+    m_body.filters.extension->setText(paddedExtension(m_body.filters.extension->text()));
     const CustomReportRequest request = requestOf(values(), m_session);
     if (const auto failure = validate(request))
-        return refuse(*failure);
+        return m_body.refuse(*failure);
     if (request.output) {
         if (const auto missing = ReportHandOff::missingChoice(*request.output, request.printer, request.program))
-            return refuse(*missing);
+            return m_body.refuse(*missing);
     }
 
-    m_wait.start();
-    Job* job = Job::start(this, programDatabaseSettings(), CustomReportRun::work(request), {m_wait.frame});
-    connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
-        m_wait.progress(done, total, text);
-    });
-    connect(job, &Job::finished, this, [this, request](const JobResult& result) {
-        if (!result.ok)
-            return refuse(NotRunMessage + result.error);
-        finishRun(request, result.value.value<CustomReportResult>());
+    m_body.run(CustomReportRun::work(request), [this, request](const QVariant& result) {
+        finishRun(request, result.value<CustomReportResult>());
     });
 }
 
@@ -257,24 +233,24 @@ void Form10::finishRun(const CustomReportRequest& request, const CustomReportRes
     using Outcome = CustomReportResult::Outcome;
     switch (result.outcome) {
     case Outcome::NoData:
-        m_wait.hide();
+        m_body.wait.hide();
         MessageBox::show(NoDataMessage, ReportsTitle, MessageBox::Icon::Critical);
         return;
     case Outcome::QueryFailed:
     case Outcome::FileFailed:
-        return refuse(NotRunMessage + result.error);
+        return m_body.refuse(ReportWindowBody::NotRunMessage + result.error);
     case Outcome::Done:
         break;
     }
     if (!result.auditError.isEmpty())
         qWarning() << "The audit row \"Report Run - \" could not be written:" << result.auditError;
-    m_wait.transferring->show();
+    m_body.wait.transferring->show();
     if (!request.output) {
-        m_wait.hide();   // no output chosen: the report stays in its file
+        m_body.wait.hide();   // no output chosen: the report stays in its file
         return;
     }
     QString error;
     if (!ReportHandOff::handOver(this, m_session, *request.output, result.report, request.printer, request.program,
                                  &error))
-        refuse(error);
+        m_body.refuse(error);
 }

@@ -38,13 +38,10 @@ private:
     void saveReport();
     void runReport();
     void finishRun(const CustomReportRequest& request, const CustomReportResult& result);
-    void refuse(const QString& message);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Session& m_session;
     std::unique_ptr<Ui::Form10> m_ui;
     QString m_folder;   // the definitions folder
-    FilterControls m_filters;
-    OutputControls m_output;
-    WaitPanel m_wait;
+    ReportWindowBody m_body;
 };

@@ -8,11 +8,9 @@
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
-#include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
 #include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
-#include "shared/Database.h"
 
 #include <QDir>
 
@@ -29,10 +27,7 @@ Form7::Form7(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form7>())
 {
     m_ui->setupUi(this);
-    m_filters = FilterControls::of(*m_ui);
-    m_output = OutputControls::of(*m_ui);
-    m_wait = WaitPanel::of(*m_ui);
-    WindowHeader::setUp(this, *m_ui);
+    m_body.setUp(this, *m_ui, CalendarTarget, [this] { chooseReport(); });
     WindowPlacement::manage(this);
     wireControls();
     loadLists();
@@ -45,8 +40,8 @@ void Form7::wireControls()
 {
     m_ui->Text6->hide();
     m_ui->Check3->hide();
-    const DateRangeControls& dates = m_filters.dates;
-    dates.wire(this, CalendarTarget);
+    const FilterControls& filters = m_body.filters;
+    const DateRangeControls& dates = filters.dates;
 
     const QStringList times = PresetReportsChoices::dayTimes();
     for (QComboBox* box : {m_ui->Combo5, m_ui->Combo6}) {
@@ -55,9 +50,9 @@ void Form7::wireControls()
     }
 
     m_filterControls[DateFilter] = {dates.label, dates.startDate, dates.endDate, dates.startTick, dates.endTick};
-    m_filterControls[DurationFilter] = {m_filters.durationLabel, m_filters.duration, m_filters.greater, m_filters.less};
-    m_filterControls[ExtensionFilter] = {m_filters.extensionLabel, m_filters.extension};
-    m_filterControls[AccountFilter] = {m_filters.accountLabel, m_filters.account};
+    m_filterControls[DurationFilter] = {filters.durationLabel, filters.duration, filters.greater, filters.less};
+    m_filterControls[ExtensionFilter] = {filters.extensionLabel, filters.extension};
+    m_filterControls[AccountFilter] = {filters.accountLabel, filters.account};
     m_filterControls[SiteFilter] = {m_ui->Label10, m_ui->Combo3};
     m_filterControls[GroupFilter] = {m_ui->Label11, m_ui->Combo4};
     m_filterControls[TimeFilter] = {m_ui->Label12, m_ui->Combo5, m_ui->Combo6};
@@ -68,12 +63,7 @@ void Form7::wireControls()
     dates.startCalendar->setEnabled(false);
     dates.endCalendar->setEnabled(false);
 
-    m_output.wire(this);
     m_ui->Command1->setEnabled(false);
-    connectCloseButton(m_ui->Command4, this);
-    m_wait.prepare();
-
-    onReportChosen(m_ui->List2, this, [this] { chooseReport(); });
     connect(m_ui->Command1, &QPushButton::clicked, this, &Form7::runReport);
 }
 
@@ -89,7 +79,7 @@ void Form7::loadLists()
     m_ui->Combo3->setCurrentIndex(0);
     m_ui->Combo4->setCurrentIndex(0);
 
-    m_output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
+    m_body.output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
     if (!lists.error.isEmpty())
         MessageBox::show(PresetReportsChoices::ListsFailedMessage + lists.error, ReportsTitle,
                          MessageBox::Icon::Exclamation);
@@ -119,23 +109,17 @@ void Form7::chooseReport()
     }
     // The calendar buttons stay enabled once a dated report enabled them.
     if (filters.date) {
-        m_filters.dates.startCalendar->setEnabled(true);
-        m_filters.dates.endCalendar->setEnabled(true);
+        m_body.filters.dates.startCalendar->setEnabled(true);
+        m_body.filters.dates.endCalendar->setEnabled(true);
     }
 }
 
 ReportOutput Form7::chosenOutput() const
 {
     // Without right 37 every report goes to the screen, whatever the frame held.
-    if (!m_session.AccessRights.HasRight(OutputRight) || m_output.toScreen->isChecked())
+    if (!m_session.AccessRights.HasRight(OutputRight) || m_body.output.toScreen->isChecked())
         return ReportOutput::Screen;
-    return m_output.toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
-}
-
-void Form7::refuse(const QString& message)
-{
-    m_wait.hide();
-    MessageBox::show(message, ReportsTitle, MessageBox::Icon::Exclamation);
+    return m_body.output.toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
 }
 
 void Form7::runReport()
@@ -143,18 +127,19 @@ void Form7::runReport()
     if (Job::isRunning(this) || m_ui->Text6->text().isEmpty())
         return;
     const ReportOutput output = chosenOutput();
+    const OutputControls& choices = m_body.output;
     if (const auto missing =
-            ReportHandOff::missingChoice(output, m_output.printers->currentText(), m_output.programs->currentText()))
-        return refuse(*missing);
+            ReportHandOff::missingChoice(output, choices.printers->currentText(), choices.programs->currentText()))
+        return m_body.refuse(*missing);
 
     FilterBoxes boxes;
-    boxes.extension = m_filters.extension->text();
-    boxes.account = m_filters.account->text();
+    boxes.extension = m_body.filters.extension->text();
+    boxes.account = m_body.filters.account->text();
     boxes.site = m_ui->Combo3->currentText();
     boxes.group = m_ui->Combo4->currentText();
     // The date window comes from the date boxes alone; their check boxes only follow the typing.
-    boxes.startDate = m_filters.dates.startDate->text();
-    boxes.endDate = m_filters.dates.endDate->text();
+    boxes.startDate = m_body.filters.dates.startDate->text();
+    boxes.endDate = m_body.filters.dates.endDate->text();
     boxes.timeFrom = m_ui->Combo5->currentText();
     boxes.timeTo = m_ui->Combo6->currentText();
     const PresetReportRequest request = PresetReportRequest::take(m_ui->Text6->text(), boxes, output, m_session);
@@ -165,16 +150,8 @@ void Form7::runReport()
         return;
     }
 
-    m_wait.start();
-    Job* job = Job::start(this, programDatabaseSettings(), PresetReportRun::work(request), {m_wait.frame});
-    connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
-        m_wait.progress(done, total, text);
-    });
-    connect(job, &Job::finished, this, [this](const JobResult& result) {
-        if (!result.ok)
-            return refuse(QStringLiteral("The report could not be run: ") + result.error);
-        finishRun(result.value.value<PresetReportResult>());
-    });
+    m_body.run(PresetReportRun::work(request),
+               [this](const QVariant& result) { finishRun(result.value<PresetReportResult>()); });
 }
 
 void Form7::finishRun(const PresetReportResult& result)
@@ -193,19 +170,19 @@ void Form7::finishRun(const PresetReportResult& result)
         return;
     }
     case Outcome::NoDefinition:
-        return refuse(QStringLiteral("The report definition could not be found: ")
+        return m_body.refuse(QStringLiteral("The report definition could not be found: ")
                       + QDir(PresetDefinition::standardFolder())
                             .filePath(QStringLiteral("STD_") + m_ui->Text6->text() + QStringLiteral(".ovt")));
     case Outcome::QueryFailed:
     case Outcome::FileFailed:
-        return refuse(QStringLiteral("The report could not be run: ") + result.error);
+        return m_body.refuse(ReportWindowBody::NotRunMessage + result.error);
     case Outcome::Done:
         break;
     }
-    m_wait.transferring->show();
+    m_body.wait.transferring->show();
     QString error;
     const FinishedReport report{result.file, result.runFolder, result.layout()};
-    if (!ReportHandOff::handOver(this, m_session, chosenOutput(), report, m_output.printers->currentText(),
-                                 m_output.programs->currentText(), &error))
-        refuse(error);
+    if (!ReportHandOff::handOver(this, m_session, chosenOutput(), report, m_body.output.printers->currentText(),
+                                 m_body.output.programs->currentText(), &error))
+        m_body.refuse(error);
 }

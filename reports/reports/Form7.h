@@ -30,13 +30,10 @@ private:
     void chooseReport();
     void runReport();
     void finishRun(const PresetReportResult& result);
-    void refuse(const QString& message);
     ReportOutput chosenOutput() const;
 
     Session& m_session;
     std::unique_ptr<Ui::Form7> m_ui;
-    FilterControls m_filters;
-    OutputControls m_output;
-    WaitPanel m_wait;
+    ReportWindowBody m_body;
     QList<QWidget*> m_filterControls[7];
 };

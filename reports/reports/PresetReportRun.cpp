@@ -1,7 +1,5 @@
 #include "reports/reports/PresetReportRun.h"
 
-#include "platform/Ansi.h"
-#include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/CallRows.h"
@@ -10,10 +8,10 @@
 #include "reports/reports/PresetRows.h"
 #include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportRunSteps.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/reports/RunCosts.h"
 #include "reports/costing/LookupService.h"
-#include "shared/AccessLog.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
@@ -117,13 +115,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, error);
     }
 
-    const QDateTime now = Clock::now();
-    ReportPage page;
-    page.reportName = request.reportName;
-    page.date = Ansi::shortDate(now.date());
-    page.time = Ansi::timeText(now.time()).left(5);
-    page.version = ReportsVersion;
-    page.logoPath = subFolder(request.docsLocation, QStringLiteral("Logo.jpg"));
+    ReportPage page = ReportRunSteps::page(request.reportName, request.docsLocation);
     page.picturePath = subFolder(request.programFolder, QStringLiteral("Reports/Orvane.jpg"));
     page.site = site;
 
@@ -248,18 +240,15 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     snapshot.end();
 
-    result.rowsEnd = file.position();
     result.totalPence = total;
     result.totalText = LookupService::FormatPence(total);
-    file.writeLines(writer->footer(result.rows, flags.Cost ? std::optional<QString>(result.totalText) : std::nullopt));
-    if (!file.close())
-        return failed(result, Outcome::FileFailed, file.error());
-
-    const AccessLogStatement audit =
-        accessLogStatement(dialect.dbType(), request.user, AccessLogEvent::ReportRun + request.reportName);
-    PreparedStatement insert(connection);
-    if (!insert.run(audit.sql, audit.binds))
-        result.auditError = insert.lastError();
+    const ReportRunSteps::Ending ending =
+        ReportRunSteps::finish(file, *writer, result.rows, flags.Cost ? std::optional(result.totalText) : std::nullopt,
+                               connection, dialect.dbType(), request.user, request.reportName);
+    result.rowsEnd = ending.rowsEnd;
+    if (!ending.fileError.isEmpty())
+        return failed(result, Outcome::FileFailed, ending.fileError);
+    result.auditError = ending.auditError;
     return result;
 }
 

@@ -1,7 +1,11 @@
 #include "reports/reports/ReportWindowParts.h"
 
+#include "platform/MessageBox.h"
+#include "reports/common/Navigation.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/reports/ExternalPrograms.h"
 #include "reports/reports/PresetReportsChoices.h"
+#include "shared/Database.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -142,4 +146,36 @@ void WaitPanel::progress(qint64 done, qint64 total, const QString& text) const
 void WaitPanel::hide() const
 {
     frame->hide();
+}
+
+void ReportWindowBody::wire(QListWidget* reports, QPushButton* close, int& calendarTarget,
+                            const std::function<void()>& choose) const
+{
+    filters.dates.wire(window, calendarTarget);
+    output.wire(window);
+    connectCloseButton(close, window);
+    wait.prepare();
+    onReportChosen(reports, window, choose);
+}
+
+void ReportWindowBody::refuse(const QString& message) const
+{
+    wait.hide();
+    MessageBox::show(message, ReportsTitle, MessageBox::Icon::Exclamation);
+}
+
+void ReportWindowBody::run(Job::Work work, const std::function<void(const QVariant&)>& done) const
+{
+    wait.start();
+    Job* job = Job::start(window, programDatabaseSettings(), std::move(work), {wait.frame});
+    const WaitPanel panel = wait;
+    QObject::connect(job, &Job::progressed, window, [panel](qint64 finished, qint64 total, const QString& text) {
+        panel.progress(finished, total, text);
+    });
+    const ReportWindowBody body = *this;
+    QObject::connect(job, &Job::finished, window, [body, done](const JobResult& result) {
+        if (!result.ok)
+            return body.refuse(NotRunMessage + result.error);
+        done(result.value);
+    });
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "reports/common/Job.h"
+#include "reports/common/WindowHeader.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -167,4 +170,42 @@ struct WaitPanel {
     void start() const;
     void progress(qint64 done, qint64 total, const QString& text) const;
     void hide() const;
+};
+
+// The body the preset and the custom report windows share: their filter,
+// output and wait controls, the frame and head, the wiring both windows
+// give them, and a report run as a job with the wait panel over the window.
+// Each window keeps its own layout and names; a window holds one body.
+struct ReportWindowBody {
+    QWidget* window = nullptr;
+    FilterControls filters;
+    OutputControls output;
+    WaitPanel wait;
+
+    // The controls taken from ui (its report list List2 and Cancel
+    // Command4), the frame and head set up, the date range wired to the
+    // window's calendarTarget, the output frame and the wait panel prepared,
+    // Cancel closing the window and a chosen report running choose.
+    template <class Ui>
+    void setUp(QWidget* reportWindow, Ui& ui, int& calendarTarget, const std::function<void()>& choose)
+    {
+        window = reportWindow;
+        filters = FilterControls::of(ui);
+        output = OutputControls::of(ui);
+        wait = WaitPanel::of(ui);
+        WindowHeader::setUp(window, ui);
+        wire(ui.List2, ui.Command4, calendarTarget, choose);
+    }
+
+    // The wait panel hidden and message shown in an exclamation box.
+    void refuse(const QString& message) const;
+    // work started as a job on the program's database with the wait panel
+    // shown and following its progress; done gets the job's value. A job
+    // that could not run is refused with NotRunMessage and its reason.
+    void run(Job::Work work, const std::function<void(const QVariant&)>& done) const;
+
+    static inline const QString NotRunMessage = QStringLiteral("The report could not be run: ");
+
+private:
+    void wire(QListWidget* reports, QPushButton* close, int& calendarTarget, const std::function<void()>& choose) const;
 };
