@@ -5,6 +5,7 @@
 // the server's client (mariadb / psql). tblphonedata is emptied before and
 // after the run.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/BenchServers.h"
 #include "bench/CallCopy.h"
 #include "bench/PeakMemory.h"
@@ -47,13 +48,9 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
     const char* server = maria ? "MariaDB" : "PostgreSQL";
     const char* dumpTool = maria ? "mariadb-dump" : "pg_dump";
     const char* reloadTool = maria ? "mariadb" : "psql";
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     const QString columns = callColumns(dbType);
     const QString copyFile = work.filePath("calls.copy");
     const QString backupFile = work.filePath("calls.ovb");
@@ -154,12 +151,6 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
 
 BENCHMARK(BM_BackupAndRestoreAgainstDumpTools)
     ->ArgNames({"DBType", "Calls"})
-    ->Args({1, 100000})
-    ->Args({1, 1000000})
-    ->Args({3, 100000})
-    ->Args({3, 1000000})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Apply(onBothServersAtBothSizes);
 
 } // namespace

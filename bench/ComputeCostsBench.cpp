@@ -6,6 +6,7 @@
 // tblcostcount's columns. Prints both, their ratio (baseline / job) and the
 // share of the job spent in memory (lookups, costs and texts).
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/BulkLoad.h"
 #include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
@@ -94,13 +95,9 @@ void BM_ComputeCostsAgainstBareReadAndCopy(benchmark::State& state)
     BenchRegistry registry;
     QTemporaryDir work;
     const QString dbType = QStringLiteral("3");
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     Recordset sql(DbConnection);
     // The tariff found is put back at the end.
     QList<QStringList> savedTariff;

@@ -2,6 +2,7 @@
 // server, all 13 columns ticked, as HTML, against the server's own client
 // exporting the same calls to CSV; and the run's peak memory.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
 #include "reports/reports/CustomReportRun.h"
@@ -24,13 +25,9 @@ void BM_CustomReport(benchmark::State& state)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString dbType = QString::number(state.range(0));
     const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     const bool addedSite = PresetCalls::addSiteIfNone();
     CustomReportRequest request;
     request.reportName = "Custom Bench";

@@ -4,6 +4,7 @@
 // computed, and CSV with the stored costs. Against the server's own client
 // exporting the report's rows to CSV; and the run's peak memory.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
 #include "reports/reports/PresetQuery.h"
@@ -30,13 +31,9 @@ void BM_PresetReport(benchmark::State& state)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString dbType = QString::number(state.range(0));
     const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     const bool addedSite = addSiteIfNone();
     const QList<int> sizes = benchSizes();
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // tblphonedata by the server's own client: psql's \copy on PostgreSQL, LOAD
 // DATA LOCAL INFILE on MariaDB; with the processor's peak memory.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/BulkLoad.h"
 #include "bench/PeakMemory.h"
 #include "loaders/CallRecord.h"
@@ -114,13 +115,9 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
     const QString dbType = QString::number(state.range(0));
     const char* server = dbType == "1" ? "MariaDB" : "PostgreSQL";
     const char* baseline = dbType == "1" ? "LOAD DATA LOCAL INFILE" : "COPY";
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     const std::optional<SqlDialect> dialect = SqlDialect::forType(dbType);
     clean(DbConnection);
     const QString rawFile = work.filePath("raw.copy");
@@ -203,12 +200,6 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
 
 BENCHMARK(BM_ProcessorAgainstBulkLoad)
     ->ArgNames({"DBType", "RawRows"})
-    ->Args({1, 100000})
-    ->Args({1, 1000000})
-    ->Args({3, 100000})
-    ->Args({3, 1000000})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Apply(onBothServersAtBothSizes);
 
 } // namespace

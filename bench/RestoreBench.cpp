@@ -5,6 +5,7 @@
 // restore's peak memory (bounds: at 1M no more than 1.5x its figure at 100k,
 // and under 150 MB). tblphonedata is emptied before and after the run.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/BenchServers.h"
 #include "bench/CallCopy.h"
 #include "bench/PeakMemory.h"
@@ -49,13 +50,9 @@ void BM_RestoreAgainstReload(benchmark::State& state)
     const bool maria = dbType == "1";
     const char* server = maria ? "MariaDB" : "PostgreSQL";
     const char* reloadTool = maria ? "mariadb" : "psql";
-    writeProductValue("DBType", dbType);
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!openBenchDatabase(state, dbType))
         return;
-    }
+    QString error;
     const QString columns = callColumns(dbType);
     const QString copyFile = work.filePath("calls.copy");
     const QString backupFile = work.filePath("calls.ovb");
@@ -120,12 +117,6 @@ void BM_RestoreAgainstReload(benchmark::State& state)
 
 BENCHMARK(BM_RestoreAgainstReload)
     ->ArgNames({"DBType", "calls"})
-    ->Args({1, 100000})
-    ->Args({1, 1000000})
-    ->Args({3, 100000})
-    ->Args({3, 1000000})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->Apply(onBothServersAtBothSizes);
 
 } // namespace
