@@ -1,9 +1,6 @@
 #include "reports/common/Artwork.h"
 
-#include "platform/gui/Controls.h"
-
 #include <QFont>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -153,14 +150,6 @@ void setBackground(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture)
-{
-    auto* label = addControl<QLabel>(parent, name);
-    label->setPixmap(picture);
-    label->setFixedSize(picture.size() / picture.devicePixelRatio());
-    return label;
 }
 
 } // namespace Artwork
