@@ -30,7 +30,6 @@ QPixmap stepMarker(const QColor& colour, int size);
 
 // Shared looks.
 void setTextColour(QWidget* widget, const QColor& colour);
-QColor textColour(const QWidget* widget);
 void setBackground(QWidget* widget, const QColor& colour);
 
 } // namespace Artwork
