@@ -4,6 +4,7 @@
 
 #include "monitor/Form2.h"
 #include "monitor/MonitorProgram.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/RawLineFeed.h"
 #include "monitor/WorkArea.h"
 #include "platform/MessageBox.h"
@@ -36,11 +37,7 @@ Form1::Form1()
     , m_feed(std::make_unique<RawLineFeed>(viewSettings(), QStringLiteral("MonitorRealtimeView")))
 {
     m_ui->setupUi(this);
-    setFixedSize(size());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MonitorWindow::setUpFixedWhite(this);
 
     // The status line a little smaller than the desktop's font.
     QFont small = m_ui->StatusLine->font();

@@ -4,6 +4,7 @@
 
 #include "monitor/CallStatistics.h"
 #include "monitor/MonitorArtwork.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/WorkArea.h"
 #include "shared/Database.h"
 
@@ -71,10 +72,7 @@ Form2::Form2()
     , m_cadence(new QTimer(this))
 {
     m_ui->setupUi(this);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MonitorWindow::paintWhite(this);
 
     for (const Tile& tile : Tiles) {
         QLabel* picture = (*m_ui).*tile.picture;

@@ -3,6 +3,7 @@
 #include "ui_TrayFallbackWindow.h"
 
 #include "monitor/MonitorArtwork.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/WorkArea.h"
 #include "monitor/frmTaskSample.h"
 
@@ -17,10 +18,7 @@ TrayFallbackWindow::TrayFallbackWindow(frmTaskSample* icon)
 {
     m_ui->setupUi(this);
     setWindowIcon(MonitorArtwork::trayIcon(MonitorArtwork::IdlePicture));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MonitorWindow::paintWhite(this);
     m_ui->TrayToolTip->setText(frmTaskSample::ToolTip);
     setFixedSize(size());
 

@@ -3,6 +3,7 @@
 #include "ui_exitme.h"
 
 #include "monitor/MonitorProgram.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/RegistryProcedures.h"
 #include "platform/gui/Forms.h"
 
@@ -18,11 +19,7 @@ exitme::exitme()
     , m_ui(std::make_unique<Ui::exitme>())
 {
     m_ui->setupUi(this);
-    setFixedSize(size());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MonitorWindow::setUpFixedWhite(this);
 
     // The question in one line inside the dialog: a smaller font where the
     // desktop's would be cut.

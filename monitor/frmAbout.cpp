@@ -3,6 +3,7 @@
 #include "ui_frmAbout.h"
 
 #include "monitor/MonitorArtwork.h"
+#include "monitor/MonitorWindow.h"
 #include "monitor/SystemInfo.h"
 #include "platform/gui/CaptionFit.h"
 #include "platform/gui/Forms.h"
@@ -20,11 +21,7 @@ frmAbout::frmAbout()
     , m_ui(std::make_unique<Ui::frmAbout>())
 {
     m_ui->setupUi(this);
-    setFixedSize(size());
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MonitorWindow::setUpFixedWhite(this);
 
     m_ui->Image1->setPixmap(MonitorArtwork::banner(m_ui->Image1->width(), m_ui->Image1->height()));
     m_ui->Image2->setPixmap(MonitorArtwork::trayPicture(MonitorArtwork::LivePicture, m_ui->Image2->height()));

@@ -742,6 +742,19 @@ qint32 modify(Hive hive, const std::function<qint32(HiveData&)>& change)
     return replaceFile(path, after);
 }
 
+// A .reg file read and parsed; an error when it is missing or unreadable or
+// does not start with an export header.
+qint32 parseFile(const QString& regFile, ParsedFile* parsed)
+{
+    QFile file(regFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? Error::AccessDenied : Error::FileNotFound;
+    *parsed = parse(file.readAll());
+    if (parsed->header != kHeader && parsed->header != kOldHeader)
+        return Error::InvalidData;
+    return Error::Success;
+}
+
 } // namespace
 
 // ---- public interface -----------------------------------------------------
@@ -884,12 +897,9 @@ std::optional<QString> readString(Hive hive, const QString& path, const QString&
 
 qint32 importFile(const QString& regFile)
 {
-    QFile file(regFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Error::AccessDenied : Error::FileNotFound;
-    const ParsedFile parsed = parse(file.readAll());
-    if (parsed.header != kHeader && parsed.header != kOldHeader)
-        return Error::InvalidData;
+    ParsedFile parsed;
+    if (const qint32 status = parseFile(regFile, &parsed); status != Error::Success)
+        return status;
     qint32 result = Error::Success;
     for (const HiveInfo& h : kHives) {
         QList<ParsedSection> mine;
@@ -920,12 +930,9 @@ qint32 importFile(const QString& regFile)
 
 qint32 readFile(const QString& regFile, QList<FileKey>* keys)
 {
-    QFile file(regFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Error::AccessDenied : Error::FileNotFound;
-    const ParsedFile parsed = parse(file.readAll());
-    if (parsed.header != kHeader && parsed.header != kOldHeader)
-        return Error::InvalidData;
+    ParsedFile parsed;
+    if (const qint32 status = parseFile(regFile, &parsed); status != Error::Success)
+        return status;
     if (keys) {
         keys->clear();
         for (const ParsedSection& s : parsed.sections) {

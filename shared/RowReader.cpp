@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringDecoder>
@@ -28,6 +29,8 @@ constexpr qint64 PageBytes = 32 * 1024 * 1024;
 constexpr int DefaultMostRows = 5000;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
+
+const QString NotOpen = QStringLiteral("The database connection is not open.");
 
 bool isText(SQLSMALLINT type)
 {
@@ -112,23 +115,45 @@ SQLRETURN bindParameter(SQLHSTMT statement, SQLUSMALLINT index, const QVariant& 
                             std::max<SQLULEN>(p.text.size(), 1), 0, p.text.data(), p.indicator, &p.indicator);
 }
 
-// One statement handle on the connection, freed with it.
+// The ODBC handle of a Qt connection's driver; none when it is not open.
+SQLHDBC driverHandle(const QSqlDriver* driver)
+{
+    if (!driver || !driver->isOpen())
+        return SQL_NULL_HDBC;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(SQLHANDLE))
+        return SQL_NULL_HDBC;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+// One statement handle on a Qt connection's ODBC handle. Closing the
+// connection frees its statements with it, so the handle is used and freed
+// only while the connection it was made on is open; after that it is
+// forgotten.
 struct Statement {
     SQLHSTMT handle = SQL_NULL_HSTMT;
     bool wide = true;
     std::vector<Parameter> parameters;
+    QPointer<QSqlDriver> driver;
+    SQLHDBC connection = SQL_NULL_HDBC;
 
     ~Statement() { reset(); }
+    bool onOpenConnection() const
+    {
+        return handle != SQL_NULL_HSTMT && connection != SQL_NULL_HDBC && driverHandle(driver) == connection;
+    }
     void reset()
     {
-        if (handle != SQL_NULL_HSTMT)
+        if (onOpenConnection())
             SQLFreeHandle(SQL_HANDLE_STMT, handle);
         handle = SQL_NULL_HSTMT;
     }
-    bool allocate(SQLHDBC connection)
+    bool allocate(QSqlDriver* on, SQLHDBC dbc)
     {
         reset();
-        return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle));
+        driver = on;
+        connection = dbc;
+        return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle));
     }
     QString error() const { return diagnostic(SQL_HANDLE_STMT, handle); }
     // Binds values in order and runs sql.
@@ -150,17 +175,16 @@ struct Statement {
 // wide (UTF-16) or as UTF-8 bytes: bytes from a driver without wide
 // characters (PostgreSQL's ANSI driver), and from MariaDB's, which hands
 // over UTF-8 as stored but converts each wide value through iconv.
-SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& dialect, bool* wide)
+SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& dialect, bool* wide,
+                         QSqlDriver** driverOut)
 {
     const QSqlDatabase db = QSqlDatabase::database(name, false);
-    const QSqlDriver* driver = db.driver();
+    QSqlDriver* driver = db.driver();
     if (!db.isOpen() || !driver || qstrcmp(driver->metaObject()->className(), "QODBCDriver") != 0)
         return SQL_NULL_HDBC;
     *wide = driver->hasFeature(QSqlDriver::Unicode) && dialect && dialect->server() != SqlDialect::Server::MySql;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(SQLHANDLE))
-        return SQL_NULL_HDBC;
-    return *static_cast<const SQLHANDLE*>(handle.constData());
+    *driverOut = driver;
+    return driverHandle(driver);
 }
 
 } // namespace
@@ -399,7 +423,7 @@ struct RowReader::Page {
     {
         Statement single;
         single.wide = wide;
-        if (!single.allocate(connection)) {
+        if (!single.allocate(statement.driver, connection)) {
             *error = diagnostic(SQL_HANDLE_DBC, connection);
             return false;
         }
@@ -475,12 +499,13 @@ bool RowReader::open(const PagedSelect& select)
     p.lastPage = false;
     p.lastKeys.clear();
     p.dialect = Database::dialect(m_connection);
-    p.connection = connectionHandle(m_connection, p.dialect, &p.wide);
+    QSqlDriver* driver = nullptr;
+    p.connection = connectionHandle(m_connection, p.dialect, &p.wide, &driver);
     if (p.connection == SQL_NULL_HDBC || !p.dialect)
-        return fail(QStringLiteral("The database connection is not open."));
+        return fail(NotOpen);
     if (select.columns.isEmpty())
         return fail(QStringLiteral("A read needs its columns."));
-    if (!p.statement.allocate(p.connection))
+    if (!p.statement.allocate(driver, p.connection))
         return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
     p.statement.wide = p.wide;
     SQLSetStmtAttr(p.statement.handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
@@ -490,6 +515,8 @@ bool RowReader::open(const PagedSelect& select)
 bool RowReader::readPage()
 {
     Page& p = *m_page;
+    if (!p.statement.onOpenConnection())
+        return fail(NotOpen);
     const bool first = p.columns.empty();
     p.fetched = 0;
     p.current = -1;

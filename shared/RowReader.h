@@ -46,7 +46,8 @@ public:
     // is not open or the server refuses the select.
     bool open(const PagedSelect& select);
     // Makes the next row current; false after the last row or on a failure
-    // (failed() tells which).
+    // (failed() tells which). A connection closed while the reader is open
+    // takes the reader's statement with it: the read fails at its next page.
     bool next();
     void close();
 

@@ -9,6 +9,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
+#include "shared/Transaction.h"
 #include "zip/ZipCheck.h"
 #include "zip/modVBZip.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -297,11 +297,9 @@ void ArchiveCalls::toDatabase(RowReader& rows, qint64 total, const Progress& pro
 // two counts must agree, or nothing of it stays.
 bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
 {
-    QSqlDatabase db = Database::connection(m_connection);
-    if (!db.transaction()) {
-        *error = Database::errorText(db);
+    Transaction move(m_connection);
+    if (!move.begin(error))
         return false;
-    }
     QStringList columns;
     for (const QString& name : archiveColumns())
         columns.append(column(name));
@@ -314,22 +312,15 @@ bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
         && remove.run(QStringLiteral("DELETE FROM tblphonedata") + where, values(ids));
     if (!done) {
         *error = copy.lastError().isEmpty() ? remove.lastError() : copy.lastError();
-        db.rollback();
         return false;
     }
     if (copy.rowsAffected() != remove.rowsAffected()) {
         *error = QStringLiteral("%1 calls were copied but %2 deleted; none of them was moved.")
                      .arg(copy.rowsAffected())
                      .arg(remove.rowsAffected());
-        db.rollback();
         return false;
     }
-    if (!db.commit()) {
-        *error = Database::errorText(db);
-        db.rollback();
-        return false;
-    }
-    return true;
+    return move.commit(error);
 }
 
 void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
@@ -472,11 +463,9 @@ bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
 {
     if (ids.isEmpty())
         return true;
-    QSqlDatabase db = Database::connection(m_connection);
-    if (!db.transaction()) {
-        *error = Database::errorText(db);
+    Transaction deletion(m_connection);
+    if (!deletion.begin(error))
         return false;
-    }
     for (qsizetype from = 0; from < ids.size(); from += BatchSize) {
         const QList<qint64> part = ids.mid(from, BatchSize);
         PreparedStatement remove(m_connection);
@@ -484,14 +473,8 @@ bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
                             .arg(column(QStringLiteral("ID")), placeholders(part.size())),
                         values(part))) {
             *error = remove.lastError();
-            db.rollback();
             return false;
         }
     }
-    if (!db.commit()) {
-        *error = Database::errorText(db);
-        db.rollback();
-        return false;
-    }
-    return true;
+    return deletion.commit(error);
 }

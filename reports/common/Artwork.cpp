@@ -1,9 +1,6 @@
 #include "reports/common/Artwork.h"
 
-#include "platform/gui/Controls.h"
-
 #include <QFont>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,25 +139,12 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QColor textColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
-
 void setBackground(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture)
-{
-    auto* label = addControl<QLabel>(parent, name);
-    label->setPixmap(picture);
-    label->setFixedSize(picture.size() / picture.devicePixelRatio());
-    return label;
 }
 
 } // namespace Artwork

@@ -6,7 +6,6 @@
 #include <QSize>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 // The reports tool's pictures, drawn at run time so the program carries no
@@ -31,9 +30,6 @@ QPixmap stepMarker(const QColor& colour, int size);
 
 // Shared looks.
 void setTextColour(QWidget* widget, const QColor& colour);
-QColor textColour(const QWidget* widget);
 void setBackground(QWidget* widget, const QColor& colour);
-// A label holding a picture, named, at a place.
-QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture);
 
 } // namespace Artwork

@@ -19,24 +19,16 @@ namespace WindowHeader {
 // centred when first shown and back where it was left when shown again.
 void setUpWindow(QWidget* window, const QString& caption, const QSize& client, bool controlBox = true);
 
-inline constexpr int RuleY = 56;   // the rule's top, in pixels
-
-// The head made in code, for a window that places its controls in code.
-QLabel* addBanner(QWidget* window);                  // Image1 at (0, 0), 204 x 54
-QLabel* addProductPicture(QWidget* window, int x);   // Image2 at (x, 0), 53 x 46
-QFrame* addRule(QWidget* window, const char* name = "Line1", int y = RuleY);
-QLabel* addTitle(QWidget* window);                   // Label1 "Reports Tool", top right
-
-// The same head for a window laid out in a .ui file: its banner and product
-// picture labels get their pictures (a window without the product picture
-// passes no image2), its rule the navy colour.
+// The head's looks, for the parts a window's .ui file places: the banner and
+// product picture labels get their pictures (a window without the product
+// picture passes no image2), the rule the navy colour.
 void paintHeader(QLabel* image1, QLabel* image2, QFrame* line1);
-// The title of a window laid out in a .ui file: its size and navy colour.
+// The title: its size and navy colour.
 void paintTitle(QLabel* label1);
-// A further rule of a window laid out in a .ui file: the navy colour.
+// A further rule: the navy colour.
 void paintRule(QFrame* line);
 
-// The whole frame and head of a window laid out in a .ui file, from the parts
+// The whole frame and head of a window laid out in its .ui file, from the parts
 // its layout has: the banner Image1 and rule Line1, and where present the
 // product picture Image2, the title Label1 and a second rule Line2. The
 // caption and the client size are the .ui file's.

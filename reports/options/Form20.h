@@ -4,14 +4,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QPushButton;
-class QTreeWidget;
+namespace Ui {
+class Form20;
+}
 struct Session;
 
 // The access-log window: lists tbllogging, appends it to AccessLog.txt and
 // clears it. Only the Administrator may open it; closing it brings back the
-// options window.
+// options window. Its controls are laid out in Form20.ui.
 class Form20 : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
         QStringLiteral("Only the Administrator can open the access log.");
 
     explicit Form20(Session& session, QWidget* parent = nullptr);
+    ~Form20() override;
 
     // What the options window's "Access Logging" button does: for the
     // Administrator hides the options window and shows this one; for anyone
@@ -37,7 +40,5 @@ private:
 
     Session& m_session;
     bool m_permitted;
-    QTreeWidget* m_listView1;
-    QPushButton* m_command2;
-    QPushButton* m_command3;
+    std::unique_ptr<Ui::Form20> m_ui;
 };

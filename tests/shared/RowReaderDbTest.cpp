@@ -6,6 +6,9 @@
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlDatabase>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +219,38 @@ TEST_P(RowReaderDb, FailuresSayWhy)
     ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
     EXPECT_FALSE(empty.next());
     EXPECT_FALSE(empty.failed());
+}
+
+// Closing a connection frees its statements with it (as when a run's
+// database goes away and the connection is closed): the reader's next page
+// says so, and the reader goes without touching the freed statement.
+TEST_P(RowReaderDb, AConnectionClosedUnderAnOpenReaderEndsTheRead)
+{
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
+    for (const QString& data : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        ASSERT_TRUE(insert.execute({data, Site})) << insert.lastError().toStdString();
+
+    for (const bool paged : {true, false}) {
+        SCOPED_TRACE(paged ? "a read in pages by key" : "a read without keys");
+        auto reader = std::make_unique<RowReader>(DbConnection);
+        reader->setMostRowsPerPage(1);
+        ASSERT_TRUE(reader->open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, paged ? QStringList{"ID"} : QStringList{}}))
+            << reader->lastError().toStdString();
+        ASSERT_TRUE(reader->next());
+        QSqlDatabase::database(DbConnection, false).close();
+        EXPECT_FALSE(reader->next());
+        EXPECT_EQ(reader->lastError(), "The database connection is not open.");
+        reader.reset();
+
+        ASSERT_TRUE(QSqlDatabase::database(DbConnection, false).open());
+        RowReader again(DbConnection);
+        ASSERT_TRUE(again.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}})) << again.lastError().toStdString();
+        QStringList read;
+        while (again.next())
+            read.append(again.string(0));
+        EXPECT_EQ(read, QStringList({"a", "b", "c"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RowReaderDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
