@@ -3,7 +3,7 @@
 #include "ui_Form10.h"
 
 #include "platform/MessageBox.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -214,10 +214,7 @@ void Form10::saveReport()
     m_ui->List2->addItem(name);
     MessageBox::show(SavedMessage, SaveTitle, MessageBox::Icon::Information);
     const QString user = m_session.LoggedInUser;
-    const auto audit = [&](QString* failure) {
-        return WriteAccessLog(user, AccessLogEvent::ReportCreated + name, failure);
-    };
-    if (!onSharedDatabase(audit, &error))
+    if (!writeAccessLogRow(user, AccessLogEvent::ReportCreated + name, &error))
         qWarning() << "The audit row \"Report Created - \" could not be written:" << error;
 }
 
@@ -241,7 +238,7 @@ void Form10::runReport()
     }
 
     m_wait.start();
-    Job* job = Job::start(this, programDatabaseSettings(), CustomReportRun::work(request), {m_wait.frame});
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), CustomReportRun::work(request), {m_wait.frame});
     connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
         m_wait.progress(done, total, text);
     });

@@ -4,7 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -166,7 +166,7 @@ void Form7::runReport()
     }
 
     m_wait.start();
-    Job* job = Job::start(this, programDatabaseSettings(), PresetReportRun::work(request), {m_wait.frame});
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), PresetReportRun::work(request), {m_wait.frame});
     connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
         m_wait.progress(done, total, text);
     });
