@@ -59,6 +59,21 @@ protected:
 
     SqlDialect::Server server() const { return SqlDialect::forType(GetParam())->server(); }
 
+    // The installation may create its database: the shared MariaDB one is
+    // replaced at the prompt, the PostgreSQL one dropped first.
+    void makeRoomForANewDatabase()
+    {
+        if (GetParam() == "1") {
+            MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
+            return;
+        }
+        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
+        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
+        Recordset rs("wizard_check");
+        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
+        Database::closeConnection("wizard_check");
+    }
+
     // Runs the ready page's Next and waits (bounded) for the installation page to go.
     QSet<int> install()
     {
@@ -130,15 +145,7 @@ TEST_P(WizardDb, ADailyLoginThatCannotLogInEndsTheWizard)
 {
     wizardChoices().SQLUser = "orv_nologin";
     wizardChoices().SQLPass = "Daily-Secret-9";
-    if (GetParam() == "1") {
-        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
-    } else {
-        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
-        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
-        Recordset rs("wizard_check");
-        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
-        Database::closeConnection("wizard_check");
-    }
+    ASSERT_NO_FATAL_FAILURE(makeRoomForANewDatabase());
     install();
     EXPECT_EQ(page<Form10>(), nullptr);
     EXPECT_EQ(wizardExitStatus(), 1);
@@ -154,15 +161,7 @@ TEST_P(WizardDb, ADailyLoginThatCannotLogInEndsTheWizard)
 // creation script, and still ends on the finish page.
 TEST_P(WizardDb, TheInstallationPageShowsTheScriptsProgress)
 {
-    if (GetParam() == "1") {
-        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
-    } else {
-        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
-        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
-        Recordset rs("wizard_check");
-        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
-        Database::closeConnection("wizard_check");
-    }
+    ASSERT_NO_FATAL_FAILURE(makeRoomForANewDatabase());
     QString error;
     const std::optional<QStringList> script =
         readScriptFromData(QDir(m_install.root()).filePath("Data.dat"), server(), &error);
