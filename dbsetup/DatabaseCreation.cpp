@@ -11,7 +11,6 @@
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -117,7 +116,6 @@ bool clearTheWay(SqlDialect::Server server, const SetupChoices& choices,
         // An existing database makes this fail, and nothing is changed.
         if (!run(QStringLiteral("CREATE DATABASE orvane;"), QStringLiteral("Creating the database orvane"), error))
             return false;
-        QCoreApplication::processEvents();
         Database::closeConnection(AdminConnection);
         return open(choices, QStringLiteral("orvane"), error);
     }
@@ -138,9 +136,9 @@ bool readyToCreate(QString* error)
 }
 
 bool createInside(SqlDialect::Server server, const QStringList& script, const SetupChoices& choices,
-                  QString* error)
+                  const ScriptProgress& progress, QString* error)
 {
-    if (!RunDatabaseScript(AdminConnection, script, scriptFileName(server), server, error))
+    if (!RunDatabaseScript(AdminConnection, script, scriptFileName(server), server, error, progress))
         return false;
     if (!WriteFirstAccount(AdminConnection, error) || !WriteFirstSite(AdminConnection, choices, error))
         return false;
@@ -181,14 +179,12 @@ CreationResult CreateDatabase(const SetupChoices& choices, const CreationOptions
     if (!script)
         return result;
     if (open(choices, {}, &result.error) && clearTheWay(server, choices, options, &kept, &result.error)
-        && createInside(server, *script, choices, &result.error)) {
+        && createInside(server, *script, choices, options.progress, &result.error)) {
         result.outcome = CreationOutcome::Created;
     } else if (kept) {
         result.outcome = CreationOutcome::KeptExisting;
     }
-    QCoreApplication::processEvents();
     Database::closeConnection(AdminConnection);
-    QCoreApplication::processEvents();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbsetup/DatabaseScript.h"
 #include "dbsetup/SetupChoices.h"
 #include "shared/DatabaseSettings.h"
 #include "shared/SqlDialect.h"
@@ -13,6 +14,7 @@
 struct CreationOptions {
     QString dataFile;              // Data.dat, the archive that holds the three scripts
     bool replaceExisting = false;  // drop an existing product database first, without asking
+    ScriptProgress progress;       // told of each line of the creation script run
 };
 
 enum class CreationOutcome {

@@ -4,7 +4,6 @@
 #include "shared/Recordset.h"
 #include "zip/modVBUnzip.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,7 +68,7 @@ std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialec
 }
 
 bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
-                       SqlDialect::Server server, QString* error)
+                       SqlDialect::Server server, QString* error, const ScriptProgress& progress)
 {
     const bool convert = server != SqlDialect::Server::MySql;
     Recordset statement(connection);
@@ -86,8 +85,8 @@ bool RunDatabaseScript(const QString& connection, const QStringList& lines, cons
                 *error = where + QStringLiteral(" was rejected: ") + statement.lastError();
             return false;
         }
-        QCoreApplication::processEvents();
+        if (progress)
+            progress(i + 1, lines.size());
     }
-    QCoreApplication::processEvents();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The database creation scripts: text files of one complete statement per
@@ -32,10 +33,13 @@ QStringList scriptLines(const QByteArray& text);
 std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialect::Server server,
                                               QString* error);
 
+// How far a long database step is: done of total statements run.
+using ScriptProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Executes a script's lines on an open connection, each line as one
 // statement (through ConvertInsertQuotes for SQL Server and PostgreSQL),
-// letting the program process pending events after every line and once more
-// after the last. Stops at the first line the server rejects; *error then
-// says which line of scriptName and why. What ran before stays.
+// reporting each line run to progress. Stops at the first line the server
+// rejects; *error then says which line of scriptName and why. What ran
+// before stays.
 bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
-                       SqlDialect::Server server, QString* error);
+                       SqlDialect::Server server, QString* error, const ScriptProgress& progress = {});

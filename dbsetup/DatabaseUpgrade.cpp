@@ -8,7 +8,6 @@
 #include "shared/Transaction.h"
 #include "shared/modReg.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -193,7 +192,7 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
 }
 
 // Reads the facts and makes the changes on the open upgrade connection.
-bool runUpgrade(Server server, const QStringList& script, QString* error)
+bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& progress, QString* error)
 {
     const std::optional<UpgradeFacts> facts =
         readUpgradeFacts(UpgradeConnection, server, DatabaseSettings::read().user, error);
@@ -214,7 +213,8 @@ bool runUpgrade(Server server, const QStringList& script, QString* error)
     if (transactional && !upgrade.begin(error))
         return false;
     Recordset statement(UpgradeConnection);
-    for (const QString& sql : statements) {
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QString& sql = statements.at(i);
         if (!statement.execute(sql)) {
             const QString undone = transactional ? QStringLiteral("Nothing was changed.")
                                                  : QStringLiteral("The steps before it stay done; "
@@ -222,6 +222,8 @@ bool runUpgrade(Server server, const QStringList& script, QString* error)
             return fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2\n%3")
                                    .arg(sql, statement.lastError(), undone));
         }
+        if (progress)
+            progress(i + 1, statements.size());
     }
     return !transactional || upgrade.commit(error);
 }
@@ -322,7 +324,7 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
     return facts;
 }
 
-bool UpgradeDatabase(const QString& dataFile, QString* error)
+bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgress& progress)
 {
     QString ignored;
     error = error ? error : &ignored;
@@ -349,10 +351,8 @@ bool UpgradeDatabase(const QString& dataFile, QString* error)
         return fail(error, QStringLiteral("The database could not be opened with the login %1 for the upgrade: %2")
                                .arg(UpgradeLogin, why));
     }
-    QCoreApplication::processEvents();
 
-    const bool ok = runUpgrade(server, *script, error);
-    QCoreApplication::processEvents();
+    const bool ok = runUpgrade(server, *script, progress, error);
     Database::closeConnection(UpgradeConnection);
     return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbsetup/DatabaseScript.h"
 #include "shared/SqlDialect.h"
 
 #include <QString>
@@ -55,5 +56,6 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, SqlDiale
 // with the password DefaultSQLPass, the product database, and the scripts'
 // archive dataFile (Data.dat). Stops at the first failure with *error set:
 // on PostgreSQL and SQL Server nothing is then changed; on MySQL the steps
-// before it stay, and a rerun goes on from there.
-bool UpgradeDatabase(const QString& dataFile, QString* error);
+// before it stay, and a rerun goes on from there. Each change made is
+// reported to progress.
+bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgress& progress = {});

@@ -24,13 +24,29 @@ AccessLogStatement accessLogStatement(const QString& dbType, const QString& user
     return statement;
 }
 
-bool WriteAccessLog(const QString& user, const QString& eventText, QString* error)
+namespace {
+
+bool insertRow(const QString& connection, const QString& dbType, const QString& user, const QString& eventText,
+               QString* error)
 {
-    const AccessLogStatement statement = accessLogStatement(DBType, user, eventText);
-    Recordset rs(DbConnection);
+    const AccessLogStatement statement = accessLogStatement(dbType, user, eventText);
+    Recordset rs(connection);
     if (rs.execute(statement.sql, statement.binds))
         return true;
     if (error)
         *error = rs.lastError();
     return false;
+}
+
+} // namespace
+
+bool WriteAccessLog(const QString& user, const QString& eventText, QString* error)
+{
+    return insertRow(DbConnection, DBType, user, eventText, error);
+}
+
+bool WriteAccessLogOn(const QString& connection, const QString& user, const QString& eventText, QString* error)
+{
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    return insertRow(connection, dialect ? dialect->dbType() : QString(), user, eventText, error);
 }

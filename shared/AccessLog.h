@@ -38,3 +38,7 @@ AccessLogStatement accessLogStatement(const QString& dbType, const QString& user
 // Inserts the audit row on the open shared connection (DbConnection) for
 // DBType. A failure is returned to the caller; the action itself stands.
 bool WriteAccessLog(const QString& user, const QString& eventText, QString* error = nullptr);
+
+// The same on another open connection (a job's own), for its server.
+bool WriteAccessLogOn(const QString& connection, const QString& user, const QString& eventText,
+                      QString* error = nullptr);

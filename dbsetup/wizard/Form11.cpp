@@ -2,18 +2,17 @@
 
 #include "ui_Form11.h"
 
-#include "dbsetup/BackgroundRun.h"
 #include "dbsetup/DatabaseUpgrade.h"
 #include "dbsetup/wizard/Form10.h"
 #include "dbsetup/wizard/Form4.h"
 #include "dbsetup/wizard/WizardState.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Job.h"
 
 #include <QDir>
 #include <QPushButton>
 
-#include <utility>
 
 Form11::Form11(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form11>())
 {
@@ -43,15 +42,14 @@ void Form11::next()
     m_ui->Frame1->raise();
     m_ui->Command1->setEnabled(false);
     const QString dataFile = QDir(installationRoot()).filePath(QStringLiteral("Data.dat"));
-    using Outcome = std::pair<bool, QString>;
-    runInBackground<Outcome>(
+    Job* job = Job::start(
         this,
-        [dataFile] {
+        [dataFile](JobContext&) {
             QString error;
-            const bool ok = UpgradeDatabase(dataFile, &error);
-            return Outcome{ok, error};
+            return UpgradeDatabase(dataFile, &error) ? JobResult::done() : JobResult::failed(error);
         },
-        [this](const Outcome& outcome) { upgradeDone(outcome.first, outcome.second); });
+        {m_ui->Frame1});
+    connect(job, &Job::finished, this, [this](const JobResult& result) { upgradeDone(result.ok, result.error); });
 }
 
 void Form11::upgradeDone(bool ok, const QString& error)

@@ -2,12 +2,12 @@
 
 #include "ui_Form9.h"
 
-#include "dbsetup/BackgroundRun.h"
 #include "dbsetup/wizard/Form10.h"
 #include "dbsetup/wizard/WizardArtwork.h"
 #include "dbsetup/wizard/WizardState.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Job.h"
 
 #include <QDir>
 #include <QLabel>
@@ -68,9 +68,18 @@ void Form9::startInstallation()
     const QString root = installationRoot();
     CreationOptions options;
     options.dataFile = QDir(root).filePath(QStringLiteral("Data.dat"));
-    runInBackground<InstallationResult>(
-        this, [choices, root, options] { return RunInstallation(choices, root, options); },
-        [this](const InstallationResult& result) { installationDone(result); });
+    // The installation runs as a job: the page keeps painting and its lamp
+    // keeps moving, and the creation script's lines fill the progress bar.
+    Job* job = Job::start(this, [choices, root, options](JobContext& context) mutable {
+        options.progress = [&context](qint64 done, qint64 total) { context.progress(done, total); };
+        return JobResult::done(QVariant::fromValue(RunInstallation(choices, root, options)));
+    });
+    connect(job, &Job::progressed, m_ui->ProgressBar1, [this](qint64 done, qint64 total) {
+        m_ui->ProgressBar1->setRange(0, static_cast<int>(total));
+        m_ui->ProgressBar1->setValue(static_cast<int>(done));
+    });
+    connect(job, &Job::finished, this,
+            [this](const JobResult& result) { installationDone(result.value.value<InstallationResult>()); });
 }
 
 void Form9::installationDone(const InstallationResult& result)

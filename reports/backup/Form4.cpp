@@ -7,9 +7,10 @@
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
 #include "reports/common/Artwork.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
@@ -151,11 +152,12 @@ void Form4::hideProgress()
     m_ui->Frame3->hide();
 }
 
-void Form4::writeLogRow(const QString& user, const QString& eventText)
+void Form4::writeLogRow(const QString& user, const QString& eventText, const QString& notLogged,
+                        const QString& title)
 {
-    if (OpenDatabase())
-        WriteAccessLog(user, eventText);
-    CloseDatabase();
+    QString error;
+    if (!writeAccessLogRow(user, eventText, &error))
+        MessageBox::show(notLogged + error, title, MessageBox::Icon::Exclamation);
 }
 
 void Form4::BackupDatabase()
@@ -175,9 +177,9 @@ void Form4::BackupDatabase()
         return;
     }
     showProgress(groups.count());
-    Job* job = Job::start(this, programDatabaseSettings(), [path, groups](JobContext& context) {
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), [path, groups](JobContext& context, const QString& connection) {
         const Backup::Outcome outcome = Backup::writeBackup(
-            path, groups, context.connectionName(),
+            path, groups, connection,
             [&context](const Backup::Table& table, qint64 row, qint64 rowCount, bool done) {
                 if (done)
                     context.progress(rowCount, rowCount, table.name);
@@ -204,7 +206,7 @@ void Form4::BackupDatabase()
             MessageBox::show(lossy, BackupTitle, MessageBox::Icon::Exclamation);
         MessageBox::show(BackupCompleteMessage, BackupCompleteTitle, MessageBox::Icon::Information);
         Forms::Unload(this);
-        writeLogRow(user, AccessLogEvent::BackupCreated + path);
+        writeLogRow(user, AccessLogEvent::BackupCreated + path, BackupNotLoggedMessage, BackupTitle);
     });
 }
 
@@ -225,8 +227,8 @@ void Form4::RestoreDatabase()
                                 ticked(m_ui->Check4, m_session, Right::RestoreSystemOptions)};
     showProgress(100);
     auto summary = std::make_shared<Backup::RestoreSummary>();
-    Job* job = Job::start(this, programDatabaseSettings(), [path, groups, summary](JobContext& context) {
-        *summary = Backup::restore(path, groups, context.connectionName(),
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), [path, groups, summary](JobContext& context, const QString& connection) {
+        *summary = Backup::restore(path, groups, connection,
                                    [&context](qint64 lines) { context.progress(lines, lines + 1); });
         return JobResult::done();
     }, {m_ui->Frame3});
@@ -252,6 +254,6 @@ void Form4::RestoreDatabase()
             MessageBox::show(end.message, RestoreTitle, MessageBox::Icon::Exclamation);
         }
         if (end.logRow)
-            writeLogRow(user, AccessLogEvent::DataRestored + path);
+            writeLogRow(user, AccessLogEvent::DataRestored + path, RestoreNotLoggedMessage, RestoreTitle);
     });
 }

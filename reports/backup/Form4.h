@@ -31,6 +31,8 @@ public:
         "fast restoration of your SMDR data in the future");
     static inline const QString BackupCompleteTitle = QStringLiteral("Backup Complete");
     static inline const QString BackupFailedMessage = QStringLiteral("The backup could not be completed. ");
+    static inline const QString BackupNotLoggedMessage =
+        QStringLiteral("The backup could not be recorded in the access log: ");
     static inline const QString RestorePrompt = QStringLiteral(
         "WARNING!!!\r\nRestoring data into the Orvane database REMOVES old data first. Please ensure you have a "
         "recent backup of your data as well as checking that you have selected the appropriate options for the "
@@ -40,6 +42,8 @@ public:
         "Restore Complete!\r\nPlease check the data has been imported correctly by running a report");
     static inline const QString RestoreCompleteTitle = QStringLiteral("Restore Complete");
     static inline const QString RestoreFailedMessage = QStringLiteral("The restore could not be completed. ");
+    static inline const QString RestoreNotLoggedMessage =
+        QStringLiteral("The restore could not be recorded in the access log: ");
     static inline const QString FileFilter = QStringLiteral("Orvane Backup File (*.ovb)");
     static inline const QString LocationDialogTitle = QStringLiteral("Select A Backup Location");
     static inline const QString FileDialogTitle = QStringLiteral("Select A Backup");
@@ -59,8 +63,10 @@ private:
     void showProgress(int overallMaximum);
     void showBars();
     void hideProgress();
-    // Writes the access-log row on the shared connection.
-    static void writeLogRow(const QString& user, const QString& eventText);
+    // Writes the audit row of a finished backup or restore; a row that
+    // cannot be written is reported under title with notLogged before the reason.
+    static void writeLogRow(const QString& user, const QString& eventText, const QString& notLogged,
+                            const QString& title);
 
     std::unique_ptr<Ui::Form4> m_ui;
     Session& m_session;

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -173,11 +173,11 @@ void Form9::archiveCalls()
     m_ui->Frame2->raise();
     auto outcome = std::make_shared<ArchiveOutcome>();
     const Services::Service collector = collectorService(installationRoot());
-    Job* job = Job::start(
+    Job* job = startDatabaseJob(
         this, programDatabaseSettings(),
-        [chosen, collector, outcome](JobContext& context) {
+        [chosen, collector, outcome](JobContext& context, const QString& connection) {
             ArchiveCalls run(chosen, collector);
-            *outcome = run.run(context.connectionName(), [&context](qint64 row, qint64 total) {
+            *outcome = run.run(connection, [&context](qint64 row, qint64 total) {
                 context.progress(row, total, ArchiveCalls::progressText(row, total));
             });
             return JobResult::done();
@@ -244,11 +244,7 @@ void Form9::resetAfterRun()
 void Form9::writeArchivedRow()
 {
     QString error;
-    if (!onSharedDatabase(
-            [this](QString* failure) {
-                return WriteAccessLog(m_session.LoggedInUser, AccessLogEvent::DataArchived, failure);
-            },
-            &error))
+    if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::DataArchived, &error))
         MessageBox::show(QStringLiteral("The archive could not be recorded in the access log: %1").arg(error),
                          ReportsTitle, MessageBox::Icon::Exclamation);
 }

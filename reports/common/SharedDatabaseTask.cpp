@@ -1,5 +1,6 @@
 #include "reports/common/SharedDatabaseTask.h"
 
+#include "shared/AccessLog.h"
 #include "shared/Database.h"
 
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error)
@@ -10,4 +11,9 @@ bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* 
     if (!done && error)
         *error = failure;
     return done;
+}
+
+bool writeAccessLogRow(const QString& user, const QString& eventText, QString* error)
+{
+    return onSharedDatabase([&](QString* why) { return WriteAccessLog(user, eventText, why); }, error);
 }

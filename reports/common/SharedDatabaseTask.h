@@ -10,6 +10,12 @@
 // the work fails.
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error);
 
+// The windows' one path for an audit row: the row of eventText (an
+// AccessLogEvent text) for user, written on the shared connection as
+// onSharedDatabase opens it. False, with the reason in *error, when the
+// connection cannot be opened or the row is refused.
+bool writeAccessLogRow(const QString& user, const QString& eventText, QString* error);
+
 // The same for work with an outcome of its own: an outcome of failed, or a
 // connection that cannot be opened, leaves the reason in *error.
 //

@@ -132,8 +132,7 @@ void Form17::save()
     }
     MessageBox::show(CallCostingsService::CostingsSaved, ReportsTitle, MessageBox::Icon::Information);
     const QString user = m_session.LoggedInUser;
-    if (!onSharedDatabase([&user](QString* e) { return WriteAccessLog(user, AccessLogEvent::SavedCallCostings, e); },
-                          &error))
+    if (!writeAccessLogRow(user, AccessLogEvent::SavedCallCostings, &error))
         showProblem(error);
 }
 

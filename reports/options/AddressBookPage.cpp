@@ -3,7 +3,7 @@
 #include "ui_AddressBookPage.h"
 
 #include "platform/MessageBox.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
@@ -154,11 +154,11 @@ void AddressBookPage::importNumbers()
         QList<ListRow> book;
     };
     auto imported = std::make_shared<Imported>();
-    Job* job = Job::start(window(), programDatabaseSettings(), [path, imported](JobContext& context) {
+    Job* job = startDatabaseJob(window(), programDatabaseSettings(), [path, imported](JobContext&, const QString& connection) {
         QString error;
-        if (!AddressBook::import(context.connectionName(), path, &imported->plan, &error))
+        if (!AddressBook::import(connection, path, &imported->plan, &error))
             return JobResult::failed(error);
-        if (!AddressBook::readAll(context.connectionName(), &imported->book, &error))
+        if (!AddressBook::readAll(connection, &imported->book, &error))
             return JobResult::failed(QStringLiteral("The numbers were imported, but ") + error);
         return JobResult::done();
     });

@@ -4,7 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/TypingLimit.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/ProgramValues.h"
@@ -92,11 +92,11 @@ void ExtensionsPage::getFromData()
         emit lockRequested(false);
         return;
     }
-    Job* job = Job::start(window(), programDatabaseSettings(), [](JobContext& context) {
+    Job* job = startDatabaseJob(window(), programDatabaseSettings(), [](JobContext& context, const QString& connection) {
         QStringList numbers;
         QString error;
         const bool read = ExtensionDirectory::scan(
-            context.connectionName(), [&context](qint64 done) { context.progress(done, 0); }, &numbers, &error);
+            connection, [&context](qint64 done) { context.progress(done, 0); }, &numbers, &error);
         return read ? JobResult::done(numbers) : JobResult::failed(error);
     }, {m_ui->Frame3});
     connect(job, &Job::progressed, m_ui->Label7, [this](qint64 done) {

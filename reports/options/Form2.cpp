@@ -4,7 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
@@ -235,8 +235,8 @@ void Form2::computeCosts()
     frame28->show();
     frame28->raise();
     const QString billing = readProductValue(QStringLiteral("Billing"));
-    Job* job = Job::start(this, programDatabaseSettings(), [billing](JobContext& context) {
-        const ComputeCostsResult result = computeCostsOn(context.connectionName(), billing,
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
+        const ComputeCostsResult result = computeCostsOn(connection, billing,
             [&context](int done, int total) { context.progress(done, total); });
         return result.ok ? JobResult::done(result.rows) : JobResult::failed(result.error);
     }, {frame28});

@@ -252,10 +252,7 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
     QString error;
 
     // The audit row goes first, on its own.
-    record(report, AccessLogStep,
-           onSharedDatabase([&user](QString* e) { return WriteAccessLog(user, AccessLogEvent::SystemSettingsSaved, e); },
-                            &error),
-           error);
+    record(report, AccessLogStep, writeAccessLogRow(user, AccessLogEvent::SystemSettingsSaved, &error), error);
 
     if (extensionsRead) {
         error.clear();

@@ -130,11 +130,11 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
     return result;
 }
 
-Job::Work CustomReportRun::work(CustomReportRequest request)
+DatabaseWork CustomReportRun::work(CustomReportRequest request)
 {
-    return [request = std::move(request)](JobContext& context) {
+    return [request = std::move(request)](JobContext& context, const QString& connection) {
         const CustomReportResult result =
-            run(request, context.connectionName(),
+            run(request, connection,
                 [&context](qint64 done, qint64 total, const QString& text) { context.progress(done, total, text); });
         return JobResult::done(QVariant::fromValue(result));
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/reports/CustomReportRequest.h"
 #include "reports/reports/ReportHandOff.h"
 
@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(CustomReportResult)
 // the lookup service, each row is filtered and written as CustomRowBuilder
 // says, and after the footer the audit row "Report Run - <name>" is written.
 //
-//   auto* job = Job::start(window, programDatabaseSettings(), CustomReportRun::work(request), {panel});
+//   auto* job = startDatabaseJob(window, programDatabaseSettings(), CustomReportRun::work(request), {panel});
 class CustomReportRun {
 public:
     using Progress = std::function<void(qint64 done, qint64 total, const QString& text)>;
@@ -42,5 +42,5 @@ public:
                                   const Progress& progress = {});
 
     // The run as a job's work: its value is the CustomReportResult.
-    static Job::Work work(CustomReportRequest request);
+    static DatabaseWork work(CustomReportRequest request);
 };

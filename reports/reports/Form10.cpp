@@ -3,7 +3,7 @@
 #include "ui_Form10.h"
 
 #include "platform/MessageBox.h"
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"

@@ -6,10 +6,10 @@
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
 #include "shared/AccessLog.h"
-#include "shared/Database.h"
 #include "shared/modReg.h"
 
 #include <QtDebug>
@@ -111,7 +111,6 @@ void Form3::saveAndExit()
     const QString user = m_session.LoggedInUser;
     Forms::Unload(this);
     QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(user, AccessLogEvent::SavedReportCovers, &error))
+    if (!writeAccessLogRow(user, AccessLogEvent::SavedReportCovers, &error))
         qWarning() << "The audit row \"Saved Report Covers\" could not be written:" << error;
-    CloseDatabase();
 }

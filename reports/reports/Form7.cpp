@@ -4,7 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"

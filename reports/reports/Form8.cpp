@@ -4,11 +4,11 @@
 
 #include "reports/common/Navigation.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowPlacement.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/ReportPrinter.h"
 #include "shared/AccessLog.h"
-#include "shared/Database.h"
 
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -142,9 +142,8 @@ void Form8::printReport()
     if (!printed)
         return;
     QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
+    if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
         qWarning() << "The audit row \"Report Printed\" could not be written:" << error;
-    CloseDatabase();
 }
 
 void Form8::resizeEvent(QResizeEvent* event)

@@ -252,11 +252,11 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     return result;
 }
 
-Job::Work PresetReportRun::work(PresetReportRequest request)
+DatabaseWork PresetReportRun::work(PresetReportRequest request)
 {
-    return [request = std::move(request)](JobContext& context) {
+    return [request = std::move(request)](JobContext& context, const QString& connection) {
         const PresetReportResult result =
-            run(request, context.connectionName(),
+            run(request, connection,
                 [&context](qint64 done, qint64 total, const QString& text) { context.progress(done, total, text); });
         return JobResult::done(QVariant::fromValue(result));
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportPages.h"
 
@@ -54,7 +54,7 @@ Q_DECLARE_METATYPE(PresetReportResult)
 // the calls in one read-only snapshot; lookups are loaded once; the audit
 // row "Report Run - <name>" is written when a report was made.
 //
-//   auto* job = Job::start(window, programDatabaseSettings(), PresetReportRun::work(request), {});
+//   auto* job = startDatabaseJob(window, programDatabaseSettings(), PresetReportRun::work(request), {});
 //   connect(job, &Job::progressed, ...);   // "Processing Record i Of n"
 //   connect(job, &Job::finished, [](const JobResult& r) {
 //       if (!r.ok) show(r.error);   // the connection could not be opened
@@ -71,7 +71,7 @@ public:
 
     // The run as a job's work: its value is the PresetReportResult, whatever
     // the outcome.
-    static Job::Work work(PresetReportRequest request);
+    static DatabaseWork work(PresetReportRequest request);
 
     // "Processing Record i Of n".
     static QString progressText(qint64 row, qint64 count);

@@ -164,10 +164,10 @@ void ReportWindowBody::refuse(const QString& message) const
     MessageBox::show(message, ReportsTitle, MessageBox::Icon::Exclamation);
 }
 
-void ReportWindowBody::run(Job::Work work, const std::function<void(const QVariant&)>& done) const
+void ReportWindowBody::run(DatabaseWork work, const std::function<void(const QVariant&)>& done) const
 {
     wait.start();
-    Job* job = Job::start(window, programDatabaseSettings(), std::move(work), {wait.frame});
+    Job* job = startDatabaseJob(window, programDatabaseSettings(), std::move(work), {wait.frame});
     const WaitPanel panel = wait;
     QObject::connect(job, &Job::progressed, window, [panel](qint64 finished, qint64 total, const QString& text) {
         panel.progress(finished, total, text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/common/WindowHeader.h"
 
 #include <QPoint>
@@ -202,7 +202,7 @@ struct ReportWindowBody {
     // work started as a job on the program's database with the wait panel
     // shown and following its progress; done gets the job's value. A job
     // that could not run is refused with NotRunMessage and its reason.
-    void run(Job::Work work, const std::function<void(const QVariant&)>& done) const;
+    void run(DatabaseWork work, const std::function<void(const QVariant&)>& done) const;
 
     static inline const QString NotRunMessage = QStringLiteral("The report could not be run: ");
 

@@ -312,8 +312,7 @@ void Form16::writeLogRow()
 {
     const QString user = m_session.LoggedInUser;
     QString error;
-    if (!onSharedDatabase(
-            [&user](QString* e) { return WriteAccessLog(user, AccessLogEvent::SavedScheduledReports, e); }, &error))
+    if (!writeAccessLogRow(user, AccessLogEvent::SavedScheduledReports, &error))
         MessageBox::show(QStringLiteral("The task is saved, but the access log row could not be written: ") + error,
                          ScheduleService::MessageTitle, MessageBox::Icon::Exclamation);
 }

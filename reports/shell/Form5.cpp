@@ -13,7 +13,6 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -92,7 +91,6 @@ void Form5::tick()
         step(5, StartupSteps::LoadingUi);
         m_timer1->stop();
         Form6* login = loadWindow<Form6>(m_session);
-        QCoreApplication::processEvents();
         Forms::Unload(this);
         login->show();
         break;

@@ -3,13 +3,14 @@
 #include "ui_Form6.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/Job.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Artwork.h"
 #include "reports/shell/Form1.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/WindowPlacement.h"
+#include "shared/Database.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -42,8 +43,8 @@ Form6::Form6(Session& session, QWidget* parent)
     connect(m_ui->Command4, &QPushButton::clicked, this, &Form6::login);
     connect(m_ui->Command1, &QPushButton::clicked, this, [this] { ExitApplication(this); });
     connect(m_timer1, &QTimer::timeout, this, &Form6::animate);
-    // The window cannot go while an attempt runs inside its handler.
-    Forms::setQueryUnload(this, [this] { return !m_busy; });
+    // The window cannot go while an attempt runs.
+    Forms::setQueryUnload(this, [this] { return !Job::isRunning(this); });
 }
 
 Form6::~Form6() = default;
@@ -67,9 +68,6 @@ bool Form6::eventFilter(QObject* watched, QEvent* event)
 
 void Form6::setBusy(bool busy)
 {
-    m_busy = busy;
-    for (QWidget* input : std::initializer_list<QWidget*>{m_ui->Command4, m_ui->Command1, m_ui->Text1, m_ui->Text2})
-        input->setEnabled(!busy);
     m_ui->Frame1->setVisible(busy);
     if (busy)
         m_timer1->start();
@@ -79,22 +77,33 @@ void Form6::setBusy(bool busy)
 
 void Form6::login()
 {
-    if (m_busy)
+    if (Job::isRunning(this))
         return;
     setBusy(true);
     m_ui->ProgressBar1->setMaximum(31);
     m_ui->ProgressBar1->setValue(0);
-    QCoreApplication::processEvents();
 
-    const LoginService::Outcome outcome =
-        m_service.attempt(m_ui->Text1->text(), m_ui->Text2->text(), [] { QCoreApplication::processEvents(); });
+    // The database work runs as a job: the window keeps painting its
+    // animation, and its buttons, boxes and close box are refused meanwhile.
+    const DatabaseSettings settings = programDatabaseSettings();
+    const QString name = m_ui->Text1->text();
+    const QString password = m_ui->Text2->text();
+    Job* job = Job::start(this, [settings, name, password](JobContext&) {
+        return JobResult::done(QVariant::fromValue(
+            LoginService::check(settings, name, password)));
+    }, {m_ui->Frame1});
+    connect(job, &Job::finished, this, [this](const JobResult& result) {
+        loginChecked(m_service.accept(result.value.value<LoginService::Verdict>()));
+    });
+}
+
+void Form6::loginChecked(LoginService::Outcome outcome)
+{
     if (outcome == LoginService::Outcome::LoggedIn) {
-        m_busy = false;
         m_timer1->stop();
         Form1* menu = loadWindow<Form1>(m_session);
         Forms::Unload(this);
         menu->show();
-        QCoreApplication::processEvents();
         return;
     }
 
@@ -112,6 +121,5 @@ void Form6::login()
 void Form6::animate()
 {
     m_ui->ProgressBar1->setValue(m_animationPosition);
-    QCoreApplication::processEvents();
     m_animationPosition = (m_animationPosition + 1) % 32;
 }

@@ -35,11 +35,11 @@ protected:
 private:
     void animate();
     void setBusy(bool busy);
+    void loginChecked(LoginService::Outcome outcome);
 
     std::unique_ptr<Ui::Form6> m_ui;
     QTimer* m_timer1;
     Session& m_session;
     LoginService m_service;
     int m_animationPosition = 0;
-    bool m_busy = false;
 };

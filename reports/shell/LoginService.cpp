@@ -12,27 +12,23 @@
 
 namespace {
 
-void letPendingRun(const std::function<void()>& yield)
-{
-    if (yield)
-        yield();
-}
+const QString AttemptConnection = QStringLiteral("orvane_login");
 
-QString columnName(const QString& column)
+QString columnName(const QString& connection, const QString& column)
 {
-    const std::optional<SqlDialect> dialect = SqlDialect::forType(DBType);
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
     return dialect ? dialect->name(column) : column;
 }
 
 // The enciphered rights of the account's group when it has one that exists,
 // otherwise the account's own.
-std::optional<QString> storedRights(const Recordset& account, bool* failed)
+std::optional<QString> storedRights(const QString& connection, const Recordset& account, bool* failed)
 {
     const qint16 groupId = qint16(account.field(QStringLiteral("GroupID")).toInt());
     if (groupId != 0) {
-        Recordset group(DbConnection);
+        Recordset group(connection);
         if (!group.open(QStringLiteral("select * from tblusergroups where %1 = ?")
-                            .arg(columnName(QStringLiteral("GroupID"))),
+                            .arg(columnName(connection, QStringLiteral("GroupID"))),
                         {int(groupId)})) {
             *failed = true;
             return std::nullopt;
@@ -43,74 +39,83 @@ std::optional<QString> storedRights(const Recordset& account, bool* failed)
     return account.field(QStringLiteral("AccessType"));
 }
 
-void restorePasswordHashed(const Recordset& account, const QString& typedPassword)
+void restorePasswordHashed(const QString& connection, const Recordset& account, const QString& typedPassword)
 {
-    Recordset update(DbConnection);
+    Recordset update(connection);
     const bool stored = update.execute(
         QStringLiteral("update tblusers set %1 = ? where %2 = ?")
-            .arg(columnName(QStringLiteral("Password")), columnName(QStringLiteral("UserID"))),
+            .arg(columnName(connection, QStringLiteral("Password")), columnName(connection, QStringLiteral("UserID"))),
         {hashPassword(typedPassword), account.value(QStringLiteral("UserID"))});
     if (!stored)
         qWarning().noquote() << "The password of a user account could not be stored hashed:"
                              << update.lastError();
 }
 
-} // namespace
-
-LoginService::Outcome LoginService::attempt(const QString& typedName, const QString& typedPassword,
-                                            const std::function<void()>& yield)
+// The check on the open connection.
+LoginService::Verdict checkOn(const QString& connection, const QString& typedName, const QString& typedPassword)
 {
-    if (containsSqlWord(typedName) || containsSqlWord(typedPassword))
-        return Outcome::Refused;
-    const Outcome outcome = check(typedName, typedPassword, yield);
-    CloseDatabase();
-    if (outcome == Outcome::Failed)
-        ++m_failedAttempts;
-    return outcome;
-}
-
-LoginService::Outcome LoginService::check(const QString& typedName, const QString& typedPassword,
-                                          const std::function<void()>& yield)
-{
-    letPendingRun(yield);
-    QString error;
-    if (!OpenDatabase(&error)) {
-        qWarning().noquote() << error;
-        return Outcome::Refused;
-    }
-    letPendingRun(yield);
-
+    using Outcome = LoginService::Outcome;
     const QString name = accountName(typedName);
     const std::optional<QString> storedName = encipherForStorage(name);
     if (!storedName) {
         qWarning().noquote() << "The account cipher key (CipherKey) is missing or unusable.";
-        return Outcome::Refused;
+        return {Outcome::Refused, {}, {}};
     }
-    Recordset account(DbConnection);
+    Recordset account(connection);
     if (!account.open(QStringLiteral("select * from tblusers where %1 = ?")
-                          .arg(columnName(QStringLiteral("Username"))),
+                          .arg(columnName(connection, QStringLiteral("Username"))),
                       {*storedName})) {
         qWarning().noquote() << account.lastError();
-        return Outcome::Refused;
+        return {Outcome::Refused, {}, {}};
     }
-    letPendingRun(yield);
     if (account.recordCount() == 0)
-        return Outcome::Failed;
+        return {Outcome::Failed, {}, {}};
 
     const PasswordCheck password =
         verifyPassword(account.field(QStringLiteral("Password")), typedPassword, applicationKey());
     if (!password.ok)
-        return Outcome::Failed;
+        return {Outcome::Failed, {}, {}};
     if (password.needsRehash)
-        restorePasswordHashed(account, typedPassword);
+        restorePasswordHashed(connection, account, typedPassword);
 
     bool failed = false;
-    const std::optional<QString> rights = storedRights(account, &failed);
+    const std::optional<QString> rights = storedRights(connection, account, &failed);
     if (failed)
-        return Outcome::Refused;
-    m_session.logIn(name, Rights(decipherFromStorage(rights.value_or(QString())).value_or(QString())));
+        return {Outcome::Refused, {}, {}};
     QString logError;
-    if (!WriteAccessLog(name, AccessLogEvent::LoggedIn, &logError))
+    if (!WriteAccessLogOn(connection, name, AccessLogEvent::LoggedIn, &logError))
         qWarning().noquote() << "The login could not be written to the access log:" << logError;
-    return Outcome::LoggedIn;
+    return {Outcome::LoggedIn, name, decipherFromStorage(rights.value_or(QString())).value_or(QString())};
+}
+
+} // namespace
+
+LoginService::Verdict LoginService::check(const DatabaseSettings& settings, const QString& typedName,
+                                          const QString& typedPassword)
+{
+    const QString& connection = AttemptConnection;
+    if (containsSqlWord(typedName) || containsSqlWord(typedPassword))
+        return {Outcome::Refused, {}, {}};
+    QString error;
+    Verdict verdict;
+    if (!Database::openConnection(settings, connection, &error))
+        qWarning().noquote() << error;
+    else
+        verdict = checkOn(connection, typedName, typedPassword);
+    Database::closeConnection(connection);
+    return verdict;
+}
+
+LoginService::Outcome LoginService::accept(const Verdict& verdict)
+{
+    if (verdict.outcome == Outcome::LoggedIn)
+        m_session.logIn(verdict.user, Rights(verdict.rights));
+    else if (verdict.outcome == Outcome::Failed)
+        ++m_failedAttempts;
+    return verdict.outcome;
+}
+
+LoginService::Outcome LoginService::attempt(const QString& typedName, const QString& typedPassword)
+{
+    return accept(check(programDatabaseSettings(), typedName, typedPassword));
 }

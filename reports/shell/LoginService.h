@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "shared/DatabaseSettings.h"
 
-#include <functional>
+#include <QString>
 
 struct Session;
 
@@ -22,17 +22,30 @@ public:
         Refused,  // a database failure or an SQL word in the input: not counted
     };
 
-    // yield lets the window process pending messages at the points the
-    // attempt waits (for the progress animation).
-    Outcome attempt(const QString& typedName, const QString& typedPassword,
-                    const std::function<void()>& yield = {});
+    // What the check of one attempt found; for a login, the account's name
+    // and its deciphered rights.
+    struct Verdict {
+        Outcome outcome = Outcome::Refused;
+        QString user;
+        QString rights;
+    };
+
+    // The database half of an attempt, for a job's worker: opens a
+    // connection of its own to the database of settings, checks the
+    // account, writes the "Logged In" audit row for a match and closes the
+    // connection. Touches neither the session nor a window.
+    static Verdict check(const DatabaseSettings& settings, const QString& typedName, const QString& typedPassword);
+
+    // The window half: a login logs the user into the session, a failure counts.
+    Outcome accept(const Verdict& verdict);
+
+    // A whole attempt on the program's database, check then accept, for a
+    // caller without a window to keep painting.
+    Outcome attempt(const QString& typedName, const QString& typedPassword);
 
     int failedAttempts() const { return m_failedAttempts; }
 
 private:
-    Outcome check(const QString& typedName, const QString& typedPassword,
-                  const std::function<void()>& yield);
-
     Session& m_session;
     int m_failedAttempts = 0;
 };

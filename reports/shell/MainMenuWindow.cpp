@@ -7,6 +7,7 @@
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/options/Form2.h"
 #include "reports/reports/Form10.h"
@@ -18,7 +19,6 @@
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -61,9 +61,8 @@ bool isLeftRelease(QEvent* event)
 void writeLoggedOut(const QString& user)
 {
     QString error;
-    if (!OpenDatabase(&error) || !WriteAccessLog(user, AccessLogEvent::LoggedOut, &error))
+    if (!writeAccessLogRow(user, AccessLogEvent::LoggedOut, &error))
         qWarning().noquote() << "The logout could not be written to the access log:" << error;
-    CloseDatabase();
 }
 
 } // namespace
@@ -214,6 +213,5 @@ void MainMenuWindow::logout()
         writeLoggedOut(m_session.LoggedInUser);
     unloadWhileClosingDown(m_closing.logoutUnloads);
     Form6* login = loadWindow<Form6>(m_session);
-    QCoreApplication::processEvents();
     login->show();
 }

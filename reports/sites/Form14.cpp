@@ -6,7 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/PasswordBox.h"
 #include "platform/gui/TypingLimit.h"
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "reports/common/ListSorting.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -318,7 +318,7 @@ void Form14::applySiteSettings()
     // The restart waits up to a minute for each step: a job, with the window
     // painting and its controls and close box refused meanwhile.
     const Services::Service collector = collectorService(installationRoot());
-    Job* job = Job::start(this, std::nullopt, [collector](JobContext&) {
+    Job* job = Job::start(this, [collector](JobContext&) {
         return JobResult::done(SiteService::restartCollector(collector));
     });
     connect(job, &Job::finished, this,

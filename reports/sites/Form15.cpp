@@ -331,8 +331,7 @@ void Form15::saveImporterSettings()
         return;
     }
     const QString user = m_session.LoggedInUser;
-    if (!onSharedDatabase([&user](QString* error) { return WriteAccessLog(user, AccessLogEvent::SavedCsvSettings, error); },
-                          &error)) {
+    if (!writeAccessLogRow(user, AccessLogEvent::SavedCsvSettings, &error)) {
         showFailure(QStringLiteral("The CSV settings were saved, but the access log row could not be written.\n") + error);
     }
     m_ui->Frame2->hide();

@@ -1,5 +1,6 @@
 #include "dbsetup/CommandLine.h"
 #include "dbsetup/DatabaseCreation.h"
+#include "dbsetup/DatabaseScript.h"
 #include "dbsetup/InstallationRun.h"
 #include "dbsetup/wizard/Form10.h"
 #include "dbsetup/wizard/Form11.h"
@@ -14,6 +15,9 @@
 #include "support/TestDatabase.h"
 #include "support/WizardPages.h"
 
+#include <QDir>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSet>
 
 namespace {
@@ -54,6 +58,21 @@ protected:
     }
 
     SqlDialect::Server server() const { return SqlDialect::forType(GetParam())->server(); }
+
+    // The installation may create its database: the shared MariaDB one is
+    // replaced at the prompt, the PostgreSQL one dropped first.
+    void makeRoomForANewDatabase()
+    {
+        if (GetParam() == "1") {
+            MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
+            return;
+        }
+        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
+        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
+        Recordset rs("wizard_check");
+        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
+        Database::closeConnection("wizard_check");
+    }
 
     // Runs the ready page's Next and waits (bounded) for the installation page to go.
     QSet<int> install()
@@ -126,15 +145,7 @@ TEST_P(WizardDb, ADailyLoginThatCannotLogInEndsTheWizard)
 {
     wizardChoices().SQLUser = "orv_nologin";
     wizardChoices().SQLPass = "Daily-Secret-9";
-    if (GetParam() == "1") {
-        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
-    } else {
-        SetupChoices admin = SetupDatabase::adminChoices(GetParam());
-        ASSERT_TRUE(Database::openConnection(adminConnectionString(admin, "postgres"), "wizard_check"));
-        Recordset rs("wizard_check");
-        ASSERT_TRUE(rs.execute("DROP DATABASE IF EXISTS orvane WITH (FORCE)")) << rs.lastError().toStdString();
-        Database::closeConnection("wizard_check");
-    }
+    ASSERT_NO_FATAL_FAILURE(makeRoomForANewDatabase());
     install();
     EXPECT_EQ(page<Form10>(), nullptr);
     EXPECT_EQ(wizardExitStatus(), 1);
@@ -144,6 +155,35 @@ TEST_P(WizardDb, ADailyLoginThatCannotLogInEndsTheWizard)
         << failure.text.toStdString();
     EXPECT_FALSE(failure.text.contains("Daily-Secret-9"));
     EXPECT_EQ(failure.icon, MessageBox::Icon::Critical);
+}
+
+// The installation page fills its progress bar, one step a line of the
+// creation script, and still ends on the finish page.
+TEST_P(WizardDb, TheInstallationPageShowsTheScriptsProgress)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRoomForANewDatabase());
+    QString error;
+    const std::optional<QStringList> script =
+        readScriptFromData(QDir(m_install.root()).filePath("Data.dat"), server(), &error);
+    ASSERT_TRUE(script) << error.toStdString();
+
+    click(Forms::Show<Form8>(), "Command1");
+    QPointer<QProgressBar> bar = page<Form9>() ? page<Form9>()->findChild<QProgressBar*>("ProgressBar1") : nullptr;
+    ASSERT_NE(bar, nullptr);
+    int maximum = 0;
+    int last = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (!bar)
+            return true;
+        EXPECT_GE(bar->value(), last) << "the bar never goes back";
+        last = bar->value();
+        maximum = bar->maximum();
+        return false;
+    }, 120000));
+    EXPECT_EQ(maximum, script->size());
+    EXPECT_EQ(last, maximum);
+    ASSERT_NE(page<Form10>(), nullptr) << (MessageBox::shown().isEmpty() ? "" : MessageBox::shown().last().text.toStdString());
+    EXPECT_EQ(wizardExitStatus(), 0);
 }
 
 TEST_P(WizardDb, AFailedUpgradeSaysWhyAndEndsTheWizard)

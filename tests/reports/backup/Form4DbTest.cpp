@@ -3,7 +3,7 @@
 #include "platform/Ansi.h"
 #include "reports/backup/BackupTables.h"
 #include "reports/backup/BackupWriter.h"
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "shared/Recordset.h"
 #include "support/FileMode.h"
 #include "support/ReportsWindows.h"
@@ -168,6 +168,53 @@ TEST_P(Form4Db, RestoreEndsCompleteOrSaysWhatWasRefused)
     EXPECT_TRUE(MessageBox::shown().at(1).text.contains("cannot be read")) << MessageBox::shown().at(1).text.toStdString();
     EXPECT_TRUE(isShown("Form4"));
     EXPECT_EQ(logRows("Data Restored - " + gone), 0);
+}
+
+// The audit row of a finished backup or restore that cannot be written (the
+// shared login is refused once the job has its own connection): the work
+// stands and says so, and the missing row is reported as a failure after it.
+TEST_P(Form4Db, AnAuditRowThatCannotBeWrittenIsReported)
+{
+    const QString restoreFile = writeFile("logged.ovb", {Ext + "'F4d','Stores')"});
+    const struct {
+        const char* what;
+        const char* box;
+        const char* button;
+        QString path;
+        QString done;
+        QString notLogged;
+        QString title;
+        QString row;
+    } cases[] = {
+        {"backup", "Check1", "Command3", QDir(folder()).filePath("unlogged.ovb"), Form4::BackupCompleteMessage,
+         Form4::BackupNotLoggedMessage, "Backup", "Backup Created - "},
+        {"restore", "Check4", "Command5", restoreFile, Form4::RestoreCompleteMessage, Form4::RestoreNotLoggedMessage,
+         "Restore", "Data Restored - "},
+    };
+    const QString password = SQLPass;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::clearScript();
+        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // the restore's question
+        Form4* w = open();
+        child<QLineEdit>(w, c.box == QLatin1String("Check1") ? "Text2" : "Text3")->setText(c.path);
+        tick(w, c.box);
+        click(w, c.button);
+        SQLPass = QStringLiteral("not the password");   // the job has its own connection already
+        const bool ended = waitForJob(w);
+        settle();
+        SQLPass = password;
+        ASSERT_TRUE(ended);
+
+        ASSERT_GE(MessageBox::shown().size(), 2);
+        EXPECT_EQ(MessageBox::shown().at(MessageBox::shown().size() - 2).text, c.done);
+        const auto& failure = MessageBox::shown().last();
+        EXPECT_TRUE(failure.text.startsWith(c.notLogged)) << failure.text.toStdString();
+        EXPECT_GT(failure.text.size(), c.notLogged.size()) << "the reason follows";
+        EXPECT_EQ(failure.title, c.title);
+        EXPECT_EQ(failure.icon, MessageBox::Icon::Exclamation);
+        EXPECT_EQ(logRows(c.row + c.path), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Form4Db, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -1,6 +1,6 @@
 #include "reports/backup/Form4.h"
 
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 

@@ -1,7 +1,7 @@
 #include "reports/backup/Form9.h"
 
 #include "platform/Services.h"
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "shared/CallFieldNames.h"
 #include "shared/CollectorService.h"
 #include "shared/PreparedStatement.h"

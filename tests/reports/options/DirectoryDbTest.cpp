@@ -1,4 +1,4 @@
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 #include "reports/options/AddressBook.h"
 #include "reports/options/AddressBookPage.h"
 #include "reports/options/ExtensionDirectory.h"

@@ -1,3 +1,4 @@
+#include "platform/gui/Job.h"
 #include "reports/shell/Form1.h"
 #include "reports/shell/Form6.h"
 #include "reports/shell/LoginService.h"
@@ -11,7 +12,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTest>
 
 // The login window on a real database: accounts of our own, typed in as a
@@ -87,6 +90,8 @@ protected:
         QTest::keyClicks(box("Text1"), name);
         QTest::keyClicks(box("Text2"), password);
         QTest::keyClick(box("Text2"), Qt::Key_Return);
+        // The attempt runs as the window's job: wait for its end.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_login.isNull() || !Job::isRunning(m_login); }, 30000));
         settle();
     }
 
@@ -191,6 +196,41 @@ TEST_P(LoginDb, UnreachableServerIsRefusedNotCounted)
     EXPECT_EQ(outcome(), Form6::NoDatabase);
     EXPECT_FALSE(m_login.isNull());
     EXPECT_TRUE(MessageBox::shown().isEmpty());
+}
+
+// While an attempt waits on the server (here for the row lock of another
+// connection), the window keeps painting its animation, refuses a second
+// attempt and its close box; once the server answers it logs in, once.
+TEST_P(LoginDb, TheWindowStaysAliveAndRefusesASecondAttemptWhileOneRuns)
+{
+    ASSERT_TRUE(OpenDatabase());
+    QSqlDatabase holder = QSqlDatabase::database(DbConnection);
+    ASSERT_TRUE(holder.transaction());
+    ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblusers SET Email = 'held' WHERE Username = ?",
+                                                {*encipherForStorage("Htenlegacy")}));
+
+    QTest::keyClicks(box("Text1"), "htenlegacy");
+    QTest::keyClicks(box("Text2"), "Old'Secret");
+    QTest::keyClick(box("Text2"), Qt::Key_Return);
+    ASSERT_TRUE(Job::isRunning(m_login));
+    auto* bar = m_login->findChild<QProgressBar*>("ProgressBar1");
+    const int first = bar->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() != first; }, 5000)) << "the animation stands still";
+    EXPECT_TRUE(Job::isRunning(m_login)) << "the attempt did not wait for the held row";
+
+    EXPECT_FALSE(button("Command4")->isEnabled());
+    EXPECT_FALSE(box("Text2")->isEnabled());
+    m_login->login();   // a second start, as a click that got through would make
+    EXPECT_EQ(m_login->findChildren<Job*>().size(), 1);
+    EXPECT_FALSE(m_login->close());
+    EXPECT_TRUE(Forms::isLoaded("Form6"));
+
+    holder.rollback();
+    CloseDatabase();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_login.isNull() || !Job::isRunning(m_login); }, 60000));
+    settle();
+    EXPECT_TRUE(loggedIn()) << outcome().toStdString();
+    EXPECT_EQ(auditRows("Htenlegacy"), QStringList{"Logged In"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LoginDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

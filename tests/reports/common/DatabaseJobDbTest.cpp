@@ -1,4 +1,4 @@
-#include "reports/common/Job.h"
+#include "reports/common/DatabaseJob.h"
 
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
@@ -13,17 +13,17 @@
 
 namespace {
 
-class JobDb : public ::testing::TestWithParam<QString> {};
+class DatabaseJobDb : public ::testing::TestWithParam<QString> {};
 
 // The work runs on its own named connection, opened on the worker.
-TEST_P(JobDb, WorkGetsItsOwnConnection)
+TEST_P(DatabaseJobDb, WorkGetsItsOwnConnection)
 {
     ORVANE_REQUIRE_TEST_SERVER(GetParam());
     TempRegistry reg;
     TestDatabase::useFixtureRegistry(reg, GetParam());
     QWidget w;
-    Job* job = Job::start(&w, DatabaseSettings::read(), [](JobContext& context) {
-        QSqlQuery query(QSqlDatabase::database(context.connectionName()));
+    Job* job = startDatabaseJob(&w, DatabaseSettings::read(), [](JobContext&, const QString& connection) {
+        QSqlQuery query(QSqlDatabase::database(connection));
         if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM tblsite")) || !query.next())
             return JobResult::failed(query.lastError().text());
         return JobResult::done(query.value(0));
@@ -35,7 +35,7 @@ TEST_P(JobDb, WorkGetsItsOwnConnection)
     EXPECT_TRUE(result.value.isValid());
 }
 
-TEST_P(JobDb, ConnectionThatCannotOpenEndsTheJobUnrun)
+TEST_P(DatabaseJobDb, ConnectionThatCannotOpenEndsTheJobUnrun)
 {
     TempRegistry reg;
     TestDatabase::useFixtureRegistry(reg, GetParam());
@@ -43,7 +43,7 @@ TEST_P(JobDb, ConnectionThatCannotOpenEndsTheJobUnrun)
     settings.password = QStringLiteral("not the password");
     std::atomic_bool ran{false};
     QWidget w;
-    Job* job = Job::start(&w, settings, [&](JobContext&) {
+    Job* job = startDatabaseJob(&w, settings, [&](JobContext&, const QString&) {
         ran = true;
         return JobResult::done();
     });
@@ -53,6 +53,6 @@ TEST_P(JobDb, ConnectionThatCannotOpenEndsTheJobUnrun)
     EXPECT_FALSE(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, JobDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
+INSTANTIATE_TEST_SUITE_P(Servers, DatabaseJobDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "reports/common/Job.h"
+#include "platform/gui/Job.h"
 
 #include "support/EventWait.h"
 
@@ -33,7 +33,7 @@ TEST(Job, WindowLockedWhileTheWorkRunsAndFreedAfter)
     QObject::connect(&timer, &QTimer::timeout, [&] { ++timerTicks; });
     timer.start(5);
 
-    Job* job = Job::start(&w.window, std::nullopt, [&](JobContext& context) {
+    Job* job = Job::start(&w.window, [&](JobContext& context) {
         for (int i = 1; i <= 3; ++i)
             context.progress(i, 3, QStringLiteral("Processing Record %1 Of 3").arg(i));
         while (!release)
@@ -71,7 +71,7 @@ TEST(Job, ControlsDisabledBeforeStayDisabledAndCancelReachesTheWork)
 {
     JobWindow w;
     w.button->setEnabled(false);
-    Job* job = Job::start(&w.window, std::nullopt, [](JobContext& context) {
+    Job* job = Job::start(&w.window, [](JobContext& context) {
         while (!context.cancelled())
             QThread::msleep(5);
         return JobResult::failed(QStringLiteral("Cancelled"));
@@ -86,7 +86,7 @@ TEST(Job, ControlsDisabledBeforeStayDisabledAndCancelReachesTheWork)
 TEST(Job, AnExceptionInTheWorkEndsTheJobFailed)
 {
     JobWindow w;
-    Job* job = Job::start(&w.window, std::nullopt, [](JobContext&) -> JobResult {
+    Job* job = Job::start(&w.window, [](JobContext&) -> JobResult {
         throw std::runtime_error("disk full");
     });
     QSignalSpy finished(job, &Job::finished);
@@ -98,7 +98,7 @@ TEST(Job, WindowClosedUnderARunningJobWaitsForTheWorker)
 {
     auto* w = new JobWindow;
     std::atomic_bool ran{false};
-    Job::start(&w->window, std::nullopt, [&](JobContext& context) {
+    Job::start(&w->window, [&](JobContext& context) {
         while (!context.cancelled())
             QThread::msleep(5);
         ran = true;

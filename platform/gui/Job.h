@@ -1,7 +1,6 @@
 #pragma once
 
-#include "shared/DatabaseSettings.h"
-
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,17 +9,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QThread;
 class QWidget;
 
-// What a job's work sees on its worker thread: its own database connection
-// (when the job was given settings), progress reporting and the cancel flag.
+// What a job's work sees on its worker thread: progress reporting and the
+// cancel flag.
 class JobContext {
 public:
-    // The name of the job's own QODBC connection; empty for a job without one.
-    QString connectionName() const { return m_connectionName; }
     // Reports how far the work is. Sent to the window at most every 50 ms,
     // and always when done reaches total.
     void progress(qint64 done, qint64 total, const QString& text = {});
@@ -29,7 +25,6 @@ public:
 
 private:
     friend class Job;
-    QString m_connectionName;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::function<void(qint64, qint64, const QString&)> m_send;
     qint64 m_lastSentMs = -1;
@@ -45,14 +40,13 @@ struct JobResult {
     static JobResult failed(const QString& error) { return {false, error, {}}; }
 };
 
-// The one helper for long work in the reports tool's windows: the work runs
-// on a worker thread with its own database connection, progress and the end
-// come back to the window as signals, and while it runs the window's
-// controls are disabled (except those named to stay) and its close box is
-// refused. The window's own event loop keeps running, so it keeps painting
-// and its timers keep firing.
+// The one helper for blocking work started from a window: the work runs on
+// a worker thread, progress and the end come back to the window as signals,
+// and while it runs the window's controls are disabled (except those named
+// to stay) and its close box is refused. The window's own event loop keeps
+// running, so it keeps painting and its timers keep firing.
 //
-//   auto* job = Job::start(this, settings, [](JobContext& context) {
+//   auto* job = Job::start(this, [](JobContext& context) {
 //       ... context.progress(i, n, "Processing Record ...");
 //       return JobResult::done(count);
 //   }, {frame28});
@@ -63,12 +57,9 @@ class Job : public QObject {
 public:
     using Work = std::function<JobResult(JobContext&)>;
 
-    // Starts work for window. With settings, a named connection is opened on
-    // the worker before the work runs (a failure to open ends the job
-    // failed, the work unrun) and closed after it. The job deletes itself
-    // after finished() has been delivered.
-    static Job* start(QWidget* window, std::optional<DatabaseSettings> settings, Work work,
-                      QList<QWidget*> keepEnabled = {});
+    // Starts work for window. The job deletes itself after finished() has
+    // been delivered.
+    static Job* start(QWidget* window, Work work, QList<QWidget*> keepEnabled = {});
 
     ~Job() override;
 

@@ -1,42 +1,15 @@
-#include "reports/common/Job.h"
-
-#include "shared/Database.h"
+#include "platform/gui/Job.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 const char* const RunningProperty = "orvaneJobRunning";
-
-QString nextConnectionName()
-{
-    static std::atomic_int counter{0};
-    return QStringLiteral("Job%1").arg(++counter);
-}
-
-JobResult runWithConnection(const std::optional<DatabaseSettings>& settings, const Job::Work& work,
-                            JobContext& context, const QString& connectionName)
-{
-    if (!settings)
-        return work(context);
-    QString error;
-    if (!Database::openConnection(*settings, connectionName, &error)) {
-        QSqlDatabase::removeDatabase(connectionName);
-        return JobResult::failed(error);
-    }
-    JobResult result = work(context);
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    return result;
-}
 
 } // namespace
 
@@ -55,8 +28,7 @@ Job::Job(QWidget* window, QList<QWidget*> keepEnabled)
 {
 }
 
-Job* Job::start(QWidget* window, std::optional<DatabaseSettings> settings, Work work,
-                QList<QWidget*> keepEnabled)
+Job* Job::start(QWidget* window, Work work, QList<QWidget*> keepEnabled)
 {
     static const int registered = qRegisterMetaType<JobResult>();
     Q_UNUSED(registered);
@@ -66,8 +38,6 @@ Job* Job::start(QWidget* window, std::optional<DatabaseSettings> settings, Work 
 
     auto context = std::make_shared<JobContext>();
     context->m_cancel = job->m_cancel;
-    if (settings)
-        context->m_connectionName = nextConnectionName();
     QPointer<Job> guard(job);
     context->m_send = [guard](qint64 done, qint64 total, const QString& text) {
         if (Job* target = guard.data())
@@ -77,10 +47,10 @@ Job* Job::start(QWidget* window, std::optional<DatabaseSettings> settings, Work 
             }, Qt::QueuedConnection);
     };
 
-    job->m_thread = QThread::create([job, guard, settings = std::move(settings), work = std::move(work), context] {
+    job->m_thread = QThread::create([job, work = std::move(work), context] {
         JobResult result;
         try {
-            result = runWithConnection(settings, work, *context, context->m_connectionName);
+            result = work(*context);
         } catch (const std::exception& e) {
             result = JobResult::failed(QString::fromLocal8Bit(e.what()));
         }
