@@ -6,6 +6,7 @@
 #include "reports/sites/SiteService.h"
 #include "shared/AccessLog.h"
 #include "shared/CollectorService.h"
+#include "shared/PbxModels.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "support/EmptySiteTable.h"
@@ -255,7 +256,7 @@ TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
         auto* models = child<QComboBox>(sites, "Combo1");
         int index = -1;
         for (int i = 0; i < models->count(); ++i)
-            if (models->itemText(i) == c.entry && (i >= SiteService::Models.size()) == c.layout)
+            if (models->itemText(i) == c.entry && (i >= PbxModels::listedMappings().size()) == c.layout)
                 index = i;
         ASSERT_GE(index, 0);
         models->setCurrentIndex(index);
