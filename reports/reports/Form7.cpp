@@ -13,13 +13,11 @@
 #include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QDir>
 
 namespace {
-
-// Right 37: the user may send reports to a printer or another program.
-constexpr int OutputRight = 37;
 
 enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFilter, GroupFilter, TimeFilter };
 
@@ -89,7 +87,7 @@ void Form7::loadLists()
     m_ui->Combo3->setCurrentIndex(0);
     m_ui->Combo4->setCurrentIndex(0);
 
-    m_output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
+    m_output.frame->setVisible(m_session.AccessRights.HasRight(Right::PresetDestination));
     if (!lists.error.isEmpty())
         MessageBox::show(PresetReportsChoices::ListsFailedMessage + lists.error, ReportsTitle,
                          MessageBox::Icon::Exclamation);
@@ -126,8 +124,8 @@ void Form7::chooseReport()
 
 ReportOutput Form7::chosenOutput() const
 {
-    // Without right 37 every report goes to the screen, whatever the frame held.
-    if (!m_session.AccessRights.HasRight(OutputRight) || m_output.toScreen->isChecked())
+    // Without the destination right every report goes to the screen, whatever the frame held.
+    if (!m_session.AccessRights.HasRight(Right::PresetDestination) || m_output.toScreen->isChecked())
         return ReportOutput::Screen;
     return m_output.toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
 }
