@@ -9,6 +9,7 @@
 #include "shared/PbxModels.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "support/EmptySiteTable.h"
 #include "support/AccessLogRows.h"
 #include "support/EventWait.h"
@@ -51,7 +52,7 @@ protected:
         cleanOwnRows();
         m_session.LoggedInUser = Marker;
         QString rights(42, '0');
-        rights[Form14::SiteDataRight - 1] = '1';
+        rights[Right::SiteData - 1] = '1';
         m_session.AccessRights = Rights(rights);
         CloseDatabase();
     }

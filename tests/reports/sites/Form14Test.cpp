@@ -2,6 +2,7 @@
 
 #include "reports/sites/SiteService.h"
 #include "shared/PbxModels.h"
+#include "shared/Rights.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -21,7 +22,7 @@ namespace {
 inline Rights siteDataOnly()
 {
     QString text(42, '0');
-    text[Form14::SiteDataRight - 1] = '1';
+    text[Right::SiteData - 1] = '1';
     return Rights(text);
 }
 
