@@ -2,6 +2,7 @@
 
 #include "dbsetup/WizardChoices.h"
 #include "shared/DatabaseSettings.h"
+#include "shared/PbxModels.h"
 #include "shared/modReg.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@ const QString DbSetupUsage = QStringLiteral(
     "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n"
     "       orvane_dbsetup --install (the options of --create-database)\n"
     "                      (--switch-ip ADDRESS --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)\n"
-    "                      --model 1|2|3|4|C [--sql-user NAME]\n"
+    "                      --model ")
+    + PbxModels::codes(QStringLiteral("|"), QStringLiteral("|")) + QStringLiteral(" [--sql-user NAME]\n"
     "  Installs the suite as root: settings, the collector service, the daily tasks and the database.\n"
     "  --sql-user NAME     a daily login of your own (password from ORVANE_SQL_PASS); without it the\n"
     "                      default login ORVUSER is created\n"
@@ -140,15 +142,11 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
     if (serial && !setSerial(command.choices, values.value(QStringLiteral("--serial"))))
         return fail(error, QStringLiteral("--serial must be COMM,BAUD,PARITY,BITS,STOP from the link page's "
                                           "lists, such as 1,9600,N,8,1."));
-    const QString model = values.value(QStringLiteral("--model"));
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < PbxModels.size(); ++i) {
-        if (PbxModels.at(i).SystemCode == model)
-            index = i;
-    }
-    if (index < 0)
-        return fail(error, QStringLiteral("--model must be 1, 2, 3, 4 or C."));
-    setModel(command.choices, int(index));
+    const PbxModel* model = PbxModels::byCode(values.value(QStringLiteral("--model")));
+    if (!model)
+        return fail(error, QStringLiteral("--model must be %1.").arg(PbxModels::codes(QStringLiteral(", "),
+                                                                                        QStringLiteral(" or "))));
+    setModel(command.choices, int(PbxModels::all().indexOf(*model)));
     if (values.contains(QStringLiteral("--sql-user"))) {
         command.defaultAccount = false;
         if (values.value(QStringLiteral("--sql-user")).isEmpty())

@@ -8,6 +8,7 @@
 #include "shared/Database.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
@@ -31,7 +32,6 @@ QString text(const QString& value)
 
 const QString AdminConnection = QStringLiteral("orvane_dbsetup_admin");
 const QString AdministratorName = QStringLiteral("Administrator");
-const int RightsCount = 42;
 const QString NoAdminPassword = QStringLiteral("The first account cannot be created: the setting DefaultAdminPass is empty.");
 const QString NoCipherKey = QStringLiteral("The first account cannot be created: the setting CipherKey is missing or unusable.");
 
@@ -243,7 +243,7 @@ bool WriteFirstAccount(const QString& connection, QString* error)
     }
     const std::optional<QString> name = encipherForStorage(AdministratorName);
     const std::optional<QString> email = encipherForStorage(QString());
-    const std::optional<QString> rights = encipherForStorage(QString(RightsCount, QLatin1Char('1')));
+    const std::optional<QString> rights = encipherForStorage(QString(RightsList::Count, QLatin1Char('1')));
     if (!name || !email || !rights) {
         *error = NoCipherKey;
         return false;

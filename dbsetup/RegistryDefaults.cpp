@@ -1,5 +1,6 @@
 #include "dbsetup/RegistryDefaults.h"
 
+#include "shared/PbxModels.h"
 #include "shared/modReg.h"
 
 #include <QDir>
@@ -49,8 +50,8 @@ QList<SettingValue> registryDefaults(const SetupChoices& c, const QString& root)
     };
     for (const char* program : {"Collector", "Monitor", "Processor", "Reports", "Updates"})
         values.append({QLatin1String(program), QStringLiteral("Version"), InstalledVersion});
-    values.append({{}, QStringLiteral("MITINT"),
-                   c.SystemCode == QLatin1String("4") ? QStringLiteral("1") : QStringLiteral("0")});
+    const PbxModel* model = PbxModels::byCode(c.SystemCode);
+    values.append({{}, QStringLiteral("MITINT"), model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0")});
     return values;
 }
 

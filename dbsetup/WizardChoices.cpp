@@ -1,6 +1,7 @@
 #include "dbsetup/WizardChoices.h"
 
 #include "shared/DatabaseSettings.h"
+#include "shared/PbxModels.h"
 #include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
@@ -10,14 +11,6 @@ const QStringList BaudRates = {"110", "300", "1200", "2400", "4800", "9600", "19
 const QStringList Parities = {"N", "E", "O", "M", "S"};
 const QStringList DataBitsList = {"5", "6", "7", "8"};
 const QStringList StopBitsList = {"1", "1.5", "2"};
-
-const QList<PbxModel> PbxModels = {
-    {QStringLiteral("1"), QStringLiteral("Mitel 3300")},
-    {QStringLiteral("2"), QStringLiteral("Samsung OfficeServ 7200")},
-    {QStringLiteral("3"), QStringLiteral("Avaya V7")},
-    {QStringLiteral("4"), QStringLiteral("Mitel 5000")},
-    {QStringLiteral("C"), QStringLiteral("Custom")},
-};
 
 bool offersUpgrade(const QString& reportsVersion)
 {
@@ -76,7 +69,8 @@ void setSerialLink(SetupChoices& choices, const QString& comm, const QString& ba
 
 void setModel(SetupChoices& choices, int index)
 {
-    const PbxModel& model = index >= 0 && index < PbxModels.size() ? PbxModels.at(index) : PbxModels.last();
+    const QList<PbxModel>& models = PbxModels::all();
+    const PbxModel& model = index >= 0 && index < models.size() ? models.at(index) : PbxModels::custom();
     choices.SystemCode = model.SystemCode;
     choices.SwitchMapping = model.SwitchMapping;
 }

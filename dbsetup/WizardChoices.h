@@ -24,13 +24,6 @@ extern const QStringList Parities;
 extern const QStringList DataBitsList;
 extern const QStringList StopBitsList;
 
-struct PbxModel {
-    QString SystemCode;
-    QString SwitchMapping;
-};
-// The models in the order of the model page's options; the last is the custom mapping.
-extern const QList<PbxModel> PbxModels;
-
 // The connection page. A local server is always "127.0.0.1"; a remote
 // address must pass IsIP, else nothing is set and false is returned.
 void setLocalServer(SetupChoices& choices, const QString& user, const QString& password);
@@ -43,7 +36,8 @@ bool setIpLink(SetupChoices& choices, const QString& address, const QString& por
 void setSerialLink(SetupChoices& choices, const QString& comm, const QString& baud, const QString& parity,
                    const QString& bits, const QString& stop);
 
-// The model page: the model of the option at index (0 .. 4; any other the custom mapping).
+// The model page: the model of the option at index (in the order of
+// PbxModels::all(); any other index the custom mapping).
 void setModel(SetupChoices& choices, int index);
 
 // The account page: the default account ("ORVUSER" with the setting

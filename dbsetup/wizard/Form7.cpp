@@ -5,17 +5,40 @@
 #include "dbsetup/WizardChoices.h"
 #include "dbsetup/wizard/Form12.h"
 #include "dbsetup/wizard/WizardState.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "shared/PbxModels.h"
 
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace {
+// Where the model options stand: the first at the top, one pitch apart,
+// narrower when more models would reach the foot text.
+constexpr int OptionsLeft = 60;
+constexpr int OptionsTop = 130;
+constexpr int OptionWidth = 300;
+constexpr int OptionHeight = 22;
+constexpr int OptionPitch = 30;
+constexpr int OptionGap = 12;
+} // namespace
 
 Form7::Form7(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form7>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);
-    m_options = {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4, m_ui->Option5};
-    for (QRadioButton* option : m_options)
+    // One option a model, top to bottom in the table's order, between the
+    // page's text and its foot.
+    const QList<PbxModel>& models = PbxModels::all();
+    const int pitch = std::min<int>(OptionPitch, (m_ui->Label2->y() - OptionsTop - OptionGap) / models.size());
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        auto* option = addControl<QRadioButton>(this, QStringLiteral("Option%1").arg(i + 1), models.at(i).WizardName,
+                                                {OptionsLeft, OptionsTop + int(i) * pitch, OptionWidth, OptionHeight});
         connect(option, &QRadioButton::clicked, m_ui->Command1, [this] { m_ui->Command1->setEnabled(true); });
+        m_options.append(option);
+    }
     connect(m_ui->Command1, &QPushButton::clicked, this, &Form7::next);
 }
 

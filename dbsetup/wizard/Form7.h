@@ -22,5 +22,5 @@ private:
     void next();
 
     std::unique_ptr<Ui::Form7> m_ui;
-    QList<QRadioButton*> m_options;   // Option1 .. Option5, in the order of PbxModels
+    QList<QRadioButton*> m_options;   // Option1 .. OptionN, in the order of PbxModels::all()
 };

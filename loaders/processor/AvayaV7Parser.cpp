@@ -49,8 +49,7 @@ public:
     }
 };
 
-const bool registered = ParserRegistry::add(
-    {QStringLiteral("3"), QStringLiteral("Using AVAYA"), [] { return std::make_unique<AvayaV7Parser>(); }});
+const bool registered = ParserRegistry::add(QStringLiteral("3"), [] { return std::make_unique<AvayaV7Parser>(); });
 
 } // namespace
 

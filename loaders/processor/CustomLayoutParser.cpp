@@ -91,8 +91,7 @@ private:
     std::optional<CustomLayout> m_layout;
 };
 
-const bool registered = ParserRegistry::add(
-    {QStringLiteral("C"), QStringLiteral("Using CUSTOM"), [] { return std::make_unique<CustomLayoutParser>(); }});
+const bool registered = ParserRegistry::add(QStringLiteral("C"), [] { return std::make_unique<CustomLayoutParser>(); });
 
 } // namespace
 

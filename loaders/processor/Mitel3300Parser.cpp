@@ -104,8 +104,7 @@ private:
     }
 };
 
-const bool registered = ParserRegistry::add(
-    {QStringLiteral("1"), QStringLiteral("Using MITEL3300"), [] { return std::make_unique<Mitel3300Parser>(); }});
+const bool registered = ParserRegistry::add(QStringLiteral("1"), [] { return std::make_unique<Mitel3300Parser>(); });
 
 } // namespace
 

@@ -73,8 +73,7 @@ public:
     }
 };
 
-const bool registered = ParserRegistry::add(
-    {QStringLiteral("4"), QStringLiteral("Using MITEL5000"), [] { return std::make_unique<Mitel5000Parser>(); }});
+const bool registered = ParserRegistry::add(QStringLiteral("4"), [] { return std::make_unique<Mitel5000Parser>(); });
 
 } // namespace
 

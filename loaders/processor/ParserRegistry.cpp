@@ -1,5 +1,9 @@
 #include "loaders/processor/ParserRegistry.h"
 
+#include "shared/PbxModels.h"
+
+#include <QDebug>
+
 #include <map>
 
 namespace Processor {
@@ -18,6 +22,16 @@ std::map<QString, ParserModel>& table()
 bool add(const ParserModel& model)
 {
     return table().emplace(model.systemCode, model).second;
+}
+
+bool add(const QString& systemCode, std::function<std::unique_ptr<LineParser>()> make)
+{
+    const PbxModel* model = PbxModels::byCode(systemCode);
+    if (!model) {
+        qCritical().noquote() << "A parser is registered for" << systemCode << "which names no PBX model.";
+        return false;
+    }
+    return add({model->SystemCode, model->ParserLogLine, std::move(make)});
 }
 
 const ParserModel* find(const QString& systemCode)

@@ -125,8 +125,7 @@ public:
     }
 };
 
-const bool registered = ParserRegistry::add(
-    {QStringLiteral("2"), QStringLiteral("Using SAMSUNG"), [] { return std::make_unique<Samsung7200Parser>(); }});
+const bool registered = ParserRegistry::add(QStringLiteral("2"), [] { return std::make_unique<Samsung7200Parser>(); });
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "reports/common/WindowHeader.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,19 +30,7 @@
 
 namespace {
 
-// The rights the window asks, by position in the rights string.
-namespace Right {
-constexpr int Backup = 8;
-constexpr int BackupCallData = 9;
-constexpr int BackupRawData = 10;
-constexpr int BackupSystemOptions = 11;
-constexpr int Restore = 12;
-constexpr int RestoreCallData = 13;
-constexpr int RestoreRawData = 14;
-constexpr int RestoreSystemOptions = 15;
-} // namespace Right
-
-bool ticked(const QCheckBox* box, const Session& session, int right)
+bool ticked(const QCheckBox* box, const Session& session, Right::Position right)
 {
     return box->isChecked() && session.AccessRights.HasRight(right);
 }
@@ -79,7 +68,7 @@ Form4::~Form4() = default;
 void Form4::ApplyAccessRights()
 {
     const struct {
-        int position;
+        Right::Position position;
         QWidget* control;
     } rights[] = {
         {Right::Backup, m_ui->Frame1},           {Right::Restore, m_ui->Frame2},

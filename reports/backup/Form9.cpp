@@ -14,6 +14,7 @@
 #include "shared/AccessLog.h"
 #include "shared/CollectorService.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -149,7 +150,7 @@ void Form9::archiveCalls()
 {
     if (isArchiving())
         return;
-    if (!m_session.AccessRights.HasRight(ArchiveRight)) {
+    if (!m_session.AccessRights.HasRight(Right::Archive)) {
         MessageBox::show(NoRightText, ArchiveCalls::ConfirmTitle, MessageBox::Icon::Exclamation);
         return;
     }

@@ -22,8 +22,6 @@ class Form9;
 class Form9 : public QWidget {
     Q_OBJECT
 public:
-    // Right "Main Menu > Archive".
-    static constexpr int ArchiveRight = 3;
     static inline const QString NoRightText = QStringLiteral("You do not have the right to archive call data.");
     static inline const QString DialogTitle = QStringLiteral("Select An Archive Location");
     static inline const QString DialogFilter = QStringLiteral("Orvane Archive File (*.ovf)");

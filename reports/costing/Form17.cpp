@@ -12,6 +12,7 @@
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
 #include "shared/AccessLog.h"
+#include "shared/Rights.h"
 #include "shared/modReg.h"
 
 #include <QFileDialog>
@@ -31,7 +32,7 @@ void showProblem(const QString& text)
 Form17::Form17(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(CostingsRight))
+    , m_permitted(session.AccessRights.HasRight(Right::CallCostings))
     , m_ui(std::make_unique<Ui::Form17>())
 {
     m_ui->setupUi(this);

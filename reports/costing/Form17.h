@@ -23,7 +23,6 @@ class Form17 : public QWidget {
 public:
     static inline const QString NotPermitted = QStringLiteral("You do not have the right to edit call costings.");
     // The right "Options > Call Costings".
-    static constexpr int CostingsRight = 29;
 
     explicit Form17(Session& session, QWidget* parent = nullptr);
     ~Form17() override;

@@ -11,6 +11,7 @@
 #include "reports/common/WindowRight.h"
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
+#include "shared/Rights.h"
 
 #include <QTreeWidget>
 
@@ -25,7 +26,7 @@ void showProblem(const QString& text)
 
 Form19::Form19(Session& session, QWidget* parent)
     : QWidget(parent)
-    , m_permitted(session.AccessRights.HasRight(CostMappingsRight))
+    , m_permitted(session.AccessRights.HasRight(Right::CallCostMappings))
     , m_ui(std::make_unique<Ui::Form19>())
 {
     m_ui->setupUi(this);

@@ -24,7 +24,6 @@ public:
     static inline const QString NotPermitted =
         QStringLiteral("You do not have the right to edit call cost mappings.");
     // The right "Options > Call Cost Mappings".
-    static constexpr int CostMappingsRight = 28;
 
     explicit Form19(Session& session, QWidget* parent = nullptr);
     ~Form19() override;

@@ -11,12 +11,9 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/AddressBook.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QFileDialog>
-
-namespace {
-constexpr int AddressBookRight = 33;
-} // namespace
 
 AddressBookPage::AddressBookPage(QWidget* parent)
     : QWidget(parent)
@@ -58,7 +55,7 @@ void AddressBookPage::showNumbers(const QList<ListRow>& rows)
 
 bool AddressBookPage::granted() const
 {
-    return m_session->AccessRights.HasRight(AddressBookRight);
+    return m_session->AccessRights.HasRight(Right::AddressBook);
 }
 
 void AddressBookPage::addNumber()

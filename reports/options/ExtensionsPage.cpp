@@ -15,13 +15,6 @@
 
 namespace {
 
-// The rights of the tab; each handler needs the tab's own and its action's.
-constexpr int ExtensionsRight = 21;
-constexpr int GetFromDataRight = 22;
-constexpr int AddExtensionRight = 23;
-constexpr int EditExtensionRight = 24;
-constexpr int DeleteExtensionRight = 25;
-
 const QString BuildingText = QStringLiteral("Building Extension List");
 
 } // namespace
@@ -72,14 +65,14 @@ QList<ListRow> ExtensionsPage::extensions() const
     return rows;
 }
 
-bool ExtensionsPage::granted(int right) const
+bool ExtensionsPage::granted(Right::Position right) const
 {
-    return m_session->AccessRights.HasRight(ExtensionsRight) && m_session->AccessRights.HasRight(right);
+    return m_session->AccessRights.HasRight(Right::Extensions) && m_session->AccessRights.HasRight(right);
 }
 
 void ExtensionsPage::getFromData()
 {
-    if (!granted(GetFromDataRight))
+    if (!granted(Right::GetFromData))
         return;
     m_ui->Label7->setText(BuildingText);
     m_ui->Frame3->show();
@@ -119,7 +112,7 @@ void ExtensionsPage::getFromData()
 
 void ExtensionsPage::addExtension()
 {
-    if (!granted(AddExtensionRight))
+    if (!granted(Right::AddExtension))
         return;
     m_ui->Label5->setText(ExtensionDirectory::AddTitle);
     m_adding = true;
@@ -131,7 +124,7 @@ void ExtensionsPage::addExtension()
 
 void ExtensionsPage::editExtension()
 {
-    if (!granted(EditExtensionRight))
+    if (!granted(Right::EditExtension))
         return;
     const QTreeWidgetItem* item = selectedRow(m_ui->ListView1);
     if (!item)
@@ -153,7 +146,7 @@ void ExtensionsPage::openEditor(const QTreeWidgetItem* item)
 
 void ExtensionsPage::doubleClickExtension()
 {
-    if (!granted(EditExtensionRight))
+    if (!granted(Right::EditExtension))
         return;
     const QTreeWidgetItem* item = selectedRow(m_ui->ListView1);
     m_ui->Command5->setEnabled(item);
@@ -164,14 +157,14 @@ void ExtensionsPage::doubleClickExtension()
 
 void ExtensionsPage::deleteExtension()
 {
-    if (!granted(DeleteExtensionRight))
+    if (!granted(Right::DeleteExtension))
         return;
     delete selectedRow(m_ui->ListView1);
 }
 
 void ExtensionsPage::saveExtension()
 {
-    if (!granted(m_adding ? AddExtensionRight : EditExtensionRight))
+    if (!granted(m_adding ? Right::AddExtension : Right::EditExtension))
         return;
     if (m_adding) {
         const QString refusal = ExtensionDirectory::addRefusal(m_ui->Text8->text(), extensions());

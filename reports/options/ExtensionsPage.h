@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/options/OptionsController.h"
+#include "shared/Rights.h"
 
 #include <QList>
 #include <QWidget>
@@ -47,7 +48,7 @@ private:
     void cancelExtension();
     void doubleClickExtension();
     void openEditor(const QTreeWidgetItem* item);
-    bool granted(int right) const;
+    bool granted(Right::Position right) const;
 
     std::unique_ptr<Ui::ExtensionsPage> m_ui;
     const Session* m_session = nullptr;

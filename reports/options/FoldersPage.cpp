@@ -4,10 +4,7 @@
 
 #include "reports/common/BrowseForFolder.h"
 #include "reports/common/Session.h"
-
-namespace {
-constexpr int FoldersRight = 31;
-}
+#include "shared/Rights.h"
 
 FoldersPage::FoldersPage(QWidget* parent)
     : QWidget(parent)
@@ -34,7 +31,7 @@ QList<QWidget*> FoldersPage::tableControls() const
 
 void FoldersPage::browse(QLineEdit* box, const QString& prompt)
 {
-    if (!m_session->AccessRights.HasRight(FoldersRight))
+    if (!m_session->AccessRights.HasRight(Right::Folders))
         return;
     const QString folder = BrowseForFolder(window(), prompt);
     if (!folder.isEmpty())

@@ -12,6 +12,7 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 #include "shared/modReg.h"
 
 #include <QComboBox>
@@ -195,7 +196,7 @@ void Form2::setLocked(bool locked)
 
 void Form2::saveAndExit()
 {
-    if (!m_session.AccessRights.HasRight(26))
+    if (!m_session.AccessRights.HasRight(Right::SaveAndExit))
         return;
     const OptionsValues values = shownValues();
     if (const std::optional<EntryProblem> problem = OptionsController::checkEntries(values)) {
@@ -227,7 +228,7 @@ void Form2::exitWithoutSaving()
 // window's controls are disabled and its close refused meanwhile.
 void Form2::computeCosts()
 {
-    if (!m_session.AccessRights.HasRight(34) || !askToComputeCosts())
+    if (!m_session.AccessRights.HasRight(Right::ComputeCosts) || !askToComputeCosts())
         return;
     QFrame* frame28 = m_ui->Frame28;
     QProgressBar* bar = m_ui->ProgressBar28;

@@ -8,9 +8,9 @@
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/ExtensionGroups.h"
+#include "shared/Rights.h"
 
 namespace {
-constexpr int GroupsRight = 32;
 constexpr int GroupIdRole = Qt::UserRole;
 } // namespace
 
@@ -48,7 +48,7 @@ QList<QWidget*> GroupsPage::tableControls() const
 
 bool GroupsPage::granted() const
 {
-    return m_session->AccessRights.HasRight(GroupsRight);
+    return m_session->AccessRights.HasRight(Right::Groups);
 }
 
 bool GroupsPage::fill(QString* error)

@@ -2,6 +2,7 @@
 
 #include "reports/common/Session.h"
 #include "reports/options/OptionsSettings.h"
+#include "shared/Rights.h"
 
 #include <QHash>
 #include <QList>
@@ -30,7 +31,7 @@ struct OptionsLists {
 
 // What a right governs in the options window.
 struct OptionsRight {
-    int position;
+    Right::Position position;
     QStringList shown;      // controls shown when granted, hidden when denied
     QList<int> tabs;        // tabs switched on when granted, off when denied
     QStringList enabled;    // controls enabled when granted, disabled when denied
@@ -68,7 +69,7 @@ inline const QString SettingsChangedQuestion =
     QStringLiteral("Any changes that you have made will be discarded. Are you sure you want to exit?");
 inline const QString SettingsChangedTitle = QStringLiteral("Settings Changed");
 
-// The positions the window tests, in order, position 32 twice.
+// The rights the window tests, in order, Groups twice.
 const QList<OptionsRight>& rightsTable();
 RightsEffect rightsEffect(const Rights& rights);
 

@@ -8,11 +8,7 @@
 #include "reports/options/ReportColours.h"
 #include "reports/reports/Form3.h"
 #include "reports/scheduled/Form16.h"
-
-namespace {
-constexpr int ScheduleRight = 27;
-constexpr int ColoursRight = 36;
-}
+#include "shared/Rights.h"
 
 ReportsPage::ReportsPage(QWidget* parent)
     : QWidget(parent)
@@ -48,7 +44,7 @@ ReportsPage::ReportsPage(QWidget* parent)
     };
     connect(ui.Command37, &QPushButton::clicked, this, &ReportsPage::restoreDefaultColours);
     connect(ui.Command44, &QPushButton::clicked, this, [this] {
-        if (!m_session->AccessRights.HasRight(ScheduleRight))
+        if (!m_session->AccessRights.HasRight(Right::ScheduledReports))
             return;
         window()->hide();
         showWindow<Form16>(*m_session);
@@ -75,7 +71,7 @@ QList<QWidget*> ReportsPage::tableControls() const
 
 bool ReportsPage::granted() const
 {
-    return m_session->AccessRights.HasRight(ColoursRight);
+    return m_session->AccessRights.HasRight(Right::ReportDesign);
 }
 
 void ReportsPage::showColours(const QHash<QString, QColor>& colours)

@@ -9,12 +9,11 @@
 #include "reports/common/Session.h"
 #include "reports/options/TestMail.h"
 #include "reports/sites/Form14.h"
+#include "shared/Rights.h"
 
 #include <QNetworkInterface>
 
 namespace {
-
-constexpr int SiteDataRight = 16;
 
 // The machine's own address, as the collector's listener is reached at.
 QString localAddress()
@@ -37,7 +36,7 @@ SiteDataPage::SiteDataPage(QWidget* parent)
     m_ui->Label33->setText(localAddress());
 
     connect(m_ui->Command42, &QPushButton::clicked, this, [this] {
-        if (!m_session->AccessRights.HasRight(SiteDataRight))
+        if (!m_session->AccessRights.HasRight(Right::SiteData))
             return;
         window()->hide();
         showWindow<Form14>(*m_session);
@@ -89,7 +88,7 @@ void SiteDataPage::updateTestMailButtons()
 
 void SiteDataPage::testMail(bool attachLogo)
 {
-    if (!m_session->AccessRights.HasRight(SiteDataRight))
+    if (!m_session->AccessRights.HasRight(Right::SiteData))
         return;
     MailValues values;
     values.server = m_ui->Text2->text();

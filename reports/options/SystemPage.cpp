@@ -11,11 +11,7 @@
 #include "reports/options/Form20.h"
 #include "reports/sites/Form15.h"
 #include "reports/costing/Form17.h"
-
-namespace {
-constexpr int CallCostingsRight = 29;
-constexpr int MappingsRight = 30;
-}
+#include "shared/Rights.h"
 
 SystemPage::SystemPage(QWidget* parent)
     : QWidget(parent)
@@ -25,13 +21,13 @@ SystemPage::SystemPage(QWidget* parent)
     m_ui->Image5->setPixmap(Artwork::stepMarker(QColor(205, 0, 0), 12));
 
     connect(m_ui->Command43, &QPushButton::clicked, this, [this] {
-        if (!m_session->AccessRights.HasRight(MappingsRight))
+        if (!m_session->AccessRights.HasRight(Right::CustomMappings))
             return;
         showWindow<Form15>(*m_session);
         window()->hide();
     });
     connect(m_ui->Command46, &QPushButton::clicked, this, [this] {
-        if (!m_session->AccessRights.HasRight(CallCostingsRight))
+        if (!m_session->AccessRights.HasRight(Right::CallCostings))
             return;
         showWindow<Form17>(*m_session);
         window()->hide();

@@ -1,6 +1,7 @@
 #include "reports/reports/CustomReportsDesigner.h"
 
 #include "reports/common/Session.h"
+#include "shared/Rights.h"
 
 namespace CustomReportsDesigner {
 
@@ -34,17 +35,17 @@ void applyOutput(DesignerValues& v, const std::optional<bool>& read, Output outp
 Shown shownFor(const Rights& rights)
 {
     Shown shown;
-    shown.newReportEntry = rights.HasRight(AddRight);
-    shown.deleteButton = rights.HasRight(DeleteRight);
-    shown.saveButton = shown.columnListEnabled = rights.HasRight(SaveRight);
-    shown.outputFrame = rights.HasRight(DestinationRight);
+    shown.newReportEntry = rights.HasRight(Right::CustomAddNew);
+    shown.deleteButton = rights.HasRight(Right::CustomDelete);
+    shown.saveButton = shown.columnListEnabled = rights.HasRight(Right::CustomSave);
+    shown.outputFrame = rights.HasRight(Right::CustomDestination);
     return shown;
 }
 
 QStringList reportList(const Rights& rights, const QString& folder)
 {
     QStringList list;
-    if (rights.HasRight(AddRight))
+    if (rights.HasRight(Right::CustomAddNew))
         list << CustomReportFiles::NewReportEntry;
     return list + CustomReportFiles::names(folder);
 }
@@ -121,11 +122,11 @@ CustomReportDefinition definitionOf(const DesignerValues& v)
 
 std::optional<QString> saveRefusal(const Rights& rights, const QString& name, const QStringList& listed)
 {
-    if (!rights.HasRight(SaveRight))
+    if (!rights.HasRight(Right::CustomSave))
         return NoSaveRightMessage;
     if (CustomReportFiles::refusesName(name))
         return CustomReportFiles::RefusedNameMessage;
-    if (!listed.contains(name) && !rights.HasRight(AddRight))
+    if (!listed.contains(name) && !rights.HasRight(Right::CustomAddNew))
         return NoAddRightMessage;
     return std::nullopt;
 }
@@ -142,7 +143,7 @@ CustomReportRequest requestOf(const DesignerValues& v, const Session& session)
     r.startDate = v.startDate;
     r.endDate = v.endDate;
     r.extension = paddedExtension(v.extension);
-    if (!session.AccessRights.HasRight(DestinationRight) || v.screen)
+    if (!session.AccessRights.HasRight(Right::CustomDestination) || v.screen)
         r.output = ReportOutput::Screen;
     else if (v.printer)
         r.output = ReportOutput::Printer;

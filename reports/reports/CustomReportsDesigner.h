@@ -38,12 +38,6 @@ struct DesignerValues {
 // The custom report designer's logic, without the window.
 namespace CustomReportsDesigner {
 
-// Rights positions the designer asks.
-constexpr int AddRight = 38;          // "Custom Reports > Add New"
-constexpr int DeleteRight = 39;       // "Custom Reports > Delete"
-constexpr int SaveRight = 40;         // "Custom Reports > Save"
-constexpr int DestinationRight = 41;  // "Custom Reports > Destination"
-
 // What the rights show when the window loads.
 struct Shown {
     bool newReportEntry = false;   // "<Create New Report>" first in the report list

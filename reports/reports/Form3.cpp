@@ -10,14 +10,12 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
 #include "shared/AccessLog.h"
+#include "shared/Rights.h"
 #include "shared/modReg.h"
 
 #include <QtDebug>
 
 namespace {
-
-// Right 6: Main Menu > Options.
-constexpr int OptionsRight = 6;
 
 const QString NotSavedText =
     QStringLiteral("The report cover settings were not saved: the registry values %1 could not be written.");
@@ -60,7 +58,7 @@ Form3::Form3(Session& session, QWidget* parent)
 
     // Back to the options window when the user may open it, else the main menu.
     Forms::setQueryUnload(this, [this] {
-        if (m_session.AccessRights.HasRight(OptionsRight))
+        if (m_session.AccessRights.HasRight(Right::Options))
             ShowOptionsForm();
         else
             ShowMainMenu();

@@ -11,13 +11,11 @@
 #include "reports/common/WindowPlacement.h"
 #include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
+#include "shared/Rights.h"
 
 #include <QDir>
 
 namespace {
-
-// Right 37: the user may send reports to a printer or another program.
-constexpr int OutputRight = 37;
 
 enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFilter, GroupFilter, TimeFilter };
 
@@ -79,7 +77,7 @@ void Form7::loadLists()
     m_ui->Combo3->setCurrentIndex(0);
     m_ui->Combo4->setCurrentIndex(0);
 
-    m_body.output.frame->setVisible(m_session.AccessRights.HasRight(OutputRight));
+    m_body.output.frame->setVisible(m_session.AccessRights.HasRight(Right::PresetDestination));
     if (!lists.error.isEmpty())
         MessageBox::show(PresetReportsChoices::ListsFailedMessage + lists.error, ReportsTitle,
                          MessageBox::Icon::Exclamation);
@@ -116,8 +114,8 @@ void Form7::chooseReport()
 
 ReportOutput Form7::chosenOutput() const
 {
-    // Without right 37 every report goes to the screen, whatever the frame held.
-    if (!m_session.AccessRights.HasRight(OutputRight) || m_body.output.toScreen->isChecked())
+    // Without the destination right every report goes to the screen, whatever the frame held.
+    if (!m_session.AccessRights.HasRight(Right::PresetDestination) || m_body.output.toScreen->isChecked())
         return ReportOutput::Screen;
     return m_body.output.toPrinter->isChecked() ? ReportOutput::Printer : ReportOutput::External;
 }

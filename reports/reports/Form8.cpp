@@ -9,6 +9,7 @@
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/ReportPrinter.h"
 #include "shared/AccessLog.h"
+#include "shared/Rights.h"
 
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -18,9 +19,6 @@
 #include <QtDebug>
 
 namespace {
-
-// Right 7: Report View > Print Report.
-constexpr int PrintRight = 7;
 
 // Pixels a laid-out page may overrun the view by through rounding.
 constexpr int RoundingSlack = 2;
@@ -78,7 +76,7 @@ Form8::Form8(Session& session, QWidget* parent)
     m_ui->Frame1->setPalette(white);
     m_ui->Label3->hide();
 
-    m_ui->Command1->setVisible(m_session.AccessRights.HasRight(PrintRight));
+    m_ui->Command1->setVisible(m_session.AccessRights.HasRight(Right::PrintReport));
     connect(m_ui->Command1, &QPushButton::clicked, this, &Form8::printReport);
     connectCloseButton(m_ui->Command4, this);
     connect(m_ui->Command5, &QPushButton::clicked, this, [this] { showPage(0); });
@@ -130,7 +128,7 @@ void Form8::showPage(int index)
 
 void Form8::printReport()
 {
-    if (!m_session.AccessRights.HasRight(PrintRight) || !m_pages)
+    if (!m_session.AccessRights.HasRight(Right::PrintReport) || !m_pages)
         return;
     QPrinter printer(QPrinter::HighResolution);
     const auto paint = [this](QPrinter* target) {

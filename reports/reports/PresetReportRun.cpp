@@ -13,6 +13,7 @@
 #include "reports/reports/RunCosts.h"
 #include "reports/costing/LookupService.h"
 #include "shared/Database.h"
+#include "shared/PbxModels.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
@@ -139,9 +140,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         }
         members = *read;
     }
-    const bool mitel5000 =
-        site && site->SwitchMapping.compare(QLatin1String("Mitel 5000"), Qt::CaseInsensitive) == 0;
-    const PresetQuery query = PresetQuery::build(definition, boxes, mitel5000, dialect.server(), members);
+    // The first site's model, by its SwitchMapping in any letter case.
+    const PbxModel* model = site ? PbxModels::byMapping(site->SwitchMapping, Qt::CaseInsensitive) : nullptr;
+    const bool extensionInOrigNum = model && model->ExtensionInOrigNum;
+    const PresetQuery query = PresetQuery::build(definition, boxes, extensionInOrigNum, dialect.server(), members);
 
     PreparedStatement count(connection);
     if (!count.run(query.countSql, query.binds) || !count.query().next()) {

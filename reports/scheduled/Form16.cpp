@@ -12,6 +12,7 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/scheduled/ScheduleService.h"
 #include "shared/AccessLog.h"
+#include "shared/Rights.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -73,7 +74,7 @@ Form16::Form16(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::Form16>())
     , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(ScheduledReportsRight))
+    , m_permitted(session.AccessRights.HasRight(Right::ScheduledReports))
     , m_pickFolder(BrowseForFolder)
 {
     m_ui->setupUi(this);

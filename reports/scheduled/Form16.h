@@ -26,7 +26,6 @@ public:
     static inline const QString NotPermitted =
         QStringLiteral("You do not have the right to manage scheduled reports.");
     // The right "Options > Scheduled Reports".
-    static constexpr int ScheduledReportsRight = 27;
     static inline const QString FolderPrompt = QStringLiteral("Select Output Folder");
 
     explicit Form16(Session& session, QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 #include "reports/shell/UpdateCheck.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QDebug>
 #include <QDir>
@@ -36,18 +37,19 @@ constexpr double StatusPoints = 8.25;
 // Each item's hover colour and the window it opens (its caption and tip
 // are in the window's .ui file).
 struct ItemDesign {
+    Right::Position right;
     QColor hover;
     void (*open)(Session&);
 };
 
-// In the order of the rights positions 1 to 6.
+// In the order of the window's items.
 const ItemDesign ItemDesigns[] = {
-    {QColor(2, 176, 230), [](Session& s) { showWindow<Form7>(s); }},    // Preset Reports
-    {QColor(205, 0, 0), [](Session& s) { showWindow<Form10>(s); }},     // Custom Reports
-    {QColor(164, 208, 71), [](Session& s) { showWindow<Form9>(s); }},   // Archive
-    {QColor(0, 0, 0), [](Session& s) { showWindow<Form3>(s); }},        // Export
-    {QColor(240, 222, 83), [](Session& s) { showWindow<Form4>(s); }},   // Backup/Restore
-    {QColor(255, 124, 11), [](Session& s) { showWindow<Form2>(s); }},   // Options
+    {Right::PresetReports, QColor(2, 176, 230), [](Session& s) { showWindow<Form7>(s); }},
+    {Right::CustomReports, QColor(205, 0, 0), [](Session& s) { showWindow<Form10>(s); }},
+    {Right::Archive, QColor(164, 208, 71), [](Session& s) { showWindow<Form9>(s); }},
+    {Right::Export, QColor(0, 0, 0), [](Session& s) { showWindow<Form3>(s); }},
+    {Right::BackupRestore, QColor(240, 222, 83), [](Session& s) { showWindow<Form4>(s); }},
+    {Right::Options, QColor(255, 124, 11), [](Session& s) { showWindow<Form2>(s); }},
 };
 
 const QColor Blue(0, 0, 255);
@@ -127,7 +129,7 @@ void MainMenuWindow::setUpShared(const SharedControls& controls)
 void MainMenuWindow::applyRights()
 {
     for (int i = 0; i < m_items.size(); ++i) {
-        const bool granted = m_session.AccessRights.HasRight(i + 1);
+        const bool granted = m_session.AccessRights.HasRight(ItemDesigns[i].right);
         for (QLabel* label : {m_items[i].picture, m_items[i].caption, m_items[i].cover}) {
             if (label)
                 label->setVisible(granted);
@@ -147,7 +149,7 @@ void MainMenuWindow::resetItems()
 void MainMenuWindow::openItem(int index)
 {
     // The item's own right, also for a click that reaches a hidden item.
-    if (!m_session.AccessRights.HasRight(index + 1))
+    if (!m_session.AccessRights.HasRight(ItemDesigns[index].right))
         return;
     ItemDesigns[index].open(m_session);
     hide();

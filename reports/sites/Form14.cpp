@@ -15,6 +15,8 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/SiteService.h"
 #include "shared/CollectorService.h"
+#include "shared/PbxModels.h"
+#include "shared/Rights.h"
 
 #include <QDir>
 #include <QEvent>
@@ -37,7 +39,7 @@ void showFailure(const QString& text)
 Form14::Form14(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(SiteDataRight))
+    , m_permitted(session.AccessRights.HasRight(Right::SiteData))
     , m_ui(std::make_unique<Ui::Form14>())
 {
     m_ui->setupUi(this);
@@ -75,7 +77,7 @@ Form14::Form14(Session& session, QWidget* parent)
     if (m_permitted) {
         loadSites();
     } else {
-        m_ui->Combo1->addItems(SiteService::Models);
+        m_ui->Combo1->addItems(PbxModels::listedMappings());
         m_ui->Combo2->addItems(SiteService::ExternalSystems);
         setButtons(false, false, false);
         m_ui->Command4->setEnabled(true);
@@ -125,7 +127,7 @@ void Form14::loadSites()
     m_ui->Combo2->clear();
     SiteList list;
     const bool loaded = run([&list](QString* error) { return SiteService::load(&list, error); });
-    m_ui->Combo1->addItems(SiteService::Models);
+    m_ui->Combo1->addItems(PbxModels::listedMappings());
     m_ui->Combo1->addItems(list.layouts);
     m_ui->Combo2->addItems(SiteService::ExternalSystems);
     if (!loaded)

@@ -31,7 +31,6 @@ public:
     // + the site's number and "?"
     static inline const QString DeleteText = QStringLiteral("Are you sure you wish to delete site ");
     // The right that lets a user configure sites ("Options > Site Data").
-    static constexpr int SiteDataRight = 16;
     static inline const QString NoRightText = QStringLiteral("You have no right to configure sites.");
 
     explicit Form14(Session& session, QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "reports/sites/ImporterSettings.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/Rights.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -71,7 +72,7 @@ void showFailure(const QString& text)
 Form15::Form15(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(MappingsRight))
+    , m_permitted(session.AccessRights.HasRight(Right::CustomMappings))
     , m_ui(std::make_unique<Ui::Form15>())
 {
     m_ui->setupUi(this);

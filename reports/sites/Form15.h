@@ -27,7 +27,6 @@ public:
     static inline const QString NotPermitted =
         QStringLiteral("You do not have the right to edit custom mappings.");
     // The right "Options > Custom Mappings".
-    static constexpr int MappingsRight = 30;
 
     explicit Form15(Session& session, QWidget* parent = nullptr);
     ~Form15() override;

@@ -2,6 +2,7 @@
 
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/PbxModels.h"
 #include "shared/Recordset.h"
 #include "shared/WindowHelpers.h"
 
@@ -28,17 +29,14 @@ QString stored(const QString& text)
 
 QString systemCodeFor(const QString& mapping)
 {
-    const qsizetype model = Models.indexOf(mapping);
-    return model < 0 ? QStringLiteral("C") : QString::number(model + 1);
+    const PbxModel* model = PbxModels::byMapping(mapping);
+    return (model ? *model : PbxModels::custom()).SystemCode;
 }
 
 QString modelFor(const QString& systemCode)
 {
-    for (int i = 0; i < Models.size(); ++i) {
-        if (systemCode == QString::number(i + 1))
-            return Models[i];
-    }
-    return QString();
+    const PbxModel* model = PbxModels::byCode(systemCode);
+    return model && !model->Custom ? model->SwitchMapping : QString();
 }
 
 QString externalDatabaseFor(const QString& system)

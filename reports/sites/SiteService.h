@@ -52,8 +52,6 @@ struct SiteList {
 // (DbConnection); the caller opens and closes it around them.
 namespace SiteService {
 
-inline const QStringList Models = {QStringLiteral("Mitel 3300"), QStringLiteral("Samsung OfficeServ 7200"),
-                                   QStringLiteral("Avaya V7"), QStringLiteral("Mitel 5000")};
 inline const QStringList ExternalSystems = {QStringLiteral("None"), QStringLiteral("Asterisk"),
                                             QStringLiteral("FreePBX")};
 inline constexpr int MaxSites = 999;
@@ -79,12 +77,12 @@ inline const SiteCheck NoMappingStop{
     true, QStringLiteral("No Mapping"),
     QStringLiteral("Choose the PBX model or the field layout of this site under \"Mappings:\".")};
 
-// SystemCode for the model list's text: "1" to "4" for the four models
-// (compared exactly), "C" for anything else (a field layout).
+// SystemCode for the model list's text: the code of a listed model
+// (PbxModels, compared exactly), the custom layout's "C" for anything else.
 QString systemCodeFor(const QString& mapping);
 
-// The model name that a stored SystemCode "1" to "4" names; empty for
-// any other code.
+// The model name that the stored SystemCode of a listed model names; empty
+// for any other code (the custom layout's included).
 QString modelFor(const QString& systemCode);
 
 // 3PTDatabase for the external-database list's text: "None" "0", "Asterisk"

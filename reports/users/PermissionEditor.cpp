@@ -7,6 +7,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/users/RightsList.h"
 #include "reports/users/UserAccounts.h"
+#include "shared/Rights.h"
 
 PermissionEditor::PermissionEditor(QWidget* parent)
     : QGroupBox(parent)
@@ -41,7 +42,7 @@ QString PermissionEditor::warning(const QString& name)
 
 bool PermissionEditor::permitted()
 {
-    if (m_session->AccessRights.HasRight(RightsList::EditUser) && m_session->AccessRights.HasRight(RightsList::Groups))
+    if (m_session->AccessRights.HasRight(Right::EditUser) && m_session->AccessRights.HasRight(Right::Groups))
         return true;
     MessageBox::show(NotPermitted, AccessRightsTitle, MessageBox::Icon::Exclamation);
     return false;

@@ -4,34 +4,6 @@
 
 #include <QListWidget>
 
-const QStringList& RightsList::captions()
-{
-    static const QStringList list = {
-        QStringLiteral("Main Menu > Preset Reports"),   QStringLiteral("Main Menu > Custom Reports"),
-        QStringLiteral("Main Menu > Archive"),          QStringLiteral("Main Menu > Export"),
-        QStringLiteral("Main Menu > Backup/Restore"),   QStringLiteral("Main Menu > Options"),
-        QStringLiteral("Report View > Print Report"),   QStringLiteral("Backup > Backup"),
-        QStringLiteral("Backup > Call Data"),           QStringLiteral("Backup > RAW Data"),
-        QStringLiteral("Backup > System Options"),      QStringLiteral("Restore > Restore"),
-        QStringLiteral("Restore > Call Data"),          QStringLiteral("Restore > RAW Data"),
-        QStringLiteral("Restore > System Options"),     QStringLiteral("Options > Site Data"),
-        QStringLiteral("Options > Users"),              QStringLiteral("Options > Add User"),
-        QStringLiteral("Options > Edit User"),          QStringLiteral("Options > Delete User"),
-        QStringLiteral("Options > Extensions"),         QStringLiteral("Options > Get From Data"),
-        QStringLiteral("Options > Add Extension"),      QStringLiteral("Options > Edit Extension"),
-        QStringLiteral("Options > Delete Extension"),   QStringLiteral("Options > Save and Exit"),
-        QStringLiteral("Options > Scheduled Reports"),  QStringLiteral("Options > Call Cost Mappings"),
-        QStringLiteral("Options > Call Costings"),      QStringLiteral("Options > Custom Mappings"),
-        QStringLiteral("Options > Folders"),            QStringLiteral("Options > Groups"),
-        QStringLiteral("Options > Address Book"),       QStringLiteral("Options > Compute Costs"),
-        QStringLiteral("Options > System Settings"),    QStringLiteral("Options > Report Design"),
-        QStringLiteral("Preset Reports > Destination"), QStringLiteral("Custom Reports > Add New"),
-        QStringLiteral("Custom Reports > Delete"),      QStringLiteral("Custom Reports > Save"),
-        QStringLiteral("Custom Reports > Destination"), QStringLiteral("Special > Permissions"),
-    };
-    return list;
-}
-
 void FillRightsList(QListWidget* list)
 {
     list->clear();

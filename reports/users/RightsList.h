@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Rights.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,18 +9,8 @@
 
 class QListWidget;
 
-// The 42 rights of the reports tool, their captions in position order, and
-// the operations the rights editors use on a checkable list of them.
-namespace RightsList {
-inline constexpr int Count = 42;
-// Positions the user administration asks for.
-inline constexpr int Users = 17;        // "Options > Users"
-inline constexpr int AddUser = 18;      // "Options > Add User"
-inline constexpr int EditUser = 19;     // "Options > Edit User"
-inline constexpr int DeleteUser = 20;   // "Options > Delete User"
-inline constexpr int Groups = 32;       // "Options > Groups": rights lists and the group chooser
-const QStringList& captions();
-} // namespace RightsList
+// The operations the rights editors use on a checkable list of the rights
+// (shared/Rights.h: their positions, captions and count).
 
 // Empties the list, then adds the 42 captions unticked.
 void FillRightsList(QListWidget* list);

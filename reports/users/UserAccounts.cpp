@@ -8,6 +8,7 @@
 #include "shared/Database.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "shared/Transaction.h"
 
 #include <QDebug>
@@ -66,7 +67,7 @@ bool writeAudit(const QString& user, const QString& text, QString* error)
 
 } // namespace
 
-bool UserAccounts::has(int position) const
+bool UserAccounts::has(Right::Position position) const
 {
     return m_session.AccessRights.HasRight(position);
 }
@@ -114,7 +115,7 @@ bool UserAccounts::readAll(QList<AccountEntry>* rows, QString* error)
 UserAccounts::Outcome UserAccounts::find(const QString& listedName, AccountDetails* details,
                                          QString* error) const
 {
-    if (!has(RightsList::EditUser))
+    if (!has(Right::EditUser))
         return Outcome::NotPermitted;
     QString storedName;
     if (!encipherAll({{&listedName, &storedName}}, error))
@@ -146,7 +147,7 @@ UserAccounts::Outcome UserAccounts::find(const QString& listedName, AccountDetai
 
 UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* error)
 {
-    if (!has(RightsList::AddUser))
+    if (!has(Right::AddUser))
         return Outcome::NotPermitted;
     if (const Outcome invalid = validate(input, true); invalid != Outcome::Done)
         return invalid;
@@ -161,7 +162,7 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
     if (existing)
         return Outcome::UsernameTaken;
     int groupId = 0;
-    if (has(RightsList::Groups) && !UserGroups::idForChoice(input.groupName, &groupId, error))
+    if (has(Right::Groups) && !UserGroups::idForChoice(input.groupName, &groupId, error))
         return Outcome::Failed;
 
     const QString password = hashPassword(input.password);
@@ -182,7 +183,7 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
 
 UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* error)
 {
-    if (!has(RightsList::EditUser))
+    if (!has(Right::EditUser))
         return Outcome::NotPermitted;
     if (const Outcome invalid = validate(input, false); invalid != Outcome::Done)
         return invalid;
@@ -199,7 +200,7 @@ UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* err
     }
     // The Administrator keeps its rights and group; others change them only
     // for a user who may see the rights lists and the chooser.
-    if (input.name != AdministratorName && has(RightsList::Groups)) {
+    if (input.name != AdministratorName && has(Right::Groups)) {
         QString storedRights;
         int groupId = 0;
         if (!encipherAll({{&input.rights, &storedRights}}, error)
@@ -232,7 +233,7 @@ UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* err
 
 UserAccounts::Outcome UserAccounts::remove(const QString& listedName, QString* error)
 {
-    if (!has(RightsList::DeleteUser))
+    if (!has(Right::DeleteUser))
         return Outcome::NotPermitted;
     if (listedName == AdministratorName)
         return Outcome::AdministratorKept;
@@ -252,7 +253,7 @@ UserAccounts::Outcome UserAccounts::remove(const QString& listedName, QString* e
 
 UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const QString& rights, QString* error)
 {
-    if (!has(RightsList::EditUser) || !has(RightsList::Groups))
+    if (!has(Right::EditUser) || !has(Right::Groups))
         return Outcome::NotPermitted;
     if (listedName == AdministratorName)
         return Outcome::AdministratorKept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Rights.h"
+
 #include <QList>
 #include <QString>
 
@@ -85,7 +87,7 @@ public:
     Outcome setRights(const QString& listedName, const QString& rights, QString* error);
 
 private:
-    bool has(int position) const;
+    bool has(Right::Position position) const;
 
     const Session& m_session;
 };

@@ -9,6 +9,7 @@
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/users/RightsList.h"
+#include "shared/Rights.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void UserAccountsPage::setSession(const Session& session)
 {
     m_session = &session;
     // Only a user holding "Options > Groups" changes rights or groups.
-    const bool groups = session.AccessRights.HasRight(RightsList::Groups);
+    const bool groups = session.AccessRights.HasRight(Right::Groups);
     m_ui->Combo1->setEnabled(groups);
     m_ui->List3->setEnabled(groups);
     m_ui->List2->setEnabled(groups);
@@ -125,7 +126,7 @@ bool UserAccountsPage::fillAccounts(QString* error)
 
 void UserAccountsPage::addAccount()
 {
-    if (!m_session->AccessRights.HasRight(RightsList::AddUser)) {
+    if (!m_session->AccessRights.HasRight(Right::AddUser)) {
         report(UserAccounts::Outcome::NotPermitted, AddUserCaption, {});
         return;
     }
@@ -137,7 +138,7 @@ void UserAccountsPage::addAccount()
 
 void UserAccountsPage::editAccount()
 {
-    if (!m_session->AccessRights.HasRight(RightsList::EditUser)) {
+    if (!m_session->AccessRights.HasRight(Right::EditUser)) {
         report(UserAccounts::Outcome::NotPermitted, EditUserCaption, {});
         return;
     }
@@ -186,7 +187,7 @@ void UserAccountsPage::applyGroupChoice()
 {
     // A chosen group's rights apply, so the account's own list is locked.
     m_ui->List3->setEnabled(m_ui->Combo1->currentText().isEmpty()
-                            && m_session->AccessRights.HasRight(RightsList::Groups));
+                            && m_session->AccessRights.HasRight(Right::Groups));
 }
 
 void UserAccountsPage::saveAccount()
@@ -227,7 +228,7 @@ void UserAccountsPage::saveAccount()
 
 void UserAccountsPage::deleteAccount()
 {
-    if (!m_session->AccessRights.HasRight(RightsList::DeleteUser)) {
+    if (!m_session->AccessRights.HasRight(Right::DeleteUser)) {
         report(UserAccounts::Outcome::NotPermitted, DeleteAccountTitle, {});
         return;
     }
@@ -306,7 +307,7 @@ bool UserAccountsPage::fillGroups(QString* error)
 
 bool UserAccountsPage::mayChangeGroups(const QString& action)
 {
-    if (m_session->AccessRights.HasRight(RightsList::Users))
+    if (m_session->AccessRights.HasRight(Right::Users))
         return true;
     MessageBox::show(NotPermitted, action, MessageBox::Icon::Exclamation);
     return false;

@@ -4,6 +4,7 @@
 #include "reports/users/RightsList.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "shared/Transaction.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool findOne(const QString& where, const QVariant& value, std::optional<UserGrou
 
 bool UserGroups::permitted() const
 {
-    return m_session.AccessRights.HasRight(RightsList::Users);
+    return m_session.AccessRights.HasRight(Right::Users);
 }
 
 bool UserGroups::readNames(QStringList* names, QString* error)
@@ -95,7 +96,7 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
         return Outcome::Failed;
     if (existing)
         return Outcome::AlreadyExists;
-    const QString granted = m_session.AccessRights.HasRight(RightsList::Groups)
+    const QString granted = m_session.AccessRights.HasRight(Right::Groups)
                                 ? rights
                                 : QString(RightsList::Count, QLatin1Char('0'));
     const std::optional<QString> stored = EncodeRights(granted);
@@ -122,7 +123,7 @@ UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights,
         return Outcome::Failed;
     if (!group)
         return Outcome::NotFound;
-    if (!m_session.AccessRights.HasRight(RightsList::Groups))
+    if (!m_session.AccessRights.HasRight(Right::Groups))
         return Outcome::Done;
     const std::optional<QString> stored = EncodeRights(rights);
     if (!stored) {

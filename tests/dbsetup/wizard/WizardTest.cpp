@@ -9,6 +9,7 @@
 #include "dbsetup/wizard/Form7.h"
 #include "dbsetup/wizard/Form8.h"
 #include "dbsetup/wizard/WizardProgram.h"
+#include "shared/PbxModels.h"
 #include "shared/modReg.h"
 #include "support/LayoutCheck.h"
 #include "support/WizardPages.h"
@@ -242,6 +243,38 @@ TEST_F(Wizard, TheChainFillsTheChoices)
         EXPECT_EQ(s.SwitchMapping, mappings[c.model]);
         EXPECT_EQ(s.SQLUser, c.custom ? c.user : "ORVUSER");
         EXPECT_EQ(s.SQLPass, c.custom ? c.password : "quilfern");
+        TearDown();
+    }
+}
+
+// The model page offers the models of the table, top to bottom in its
+// order and nothing else; each option leads to its row's code and mapping.
+TEST_F(Wizard, TheModelPageOffersTheTablesModelsInOrder)
+{
+    const QList<PbxModel>& models = PbxModels::all();
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        SCOPED_TRACE(models.at(i).SystemCode.toStdString());
+        wizardChoices() = SetupChoices{};
+        Form7* modelPage = Forms::Show<Form7>();
+        modelPage->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modelPage));
+        const QList<QRadioButton*> options = modelPage->findChildren<QRadioButton*>();
+        ASSERT_EQ(options.size(), models.size());
+        for (qsizetype n = 0; n < models.size(); ++n) {
+            auto* option = modelPage->findChild<QRadioButton*>(QString("Option%1").arg(n + 1));
+            ASSERT_NE(option, nullptr) << n;
+            EXPECT_EQ(option->text(), models.at(n).WizardName);
+            EXPECT_TRUE(option->isVisible());
+            EXPECT_FALSE(option->isChecked());
+            if (n > 0) {
+                EXPECT_GT(option->y(), modelPage->findChild<QRadioButton*>(QString("Option%1").arg(n))->y());
+            }
+        }
+        click(modelPage, QString("Option%1").arg(i + 1).toLatin1().constData());
+        click(modelPage, "Command1");
+        ASSERT_NE(page<Form12>(), nullptr);
+        EXPECT_EQ(wizardChoices().SystemCode, models.at(i).SystemCode);
+        EXPECT_EQ(wizardChoices().SwitchMapping, models.at(i).SwitchMapping);
         TearDown();
     }
 }

@@ -1,5 +1,6 @@
 #include "reports/scheduled/Form16.h"
 #include "reports/scheduled/ScheduleService.h"
+#include "shared/Rights.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
 #include "support/Screenshot.h"
@@ -22,7 +23,7 @@ namespace {
 QString rightsWith27()
 {
     QString rights(42, '0');
-    rights[Form16::ScheduledReportsRight - 1] = '1';
+    rights[Right::ScheduledReports - 1] = '1';
     return rights;
 }
 
@@ -344,7 +345,7 @@ TEST_F(ScheduleWindow, FolderPicker)
 
 TEST_F(ScheduleWindow, WithoutTheRightItSaysSoAndCloses)
 {
-    m_session.AccessRights = Rights(QString(42, '1').replace(Form16::ScheduledReportsRight - 1, 1, "0"));
+    m_session.AccessRights = Rights(QString(42, '1').replace(Right::ScheduledReports - 1, 1, "0"));
     show<Form16>();
     settle();
     EXPECT_EQ(messages(), QStringList{Form16::NotPermitted});

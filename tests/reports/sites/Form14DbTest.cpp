@@ -6,8 +6,10 @@
 #include "reports/sites/SiteService.h"
 #include "shared/AccessLog.h"
 #include "shared/CollectorService.h"
+#include "shared/PbxModels.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "support/EmptySiteTable.h"
 #include "support/AccessLogRows.h"
 #include "support/EventWait.h"
@@ -50,7 +52,7 @@ protected:
         cleanOwnRows();
         m_session.LoggedInUser = Marker;
         QString rights(42, '0');
-        rights[Form14::SiteDataRight - 1] = '1';
+        rights[Right::SiteData - 1] = '1';
         m_session.AccessRights = Rights(rights);
         CloseDatabase();
     }
@@ -255,7 +257,7 @@ TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
         auto* models = child<QComboBox>(sites, "Combo1");
         int index = -1;
         for (int i = 0; i < models->count(); ++i)
-            if (models->itemText(i) == c.entry && (i >= SiteService::Models.size()) == c.layout)
+            if (models->itemText(i) == c.entry && (i >= PbxModels::listedMappings().size()) == c.layout)
                 index = i;
         ASSERT_GE(index, 0);
         models->setCurrentIndex(index);

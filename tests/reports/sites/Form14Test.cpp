@@ -1,6 +1,8 @@
 #include "reports/sites/Form14.h"
 
 #include "reports/sites/SiteService.h"
+#include "shared/PbxModels.h"
+#include "shared/Rights.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -20,7 +22,7 @@ namespace {
 inline Rights siteDataOnly()
 {
     QString text(42, '0');
-    text[Form14::SiteDataRight - 1] = '1';
+    text[Right::SiteData - 1] = '1';
     return Rights(text);
 }
 
@@ -96,7 +98,7 @@ TEST_F(SitesWindow, OpensWithItsControls)
     QStringList entries;
     for (int i = 0; i < models->count(); ++i)
         entries << models->itemText(i);
-    EXPECT_EQ(entries, SiteService::Models);
+    EXPECT_EQ(entries, PbxModels::listedMappings());
     EXPECT_EQ(child<QComboBox>(sites, "Combo2")->count(), 3);
     ASSERT_EQ(MessageBox::shown().size(), 1);   // why the sites are not listed
 }

@@ -3,6 +3,7 @@
 #include "reports/sites/Form15.h"
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
+#include "shared/Rights.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -32,7 +33,7 @@ const QString Site = QStringLiteral("183");
 QString rightsWith30()
 {
     QString rights(42, '0');
-    rights[Form15::MappingsRight - 1] = '1';
+    rights[Right::CustomMappings - 1] = '1';
     return rights;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/sites/FieldMarker.h"
 #include "reports/sites/Form15.h"
 #include "shared/CsvColumnMap.h"
+#include "shared/Rights.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -22,7 +23,7 @@ namespace {
 QString rightsWith30()
 {
     QString rights(42, '0');
-    rights[Form15::MappingsRight - 1] = '1';
+    rights[Right::CustomMappings - 1] = '1';
     return rights;
 }
 
@@ -133,7 +134,7 @@ TEST_F(MappingsWindow, OpensWithEveryControlInItsFirstState)
 
 TEST_F(MappingsWindow, WithoutTheRightItSaysSoAndCloses)
 {
-    m_session.AccessRights = Rights(QString(42, '1').replace(Form15::MappingsRight - 1, 1, "0"));
+    m_session.AccessRights = Rights(QString(42, '1').replace(Right::CustomMappings - 1, 1, "0"));
     show<Form15>();
     settle();
     EXPECT_EQ(messages(), QStringList{Form15::NotPermitted});
