@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace Reports;
+
 namespace {
 
 const QString BenchSite = QStringLiteral("B20");

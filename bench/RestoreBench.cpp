@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <map>
 
+using namespace Reports;
+
 namespace {
 
 using CallCopy::callCount;

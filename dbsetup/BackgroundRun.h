@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace DbSetup {
+
 // Runs work on a thread of its own and hands its result to done on the
 // thread of context (a window), so the window stays alive meanwhile: its
 // timers fire and it paints. done is not called when context is gone first.
@@ -21,3 +23,5 @@ void runInBackground(QObject* context, std::function<Result()> work, std::functi
     QObject::connect(thread, &QThread::finished, context, [done, result] { done(*result); });
     thread->start();
 }
+
+} // namespace DbSetup

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace DbSetup {
+
 QString scriptFileName(SqlDialect::Server server)
 {
     switch (server) {
@@ -91,3 +93,5 @@ bool RunDatabaseScript(const QString& connection, const QStringList& lines, cons
     QCoreApplication::processEvents();
     return true;
 }
+
+} // namespace DbSetup

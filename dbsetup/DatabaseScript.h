@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace DbSetup {
+
 // The database creation scripts: text files of one complete statement per
 // line, one script per server type.
 
@@ -39,3 +41,5 @@ std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialec
 // says which line of scriptName and why. What ran before stays.
 bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
                        SqlDialect::Server server, QString* error);
+
+} // namespace DbSetup

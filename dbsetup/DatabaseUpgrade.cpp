@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+namespace DbSetup {
+
 namespace {
 
 using Server = SqlDialect::Server;
@@ -356,3 +358,5 @@ bool UpgradeDatabase(const QString& dataFile, QString* error)
     Database::closeConnection(UpgradeConnection);
     return ok;
 }
+
+} // namespace DbSetup

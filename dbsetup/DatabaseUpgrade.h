@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace DbSetup {
+
 // Brings an older (1.8) product database to the current layout in place:
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide and
 // tblphonedata.ID an integer key whose values the server generates. Each
@@ -57,3 +59,5 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, SqlDiale
 // on PostgreSQL and SQL Server nothing is then changed; on MySQL the steps
 // before it stay, and a rerun goes on from there.
 bool UpgradeDatabase(const QString& dataFile, QString* error);
+
+} // namespace DbSetup

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace DbSetup {
+
 QList<SettingValue> registryDefaults(const SetupChoices& c, const QString& root)
 {
     const QString reports = QDir(QDir::cleanPath(root)).filePath(QStringLiteral("Reports"));
@@ -76,3 +78,5 @@ bool WriteRegistryDefaults(const SetupChoices& choices, const QString& root, QSt
 {
     return writeSettings(registryDefaults(choices, root), error);
 }
+
+} // namespace DbSetup

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace Monitor {
+
 namespace {
 
 // Connections of their own, so a slow server never holds a window for long.
@@ -102,3 +104,5 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace Monitor

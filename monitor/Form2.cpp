@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+namespace Monitor {
+
 namespace {
 
 // The logo stands 465 twips above the window's foot.
@@ -175,3 +177,5 @@ void Form2::showEvent(QShowEvent* event)
     place();
     QWidget::showEvent(event);
 }
+
+} // namespace Monitor

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Monitor {
+
 TrayFallbackWindow::TrayFallbackWindow(frmTaskSample* icon)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_ui(std::make_unique<Ui::TrayFallbackWindow>())
@@ -54,3 +56,5 @@ void TrayFallbackWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     m_icon->showExit();
 }
+
+} // namespace Monitor

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+using namespace Reports;
+
 // The reports tool. Started by a scheduled task with an argument it runs
 // without any window (no display needed); otherwise the start-up window.
 int main(int argc, char** argv)

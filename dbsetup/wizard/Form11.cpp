@@ -15,6 +15,8 @@
 
 #include <utility>
 
+namespace DbSetup {
+
 Form11::Form11(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form11>())
 {
     m_ui->setupUi(this);
@@ -64,3 +66,5 @@ void Form11::upgradeDone(bool ok, const QString& error)
     Forms::Show<Form10>();
     leave();
 }
+
+} // namespace DbSetup

@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form7::Form7(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form7>())
 {
     m_ui->setupUi(this);
@@ -34,3 +36,5 @@ void Form7::next()
     Forms::Show<Form12>();
     leave();
 }
+
+} // namespace DbSetup

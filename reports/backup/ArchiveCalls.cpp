@@ -21,6 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace Reports {
+
 namespace {
 
 constexpr int FirstListYear = 2002;
@@ -495,3 +497,5 @@ bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
     }
     return true;
 }
+
+} // namespace Reports

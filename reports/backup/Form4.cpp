@@ -26,6 +26,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 // The rights the window asks, by position in the rights string.
@@ -255,3 +257,5 @@ void Form4::RestoreDatabase()
             writeLogRow(user, AccessLogEvent::DataRestored + path);
     });
 }
+
+} // namespace Reports

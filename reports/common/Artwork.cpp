@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+namespace Reports {
+
 namespace Artwork {
 
 namespace {
@@ -164,3 +166,5 @@ QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& pictur
 }
 
 } // namespace Artwork
+
+} // namespace Reports

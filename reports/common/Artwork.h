@@ -9,6 +9,8 @@
 class QLabel;
 class QWidget;
 
+namespace Reports {
+
 // The reports tool's pictures, drawn at run time so the program carries no
 // image files.
 namespace Artwork {
@@ -37,3 +39,5 @@ void setBackground(QWidget* widget, const QColor& colour);
 QLabel* pictureLabel(QWidget* parent, const QString& name, const QPixmap& picture);
 
 } // namespace Artwork
+
+} // namespace Reports

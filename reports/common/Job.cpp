@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QWidget>
 
+namespace Reports {
+
 namespace {
 
 const char* const RunningProperty = "orvaneJobRunning";
@@ -163,3 +165,5 @@ bool Job::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace Reports

@@ -15,6 +15,8 @@
 class QThread;
 class QWidget;
 
+namespace Reports {
+
 // What a job's work sees on its worker thread: its own database connection
 // (when the job was given settings), progress reporting and the cancel flag.
 class JobContext {
@@ -99,4 +101,6 @@ private:
     QThread* m_thread = nullptr;
 };
 
-Q_DECLARE_METATYPE(JobResult)
+} // namespace Reports
+
+Q_DECLARE_METATYPE(Reports::JobResult)

@@ -2,6 +2,8 @@
 
 #include "shared/Database.h"
 
+namespace Reports {
+
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error)
 {
     QString failure;
@@ -11,3 +13,5 @@ bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* 
         *error = failure;
     return done;
 }
+
+} // namespace Reports

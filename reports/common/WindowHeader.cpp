@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace Reports {
+
 namespace WindowHeader {
 
 namespace {
@@ -95,3 +97,5 @@ void paintRule(QFrame* line)
 }
 
 } // namespace WindowHeader
+
+} // namespace Reports

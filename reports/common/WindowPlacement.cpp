@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace Reports {
+
 namespace WindowPlacement {
 
 namespace {
@@ -118,3 +120,5 @@ void forgetAll()
 }
 
 } // namespace WindowPlacement
+
+} // namespace Reports

@@ -14,6 +14,8 @@
 
 #include <QTreeWidget>
 
+namespace Reports {
+
 namespace {
 
 void showProblem(const QString& text)
@@ -119,3 +121,5 @@ void Form19::populateFromDb()
     for (const CostMapRow& row : rows)
         appendRow(row);
 }
+
+} // namespace Reports

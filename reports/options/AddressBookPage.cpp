@@ -14,6 +14,8 @@
 
 #include <QFileDialog>
 
+namespace Reports {
+
 namespace {
 constexpr int AddressBookRight = 33;
 } // namespace
@@ -182,3 +184,5 @@ void AddressBookPage::selectionChanged()
     m_ui->Command27->setEnabled(selected);
     m_ui->Command28->setEnabled(selected);
 }
+
+} // namespace Reports

@@ -13,6 +13,8 @@
 #include "reports/options/ExtensionDirectory.h"
 #include "shared/Database.h"
 
+namespace Reports {
+
 namespace {
 
 // The rights of the tab; each handler needs the tab's own and its action's.
@@ -201,3 +203,5 @@ void ExtensionsPage::cancelExtension()
     m_ui->Frame4->hide();
     emit lockRequested(false);
 }
+
+} // namespace Reports

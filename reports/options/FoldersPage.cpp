@@ -5,6 +5,8 @@
 #include "reports/common/BrowseForFolder.h"
 #include "reports/common/Session.h"
 
+namespace Reports {
+
 namespace {
 constexpr int FoldersRight = 31;
 }
@@ -40,3 +42,5 @@ void FoldersPage::browse(QLineEdit* box, const QString& prompt)
     if (!folder.isEmpty())
         box->setText(folder);
 }
+
+} // namespace Reports

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+namespace Reports {
+
 namespace {
 
 void setTicked(QAbstractButton* button, bool ticked)
@@ -250,3 +252,5 @@ void Form2::computeCosts()
             MessageBox::show(computeCostsFailedText(result.error), ComputeCostsTitle, MessageBox::Icon::Exclamation);
     });
 }
+
+} // namespace Reports

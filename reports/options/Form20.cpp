@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace Reports {
+
 namespace {
 
 constexpr int ClientWidth = 660;
@@ -186,3 +188,5 @@ void Form20::clearLog()
     const QString user = m_session.LoggedInUser;
     run([&user](QString* error) { return AccessLogService::clearRows(user, error); });
 }
+
+} // namespace Reports

@@ -7,6 +7,9 @@
 
 class QPushButton;
 class QTreeWidget;
+
+namespace Reports {
+
 struct Session;
 
 // The access-log window: lists tbllogging, appends it to AccessLog.txt and
@@ -41,3 +44,5 @@ private:
     QPushButton* m_command2;
     QPushButton* m_command3;
 };
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/options/ExtensionGroups.h"
 
+namespace Reports {
+
 namespace {
 constexpr int GroupsRight = 32;
 constexpr int GroupIdRole = Qt::UserRole;
@@ -199,3 +201,5 @@ void GroupsPage::deleteMember()
     // Every row of that extension in the group went: the list shows the table again.
     showMembers(groupId);
 }
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 #include "reports/reports/Form3.h"
 #include "reports/scheduled/Form16.h"
 
+namespace Reports {
+
 namespace {
 constexpr int ScheduleRight = 27;
 constexpr int ColoursRight = 36;
@@ -120,3 +122,5 @@ void ReportsPage::paint(const ColourDesign& design, const QColor& colour)
     for (QFrame* element : design.elements)
         Artwork::setBackground(element, colour);
 }
+
+} // namespace Reports

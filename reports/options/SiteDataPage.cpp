@@ -12,6 +12,8 @@
 
 #include <QNetworkInterface>
 
+namespace Reports {
+
 namespace {
 
 constexpr int SiteDataRight = 16;
@@ -118,3 +120,5 @@ void SiteDataPage::testMail(bool attachLogo)
         break;
     }
 }
+
+} // namespace Reports

@@ -12,6 +12,8 @@
 #include "reports/sites/Form15.h"
 #include "reports/costing/Form17.h"
 
+namespace Reports {
+
 namespace {
 constexpr int CallCostingsRight = 29;
 constexpr int MappingsRight = 30;
@@ -72,3 +74,5 @@ void SystemPage::setBackup(bool enabled)
     m_ui->Check4->setChecked(enabled);
     m_ui->BackupState->setText(enabled ? BackupOnText : BackupOffText);
 }
+
+} // namespace Reports

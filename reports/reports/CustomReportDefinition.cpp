@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace {
 
 const CustomColumnNames Columns[CustomColumnCount] = {
@@ -141,3 +143,5 @@ CustomReportFileValues load(const QString& folder, const QString& name)
 }
 
 } // namespace CustomReportFiles
+
+} // namespace Reports

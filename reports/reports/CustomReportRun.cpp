@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+namespace Reports {
+
 namespace {
 
 using Outcome = CustomReportResult::Outcome;
@@ -151,3 +153,5 @@ Job::Work CustomReportRun::work(CustomReportRequest request)
         return JobResult::done(QVariant::fromValue(result));
     };
 }
+
+} // namespace Reports

@@ -2,6 +2,8 @@
 
 #include "reports/common/Session.h"
 
+namespace Reports {
+
 namespace CustomReportsDesigner {
 
 namespace {
@@ -158,3 +160,5 @@ CustomReportRequest requestOf(const DesignerValues& v, const Session& session)
 }
 
 } // namespace CustomReportsDesigner
+
+} // namespace Reports

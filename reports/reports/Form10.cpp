@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QtDebug>
 
+namespace Reports {
+
 using namespace CustomReportsDesigner;
 
 namespace {
@@ -278,3 +280,5 @@ void Form10::finishRun(const CustomReportRequest& request, const CustomReportRes
                                  &error))
         refuse(error);
 }
+
+} // namespace Reports

@@ -11,6 +11,9 @@
 namespace Ui {
 class Form10;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The custom report designer: tick the columns, set the filters and the
@@ -48,3 +51,5 @@ private:
     OutputControls m_output;
     WaitPanel m_wait;
 };
+
+} // namespace Reports

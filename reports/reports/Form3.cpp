@@ -14,6 +14,8 @@
 
 #include <QtDebug>
 
+namespace Reports {
+
 namespace {
 
 // Right 6: Main Menu > Options.
@@ -115,3 +117,5 @@ void Form3::saveAndExit()
         qWarning() << "The audit row \"Saved Report Covers\" could not be written:" << error;
     CloseDatabase();
 }
+
+} // namespace Reports

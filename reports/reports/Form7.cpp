@@ -16,6 +16,8 @@
 
 #include <QDir>
 
+namespace Reports {
+
 namespace {
 
 // Right 37: the user may send reports to a printer or another program.
@@ -209,3 +211,5 @@ void Form7::finishRun(const PresetReportResult& result)
                                  m_output.programs->currentText(), &error))
         refuse(error);
 }
+
+} // namespace Reports

@@ -10,6 +10,9 @@
 namespace Ui {
 class Form7;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The preset reports window: pick a report, fill in the filters it offers,
@@ -40,3 +43,5 @@ private:
     WaitPanel m_wait;
     QList<QWidget*> m_filterControls[7];
 };
+
+} // namespace Reports

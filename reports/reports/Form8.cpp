@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+namespace Reports {
+
 namespace {
 
 // Right 7: Report View > Print Report.
@@ -154,3 +156,5 @@ void Form8::resizeEvent(QResizeEvent* event)
     m_ui->Label3->resize(m_ui->Frame1->width(), m_ui->Label3->sizeHint().height());
     m_ui->Frame1->raise();
 }
+
+} // namespace Reports

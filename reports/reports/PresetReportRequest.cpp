@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 ReportSettings ReportSettings::read()
 {
     ReportSettings s;
@@ -194,3 +196,5 @@ std::optional<ValidationFailure> dateRangeFailure(const QString& startDate, cons
         return ValidationFailure{Check::EndBeforeStart, EndBeforeStartMessage};
     return std::nullopt;
 }
+
+} // namespace Reports

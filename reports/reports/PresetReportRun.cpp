@@ -22,6 +22,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+namespace Reports {
+
 namespace {
 
 using Outcome = PresetReportResult::Outcome;
@@ -289,3 +291,5 @@ Job::Work PresetReportRun::work(PresetReportRequest request)
         return JobResult::done(QVariant::fromValue(result));
     };
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 bool CallFields::internalCall() const
 {
     if (!Internal)
@@ -194,3 +196,5 @@ std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence
         row.append(*cost);
     return row;
 }
+
+} // namespace Reports

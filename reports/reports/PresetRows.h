@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The row filters that are not part of the statement: date window, time
 // window, out-of-hours and a blank called number.
 struct RowFilters {
@@ -82,3 +84,5 @@ public:
 private:
     RowContext m_context;
 };
+
+} // namespace Reports

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace Reports {
+
 namespace {
 
 // Ticks the box when the date box holds any text after a key release.
@@ -143,3 +145,5 @@ void WaitPanel::hide() const
 {
     frame->hide();
 }
+
+} // namespace Reports

@@ -19,6 +19,8 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace Reports {
+
 // Controls that the preset and the custom report windows share. Each window
 // lays them out in its own .ui file under the same names; these views take
 // them from the window's Ui class (of) and wire them the way both windows
@@ -168,3 +170,5 @@ struct WaitPanel {
     void progress(qint64 done, qint64 total, const QString& text) const;
     void hide() const;
 };
+
+} // namespace Reports

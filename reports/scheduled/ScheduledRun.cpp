@@ -27,6 +27,8 @@
 #include <utility>
 
 
+namespace Reports {
+
 namespace {
 
 using Outcome = ScheduledRunResult::Outcome;
@@ -315,3 +317,5 @@ ScheduledRunResult RunScheduledReport(const QString& report, const QString& user
     Database::closeConnection(ConnectionName);
     return result;
 }
+
+} // namespace Reports

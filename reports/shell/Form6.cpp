@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 const QColor Navy(0, 0, 128);
 }
@@ -115,3 +117,5 @@ void Form6::animate()
     QCoreApplication::processEvents();
     m_animationPosition = (m_animationPosition + 1) % 32;
 }
+
+} // namespace Reports

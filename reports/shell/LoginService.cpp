@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+namespace Reports {
+
 namespace {
 
 void letPendingRun(const std::function<void()>& yield)
@@ -114,3 +116,5 @@ LoginService::Outcome LoginService::check(const QString& typedName, const QStrin
         qWarning().noquote() << "The login could not be written to the access log:" << logError;
     return Outcome::LoggedIn;
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 struct Session;
 
 // Checks a user name and password against the stored accounts and, when
@@ -36,3 +38,5 @@ private:
     Session& m_session;
     int m_failedAttempts = 0;
 };
+
+} // namespace Reports

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 
 // The status line's font size.
@@ -217,3 +219,5 @@ void MainMenuWindow::logout()
     QCoreApplication::processEvents();
     login->show();
 }
+
+} // namespace Reports

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 // The list's column widths, in the order of its headings.
@@ -336,3 +338,5 @@ void Form14::finishApply(const QString& restartFailure)
                           &error))
         showFailure(error);
 }
+
+} // namespace Reports

@@ -9,6 +9,9 @@
 namespace Ui {
 class Form14;
 }
+
+namespace Reports {
+
 struct Session;
 struct SitePanel;
 
@@ -73,3 +76,5 @@ private:
 
     std::unique_ptr<Ui::Form14> m_ui;
 };
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace Reports {
+
 namespace SiteService {
 
 namespace {
@@ -250,3 +252,5 @@ QString restartCollector(const Services::Service& collector, qint64 stepLimitMs)
 }
 
 } // namespace SiteService
+
+} // namespace Reports

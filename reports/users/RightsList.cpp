@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+namespace Reports {
+
 const QStringList& RightsList::captions()
 {
     static const QStringList list = {
@@ -71,3 +73,5 @@ std::optional<QString> DecodeRights(const QString& stored)
 {
     return decipherFromStorage(stored);
 }
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 
 class QListWidget;
 
+namespace Reports {
+
 // The 42 rights of the reports tool, their captions in position order, and
 // the operations the rights editors use on a checkable list of them.
 namespace RightsList {
@@ -31,3 +33,5 @@ QString ReadRightsString(const QListWidget* list);
 std::optional<QString> EncodeRights(const QString& rights);
 // The rights string of a stored form; empty when it cannot be deciphered.
 std::optional<QString> DecodeRights(const QString& stored);
+
+} // namespace Reports

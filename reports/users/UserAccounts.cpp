@@ -12,6 +12,8 @@
 
 #include <QDebug>
 
+namespace Reports {
+
 namespace {
 
 QString column(const QString& name)
@@ -268,3 +270,5 @@ UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const Q
     }
     return Outcome::Done;
 }
+
+} // namespace Reports

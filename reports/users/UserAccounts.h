@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace Reports {
+
 struct Session;
 
 // A row of the account list: the deciphered name and e-mail address.
@@ -89,3 +91,5 @@ private:
 
     const Session& m_session;
 };
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/users/RightsList.h"
 
+namespace Reports {
+
 namespace {
 
 struct Notice {
@@ -411,3 +413,5 @@ void UserAccountsPage::groupSelectionChanged()
     m_ui->Command33->setEnabled(selected);
     m_ui->Command34->setEnabled(selected);
 }
+
+} // namespace Reports

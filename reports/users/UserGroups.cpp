@@ -6,6 +6,8 @@
 #include "shared/Recordset.h"
 #include "shared/Transaction.h"
 
+namespace Reports {
+
 namespace {
 
 QString column(const QString& name)
@@ -166,3 +168,5 @@ UserGroups::Outcome UserGroups::remove(const QString& name, QString* error)
         return Outcome::Failed;
     return Outcome::Done;
 }
+
+} // namespace Reports

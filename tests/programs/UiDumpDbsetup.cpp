@@ -11,6 +11,8 @@
 #include "dbsetup/wizard/Form9.h"
 #include "support/UiDump.h"
 
+using namespace DbSetup;
+
 namespace {
 
 template <class W>

@@ -7,6 +7,8 @@
 #include "monitor/frmTaskSample.h"
 #include "support/UiDump.h"
 
+using namespace Monitor;
+
 namespace {
 
 template <class W>

@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+using namespace Reports;
+
 namespace {
 
 Session session;

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
+using namespace Reports;
+
 // The tool that writes a live window as a Designer file: what it writes must
 // be a file uic accepts, holding the window's tree as built.
 namespace {

@@ -16,6 +16,8 @@
 
 #include <QSet>
 
+using namespace DbSetup;
+
 namespace {
 
 using SetupDatabase::fixtureSecrets;

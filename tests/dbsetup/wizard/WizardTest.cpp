@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
+using namespace DbSetup;
+
 namespace {
 
 using Wizard = WizardPagesTest;

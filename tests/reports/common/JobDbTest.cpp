@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+using namespace Reports;
+
 namespace {
 
 class JobDb : public ::testing::TestWithParam<QString> {};

@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+using namespace Reports;
+
 namespace {
 
 // A window with a button, and a progress frame that must stay enabled.

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace Reports;
+
 // Where the windows appear: centred the first time, back where they were
 // left when shown again, always on the screen.
 namespace {

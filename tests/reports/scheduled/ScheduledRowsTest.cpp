@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Cells print as their kind and text.
 inline void PrintTo(const ReportCell& cell, std::ostream* out)
 {

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Reports;
+
 // The login window on a real database: accounts of our own, typed in as a
 // user would.
 namespace {
