@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QString argumentText = ::argumentText(arguments);
+    const QString argumentText = Reports::argumentText(arguments);
 
     if (!argumentText.isEmpty()) {
         QCoreApplication app(argc, argv);

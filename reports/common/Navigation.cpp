@@ -27,7 +27,7 @@ namespace Navigation {
 
 void setShowers(Showers showers)
 {
-    ::showers() = std::move(showers);
+    Reports::showers() = std::move(showers);
 }
 
 } // namespace Navigation

@@ -106,7 +106,7 @@ PresetReportRequest PresetReportRequest::take(const QString& reportName, const F
     if (!session.Currency.isEmpty())
         request.currency = session.Currency;
     request.docsLocation = session.DocsLocation;
-    request.programFolder = ::programFolder();
+    request.programFolder = Reports::programFolder();
     if (const std::optional<SqlDialect> dialect = programDatabaseSettings().dialect())
         request.server = dialect->server();
     return request;

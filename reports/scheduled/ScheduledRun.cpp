@@ -253,7 +253,7 @@ ScheduledRunRequest ScheduledRunRequest::take(const QString& report, const QStri
     request.Billing = readProductValue(QStringLiteral("Billing"));
     request.TimeOpen = BusinessHours::open();
     request.TimeClosed = BusinessHours::closed();
-    request.programFolder = ::programFolder();
+    request.programFolder = Reports::programFolder();
     return request;
 }
 
