@@ -1,5 +1,7 @@
 #include "reports/common/WindowPlacement.h"
 
+#include "platform/gui/Forms.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -29,8 +31,7 @@ QHash<QString, Left>& places()
 
 QString nameOf(const QWidget* window)
 {
-    return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                          : window->objectName();
+    return window->objectName().isEmpty() ? Forms::bareClassName(*window->metaObject()) : window->objectName();
 }
 
 QRect availableArea(const QWidget* window, const QPoint& near)

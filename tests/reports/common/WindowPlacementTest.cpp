@@ -11,6 +11,15 @@
 
 using namespace Reports;
 
+namespace Reports {
+namespace {
+// A window of the reports tool without an objectName of its own.
+class UnnamedWindow : public QWidget {
+    Q_OBJECT
+};
+} // namespace
+} // namespace Reports
+
 // Where the windows appear: centred the first time, back where they were
 // left when shown again, always on the screen.
 namespace {
@@ -93,6 +102,24 @@ TEST_F(PlacedWindows, MainWindowsOpenCentredAndComeBackWhereLeft)
     }
 }
 
+// A window without an objectName is remembered under its class name, without
+// the program's namespace, as the windows of the form registry are.
+TEST_F(PlacedWindows, WindowWithoutANameRememberedByItsClassName)
+{
+    UnnamedWindow window;
+    window.resize(200, 100);
+    WindowPlacement::manage(&window);
+    activated(&window)->move(30, 40);
+    window.hide();
+    EXPECT_EQ(WindowPlacement::remembered("UnnamedWindow"), window.frameGeometry().topLeft());
+    EXPECT_FALSE(WindowPlacement::remembered("Reports::UnnamedWindow").has_value());
+
+    UnnamedWindow again;
+    again.resize(200, 100);
+    WindowPlacement::manage(&again);
+    EXPECT_EQ(activated(&again)->frameGeometry().topLeft(), window.frameGeometry().topLeft());
+}
+
 TEST_F(PlacedWindows, AboutWindowComesBackWhereLeftAndOnTheScreen)
 {
     Form13* about = show<Form13>();
@@ -116,3 +143,5 @@ TEST_F(PlacedWindows, AboutWindowComesBackWhereLeftAndOnTheScreen)
 }
 
 } // namespace
+
+#include "WindowPlacementTest.moc"
