@@ -109,6 +109,7 @@ TEST_F(PlacedWindows, WindowWithoutANameRememberedByItsClassName)
     UnnamedWindow window;
     window.resize(200, 100);
     WindowPlacement::manage(&window);
+    window.show();
     activated(&window)->move(30, 40);
     window.hide();
     EXPECT_EQ(WindowPlacement::remembered("UnnamedWindow"), window.frameGeometry().topLeft());
@@ -117,6 +118,7 @@ TEST_F(PlacedWindows, WindowWithoutANameRememberedByItsClassName)
     UnnamedWindow again;
     again.resize(200, 100);
     WindowPlacement::manage(&again);
+    again.show();
     EXPECT_EQ(activated(&again)->frameGeometry().topLeft(), window.frameGeometry().topLeft());
 }
 
