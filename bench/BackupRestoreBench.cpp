@@ -23,6 +23,8 @@
 #include <ctime>
 #include <map>
 
+using namespace Reports;
+
 namespace {
 
 // Peak memory of the backup at 100,000 calls, per server, for the 1,000,000 run.

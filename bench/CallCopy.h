@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringList>
 
+namespace Reports {
+
 // Call records for the backup and restore benchmarks, written for the bulk
 // load, and the counts they are measured by.
 namespace CallCopy {
@@ -70,3 +72,5 @@ inline QString callColumns(const QString& dbType)
         columns.append(dialect.name(column));
     return columns.join(", ");
 }
+
+} // namespace Reports

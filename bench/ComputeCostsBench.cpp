@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+using namespace Reports;
+
 namespace {
 
 const QString BenchSite = QStringLiteral("B20");

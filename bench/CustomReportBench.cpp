@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace Reports;
+
 namespace {
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.

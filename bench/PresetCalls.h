@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+namespace Reports {
+
 // Varied calls for the report benchmarks, with extension names, address-book
 // entries, rates and stored costs: dates through 2024, every kind of number,
 // one call in ten internal, one in eight unanswered. The calls go in by the
@@ -172,3 +174,5 @@ inline bool addSiteIfNone()
 }
 
 } // namespace PresetCalls
+
+} // namespace Reports

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <map>
 
+using namespace Reports;
+
 namespace {
 
 using CallCopy::callCount;

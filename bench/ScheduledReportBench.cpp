@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace Reports;
+
 namespace {
 
 using namespace PresetCalls;

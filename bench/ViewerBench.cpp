@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Reports;
+
 namespace {
 
 using namespace PresetCalls;

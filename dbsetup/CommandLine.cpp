@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QHash>
 
+namespace DbSetup {
+
 const QString DbSetupUsage = QStringLiteral(
     "Usage: orvane_dbsetup                   shows the setup wizard\n"
     "       orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
@@ -168,3 +170,5 @@ void readInstalledChoices(SetupChoices& choices)
     choices.SQLUser = daily.user;
     choices.SQLPass = daily.password;
 }
+
+} // namespace DbSetup

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace DbSetup {
+
 // The setup program's command line. Without arguments the program shows
 // the wizard; without windows it knows three modes:
 //   orvane_dbsetup --create-database --db-type 1|2|3 --server ADDR
@@ -43,3 +45,5 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
 // and model, and the daily login, SQLUser empty giving "ORVUSER" and SQLPass
 // empty the default password, as every program reads them.
 void readInstalledChoices(SetupChoices& choices);
+
+} // namespace DbSetup

@@ -4,6 +4,8 @@
 #include "shared/DatabaseSettings.h"
 #include "shared/Recordset.h"
 
+namespace DbSetup {
+
 namespace {
 
 const QString CheckConnection = QStringLiteral("orvane_dbsetup_daily_login");
@@ -31,3 +33,5 @@ bool CheckDailyLogin(QString* error)
         *error = QStringLiteral("The daily login %1 cannot use the Orvane database: %2").arg(settings.user, why);
     return false;
 }
+
+} // namespace DbSetup

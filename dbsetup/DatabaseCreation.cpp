@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace DbSetup {
+
 const QString DatabaseDetectedText = QStringLiteral(
     "An existing ORVANE database has been detected. Do you wish to remove the current database "
     "and create a new one?\r\n\r\n"
@@ -269,3 +271,5 @@ bool WriteFirstAccount(const QString& connection, QString* error)
     *error = QStringLiteral("The first account could not be written: ") + rs.lastError();
     return false;
 }
+
+} // namespace DbSetup

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace DbSetup {
+
 // Creation of the product database at installation: the server's creation
 // script, the first account of the reports tool, the first site and, for
 // the default account, the daily login.
@@ -50,3 +52,5 @@ bool WriteFirstSite(const QString& connection, const SetupChoices& choices, QStr
 // registry value DefaultAdminPass; added only when no account of that name
 // exists.
 bool WriteFirstAccount(const QString& connection, QString* error);
+
+} // namespace DbSetup

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace DbSetup {
+
 QString scriptFileName(SqlDialect::Server server)
 {
     switch (server) {
@@ -90,3 +92,5 @@ bool RunDatabaseScript(const QString& connection, const QStringList& lines, cons
     }
     return true;
 }
+
+} // namespace DbSetup

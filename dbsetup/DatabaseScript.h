@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace DbSetup {
+
 // The database creation scripts: text files of one complete statement per
 // line, one script per server type.
 
@@ -43,3 +45,5 @@ using ScriptProgress = std::function<void(qint64 done, qint64 total)>;
 // before stays.
 bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
                        SqlDialect::Server server, QString* error, const ScriptProgress& progress = {});
+
+} // namespace DbSetup

@@ -9,6 +9,8 @@
 #include "shared/modReg.h"
 
 
+namespace DbSetup {
+
 namespace {
 
 using Server = SqlDialect::Server;
@@ -356,3 +358,5 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
     Database::closeConnection(UpgradeConnection);
     return ok;
 }
+
+} // namespace DbSetup

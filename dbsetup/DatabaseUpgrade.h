@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace DbSetup {
+
 // Brings an older (1.8) product database to the current layout in place:
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide and
 // tblphonedata.ID an integer key whose values the server generates. Each
@@ -59,3 +61,5 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, SqlDiale
 // before it stay, and a rerun goes on from there. Each change made is
 // reported to progress.
 bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgress& progress = {});
+
+} // namespace DbSetup

@@ -2,6 +2,8 @@
 
 #include "shared/Recordset.h"
 
+namespace DbSetup {
+
 namespace {
 
 const QString DataRights = QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
@@ -98,3 +100,5 @@ bool CreateDefaultLogin(const QString& connection, SqlDialect::Server server,
     }
     return true;
 }
+
+} // namespace DbSetup

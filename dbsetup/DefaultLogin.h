@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace DbSetup {
+
 // The default daily login "ORVUSER". It gets only what the suite's programs do
 // with the product database (read, add, change and delete rows), never rights
 // on other databases or on the server.
@@ -30,3 +32,5 @@ QStringList defaultLoginStatements(SqlDialect::Server server, const QString& pas
 // the password never appears in the error.
 bool CreateDefaultLogin(const QString& connection, SqlDialect::Server server,
                         const QString& password, QString* error);
+
+} // namespace DbSetup

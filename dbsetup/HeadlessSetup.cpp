@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 #include "shared/CollectorService.h"
 
+namespace DbSetup {
+
 namespace {
 
 constexpr qint64 CollectorStartLimitMs = 30000;
@@ -64,3 +66,5 @@ int runHeadless(SetupCommand command, const QString& root, QTextStream& out, QTe
     err << error << "\n";
     return 1;
 }
+
+} // namespace DbSetup

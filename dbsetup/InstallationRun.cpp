@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+namespace DbSetup {
+
 namespace {
 
 InstallationResult failed(const QString& step, const QString& why)
@@ -62,3 +64,5 @@ InstallationResult RunInstallation(const SetupChoices& choices, const QString& r
         return {CreationOutcome::Failed, why, {}};
     return {created.outcome, {}, collectorStartText(root)};
 }
+
+} // namespace DbSetup

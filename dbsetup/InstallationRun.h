@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace DbSetup {
+
 // The installation: settings, the collector service, the loaders' daily
 // tasks, the server type, then the database. Each step is waited for and
 // checked before the next, and each can run again, so a second run repairs
@@ -41,3 +43,5 @@ bool CreateDailyTasks(const QString& root, QString* error);
 // (CheckDailyLogin): a login that cannot read the tables fails the run.
 InstallationResult RunInstallation(const SetupChoices& choices, const QString& root,
                                    const CreationOptions& options);
+
+} // namespace DbSetup

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace DbSetup {
+
 QList<SettingValue> registryDefaults(const SetupChoices& c, const QString& root)
 {
     const QString reports = QDir(QDir::cleanPath(root)).filePath(QStringLiteral("Reports"));
@@ -77,3 +79,5 @@ bool WriteRegistryDefaults(const SetupChoices& choices, const QString& root, QSt
 {
     return writeSettings(registryDefaults(choices, root), error);
 }
+
+} // namespace DbSetup

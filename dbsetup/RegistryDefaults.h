@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace DbSetup {
+
 // The settings an installation writes under the product key: the link and
 // model of the first site, the daily login, the server's place, the report
 // colours, the folders of the installation and the programs' versions.
@@ -33,3 +35,5 @@ SettingValue dbTypeSetting(const SetupChoices& choices);
 bool writeSettings(const QList<SettingValue>& values, QString* error);
 
 bool WriteRegistryDefaults(const SetupChoices& choices, const QString& root, QString* error);
+
+} // namespace DbSetup

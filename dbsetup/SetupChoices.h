@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace DbSetup {
+
 // The setup wizard's record of the user's answers. Every text starts empty,
 // every number 0 and the server PostgreSQL; a page sets only the fields of
 // the branch the user chose.
@@ -25,3 +27,5 @@ struct SetupChoices {
     QString SQLUser;         // daily login name
     QString SQLPass;         // daily password
 };
+
+} // namespace DbSetup

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+namespace DbSetup {
+
 const QStringList SecretSettingNames = {QStringLiteral("DefaultSQLPass"), QStringLiteral("Default3PTPass"),
                                         QStringLiteral("DefaultAdminPass"), QStringLiteral("CipherKey")};
 
@@ -112,3 +114,5 @@ bool prepareSetup(const QString& root, QString* error)
         return setError(error, runAsRootText(*folder));
     return writeSecretDefaults(root, error);
 }
+
+} // namespace DbSetup

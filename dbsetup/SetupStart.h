@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace DbSetup {
+
 // What the setup program makes sure of before it changes anything: it can
 // write the folders it installs into (it runs as root), and the secret
 // settings every program reads are there.
@@ -35,3 +37,5 @@ bool writeSecretDefaults(const QString& root, QString* error);
 // The start of every installing mode: the folders' check, then the secret
 // settings. On failure *error holds the message to show and nothing was written.
 bool prepareSetup(const QString& root, QString* error);
+
+} // namespace DbSetup

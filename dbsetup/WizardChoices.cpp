@@ -5,6 +5,8 @@
 #include "shared/WindowHelpers.h"
 #include "shared/modReg.h"
 
+namespace DbSetup {
+
 const QStringList CommPorts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
 const QStringList BaudRates = {"110", "300", "1200", "2400", "4800", "9600", "19200",
                                "38400", "57600", "115200", "230400", "460800", "921600"};
@@ -85,3 +87,5 @@ void setAccount(SetupChoices& choices, bool custom, const QString& user, const Q
         choices.SQLPass = readProductValue(QStringLiteral("DefaultSQLPass"));
     }
 }
+
+} // namespace DbSetup

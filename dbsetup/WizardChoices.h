@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace DbSetup {
+
 // How the wizard's answers become SetupChoices, without windows: the pages
 // and the command line both fill the record through these.
 
@@ -43,3 +45,5 @@ void setModel(SetupChoices& choices, int index);
 // The account page: the default account ("ORVUSER" with the setting
 // DefaultSQLPass) unless the custom one is chosen, which is taken as typed.
 void setAccount(SetupChoices& choices, bool custom, const QString& user, const QString& password);
+
+} // namespace DbSetup

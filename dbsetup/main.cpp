@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace DbSetup;
+
 int main(int argc, char* argv[])
 {
     if (argc <= 1)

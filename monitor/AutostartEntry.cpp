@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+namespace Monitor {
+
 namespace AutostartEntry {
 
 namespace {
@@ -125,3 +127,5 @@ bool remove(const QString& valueName)
 }
 
 } // namespace AutostartEntry
+
+} // namespace Monitor

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+namespace Monitor {
+
 // The desktop's list of programs started at logon: one desktop entry file
 // per program in $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
 // It stands in for the values of the current user's Run key: the value
@@ -35,3 +37,5 @@ bool write(const QString& valueName, const QString& programPath, QString* error 
 bool remove(const QString& valueName);
 
 } // namespace AutostartEntry
+
+} // namespace Monitor

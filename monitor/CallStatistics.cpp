@@ -3,6 +3,8 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 
+namespace Monitor {
+
 namespace {
 
 const QString Connection = QStringLiteral("MonitorStatistics");
@@ -99,3 +101,5 @@ CallStatistics refreshCallStatistics(const DatabaseSettings& settings)
     Database::closeConnection(Connection);
     return stats;
 }
+
+} // namespace Monitor

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace Monitor {
+
 // The sidebar's six figures. A figure whose query failed, or that the
 // tables do not give (the longest call of an empty table), is empty: its
 // label keeps what it shows.
@@ -40,3 +42,5 @@ CallStatistics readCallStatistics(const QString& connectionName, const SqlDialec
 
 // Opens a connection of its own, reads the figures and closes it again.
 CallStatistics refreshCallStatistics(const DatabaseSettings& settings);
+
+} // namespace Monitor

@@ -2,6 +2,8 @@
 
 #include "monitor/MonitorArtwork.h"
 
+namespace Monitor {
+
 FeedWatch::Step FeedWatch::tick(const QString& feedOn)
 {
     ++m_checkCount;
@@ -19,3 +21,5 @@ FeedWatch::Step FeedWatch::tick(const QString& feedOn)
         m_checkCount = 0;
     return step;
 }
+
+} // namespace Monitor

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace Monitor {
+
 // The feed watch's rule for one tick of its one-second timer, given the
 // value of FeedOn read at that tick: which picture the icon shows and
 // whether the feed-failed balloon comes. While FeedOn is "0" the balloon
@@ -30,3 +32,5 @@ public:
 private:
     qint16 m_checkCount = 0;
 };
+
+} // namespace Monitor

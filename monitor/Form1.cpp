@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace Monitor {
+
 namespace {
 
 // Connections of their own, so a slow server never holds a window for long.
@@ -99,3 +101,5 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace Monitor

@@ -5,11 +5,14 @@
 #include <memory>
 
 class QTimer;
-class RawLineFeed;
 
 namespace Ui {
 class Form1;
 }
+
+namespace Monitor {
+
+class RawLineFeed;
 
 // The realtime view: a small window at the bottom right of the work area
 // listing the raw PBX lines as they arrive, every ten seconds. It has no
@@ -37,3 +40,5 @@ private:
     QTimer* m_timer;
     std::unique_ptr<RawLineFeed> m_feed;
 };
+
+} // namespace Monitor

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+namespace Monitor {
+
 namespace {
 
 // The logo stands 465 twips above the window's foot.
@@ -173,3 +175,5 @@ void Form2::showEvent(QShowEvent* event)
     place();
     QWidget::showEvent(event);
 }
+
+} // namespace Monitor

@@ -10,11 +10,14 @@
 
 class QLabel;
 class QTimer;
-struct CallStatistics;
 
 namespace Ui {
 class Form2;
 }
+
+namespace Monitor {
+
+struct CallStatistics;
 
 // The statistics sidebar: a narrow window the work area's full height at
 // its right edge, six tiles of figures refreshed one second after it opens
@@ -53,3 +56,5 @@ private:
     QPoint m_placedAt;
     std::optional<QPoint> m_refusedAt;
 };
+
+} // namespace Monitor

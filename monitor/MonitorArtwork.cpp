@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+namespace Monitor {
+
 namespace MonitorArtwork {
 
 namespace {
@@ -134,3 +136,5 @@ QPixmap banner(int width, int height)
 }
 
 } // namespace MonitorArtwork
+
+} // namespace Monitor

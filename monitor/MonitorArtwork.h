@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace Monitor {
+
 // The monitor's pictures, drawn at run time so the program carries no
 // image files.
 namespace MonitorArtwork {
@@ -28,3 +30,5 @@ QPixmap logo(int width, int height);
 QPixmap banner(int width, int height);
 
 } // namespace MonitorArtwork
+
+} // namespace Monitor

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+namespace Monitor {
+
 QString programPath()
 {
     return QCoreApplication::applicationFilePath();
@@ -28,3 +30,5 @@ void startMonitor()
         Forms::Show<Form1>();
     tray->addIcon();
 }
+
+} // namespace Monitor

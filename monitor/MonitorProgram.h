@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Monitor {
+
 // The program's title on its own message boxes.
 inline const QString MonitorTitle = QStringLiteral("orvane_monitor");
 
@@ -12,3 +14,5 @@ QString programPath();
 // settings, the hidden window with its icon, and the realtime view unless
 // MonitorBar is "1". The caller has made sure no other instance runs.
 void startMonitor();
+
+} // namespace Monitor

@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace Monitor {
+
 namespace MonitorWindow {
 
 void paintWhite(QWidget* window)
@@ -20,3 +22,5 @@ void setUpFixedWhite(QWidget* window)
 }
 
 } // namespace MonitorWindow
+
+} // namespace Monitor

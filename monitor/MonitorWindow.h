@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace Monitor {
+
 // The looks the monitor's windows share.
 namespace MonitorWindow {
 
@@ -12,3 +14,5 @@ void paintWhite(QWidget* window);
 void setUpFixedWhite(QWidget* window);
 
 } // namespace MonitorWindow
+
+} // namespace Monitor

@@ -5,6 +5,8 @@
 
 #include <QSqlDatabase>
 
+namespace Monitor {
+
 RawLineFeed::RawLineFeed(DatabaseSettings settings, QString connectionName)
     : m_settings(std::move(settings))
     , m_connection(std::move(connectionName))
@@ -58,3 +60,5 @@ RawLineFeed::Read RawLineFeed::readNew()
     read.ok = true;
     return read;
 }
+
+} // namespace Monitor

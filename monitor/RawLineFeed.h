@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace Monitor {
+
 // The realtime view's source: the tblrawdata rows it has not listed yet.
 // It remembers the highest ID listed and asks for the rows above it in ID
 // order, so rows that arrive after the processor has deleted listed ones
@@ -39,3 +41,5 @@ private:
     bool m_open = false;
     std::optional<qint64> m_lastId;
 };
+
+} // namespace Monitor

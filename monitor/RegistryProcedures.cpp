@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+namespace Monitor {
+
 namespace {
 
 const QString RegOpenKeyError = QStringLiteral("RegOpenKey error - ");
@@ -76,3 +78,5 @@ void DeleteRegValue(Registry::Hive root, const QString& subKey, const QString& v
     else
         Registry::deleteValue(root, subKey, valueName);
 }
+
+} // namespace Monitor

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace Monitor {
+
 // The monitor's own registry writes. The current user's Run key is the
 // desktop's autostart list (AutostartEntry): its folder is the key, each
 // text value an entry file; every other key is the registry's.
@@ -39,3 +41,5 @@ void SetRegValue(Registry::Hive root, const QString& subKey, const QString& valu
 
 // Deletes one value; a missing key or value is left as it is, silently.
 void DeleteRegValue(Registry::Hive root, const QString& subKey, const QString& valueName);
+
+} // namespace Monitor

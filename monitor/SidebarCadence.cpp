@@ -1,5 +1,7 @@
 #include "monitor/SidebarCadence.h"
 
+namespace Monitor {
+
 qint32 RecCount = 0;
 
 bool cadenceTick(RefreshPace pace)
@@ -12,3 +14,5 @@ bool cadenceTick(RefreshPace pace)
     ++RecCount;
     return false;
 }
+
+} // namespace Monitor

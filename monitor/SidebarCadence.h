@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace Monitor {
+
 // How often the sidebar refreshes its figures: its six-second timer
 // refreshes at every tick, or once RecCount has counted 5 or 10 ticks since
 // the last refresh.
@@ -13,3 +15,5 @@ extern qint32 RecCount;
 
 // One tick of the six-second timer: true when the figures are to be refreshed.
 bool cadenceTick(RefreshPace pace);
+
+} // namespace Monitor

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+namespace Monitor {
+
 QString SingleInstance::lockPath()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -23,3 +25,5 @@ bool SingleInstance::acquire()
     m_lock->setStaleLockTime(0);   // stale only when its program has ended
     return m_lock->tryLock(0);
 }
+
+} // namespace Monitor

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace Monitor {
+
 // One monitor per user: a lock file in the user's runtime folder
 // ($XDG_RUNTIME_DIR/orvane), held while the program runs. A lock left by a
 // program that has ended is taken over.
@@ -19,3 +21,5 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
 };
+
+} // namespace Monitor

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+namespace Monitor {
+
 namespace {
 
 constexpr qsizetype BufferBytes = 1024;
@@ -58,3 +60,5 @@ void StartSysInfo()
     if (tool.isEmpty() || !Process::run(tool, {}, options).started)
         MessageBox::show(SystemInfo::Unavailable, MonitorTitle, MessageBox::Icon::None, MessageBox::Buttons::Ok);
 }
+
+} // namespace Monitor

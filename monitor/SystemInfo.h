@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Monitor {
+
 // The system information tool, found through the registry as the about box
 // looks for it.
 namespace SystemInfo {
@@ -31,3 +33,5 @@ bool GetKeyValue(Registry::Hive keyRoot, const QString& keyName, const QString& 
 // "System Information Is Unavailable At This Time" when there is none or it
 // cannot be started.
 void StartSysInfo();
+
+} // namespace Monitor

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Monitor {
+
 TrayFallbackWindow::TrayFallbackWindow(frmTaskSample* icon)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_ui(std::make_unique<Ui::TrayFallbackWindow>())
@@ -52,3 +54,5 @@ void TrayFallbackWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     m_icon->showExit();
 }
+
+} // namespace Monitor

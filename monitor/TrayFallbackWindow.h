@@ -4,11 +4,13 @@
 
 #include <memory>
 
-class frmTaskSample;
-
 namespace Ui {
 class TrayFallbackWindow;
 }
+
+namespace Monitor {
+
+class frmTaskSample;
 
 // Where the desktop has no notification area: a small window that shows
 // what the icon would (its picture and tool tip, the last balloon's title
@@ -32,3 +34,5 @@ private:
     std::unique_ptr<Ui::TrayFallbackWindow> m_ui;
     frmTaskSample* m_icon;
 };
+
+} // namespace Monitor

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace Monitor {
+
 QRect GetDesktopRectt()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -24,3 +26,5 @@ QSize frameExtra(const QWidget* window)
 {
     return window->frameGeometry().size() - window->geometry().size();
 }
+
+} // namespace Monitor

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace Monitor {
+
 // The desktop work area of the primary screen in pixels: the screen less
 // the panels.
 QRect GetDesktopRectt();
@@ -18,3 +20,5 @@ QRect rightEdgeIn(const QRect& workArea, int width);
 // The difference between a window's frame and its client area (nothing
 // until the window system has framed it).
 QSize frameExtra(const QWidget* window);
+
+} // namespace Monitor

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace Monitor {
+
 exitme::exitme()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui::exitme>())
@@ -62,3 +64,5 @@ void exitme::yes()
         Forms::Unload(QLatin1String(name));
     Forms::Unload(this);
 }
+
+} // namespace Monitor

@@ -8,6 +8,8 @@ namespace Ui {
 class exitme;
 }
 
+namespace Monitor {
+
 // The exit dialog: "&Yes" ends the monitor, "&No" keeps it; its box takes
 // the monitor off the logon start list or puts it back at once. Its
 // controls are laid out in exitme.ui.
@@ -30,3 +32,5 @@ private:
 
     std::unique_ptr<Ui::exitme> m_ui;
 };
+
+} // namespace Monitor

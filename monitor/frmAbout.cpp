@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace Monitor {
+
 frmAbout::frmAbout()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui::frmAbout>())
@@ -60,3 +62,5 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace Monitor

@@ -8,6 +8,8 @@ namespace Ui {
 class frmAbout;
 }
 
+namespace Monitor {
+
 // The about box: the program's name and version, a legal notice, and a
 // button that starts the system information tool. Its controls are laid
 // out in frmAbout.ui.
@@ -25,3 +27,5 @@ protected:
 private:
     std::unique_ptr<Ui::frmAbout> m_ui;
 };
+
+} // namespace Monitor

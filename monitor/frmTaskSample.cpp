@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace Monitor {
+
 frmTaskSample::frmTaskSample()
     : m_sysCheck(new QTimer(this))
     , m_animation(new QTimer(this))
@@ -132,3 +134,5 @@ void frmTaskSample::onActivated(QSystemTrayIcon::ActivationReason reason)
     if (reason == QSystemTrayIcon::DoubleClick)
         showSidebar();
 }
+
+} // namespace Monitor

@@ -8,6 +8,9 @@
 class QAction;
 class QMenu;
 class QTimer;
+
+namespace Monitor {
+
 class TrayFallbackWindow;
 
 // The monitor's hidden window: owns the notification-area icon (or, where
@@ -75,3 +78,5 @@ private:
     QString m_balloonTitle;
     QString m_balloonText;
 };
+
+} // namespace Monitor

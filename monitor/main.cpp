@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+using namespace Monitor;
+
 // The tray monitor. A second start for the same user ends at once.
 int main(int argc, char** argv)
 {

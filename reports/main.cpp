@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+using namespace Reports;
+
 // The reports tool. Started by a scheduled task with an argument it runs
 // without any window (no display needed); otherwise the start-up window.
 int main(int argc, char** argv)
@@ -19,7 +21,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QString argumentText = ::argumentText(arguments);
+    const QString argumentText = Reports::argumentText(arguments);
 
     if (!argumentText.isEmpty()) {
         QCoreApplication app(argc, argv);

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form10::Form10(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form10>())
 {
     m_ui->setupUi(this);
@@ -12,3 +14,5 @@ Form10::Form10(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::
 }
 
 Form10::~Form10() = default;
+
+} // namespace DbSetup

@@ -8,6 +8,8 @@ namespace Ui {
 class Form10;
 }
 
+namespace DbSetup {
+
 // The finish page: Finish closes it, and with it the program. Its controls
 // are laid out in Form10.ui.
 class Form10 : public WizardPage {
@@ -19,3 +21,5 @@ public:
 private:
     std::unique_ptr<Ui::Form10> m_ui;
 };
+
+} // namespace DbSetup

@@ -14,6 +14,8 @@
 #include <QPushButton>
 
 
+namespace DbSetup {
+
 Form11::Form11(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form11>())
 {
     m_ui->setupUi(this);
@@ -62,3 +64,5 @@ void Form11::upgradeDone(bool ok, const QString& error)
     Forms::Show<Form10>();
     leave();
 }
+
+} // namespace DbSetup

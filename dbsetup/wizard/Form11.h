@@ -8,6 +8,8 @@ namespace Ui {
 class Form11;
 }
 
+namespace DbSetup {
+
 // The upgrade page: upgrade the 1.8 database in place, or install anew
 // through the server page. Its controls are laid out in Form11.ui.
 class Form11 : public WizardPage {
@@ -25,3 +27,5 @@ private:
 
     std::unique_ptr<Ui::Form11> m_ui;
 };
+
+} // namespace DbSetup

@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form12::Form12(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form12>())
 {
     m_ui->setupUi(this);
@@ -35,3 +37,5 @@ void Form12::next()
     Forms::Show<Form8>();
     leave();
 }
+
+} // namespace DbSetup

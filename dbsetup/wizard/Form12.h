@@ -8,6 +8,8 @@ namespace Ui {
 class Form12;
 }
 
+namespace DbSetup {
+
 // The account page: the daily SQL login, the default one (created by the
 // installation) or one of the user's own. Its controls are laid out in
 // Form12.ui.
@@ -23,3 +25,5 @@ private:
 
     std::unique_ptr<Ui::Form12> m_ui;
 };
+
+} // namespace DbSetup

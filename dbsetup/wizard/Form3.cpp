@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form3::Form3(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form3>())
 {
     m_ui->setupUi(this);
@@ -26,3 +28,5 @@ void Form3::next()
         Forms::Show<Form4>();
     leave();
 }
+
+} // namespace DbSetup

@@ -8,6 +8,8 @@ namespace Ui {
 class Form3;
 }
 
+namespace DbSetup {
+
 // The welcome page: Next leads to the upgrade page for a 1.8 installation, else to the server page.
 // Its controls are laid out in Form3.ui.
 class Form3 : public WizardPage {
@@ -21,3 +23,5 @@ private:
 
     std::unique_ptr<Ui::Form3> m_ui;
 };
+
+} // namespace DbSetup

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace DbSetup {
+
 Form4::Form4(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form4>())
 {
     m_ui->setupUi(this);
@@ -64,3 +66,5 @@ void Form4::next()
     Forms::Show<Form5>();
     leave();
 }
+
+} // namespace DbSetup

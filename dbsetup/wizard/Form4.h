@@ -10,6 +10,8 @@ namespace Ui {
 class Form4;
 }
 
+namespace DbSetup {
+
 // The server page: MySQL, SQL Server or PostgreSQL, each an option without
 // text beside its logo; a click on the logo selects its option. Next is
 // enabled once any server is chosen. Its controls are laid out in Form4.ui.
@@ -30,3 +32,5 @@ private:
     QList<QRadioButton*> m_options;   // Option1 MySQL, Option2 SQL Server, Option3 PostgreSQL
     QList<QWidget*> m_logos;          // Image3 .. Image5
 };
+
+} // namespace DbSetup

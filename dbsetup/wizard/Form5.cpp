@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form5::Form5(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form5>())
 {
     m_ui->setupUi(this);
@@ -44,3 +46,5 @@ void Form5::next()
     Forms::Show<Form6>();
     leave();
 }
+
+} // namespace DbSetup

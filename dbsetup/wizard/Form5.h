@@ -8,6 +8,8 @@ namespace Ui {
 class Form5;
 }
 
+namespace DbSetup {
+
 // The connection page: a local server (127.0.0.1) or a remote one whose
 // address must be a dotted IPv4 address, and the administrator login. Its
 // controls are laid out in Form5.ui.
@@ -23,3 +25,5 @@ private:
 
     std::unique_ptr<Ui::Form5> m_ui;
 };
+
+} // namespace DbSetup

@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form6::Form6(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form6>())
 {
     m_ui->setupUi(this);
@@ -67,3 +69,5 @@ void Form6::next()
     Forms::Show<Form7>();
     leave();
 }
+
+} // namespace DbSetup

@@ -8,6 +8,8 @@ namespace Ui {
 class Form6;
 }
 
+namespace DbSetup {
+
 // The link page: how the first site's PBX is reached, a serial port with its
 // settings or an IP address and SMDR port. Its controls are laid out in
 // Form6.ui.
@@ -23,3 +25,5 @@ private:
 
     std::unique_ptr<Ui::Form6> m_ui;
 };
+
+} // namespace DbSetup

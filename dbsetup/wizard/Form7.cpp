@@ -25,6 +25,8 @@ constexpr int OptionPitch = 30;
 constexpr int OptionGap = 12;
 } // namespace
 
+namespace DbSetup {
+
 Form7::Form7(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form7>())
 {
     m_ui->setupUi(this);
@@ -57,3 +59,5 @@ void Form7::next()
     Forms::Show<Form12>();
     leave();
 }
+
+} // namespace DbSetup

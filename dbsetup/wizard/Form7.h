@@ -10,6 +10,8 @@ namespace Ui {
 class Form7;
 }
 
+namespace DbSetup {
+
 // The model page: the first site's PBX model, or a custom mapping. Its
 // controls are laid out in Form7.ui.
 class Form7 : public WizardPage {
@@ -24,3 +26,5 @@ private:
     std::unique_ptr<Ui::Form7> m_ui;
     QList<QRadioButton*> m_options;   // Option1 .. OptionN, in the order of PbxModels::all()
 };
+
+} // namespace DbSetup

@@ -7,6 +7,8 @@
 
 #include <QPushButton>
 
+namespace DbSetup {
+
 Form8::Form8(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form8>())
 {
     m_ui->setupUi(this);
@@ -18,3 +20,5 @@ Form8::Form8(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Fo
 }
 
 Form8::~Form8() = default;
+
+} // namespace DbSetup

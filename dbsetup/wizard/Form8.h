@@ -8,6 +8,8 @@ namespace Ui {
 class Form8;
 }
 
+namespace DbSetup {
+
 // The ready page: Next closes it and starts the installation page. Its
 // controls are laid out in Form8.ui.
 class Form8 : public WizardPage {
@@ -19,3 +21,5 @@ public:
 private:
     std::unique_ptr<Ui::Form8> m_ui;
 };
+
+} // namespace DbSetup

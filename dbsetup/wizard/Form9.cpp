@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace DbSetup {
+
 Form9::Form9(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form9>())
 {
     m_ui->setupUi(this);
@@ -95,3 +97,5 @@ void Form9::installationDone(const InstallationResult& result)
     Forms::Show<Form10>();
     leave();
 }
+
+} // namespace DbSetup

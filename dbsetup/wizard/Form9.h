@@ -12,6 +12,8 @@ namespace Ui {
 class Form9;
 }
 
+namespace DbSetup {
+
 // The installation page: a lamp runs along a row of five while the
 // installation works off the window's thread; then the finish page, or on
 // a failure its message and the end of the program. Its controls are laid
@@ -37,3 +39,5 @@ private:
     QTimer* m_lampTimer = nullptr;           // Timer1
     QTimer* m_installationTimer = nullptr;   // Timer2
 };
+
+} // namespace DbSetup

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace DbSetup {
+
 namespace WizardArtwork {
 
 namespace {
@@ -123,3 +125,5 @@ QPixmap lamp(bool lit)
 }
 
 } // namespace WizardArtwork
+
+} // namespace DbSetup

@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+namespace DbSetup {
+
 // The wizard's pictures, drawn rather than shipped: the header banner and
 // emblem, the tall side picture, the server logos and the lamps.
 namespace WizardArtwork {
@@ -16,3 +18,5 @@ QPixmap serverLogo(Server server);   // 320 x 44
 QPixmap lamp(bool lit);   // 24 x 24
 
 } // namespace WizardArtwork
+
+} // namespace DbSetup

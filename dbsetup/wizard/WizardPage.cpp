@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace DbSetup {
+
 namespace {
 
 int exitStatus = 0;
@@ -73,3 +75,5 @@ void resetWizardExitStatus()
 {
     exitStatus = 0;
 }
+
+} // namespace DbSetup

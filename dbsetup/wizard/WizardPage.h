@@ -5,6 +5,8 @@
 class QGroupBox;
 class QLabel;
 
+namespace DbSetup {
+
 // The frame every page of the setup wizard shares: a fixed white window,
 // centred, captioned "Orvane Suite - Database Setup", with no close box (a
 // close from the window manager is refused: the wizard cannot be
@@ -42,3 +44,5 @@ private:
 // The exit status the wizard's windows leave for the program.
 int wizardExitStatus();
 void resetWizardExitStatus();
+
+} // namespace DbSetup

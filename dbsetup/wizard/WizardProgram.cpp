@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+namespace DbSetup {
+
 bool startWizard()
 {
     QString error;
@@ -29,3 +31,5 @@ int runWizard(int& argc, char** argv)
     const int status = app.exec();
     return status != 0 ? status : wizardExitStatus();
 }
+
+} // namespace DbSetup

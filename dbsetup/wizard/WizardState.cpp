@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace DbSetup {
+
 namespace {
 
 QString& rootOverride()
@@ -27,3 +29,5 @@ void setInstallationRoot(const QString& root)
 {
     rootOverride() = root;
 }
+
+} // namespace DbSetup

@@ -133,6 +133,11 @@ bool CloseWatcher::eventFilter(QObject* watched, QEvent* event)
 
 namespace Forms {
 
+QString bareClassName(const QMetaObject& meta)
+{
+    return QString::fromLatin1(meta.className()).section(QLatin1String("::"), -1);
+}
+
 QWidget* find(const QString& name)
 {
     const Entry* entry = entryNamed(name);

@@ -46,10 +46,14 @@ void Hide(const QString& name);
 // by default the application quits. Tests replace it.
 void setLastUnloadedHandler(std::function<void()> handler);
 
+// A class's name without its program's namespace ("Form6" for
+// Reports::Form6): windows are known, stored and shown by that name.
+QString bareClassName(const QMetaObject& meta);
+
 template <class T>
 QString nameOf()
 {
-    return QString::fromLatin1(T::staticMetaObject.className());
+    return bareClassName(T::staticMetaObject);
 }
 
 // The loaded window of class T, or nullptr.

@@ -21,6 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace Reports {
+
 namespace {
 
 constexpr int FirstListYear = 2002;
@@ -478,3 +480,5 @@ bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
     }
     return deletion.commit(error);
 }
+
+} // namespace Reports

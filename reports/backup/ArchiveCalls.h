@@ -13,6 +13,8 @@ class RowReader;
 
 class QFile;
 
+namespace Reports {
+
 // The period a run archives: one year, or a range of months ("MM/yyyy").
 struct ArchivePeriod {
     enum class Kind { None, EntireYear, SelectedMonths };
@@ -161,3 +163,5 @@ private:
     StepHook m_stepHook;
     QString m_connection;
 };
+
+} // namespace Reports

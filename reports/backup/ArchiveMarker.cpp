@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace ArchiveMarker {
 
 namespace {
@@ -96,3 +98,5 @@ bool pending(QList<Pending>* archives, QString* error)
 }
 
 } // namespace ArchiveMarker
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace Reports {
+
 // An archive file whose calls are not yet deleted from tblphonedata. The
 // marker lies beside the file ("Jan06.ovf.pending"), names the file and the
 // IDs of the calls it holds, and is registered in the settings so that the
@@ -32,3 +34,5 @@ struct Pending {
 bool pending(QList<Pending>* archives, QString* error);
 
 } // namespace ArchiveMarker
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace Reports {
+
 namespace BackupRestoreSteps {
 
 namespace {
@@ -61,3 +63,5 @@ RestoreEnd restoreEnd(const Backup::RestoreSummary& summary)
 }
 
 } // namespace BackupRestoreSteps
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // What the backup and restore window does with a job's progress and end,
 // without the window.
 namespace BackupRestoreSteps {
@@ -34,3 +36,5 @@ struct RestoreEnd {
 RestoreEnd restoreEnd(const Backup::RestoreSummary& summary);
 
 } // namespace BackupRestoreSteps
+
+} // namespace Reports

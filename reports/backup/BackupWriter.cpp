@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QSqlError>
 
+namespace Reports {
+
 namespace Backup {
 
 namespace {
@@ -366,3 +368,5 @@ Outcome writeAutomatedBackup(const QString& folder)
 }
 
 } // namespace Backup
+
+} // namespace Reports

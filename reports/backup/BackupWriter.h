@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace Reports {
+
 // The backup file: one INSERT statement line per table row, ended by CR LF,
 // in the ANSI code page; tables in a fixed order. Every value stands in
 // apostrophes with an apostrophe inside doubled, and nothing else escaped:
@@ -118,3 +120,5 @@ Outcome writeAutomatedBackup(const QString& folder);
 inline const QString AutomatedBackupFile = QStringLiteral("Automated_Backup.ovb");
 
 } // namespace Backup
+
+} // namespace Reports

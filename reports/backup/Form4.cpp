@@ -28,6 +28,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 bool ticked(const QCheckBox* box, const Session& session, Right::Position right)
@@ -246,3 +248,5 @@ void Form4::RestoreDatabase()
             writeLogRow(user, AccessLogEvent::DataRestored + path, RestoreNotLoggedMessage, RestoreTitle);
     });
 }
+
+} // namespace Reports

@@ -7,11 +7,13 @@
 
 #include <memory>
 
-struct Session;
-
 namespace Ui {
 class Form4;
 }
+
+namespace Reports {
+
+struct Session;
 
 // The backup and restore window: backs the chosen table groups up to a
 // backup file and restores them from one, each frame shown only to users
@@ -73,3 +75,5 @@ private:
     QString m_lastFolder;
     BackupRestoreSteps::Bars m_bars;
 };
+
+} // namespace Reports

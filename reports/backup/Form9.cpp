@@ -28,6 +28,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 Form9::FileChooser& fileChooser()
@@ -249,3 +251,5 @@ void Form9::writeArchivedRow()
         MessageBox::show(QStringLiteral("The archive could not be recorded in the access log: %1").arg(error),
                          ReportsTitle, MessageBox::Icon::Exclamation);
 }
+
+} // namespace Reports

@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 
-struct Session;
-
 namespace Ui {
 class Form9;
 }
+
+namespace Reports {
+
+struct Session;
 
 // The archive window: the user picks a period (a year or a range of months)
 // and a destination (tblarchive, or an .ovf file chosen with Browse) and
@@ -57,3 +59,5 @@ private:
     Session& m_session;
     QString m_dialogFileName;   // the dialog's last file name, kept over a cancel
 };
+
+} // namespace Reports

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace Reports {
+
 namespace Backup {
 
 namespace {
@@ -507,3 +509,5 @@ RestoreSummary restore(const QString& path, const Groups& groups, const QString&
 }
 
 } // namespace Backup
+
+} // namespace Reports

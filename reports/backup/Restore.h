@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // Puts the rows of a backup file back. Each restore group chosen (system
 // options, raw data, processed call data) replaces what its tables hold: a
 // table the file has lines for is emptied and refilled in one transaction
@@ -42,3 +44,5 @@ RestoreSummary restore(const QString& path, const Groups& groups, const QString&
                        const RestoreProgress& progress = {});
 
 } // namespace Backup
+
+} // namespace Reports

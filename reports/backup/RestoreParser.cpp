@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 namespace Backup {
 
 namespace {
@@ -328,3 +330,5 @@ void RestoreReader::settle(QList<ReadOutcome>* out, bool atEnd)
 }
 
 } // namespace Backup
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace Reports {
+
 // Reads the lines of a backup file back into rows. No line is ever run as
 // SQL: a line is only accepted when it is one of the six statements the
 // writer writes, and its values come out as data to bind.
@@ -123,3 +125,5 @@ private:
 };
 
 } // namespace Backup
+
+} // namespace Reports

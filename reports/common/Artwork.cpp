@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+namespace Reports {
+
 namespace Artwork {
 
 namespace {
@@ -148,3 +150,5 @@ void setBackground(QWidget* widget, const QColor& colour)
 }
 
 } // namespace Artwork
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace Reports {
+
 // The reports tool's pictures, drawn at run time so the program carries no
 // image files.
 namespace Artwork {
@@ -33,3 +35,5 @@ void setTextColour(QWidget* widget, const QColor& colour);
 void setBackground(QWidget* widget, const QColor& colour);
 
 } // namespace Artwork
+
+} // namespace Reports

@@ -2,7 +2,11 @@
 
 #include <QFileDialog>
 
+namespace Reports {
+
 QString BrowseForFolder(QWidget* owner, const QString& prompt)
 {
     return QFileDialog::getExistingDirectory(owner, prompt, QString(), QFileDialog::ShowDirsOnly);
 }
+
+} // namespace Reports

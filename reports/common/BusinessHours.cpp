@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 namespace BusinessHours {
 
 namespace {
@@ -31,3 +33,5 @@ bool isTimeOfDay(const QString& text)
 }
 
 } // namespace BusinessHours
+
+} // namespace Reports

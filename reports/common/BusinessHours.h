@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // The business hours of the out-of-hours reports, TimeOpen and TimeClosed.
 // A value never set (the installation writes neither) means the default the
 // options window shows, so "out of hours" is never "every call".
@@ -19,3 +21,5 @@ QString closed();
 bool isTimeOfDay(const QString& text);
 
 } // namespace BusinessHours
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace Reports {
+
 namespace {
 
 QString nextConnectionName()
@@ -40,3 +42,5 @@ Job* startDatabaseJob(QWidget* window, const DatabaseSettings& settings, Databas
         },
         std::move(keepEnabled));
 }
+
+} // namespace Reports

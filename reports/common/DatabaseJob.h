@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // Work of the reports tool's windows on the program's database, run as a
 // Job: a named QODBC connection of its own is opened on the worker before
 // the work runs and closed after it. A connection that cannot be opened
@@ -18,3 +20,5 @@ using DatabaseWork = std::function<JobResult(JobContext& context, const QString&
 
 Job* startDatabaseJob(QWidget* window, const DatabaseSettings& settings, DatabaseWork work,
                       QList<QWidget*> keepEnabled = {});
+
+} // namespace Reports

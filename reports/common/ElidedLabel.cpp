@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+namespace Reports {
+
 ElidedLabel::ElidedLabel(QWidget* parent) : ElidedLabel(QString(), parent) {}
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
@@ -36,3 +38,5 @@ void ElidedLabel::paintEvent(QPaintEvent* event)
     style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
                           foregroundRole());
 }
+
+} // namespace Reports

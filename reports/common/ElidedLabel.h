@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace Reports {
+
 // A one-line label that keeps its whole text but, when the text is wider
 // than the label, shows it shortened with "..." in the middle and the whole
 // text as its tool tip (a long server address stays inside its place).
@@ -18,3 +20,5 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+namespace Reports {
+
 // Rows of the report-style lists (QTreeWidget) of the windows.
 
 // The first selected row; none when nothing is selected.
@@ -23,3 +25,5 @@ inline void addListRow(QTreeWidget* list, const QStringList& texts)
     if (header->isSortIndicatorShown())
         list->sortItems(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+namespace Reports {
+
 namespace {
 const char* const OrderProperty = "orvaneSortOrder";
 }
@@ -25,3 +27,5 @@ void sortOnHeaderClick(QTreeWidget* list)
     QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
                      [list](int column) { sortByColumnReversing(list, column); });
 }
+
+} // namespace Reports

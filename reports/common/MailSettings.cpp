@@ -2,6 +2,8 @@
 
 #include "shared/modReg.h"
 
+namespace Reports {
+
 namespace {
 
 bool flagOn(const QString& value)
@@ -46,3 +48,5 @@ std::optional<MailSettings> mailSettings(const MailValues& values, QString* erro
     }
     return settings;
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // The mail values of the suite as the options window's boxes or the stored
 // settings (SMTPServer, SMTPPort, SMTPUser, SMTPPass, SMTPEmail, SMTPAuth,
 // SMTPSSL) hold them, and the settings a send is made with.
@@ -36,3 +38,5 @@ MailValues storedMailValues();
 // authentication, and the port must be a whole number from 1 to 65535.
 // Nothing (and *error says why) for any other port.
 std::optional<MailSettings> mailSettings(const MailValues& values, QString* error = nullptr);
+
+} // namespace Reports

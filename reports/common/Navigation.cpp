@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace Reports {
+
 namespace {
 // Set while Exit, Logout or Exit Application unload their windows.
 int closingDownDepth = 0;
@@ -25,7 +27,7 @@ namespace Navigation {
 
 void setShowers(Showers showers)
 {
-    ::showers() = std::move(showers);
+    Reports::showers() = std::move(showers);
 }
 
 } // namespace Navigation
@@ -76,3 +78,5 @@ void ExitApplication(QWidget* ownWindow)
     Forms::Unload(ownWindow);
     unloadWhileClosingDown(ExitApplicationUnloads);
 }
+
+} // namespace Reports

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace Reports {
+
 // How the reports tool's windows hand over to each other. The main windows
 // and the options window are not known here: main registers the functions
 // that show them when the program starts.
@@ -76,3 +78,5 @@ T* showWindow(Session& session)
     form->activateWindow();
     return form;
 }
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace Reports {
+
 PictureBox::PictureBox(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -66,3 +68,5 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
     QFrame::mouseReleaseEvent(event);
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRectF>
 
+namespace Reports {
+
 // A bordered picture box with a user scale. Lines drawn in scale units stay
 // on the box's picture until it is cleared, each drawn over what is there;
 // line controls (child widgets) can be placed by scale points too.
@@ -46,3 +48,5 @@ private:
     QColor m_foreground = Qt::black;
     QImage m_picture;
 };
+
+} // namespace Reports

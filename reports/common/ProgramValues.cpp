@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+namespace Reports {
+
 namespace {
 QString& folderOverride()
 {
@@ -41,3 +43,5 @@ QString installationRoot()
 {
     return QDir::cleanPath(QDir(programFolder()).absolutePath() + QStringLiteral("/.."));
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // Values of the reports tool fixed for the whole program. What the start-up
 // and the login find out is kept in the Session (Session.h); the database
 // values (DBType, DBIP ...) live in shared/Database.h.
@@ -23,3 +25,5 @@ void setProgramFolder(const QString& folder);
 // A folder below base, written with either separator ("Reports\Standard"),
 // as a path of this system.
 QString subFolder(const QString& base, const QString& relative);
+
+} // namespace Reports

@@ -1,5 +1,7 @@
 #include "reports/common/Session.h"
 
+namespace Reports {
+
 bool Rights::HasRight(int position) const
 {
     return position >= 1 && position <= m_text.size() && m_text.at(position - 1) == QLatin1Char('1');
@@ -28,3 +30,5 @@ QString sqlWordIn(const QString& text)
     }
     return {};
 }
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // The user's access rights: a string of "1"/"0", one character a right.
 //
 //   Rights rights(QStringLiteral("101"));
@@ -46,3 +48,5 @@ inline const QStringList SqlWords = {"SELECT", "INSERT", "DELETE", "DROP", "UPDA
 // The first of them the text holds, in upper case; empty for none.
 QString sqlWordIn(const QString& text);
 inline bool containsSqlWord(const QString& text) { return !sqlWordIn(text).isEmpty(); }
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
 
+namespace Reports {
+
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error)
 {
     QString failure;
@@ -17,3 +19,5 @@ bool writeAccessLogRow(const QString& user, const QString& eventText, QString* e
 {
     return onSharedDatabase([&](QString* why) { return WriteAccessLog(user, eventText, why); }, error);
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // Runs one handler's database work as the reports tool's windows do: opens
 // the shared connection, runs work on it and closes the connection again.
 // False, with the failure in *error, when the connection cannot be opened or
@@ -33,3 +35,5 @@ Outcome onSharedDatabase(Outcome failed, const std::function<Outcome(QString*)>&
         error);
     return outcome;
 }
+
+} // namespace Reports

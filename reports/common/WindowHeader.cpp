@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace Reports {
+
 namespace WindowHeader {
 
 namespace {
@@ -62,3 +64,5 @@ void paintRule(QFrame* line)
 }
 
 } // namespace WindowHeader
+
+} // namespace Reports

@@ -8,6 +8,8 @@ class QFrame;
 class QLabel;
 class QWidget;
 
+namespace Reports {
+
 // The frame and head of the reports tool's windows: a fixed white window
 // with its caption; the product banner (Image1) at the top left, the small
 // product picture (Image2), the navy rule (Line1) under them and, where the
@@ -47,3 +49,5 @@ void setUp(QWidget* window, Ui& ui, bool controlBox = true)
 }
 
 } // namespace WindowHeader
+
+} // namespace Reports

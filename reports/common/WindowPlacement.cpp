@@ -1,5 +1,7 @@
 #include "reports/common/WindowPlacement.h"
 
+#include "platform/gui/Forms.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -7,6 +9,8 @@
 #include <QObject>
 #include <QScreen>
 #include <QWidget>
+
+namespace Reports {
 
 namespace WindowPlacement {
 
@@ -27,8 +31,7 @@ QHash<QString, Left>& places()
 
 QString nameOf(const QWidget* window)
 {
-    return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                          : window->objectName();
+    return window->objectName().isEmpty() ? Forms::bareClassName(*window->metaObject()) : window->objectName();
 }
 
 QRect availableArea(const QWidget* window, const QPoint& near)
@@ -118,3 +121,5 @@ void forgetAll()
 }
 
 } // namespace WindowPlacement
+
+} // namespace Reports

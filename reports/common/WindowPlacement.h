@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace Reports {
+
 // Where the reports tool's windows appear. A window opens centred on its
 // screen the first time it is shown in a run; shown again (after being
 // hidden, or unloaded and loaded again) it comes back where it was left,
@@ -34,3 +36,5 @@ std::optional<QPoint> remembered(const QString& name);
 void forgetAll();
 
 } // namespace WindowPlacement
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace Reports {
+
 namespace {
 
 class RefusedWindow : public QObject {
@@ -43,3 +45,5 @@ void closeWhenShownWithoutRight(QWidget* window, const QString& notPermitted)
 {
     new RefusedWindow(window, notPermitted);
 }
+
+} // namespace Reports

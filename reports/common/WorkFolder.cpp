@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace Reports {
+
 namespace {
 
 const QString RunPrefix = QStringLiteral("run-");
@@ -151,3 +153,5 @@ bool WorkFolder::createFile(QFile& file, const QString& runFolder, const QString
     }
     return true;
 }
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 class QFile;
 
+namespace Reports {
+
 // The reports tool's work files (report pages, cover and backing pages,
 // archive files) live in a folder private to the user, never in the
 // installation: $XDG_RUNTIME_DIR/orvane, else the user's cache folder's
@@ -39,3 +41,5 @@ void release(const QString& runFolder);
 bool createFile(QFile& file, const QString& runFolder, const QString& name, QString* error);
 
 } // namespace WorkFolder
+
+} // namespace Reports

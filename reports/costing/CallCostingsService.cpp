@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace CallCostingsService {
 
 namespace {
@@ -183,3 +185,5 @@ bool readCostingFile(const QString& path, QList<CostingRow>* rows, QString* erro
 }
 
 } // namespace CallCostingsService
+
+} // namespace Reports

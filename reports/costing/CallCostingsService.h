@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // One tariff row of the call costings window: a prefix of dialled numbers
 // and its rate in pence per billing unit. A row read from a tariff file
 // line with two fields has no rate at all (hasCost false).
@@ -77,3 +79,5 @@ std::optional<CostingRow> parseCostingLine(const QString& line);
 bool readCostingFile(const QString& path, QList<CostingRow>* rows, QString* error);
 
 } // namespace CallCostingsService
+
+} // namespace Reports

@@ -12,6 +12,8 @@
 #include <QThread>
 
 
+namespace Reports {
+
 namespace {
 
 ComputeCostsResult failed(const QString& error)
@@ -194,3 +196,5 @@ ComputeCostsResult computeCosts(const DatabaseSettings& settings, const QString&
     Database::closeConnection(name);
     return result;
 }
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // The options window's "Compute Costs" job without a window: fills
 // tblcostcount with the cost of every answered external call in one pass.
 //
@@ -64,3 +66,5 @@ inline constexpr int ComputeCostsBatchRows = 500;
 
 // Asks the question before the run; true only when the answer is Yes.
 bool askToComputeCosts();
+
+} // namespace Reports

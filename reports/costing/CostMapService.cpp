@@ -6,6 +6,8 @@
 
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace CostMapService {
 
 bool load(QList<CostMapRow>* rows, QString* error)
@@ -71,3 +73,5 @@ bool save(const QList<CostMapRow>& rows, QString* error)
 }
 
 } // namespace CostMapService
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // One row of the call cost map: an area code and its charge class ("L"
 // local, "N" national, "M" mobile, "P" premium; any one character).
 struct CostMapRow {
@@ -38,3 +40,5 @@ std::optional<int> firstBadCharge(const QList<CostMapRow>& rows);
 bool save(const QList<CostMapRow>& rows, QString* error);
 
 } // namespace CostMapService
+
+} // namespace Reports

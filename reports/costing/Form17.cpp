@@ -17,6 +17,8 @@
 
 #include <QFileDialog>
 
+namespace Reports {
+
 namespace {
 
 const QString BillingNotWritten =
@@ -198,3 +200,5 @@ void Form17::removeSelected()
     m_editor->SetText();
     delete selected.first();
 }
+
+} // namespace Reports

@@ -10,6 +10,9 @@
 namespace Ui {
 class Form17;
 }
+
+namespace Reports {
+
 class LabelEdit;
 struct Session;
 
@@ -47,3 +50,5 @@ private:
     std::unique_ptr<Ui::Form17> m_ui;
     LabelEdit* m_editor;
 };
+
+} // namespace Reports

@@ -15,6 +15,8 @@
 
 #include <QTreeWidget>
 
+namespace Reports {
+
 namespace {
 
 void showProblem(const QString& text)
@@ -120,3 +122,5 @@ void Form19::populateFromDb()
     for (const CostMapRow& row : rows)
         appendRow(row);
 }
+
+} // namespace Reports

@@ -10,8 +10,11 @@
 namespace Ui {
 class Form19;
 }
-class LabelEdit;
 class QPushButton;
+
+namespace Reports {
+
+class LabelEdit;
 struct Session;
 
 // The call cost mappings window: a charge class for each area code, edited
@@ -42,3 +45,5 @@ private:
     QList<QPushButton*> m_buttons;
     LabelEdit* m_editor;
 };
+
+} // namespace Reports

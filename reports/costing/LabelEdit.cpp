@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace Reports {
+
 LabelEdit::LabelEdit(QObject* parent) : QStyledItemDelegate(parent)
 {
     // However the box closes (Enter, focus loss, scrolling), it is gone.
@@ -132,3 +134,5 @@ bool LabelEdit::eventFilter(QObject* watched, QEvent* event)
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 class QLineEdit;
 class QTreeWidget;
 
+namespace Reports {
+
 // In-place editing of a report-style list's cells. A mouse release (any
 // button) over the list opens a box over the cell of the selected row in
 // the column under the pointer; the box holds the cell's text, selected.
@@ -69,3 +71,5 @@ private:
     mutable QPointer<QLineEdit> m_box;
     Check m_check;
 };
+
+} // namespace Reports

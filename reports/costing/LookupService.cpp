@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace Reports {
+
 namespace {
 
 // The Costs row that holds the standard rate, as a normalised key.
@@ -358,3 +360,5 @@ BillingUnit LookupService::computeCostsBillingUnit(const QString& billing)
 {
     return billing.isEmpty() || billing == QStringLiteral("M") ? BillingUnit::PerMinute : BillingUnit::PerSecond;
 }
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace Reports {
+
 // The lookup tables that costing and the reports read, loaded once per run
 // into memory and answered from there: no query per call or per row.
 //
@@ -200,3 +202,5 @@ private:
 // Normalised form of a key: case folded, trailing blanks (spaces, tabs)
 // removed. Exposed for the tests of the lookups.
 QString lookupKey(QStringView text);
+
+} // namespace Reports

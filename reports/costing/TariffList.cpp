@@ -4,8 +4,12 @@
 
 #include <QTreeWidget>
 
+namespace Reports {
+
 void setUpTariffList(QTreeWidget* list, int firstColumnWidth)
 {
     list->setColumnWidth(0, firstColumnWidth);
     sortOnHeaderClick(list);
 }
+
+} // namespace Reports

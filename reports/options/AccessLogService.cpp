@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace Reports {
+
 namespace AccessLogService {
 
 bool mayOpen(const QString& user)
@@ -83,3 +85,5 @@ bool clearRows(const QString& user, QString* error)
 }
 
 } // namespace AccessLogService
+
+} // namespace Reports

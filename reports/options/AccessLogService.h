@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace Reports {
+
 // One row of the access log as the access-log window shows and exports it.
 struct AccessLogRow {
     QString date;
@@ -41,3 +43,5 @@ bool exportRows(const QString& path, QString* error);
 bool clearRows(const QString& user, QString* error);
 
 } // namespace AccessLogService
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace AddressBook {
 
 namespace {
@@ -181,3 +183,5 @@ bool import(const QString& connection, const QString& path, ImportPlan* plan, QS
 }
 
 } // namespace AddressBook
+
+} // namespace Reports

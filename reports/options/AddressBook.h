@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+namespace Reports {
+
 // The address book in tbladdressbook without its window. List rows hold the
 // name as text and the number as sub-item, as the options window shows them.
 namespace AddressBook {
@@ -54,3 +56,5 @@ bool remove(const QString& name, const QString& number, QString* error);
 bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error);
 
 } // namespace AddressBook
+
+} // namespace Reports

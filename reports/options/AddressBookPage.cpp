@@ -15,6 +15,8 @@
 
 #include <QFileDialog>
 
+namespace Reports {
+
 AddressBookPage::AddressBookPage(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::AddressBookPage>())
@@ -179,3 +181,5 @@ void AddressBookPage::selectionChanged()
     m_ui->Command27->setEnabled(selected);
     m_ui->Command28->setEnabled(selected);
 }
+
+} // namespace Reports

@@ -12,6 +12,9 @@
 namespace Ui {
 class AddressBookPage;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Address Book" tab: the named numbers, added,
@@ -49,3 +52,5 @@ private:
     const Session* m_session = nullptr;
     FileChooser m_chooseFile;
 };
+
+} // namespace Reports

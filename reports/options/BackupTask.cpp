@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace Reports {
+
 namespace BackupTask {
 
 Tasks::Task wanted()
@@ -51,3 +53,5 @@ bool apply(bool ticked, QString* error)
 }
 
 } // namespace BackupTask
+
+} // namespace Reports

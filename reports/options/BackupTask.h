@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // The automatic backup: a daily task at 00:04 that starts the reports tool
 // with the argument "Backup", as the owner of the installation.
 namespace BackupTask {
@@ -27,3 +29,5 @@ Action action(bool ticked, bool present, bool asWanted);
 bool apply(bool ticked, QString* error);
 
 } // namespace BackupTask
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace Reports {
+
 namespace ExtensionDirectory {
 
 QStringList distinctExtensions(const QVariantList& values)
@@ -91,3 +93,5 @@ QStringList tooLongNumbers(const QList<ListRow>& rows)
 }
 
 } // namespace ExtensionDirectory
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // The extension directory without its window: the numbers found in the call
 // records and the checks of the extension editor. The list itself lives in
 // the options window until Save and Exit rewrites tblextensions.
@@ -46,3 +48,5 @@ QString addRefusal(const QString& number, const QList<ListRow>& rows);
 QStringList tooLongNumbers(const QList<ListRow>& rows);
 
 } // namespace ExtensionDirectory
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace ExtensionGroups {
 
 namespace {
@@ -95,3 +97,5 @@ bool deleteMember(int groupId, const QString& extension, QString* error)
 }
 
 } // namespace ExtensionGroups
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // The extension groups in tblgroupnames and their members in tblgroupmap,
 // on the open shared connection. Every action on a group goes by its ID.
 namespace ExtensionGroups {
@@ -43,3 +45,5 @@ bool deleteGroup(int groupId, QString* error);
 bool deleteMember(int groupId, const QString& extension, QString* error);
 
 } // namespace ExtensionGroups
+
+} // namespace Reports

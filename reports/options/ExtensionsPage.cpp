@@ -13,6 +13,8 @@
 #include "reports/options/ExtensionDirectory.h"
 #include "shared/Database.h"
 
+namespace Reports {
+
 namespace {
 
 const QString BuildingText = QStringLiteral("Building Extension List");
@@ -194,3 +196,5 @@ void ExtensionsPage::cancelExtension()
     m_ui->Frame4->hide();
     emit lockRequested(false);
 }
+
+} // namespace Reports

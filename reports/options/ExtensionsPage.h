@@ -12,6 +12,9 @@ namespace Ui {
 class ExtensionsPage;
 }
 class QTreeWidgetItem;
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Extensions" tab: the extension list, filled from
@@ -54,3 +57,5 @@ private:
     const Session* m_session = nullptr;
     bool m_adding = false;
 };
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 #include "reports/common/Session.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 FoldersPage::FoldersPage(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::FoldersPage>())
@@ -37,3 +39,5 @@ void FoldersPage::browse(QLineEdit* box, const QString& prompt)
     if (!folder.isEmpty())
         box->setText(folder);
 }
+
+} // namespace Reports

@@ -9,6 +9,9 @@ namespace Ui {
 class FoldersPage;
 }
 class QLineEdit;
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Folders" tab: the custom reports and company docs
@@ -31,3 +34,5 @@ private:
     std::unique_ptr<Ui::FoldersPage> m_ui;
     const Session* m_session = nullptr;
 };
+
+} // namespace Reports

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 
+namespace Reports {
+
 namespace {
 
 void setTicked(QAbstractButton* button, bool ticked)
@@ -251,3 +253,5 @@ void Form2::computeCosts()
             MessageBox::show(computeCostsFailedText(result.error), ComputeCostsTitle, MessageBox::Icon::Exclamation);
     });
 }
+
+} // namespace Reports

@@ -12,6 +12,9 @@
 namespace Ui {
 class Form2;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window: a frame over eight tab pages of settings and lists
@@ -57,3 +60,5 @@ private:
     // checks) name, under their objectName, as the pages list them.
     QHash<QString, QWidget*> m_tableControls;
 };
+
+} // namespace Reports

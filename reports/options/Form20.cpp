@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace Reports {
+
 namespace {
 
 // The list's columns (their headings are in Form20.ui).
@@ -145,3 +147,5 @@ void Form20::clearLog()
     const QString user = m_session.LoggedInUser;
     run([&user](QString* error) { return AccessLogService::clearRows(user, error); });
 }
+
+} // namespace Reports

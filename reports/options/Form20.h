@@ -9,6 +9,9 @@
 namespace Ui {
 class Form20;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The access-log window: lists tbllogging, appends it to AccessLog.txt and
@@ -42,3 +45,5 @@ private:
     bool m_permitted;
     std::unique_ptr<Ui::Form20> m_ui;
 };
+
+} // namespace Reports

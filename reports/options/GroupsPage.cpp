@@ -10,6 +10,8 @@
 #include "reports/options/ExtensionGroups.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 namespace {
 constexpr int GroupIdRole = Qt::UserRole;
 } // namespace
@@ -199,3 +201,5 @@ void GroupsPage::deleteMember()
     // Every row of that extension in the group went: the list shows the table again.
     showMembers(groupId);
 }
+
+} // namespace Reports

@@ -9,6 +9,9 @@
 namespace Ui {
 class GroupsPage;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Groups" tab: the extension groups and their
@@ -45,3 +48,5 @@ private:
     std::unique_ptr<Ui::GroupsPage> m_ui;
     const Session* m_session = nullptr;
 };
+
+} // namespace Reports

@@ -19,6 +19,8 @@
 
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace {
 
 // The Save steps, as the report names them.
@@ -299,3 +301,5 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 }
 
 } // namespace OptionsController
+
+} // namespace Reports

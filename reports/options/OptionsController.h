@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // One row of a two-column list: its text and its first sub-item.
 struct ListRow {
     QString text;
@@ -105,3 +107,5 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 bool writeExtensions(const QList<ListRow>& rows, QString* error);
 
 } // namespace OptionsController
+
+} // namespace Reports

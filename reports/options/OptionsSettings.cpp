@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace Reports {
+
 namespace {
 
 using Kind = OptionsSetting::Kind;
@@ -252,3 +254,5 @@ std::optional<QString> written(const OptionsSetting& setting, const OptionsValue
 }
 
 } // namespace OptionsSettings
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // What the options window's setting controls hold, by control name: the
 // texts of its boxes and lists (a list's shown entry, "" for none), the ticks
 // of its check boxes and option buttons, the entries of its lists and the
@@ -69,3 +71,5 @@ std::optional<QString> written(const OptionsSetting& setting, const OptionsValue
 QString defaultDocsLocation();
 
 } // namespace OptionsSettings
+
+} // namespace Reports

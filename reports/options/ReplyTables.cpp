@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace ReplyTables {
 
 QString collectorFolder()
@@ -60,3 +62,5 @@ bool write(const QString& path, const QString& text, QString* error)
 }
 
 } // namespace ReplyTables
+
+} // namespace Reports

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // The collector's reply tables, COMM.DAT (serial) and IP.DAT (network), in
 // the installation's Collector folder. The options window shows each as the
 // text of a box and writes it back whole, in Windows-1252.
@@ -25,3 +27,5 @@ QString readForBox(const QString& path);
 bool write(const QString& path, const QString& text, QString* error);
 
 } // namespace ReplyTables
+
+} // namespace Reports

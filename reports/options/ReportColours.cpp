@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace Reports {
+
 namespace ReportColours {
 
 const QList<ReportColour>& table()
@@ -60,3 +62,5 @@ bool applies(const QColor& picked)
 }
 
 } // namespace ReportColours
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // The four colours of the coloured HTML reports, stored as colour text: nine
 // decimal digits, three each for red, green and blue ("002001118").
 struct ReportColour {
@@ -34,3 +36,5 @@ QColor shownColour(const ReportColour& colour, const QString& stored);
 bool applies(const QColor& picked);
 
 } // namespace ReportColours
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 #include "reports/scheduled/Form16.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 ReportsPage::ReportsPage(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ReportsPage>())
@@ -116,3 +118,5 @@ void ReportsPage::paint(const ColourDesign& design, const QColor& colour)
     for (QFrame* element : design.elements)
         Artwork::setBackground(element, colour);
 }
+
+} // namespace Reports

@@ -14,6 +14,9 @@ class ReportsPage;
 }
 class QFrame;
 class QPushButton;
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Reports" tab: a miniature report whose title bar,
@@ -59,3 +62,5 @@ private:
     QList<ColourDesign> m_colours;
     ColourChooser m_chooseColour;
 };
+
+} // namespace Reports

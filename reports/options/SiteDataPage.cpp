@@ -13,6 +13,8 @@
 
 #include <QNetworkInterface>
 
+namespace Reports {
+
 namespace {
 
 // The machine's own address, as the collector's listener is reached at.
@@ -117,3 +119,5 @@ void SiteDataPage::testMail(bool attachLogo)
         break;
     }
 }
+
+} // namespace Reports

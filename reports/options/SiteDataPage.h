@@ -10,6 +10,9 @@
 namespace Ui {
 class SiteDataPage;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "Site Data" tab: the site count and the button to
@@ -44,3 +47,5 @@ private:
     std::unique_ptr<Ui::SiteDataPage> m_ui;
     Session* m_session = nullptr;
 };
+
+} // namespace Reports

@@ -13,6 +13,8 @@
 #include "reports/costing/Form17.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 SystemPage::SystemPage(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::SystemPage>())
@@ -68,3 +70,5 @@ void SystemPage::setBackup(bool enabled)
     m_ui->Check4->setChecked(enabled);
     m_ui->BackupState->setText(enabled ? BackupOnText : BackupOffText);
 }
+
+} // namespace Reports

@@ -9,6 +9,9 @@
 namespace Ui {
 class SystemPage;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "System" tab: the system settings, providers,
@@ -54,3 +57,5 @@ private:
     std::unique_ptr<Ui::SystemPage> m_ui;
     Session* m_session = nullptr;
 };
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace Reports {
+
 namespace TestMail {
 
 QString logoPath()
@@ -46,3 +48,5 @@ Result send(const MailValues& values, bool attachLogo)
 }
 
 } // namespace TestMail
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // The options window's test mails: a fixed message, with or without the
 // company logo, to the first site's address, sent with the mail values as
 // the boxes hold them.
@@ -25,3 +27,5 @@ struct Result {
 Result send(const MailValues& values, bool attachLogo);
 
 } // namespace TestMail
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace Reports;
+
 int main(int argc, char** argv)
 {
     // Drawn without a screen: a build has none.

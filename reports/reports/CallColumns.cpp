@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace Reports {
+
 CallColumns::CallColumns(const QSqlRecord& record)
 {
     const auto at = [&](const char* name) {
@@ -42,3 +44,5 @@ CallFields CallColumns::read(const QSqlQuery& query) const
             field(NumRings), field(OrigNum), field(DestNum), field(Internal), field(Forward),
             field(Trunk),    field(Account), field(Site),    field(Speedcall)};
 }
+
+} // namespace Reports

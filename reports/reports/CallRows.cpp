@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace Reports {
+
 namespace {
 
 // The fields a report reads, in the order of CallFields.
@@ -89,3 +91,5 @@ std::optional<CallFields> CallRows::next()
     }
     return m_columns->read(rows);
 }
+
+} // namespace Reports

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The calls a report walks, one at a time, in bounded memory where the
 // statement allows: a plain selection of tblphonedata (a condition, no
 // grouping or ordering of its own) is read in pages by ID; any other
@@ -48,3 +50,5 @@ private:
     // row to row while the caller's copies are gone.
     CallFields m_call;
 };
+
+} // namespace Reports

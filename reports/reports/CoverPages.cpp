@@ -2,6 +2,8 @@
 
 #include "reports/reports/ReportFile.h"
 
+namespace Reports {
+
 namespace {
 
 QStringList headLines(const QString& reportName)
@@ -115,3 +117,5 @@ bool CoverPages::write(const QString& runFolder, const CoverSettings& settings, 
     }
     return ok;
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // The stand-alone cover and backing pages a preset run writes beside its
 // report (rptcov.tmp, rptbac.tmp in the run folder) when the cover and
 // backing settings switch them on, whatever the report's output kind.
@@ -28,3 +30,5 @@ bool write(const QString& runFolder, const CoverSettings& settings, const Report
            QString* error);
 
 } // namespace CoverPages
+
+} // namespace Reports

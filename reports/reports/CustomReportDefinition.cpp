@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace {
 
 const QString Banner = QStringLiteral("Orvane Reports Tool - Custom Report - V1.0");
@@ -121,3 +123,5 @@ CustomReportFileValues load(const QString& folder, const QString& name)
 }
 
 } // namespace CustomReportFiles
+
+} // namespace Reports

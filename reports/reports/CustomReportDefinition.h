@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace Reports {
+
 // The 13 columns a custom report can show, in the designer's list order.
 enum class CustomColumn {
     ExtensionName,
@@ -111,3 +113,5 @@ bool save(const QString& folder, const QString& name, const CustomReportDefiniti
 CustomReportFileValues load(const QString& folder, const QString& name);
 
 } // namespace CustomReportFiles
+
+} // namespace Reports

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 std::optional<QString> validate(const CustomReportRequest& request)
 {
     if (request.shows(CustomColumn::Date)) {
@@ -26,3 +28,5 @@ QString paddedExtension(const QString& text)
 {
     return text.size() == 3 ? QLatin1Char('0') + text : text;
 }
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // Everything one custom report run reads, taken from the designer's
 // controls at the click, so the run needs no window.
 struct CustomReportRequest {
@@ -49,3 +51,5 @@ std::optional<int> durationSeconds(const QString& text);
 // The extension box as the run uses it: three characters get a leading "0"
 // ("201" -> "0201"); any other text stays as typed.
 QString paddedExtension(const QString& text);
+
+} // namespace Reports

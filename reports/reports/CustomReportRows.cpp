@@ -1,5 +1,7 @@
 #include "reports/reports/CustomReportRows.h"
 
+namespace Reports {
+
 namespace {
 
 QString textOf(const std::optional<QString>& stored)
@@ -115,3 +117,5 @@ std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
     }
     return row;
 }
+
+} // namespace Reports

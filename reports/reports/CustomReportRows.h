@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The header and the rows of a custom report: for each ticked column, in
 // list order, its filter and its cell (the custom rules of ReportColumns). Filters act only for ticked columns:
 //  - Extension Name: a trunk's call (Extension beginning with "T") is left out;
@@ -46,3 +48,5 @@ private:
     std::optional<QDate> m_endDay;
     std::optional<int> m_duration;
 };
+
+} // namespace Reports

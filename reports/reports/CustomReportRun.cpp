@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+namespace Reports {
+
 namespace {
 
 using Outcome = CustomReportResult::Outcome;
@@ -139,3 +141,5 @@ DatabaseWork CustomReportRun::work(CustomReportRequest request)
         return JobResult::done(QVariant::fromValue(result));
     };
 }
+
+} // namespace Reports

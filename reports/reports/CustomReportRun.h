@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // How a custom report run ended, and where its report is.
 struct CustomReportResult {
     enum class Outcome {
@@ -23,7 +25,12 @@ struct CustomReportResult {
     FinishedReport report;    // the file and where its rows lie (the head only on NoData)
     QString auditError;       // the "Report Run - " row that could not be written
 };
-Q_DECLARE_METATYPE(CustomReportResult)
+
+} // namespace Reports
+
+Q_DECLARE_METATYPE(Reports::CustomReportResult)
+
+namespace Reports {
 
 // The custom report run without windows: from a request to a finished HTML
 // or CSV report file "rpt.tmp" in a run folder of the user's private work
@@ -44,3 +51,5 @@ public:
     // The run as a job's work: its value is the CustomReportResult.
     static DatabaseWork work(CustomReportRequest request);
 };
+
+} // namespace Reports

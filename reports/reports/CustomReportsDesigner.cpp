@@ -3,6 +3,8 @@
 #include "reports/common/Session.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 namespace CustomReportsDesigner {
 
 namespace {
@@ -159,3 +161,5 @@ CustomReportRequest requestOf(const DesignerValues& v, const Session& session)
 }
 
 } // namespace CustomReportsDesigner
+
+} // namespace Reports

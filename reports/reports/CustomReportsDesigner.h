@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 class Rights;
 struct Session;
 
@@ -80,3 +82,5 @@ inline const QString NoAddRightMessage = QStringLiteral("You do not have the rig
 CustomReportRequest requestOf(const DesignerValues& values, const Session& session);
 
 } // namespace CustomReportsDesigner
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace Reports {
+
 namespace {
 
 enum class Opener { Calc, TextEditor };
@@ -115,3 +117,5 @@ bool start(const QString& entry, const QString& csvPath, QString* error)
 }
 
 } // namespace ExternalPrograms
+
+} // namespace Reports

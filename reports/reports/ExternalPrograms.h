@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // The programs a CSV report can be handed to. The entries keep the names
 // users know; spreadsheets open in LibreOffice Calc, text programs in the
 // text editor (the setting TextEditor, else the desktop's opener).
@@ -25,3 +27,5 @@ QStringList commandLine(const QString& entry, const QString& csvPath);
 bool start(const QString& entry, const QString& csvPath, QString* error);
 
 } // namespace ExternalPrograms
+
+} // namespace Reports

@@ -13,6 +13,8 @@
 #include <QEvent>
 #include <QtDebug>
 
+namespace Reports {
+
 using namespace CustomReportsDesigner;
 
 namespace {
@@ -254,3 +256,5 @@ void Form10::finishRun(const CustomReportRequest& request, const CustomReportRes
                                  &error))
         m_body.refuse(error);
 }
+
+} // namespace Reports

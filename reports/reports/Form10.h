@@ -11,6 +11,9 @@
 namespace Ui {
 class Form10;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The custom report designer: tick the columns, set the filters and the
@@ -45,3 +48,5 @@ private:
     QString m_folder;   // the definitions folder
     ReportWindowBody m_body;
 };
+
+} // namespace Reports

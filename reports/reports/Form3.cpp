@@ -15,6 +15,8 @@
 
 #include <QtDebug>
 
+namespace Reports {
+
 namespace {
 
 const QString NotSavedText =
@@ -112,3 +114,5 @@ void Form3::saveAndExit()
     if (!writeAccessLogRow(user, AccessLogEvent::SavedReportCovers, &error))
         qWarning() << "The audit row \"Saved Report Covers\" could not be written:" << error;
 }
+
+} // namespace Reports

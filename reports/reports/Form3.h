@@ -7,6 +7,9 @@
 namespace Ui {
 class Form3;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The cover and backing page settings: ten registry values that every
@@ -24,3 +27,5 @@ private:
     Session& m_session;
     std::unique_ptr<Ui::Form3> m_ui;
 };
+
+} // namespace Reports

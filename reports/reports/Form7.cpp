@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+namespace Reports {
+
 namespace {
 
 enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFilter, GroupFilter, TimeFilter };
@@ -184,3 +186,5 @@ void Form7::finishRun(const PresetReportResult& result)
                                  m_body.output.programs->currentText(), &error))
         m_body.refuse(error);
 }
+
+} // namespace Reports

@@ -10,6 +10,9 @@
 namespace Ui {
 class Form7;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The preset reports window: pick a report, fill in the filters it offers,
@@ -37,3 +40,5 @@ private:
     ReportWindowBody m_body;
     QList<QWidget*> m_filterControls[7];
 };
+
+} // namespace Reports

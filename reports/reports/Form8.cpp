@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+namespace Reports {
+
 namespace {
 
 // Pixels a laid-out page may overrun the view by through rounding.
@@ -151,3 +153,5 @@ void Form8::resizeEvent(QResizeEvent* event)
     m_ui->Label3->resize(m_ui->Frame1->width(), m_ui->Label3->sizeHint().height());
     m_ui->Frame1->raise();
 }
+
+} // namespace Reports

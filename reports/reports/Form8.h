@@ -13,6 +13,9 @@ namespace Ui {
 class Form8;
 }
 class QPrinter;
+
+namespace Reports {
+
 struct Session;
 
 // The viewer's browser: no links followed, no context menu, pictures read
@@ -56,3 +59,5 @@ private:
     QString m_file;
     QString m_runFolder;
 };
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace Reports {
+
 namespace {
 
 const QString DataSection = QStringLiteral("Data");
@@ -145,3 +147,5 @@ std::optional<PresetDefinition> PresetDefinition::readFile(const QString& path, 
         definition.top = top;
     return definition;
 }
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // The switches of a preset report that the run reads: the eighteen [Data]
 // column switches, then [Options] Cost and Hours. Each run has its own; a
 // switch the definition does not hold as a truth value is False.
@@ -94,3 +96,5 @@ struct PresetDefinition {
 // "False" in any case, or a number (0 False, any other True); nothing for
 // any other text, the empty one included.
 std::optional<bool> truthValue(const QString& text);
+
+} // namespace Reports

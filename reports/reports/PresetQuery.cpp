@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+namespace Reports {
+
 namespace {
 
 bool isAll(const QString& text)
@@ -191,3 +193,5 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
     query.condition = conditions.join(QLatin1String(" AND "));
     return query;
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace Reports {
+
 // The definition's own SQL tail ([Options] Where) split once into its
 // parts: "WHERE <condition> [GROUP BY ...] [ORDER BY ...]" or an ordering
 // alone. Quoted texts are skipped while looking for the clauses.
@@ -54,3 +56,5 @@ struct PresetQuery {
     // ORDER BY the date text's year, month and day, then Time and Site.
     static QString siteOrdering(SqlDialect::Server server);
 };
+
+} // namespace Reports

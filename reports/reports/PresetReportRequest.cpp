@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 ReportSettings ReportSettings::read()
 {
     ReportSettings s;
@@ -104,7 +106,7 @@ PresetReportRequest PresetReportRequest::take(const QString& reportName, const F
     if (!session.Currency.isEmpty())
         request.currency = session.Currency;
     request.docsLocation = session.DocsLocation;
-    request.programFolder = ::programFolder();
+    request.programFolder = Reports::programFolder();
     if (const std::optional<SqlDialect> dialect = programDatabaseSettings().dialect())
         request.server = dialect->server();
     return request;
@@ -194,3 +196,5 @@ std::optional<ValidationFailure> dateRangeFailure(const QString& startDate, cons
         return ValidationFailure{Check::EndBeforeStart, EndBeforeStartMessage};
     return std::nullopt;
 }
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace Reports {
+
 struct Session;
 
 // Where a preset report goes: the viewer, a printer (both HTML) or an
@@ -164,3 +166,5 @@ bool isNumericText(const QString& text);
 
 // A day/month/year date text (d/m/yyyy or dd/mm/yyyy); nothing otherwise.
 std::optional<QDate> dayMonthYear(const QString& text);
+
+} // namespace Reports

@@ -21,6 +21,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+namespace Reports {
+
 namespace {
 
 using Outcome = PresetReportResult::Outcome;
@@ -263,3 +265,5 @@ DatabaseWork PresetReportRun::work(PresetReportRequest request)
         return JobResult::done(QVariant::fromValue(result));
     };
 }
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Reports {
+
 // How a preset report run ended, and where its report is.
 struct PresetReportResult {
     enum class Outcome {
@@ -46,7 +48,12 @@ struct PresetReportResult {
     QString coverError;     // a cover or backing page that could not be written (the run goes on)
     QString auditError;     // the "Report Run - " audit row that could not be written
 };
-Q_DECLARE_METATYPE(PresetReportResult)
+
+} // namespace Reports
+
+Q_DECLARE_METATYPE(Reports::PresetReportResult)
+
+namespace Reports {
 
 // The preset report run without windows: from a request to a finished HTML
 // or CSV report file in a run folder of the user's private work folder.
@@ -76,3 +83,5 @@ public:
     // "Processing Record i Of n".
     static QString progressText(qint64 row, qint64 count);
 };
+
+} // namespace Reports

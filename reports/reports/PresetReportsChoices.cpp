@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+namespace Reports {
+
 namespace PresetReportsChoices {
 
 EnabledFilters enabledFilters(const std::optional<PresetDefinition>& definition)
@@ -97,3 +99,5 @@ std::optional<qint32> TimeNo(const QString& time)
 }
 
 } // namespace PresetReportsChoices
+
+} // namespace Reports

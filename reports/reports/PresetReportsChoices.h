@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // What the preset reports window offers, worked out without the window:
 // the catalogue, the site and group lists, the filters a report enables,
 // the calendar's date text and the time lists.
@@ -56,3 +58,5 @@ QStringList dayTimes();
 std::optional<qint32> TimeNo(const QString& time);
 
 } // namespace PresetReportsChoices
+
+} // namespace Reports

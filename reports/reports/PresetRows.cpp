@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace Reports {
+
 bool CallFields::internalCall() const
 {
     if (!Internal)
@@ -213,3 +215,5 @@ std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence
     }
     return row;
 }
+
+} // namespace Reports

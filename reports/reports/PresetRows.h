@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The row filters that are not part of the statement: date window, time
 // window, out-of-hours and a blank called number.
 struct RowFilters {
@@ -99,3 +101,5 @@ private:
     RowContext m_context;
     ShownColumns m_columns;
 };
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <QSqlDatabase>
 
+namespace Reports {
+
 ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
 {
     QSqlDatabase db = Database::connection(connection);
@@ -29,3 +31,5 @@ void ReadSnapshot::end()
         Database::connection(m_connection).rollback();
     m_open = false;
 }
+
+} // namespace Reports

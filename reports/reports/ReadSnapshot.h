@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // A read-only transaction at repeatable read on an open connection, so that a
 // report's count, lookups and calls are read from one snapshot of the data.
 // Ended (rolled back) by end() or when it goes out of scope.
@@ -23,3 +25,5 @@ private:
     bool m_open = false;
     QString m_error;
 };
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // One cell of a report row, as the HTML and CSV writers render it.
 struct ReportCell {
     enum class Kind {
@@ -47,3 +49,5 @@ struct CallFields {
     // when its flag reads as a number other than 0.
     bool internalCall() const;
 };
+
+} // namespace Reports

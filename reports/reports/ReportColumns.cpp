@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace Reports {
+
 namespace {
 
 // A column's place and cell rule in one report; place 0: the report does
@@ -224,3 +226,5 @@ BillingUnit billingUnitOf(ReportKind kind, const QString& billing)
     return billing.isEmpty() || billing.compare(QLatin1String("M"), minutes) == 0 ? BillingUnit::PerMinute
                                                                                   : BillingUnit::PerSecond;
 }
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // The columns of the call reports, named once: which switch of a preset
 // definition shows each, its header label, the rule that makes its cell and
 // its place in each report. The preset run, the scheduled run (which runs
@@ -68,3 +70,5 @@ QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode
 // minute, anything else by the second. The preset run takes "m" as "M";
 // the scheduled run compares exactly, as Compute Costs does.
 BillingUnit billingUnitOf(ReportKind kind, const QString& billing);
+
+} // namespace Reports

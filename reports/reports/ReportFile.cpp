@@ -3,6 +3,8 @@
 #include "platform/Ansi.h"
 #include "reports/common/WorkFolder.h"
 
+namespace Reports {
+
 namespace {
 constexpr qsizetype FlushSize = 1 << 16;
 }
@@ -56,3 +58,5 @@ bool ReportFile::close()
     }
     return m_error.isEmpty();
 }
+
+} // namespace Reports

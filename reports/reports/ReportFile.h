@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // A report file in a run folder: created exclusively with mode 0600, written
 // line by line, each line Windows-1252 with CR LF. Writes are buffered; the
 // first failure is kept and later writes are skipped.
@@ -30,3 +32,5 @@ private:
     qint64 m_position = 0;
     QString m_error;
 };
+
+} // namespace Reports

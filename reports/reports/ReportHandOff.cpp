@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace Reports {
+
 namespace {
 
 void toScreen(QWidget* window, Session& session, const FinishedReport& report)
@@ -85,3 +87,5 @@ bool handOver(QWidget* window, Session& session, ReportOutput output, const Fini
 }
 
 } // namespace ReportHandOff
+
+} // namespace Reports

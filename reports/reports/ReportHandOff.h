@@ -8,6 +8,9 @@
 #include <optional>
 
 class QWidget;
+
+namespace Reports {
+
 struct Session;
 
 // A finished report file of a run and where its rows lie.
@@ -35,3 +38,5 @@ bool handOver(QWidget* window, Session& session, ReportOutput output, const Fini
               const QString& printer, const QString& program, QString* error);
 
 } // namespace ReportHandOff
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace Reports {
+
 namespace {
 
 const QByteArray PageEnd = "</TABLE></BODY></HTML>\r\n";
@@ -176,3 +178,5 @@ QImage reportPicture(const QUrl& name)
     nothing.fill(Qt::transparent);
     return nothing;
 }
+
+} // namespace Reports

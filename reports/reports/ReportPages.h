@@ -9,6 +9,8 @@
 class QImage;
 class QUrl;
 
+namespace Reports {
+
 // Where the rows of a report file lie: byte offsets of the first row line
 // and of the line after the last row. Both 0 when unknown: the whole file is
 // then one page.
@@ -66,3 +68,5 @@ private:
 // absolute path; a picture that cannot be read, or a relative path, gives
 // one transparent pixel, so the page shows nothing in its place.
 QImage reportPicture(const QUrl& name);
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 constexpr qreal BodyPoints = 10.0;
@@ -85,3 +87,5 @@ bool print(const ReportPages& pages, QPrinter& printer, QString* error)
 }
 
 } // namespace ReportPrinter
+
+} // namespace Reports

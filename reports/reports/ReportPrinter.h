@@ -4,6 +4,8 @@
 
 class QPrinter;
 
+namespace Reports {
+
 // Prints a report page by page on a printer (or a PDF printer): the column
 // header on each page, a centred footer "Page p of P", no header. A report
 // whose head carries the print style sheet prints its cells at 60% and its
@@ -13,3 +15,5 @@ namespace ReportPrinter {
 bool print(const ReportPages& pages, QPrinter& printer, QString* error);
 
 } // namespace ReportPrinter
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 #include "shared/AccessLog.h"
 #include "shared/PreparedStatement.h"
 
+namespace Reports {
+
 namespace ReportRunSteps {
 
 ReportPage page(const QString& reportName, const QString& docsLocation)
@@ -39,3 +41,5 @@ Ending finish(ReportFile& file, const ReportWriter& writer, qint64 rows, const s
 }
 
 } // namespace ReportRunSteps
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 class ReportFile;
 
 // Steps the preset and the custom report runs share.
@@ -31,3 +33,5 @@ Ending finish(ReportFile& file, const ReportWriter& writer, qint64 rows, const s
               const QString& connection, const QString& dbType, const QString& user, const QString& reportName);
 
 } // namespace ReportRunSteps
+
+} // namespace Reports

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace Reports {
+
 namespace {
 
 // Ticks the box when the date box holds any text after a key release.
@@ -179,3 +181,5 @@ void ReportWindowBody::run(DatabaseWork work, const std::function<void(const QVa
         done(result.value);
     });
 }
+
+} // namespace Reports

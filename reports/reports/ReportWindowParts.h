@@ -22,6 +22,8 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace Reports {
+
 // Controls that the preset and the custom report windows share. Each window
 // lays them out in its own .ui file under the same names; these views take
 // them from the window's Ui class (of) and wire them the way both windows
@@ -209,3 +211,5 @@ struct ReportWindowBody {
 private:
     void wire(QListWidget* reports, QPushButton* close, int& calendarTarget, const std::function<void()>& choose) const;
 };
+
+} // namespace Reports

@@ -2,6 +2,8 @@
 
 #include "platform/Ansi.h"
 
+namespace Reports {
+
 namespace {
 
 const QChar Q = QLatin1Char('"');
@@ -291,3 +293,5 @@ QString csvField(const QString& text)
     inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return Q + inner + Q;
 }
+
+} // namespace Reports

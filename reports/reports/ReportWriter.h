@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // What the page head shows.
 struct ReportPage {
     QString reportName;
@@ -60,3 +62,5 @@ public:
 QString htmlEscaped(const QString& text);
 // A CSV field: quoted (inner quotes doubled) when it holds ",", '"', CR or LF.
 QString csvField(const QString& text);
+
+} // namespace Reports

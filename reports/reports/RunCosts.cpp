@@ -2,6 +2,8 @@
 
 #include "shared/modReg.h"
 
+namespace Reports {
+
 RunCosts::RunCosts(Read read, Load loadStored) : m_read(std::move(read)), m_load(std::move(loadStored)) {}
 
 RunCosts::RunCosts(Read read, std::shared_ptr<StoredCostWindow> window)
@@ -69,3 +71,5 @@ RunCosts RunCosts::forRun(Read read, const QString& connectionName, bool callsIn
         return RunCosts(std::move(read), std::make_shared<StoredCostWindow>(connectionName));
     return RunCosts(std::move(read), storedCostsOf(connectionName));
 }
+
+} // namespace Reports

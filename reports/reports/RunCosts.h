@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The cost source of one report run. CostCompute ("1" or empty: the costs
 // Compute Costs stored; anything else: computed) is read when the run
 // starts and again once every page of rows, not for every cell: each read
@@ -61,3 +63,5 @@ private:
     std::shared_ptr<StoredCostWindow> m_window;
     qint64 m_rowsInPage = 0;
 };
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include "shared/Database.h"
 #include "shared/RowReader.h"
 
+namespace Reports {
+
 namespace {
 
 std::optional<qint64> callId(QStringView text)
@@ -71,3 +73,5 @@ bool StoredCostWindow::load(qint64 from)
     }
     return true;
 }
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 class RowReader;
 
+namespace Reports {
+
 // The stored costs (tblcostcount) of the calls a run reads in ascending ID
 // order, held a window of call IDs at a time: the costs of IDs
 // [from, from + Span) are read by one statement when a call outside the
@@ -42,3 +44,5 @@ private:
     std::vector<std::optional<QString>> m_costs;   // of IDs m_from + i
     int m_reads = 0;
 };
+
+} // namespace Reports

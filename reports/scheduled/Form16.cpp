@@ -24,6 +24,8 @@
 #include <QTime>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 
 // No option of the group chosen.
@@ -332,3 +334,5 @@ void Form16::DeleteSelectedTask()
         showCritical(error);
     fillTaskList();
 }
+
+} // namespace Reports

@@ -10,11 +10,14 @@
 #include <optional>
 
 class QButtonGroup;
-struct Session;
 
 namespace Ui {
 class Form16;
 }
+
+namespace Reports {
+
+struct Session;
 
 // The scheduled reports window: lists the scheduled report tasks, creates,
 // edits and deletes them (ScheduleService does the work). A sub-screen of
@@ -66,3 +69,5 @@ private:
     QButtonGroup* m_outputGroup = nullptr;
     QButtonGroup* m_frequencyGroup = nullptr;
 };
+
+} // namespace Reports

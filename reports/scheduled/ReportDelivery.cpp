@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace ReportDelivery {
 
 namespace {
@@ -131,3 +133,5 @@ bool mailReport(const QString& attachment, const QString& recipient, const QDate
 }
 
 } // namespace ReportDelivery
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // Where a finished scheduled report goes: a file named after the day in the
 // task's output folder, a mail to the first site's address, or, when
 // neither can be done, the folder of unsent reports.
@@ -43,3 +45,5 @@ std::optional<QString> keepUnsent(const QString& source, const QDate& day, QStri
 bool mailReport(const QString& attachment, const QString& recipient, const QDate& day, QString* error);
 
 } // namespace ReportDelivery
+
+} // namespace Reports

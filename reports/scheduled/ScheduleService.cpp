@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace Reports {
+
 namespace ScheduleService {
 
 namespace {
@@ -162,3 +164,5 @@ bool remove(const QString& name, QString* error)
 }
 
 } // namespace ScheduleService
+
+} // namespace Reports

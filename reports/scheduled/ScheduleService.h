@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // What the scheduled reports window does, without the window: the two
 // lists, the filters a report allows, the checks of Save Schedule, saving
 // and deleting a task (its file and its cron task together).
@@ -71,3 +73,5 @@ bool save(const ScheduledTask& task, Frequency frequency, const std::optional<QS
 bool remove(const QString& name, QString* error);
 
 } // namespace ScheduleService
+
+} // namespace Reports

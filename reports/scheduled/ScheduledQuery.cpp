@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace Reports {
+
 bool ScheduledQuery::countsByNumber(const PresetDefinition& definition)
 {
     return definition.flags.Sum && definition.sum == QLatin1String("DestNumC");
@@ -75,3 +77,5 @@ ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilter
     query.condition = conditions.join(QLatin1String(" AND "));
     return query;
 }
+
+} // namespace Reports

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace Reports {
+
 // The filter values of a scheduled task as its file holds them.
 struct TaskFilters {
     QString account;
@@ -51,3 +53,5 @@ struct ScheduledQuery {
     static ScheduledQuery build(const PresetDefinition& definition, const TaskFilters& filters,
                                 SqlDialect::Server server);
 };
+
+} // namespace Reports

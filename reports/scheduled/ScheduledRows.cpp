@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace Reports {
+
 namespace {
 
 RowContext sharedContext(const ScheduledRowContext& context)
@@ -84,3 +86,5 @@ RowFilters scheduledFilters(const QString& timeFrom, const QString& timeTo, bool
     filters.dropsBlankNumber = false;
     return filters;
 }
+
+} // namespace Reports

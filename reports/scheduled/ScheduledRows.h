@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace Reports {
+
 // The lines of a scheduled report that are its own: the column labels, the
 // title line and the cells of each call, which differ from a preset
 // report's (no trunk column, no area code before short numbers, the
@@ -80,3 +82,5 @@ RowTally writeRows(const ScheduledRowBuilder& builder, const RowFilters& filters
 // excluded) and the out-of-hours switch; a blank number is kept.
 RowFilters scheduledFilters(const QString& timeFrom, const QString& timeTo, bool outOfHours,
                             const QString& timeOpen, const QString& timeClosed);
+
+} // namespace Reports

@@ -27,6 +27,8 @@
 #include <utility>
 
 
+namespace Reports {
+
 namespace {
 
 using Outcome = ScheduledRunResult::Outcome;
@@ -237,7 +239,7 @@ ScheduledRunRequest ScheduledRunRequest::take(const QString& report, const QStri
     request.Billing = readProductValue(QStringLiteral("Billing"));
     request.TimeOpen = BusinessHours::open();
     request.TimeClosed = BusinessHours::closed();
-    request.programFolder = ::programFolder();
+    request.programFolder = Reports::programFolder();
     return request;
 }
 
@@ -301,3 +303,5 @@ ScheduledRunResult RunScheduledReport(const QString& report, const QString& user
     Database::closeConnection(ConnectionName);
     return result;
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace Reports {
+
 // Everything one scheduled run reads, taken once at its start: the task's
 // values and the settings the report depends on.
 struct ScheduledRunRequest {
@@ -81,3 +83,5 @@ ScheduledRunResult run(const ScheduledRunRequest& request, const QString& connec
 // used. The result says whether the report went out, and why not.
 ScheduledRunResult RunScheduledReport(const QString& report, const QString& user, const QString& output,
                                       const QString& outputLocation, const QString& taskPath);
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+namespace Reports {
+
 namespace ScheduledTasks {
 
 namespace {
@@ -187,3 +189,5 @@ std::optional<Frequency> currentFrequency(const QString& name)
 }
 
 } // namespace ScheduledTasks
+
+} // namespace Reports

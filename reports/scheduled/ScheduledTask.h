@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // A scheduled report task. It lives in two places: the task file
 // <name>.ovr in Reports/Scheduled (every value but the frequency; INI text,
 // Windows-1252, CR LF) and the cron task "ORVANE_<name>", which starts
@@ -77,3 +79,5 @@ Tasks::Task cronTask(const QString& name, Frequency frequency);
 std::optional<Frequency> currentFrequency(const QString& name);
 
 } // namespace ScheduledTasks
+
+} // namespace Reports

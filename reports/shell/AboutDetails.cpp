@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QVersionNumber>
 
+namespace Reports {
+
 namespace AboutDetails {
 
 QString versionLine(const QString& version)
@@ -48,3 +50,5 @@ QString linkAddress(Link link)
 }
 
 } // namespace AboutDetails
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+namespace Reports {
+
 // What the About window shows, without the window.
 namespace AboutDetails {
 
@@ -23,3 +25,5 @@ QString linkAddress(Link link);
 QString linkValueName(Link link);
 
 } // namespace AboutDetails
+
+} // namespace Reports

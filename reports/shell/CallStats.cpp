@@ -3,6 +3,8 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 
+namespace Reports {
+
 namespace CallStats {
 
 std::optional<qint64> countCallRecords(QString* error)
@@ -22,3 +24,5 @@ std::optional<qint64> countCallRecords(QString* error)
 }
 
 } // namespace CallStats
+
+} // namespace Reports

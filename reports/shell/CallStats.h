@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // The figures of the statistics main window, read on the open shared
 // connection (DbConnection).
 namespace CallStats {
@@ -13,3 +15,5 @@ namespace CallStats {
 std::optional<qint64> countCallRecords(QString* error);
 
 } // namespace CallStats
+
+} // namespace Reports

@@ -7,6 +7,8 @@
 #include "reports/shell/StartupSteps.h"
 #include "shared/Modini.h"
 
+namespace Reports {
+
 ScheduledRunResult runScheduledMode(const QString& taskPath)
 {
     const QString section = QStringLiteral("General");
@@ -66,3 +68,5 @@ int runWithoutWindows(const QString& argumentText)
     }
     return ExitCode::Done;
 }
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 // The reports tool started by a scheduled task: the start-up steps and the
 // mode's run, with no window. Messages go to standard error (the message
 // box service in its standard-error mode). Returns the exit code: 0 when the
@@ -32,3 +34,5 @@ constexpr int BackupLossy = 5;   // written, but some values with "?" in place o
 
 inline const QString NoServerAddressMessage = QStringLiteral(
     "The database server address is not set. Start Orvane Reports without arguments to enter it.");
+
+} // namespace Reports

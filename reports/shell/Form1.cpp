@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+namespace Reports {
+
 namespace {
 
 constexpr int PictureSize = 64;
@@ -106,3 +108,5 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     }
     return MainMenuWindow::eventFilter(watched, event);
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@ namespace Ui {
 class Form1;
 }
 
+namespace Reports {
+
 // The main menu: six items shown by the user's rights, each a picture under
 // its cover and a caption, each opening its window; Logout and Exit write
 // the "Logged Out" audit row. Its controls are laid out in Form1.ui.
@@ -29,3 +31,5 @@ private:
 
     std::unique_ptr<Ui::Form1> m_ui;
 };
+
+} // namespace Reports

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace Reports {
+
 Form11::Form11(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::Form11>())
@@ -65,3 +67,5 @@ void Form11::save()
     Forms::Unload(this);
     login->show();
 }
+
+} // namespace Reports

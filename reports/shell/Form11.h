@@ -4,11 +4,13 @@
 
 #include <memory>
 
-struct Session;
-
 namespace Ui {
 class Form11;
 }
+
+namespace Reports {
+
+struct Session;
 
 // Asks for the database server address when none is set. Its controls are
 // laid out in Form11.ui.
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<Ui::Form11> m_ui;
     Session& m_session;
 };
+
+} // namespace Reports

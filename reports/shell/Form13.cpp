@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace Reports {
+
 namespace {
 
 constexpr qint32 NormalWindow = 1;
@@ -133,3 +135,5 @@ bool Form13::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@ namespace Ui {
 class Form13;
 }
 
+namespace Reports {
+
 // The About window: the version, the end-user agreement, the customer logo
 // and links to the maker's pages. Close returns to the main window in use.
 // Its controls are laid out in Form13.ui.
@@ -25,3 +27,5 @@ private:
 
     std::unique_ptr<Ui::Form13> m_ui;
 };
+
+} // namespace Reports

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 
+namespace Reports {
+
 namespace {
 
 // The "Call Stats" panel's width.
@@ -207,3 +209,5 @@ void Form18::refreshStats()
     if (!counted)
         MessageBox::show(error, ReportsTitle, MessageBox::Icon::Exclamation);
 }
+
+} // namespace Reports

@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 
-class PictureBox;
 class QTimer;
 
 namespace Ui {
 class Form18;
 }
+
+namespace Reports {
+
+class PictureBox;
 
 // The statistics main window: the main menu's six items in one column beside
 // a "Call Stats" panel with the number of call records, a graph box and a
@@ -60,3 +63,5 @@ private:
     std::unique_ptr<Ui::Form18> m_ui;
     QTimer* m_timer2;
 };
+
+} // namespace Reports

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace Reports {
+
 Form5::Form5(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::Form5>())
@@ -99,3 +101,5 @@ void Form5::tick()
         break;
     }
 }
+
+} // namespace Reports

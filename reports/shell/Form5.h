@@ -7,11 +7,14 @@
 
 class QLabel;
 class QTimer;
-struct Session;
 
 namespace Ui {
 class Form5;
 }
+
+namespace Reports {
+
+struct Session;
 
 // The start-up window: five steps, one a tick, then the login (or the
 // settings-required window when no server address is set). Its controls
@@ -37,3 +40,5 @@ private:
     QTimer* m_timer1;
     int m_startupStep = 0;
 };
+
+} // namespace Reports

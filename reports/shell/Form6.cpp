@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 const QColor Navy(0, 0, 128);
 }
@@ -123,3 +125,5 @@ void Form6::animate()
     m_ui->ProgressBar1->setValue(m_animationPosition);
     m_animationPosition = (m_animationPosition + 1) % 32;
 }
+
+} // namespace Reports

@@ -12,6 +12,8 @@ namespace Ui {
 class Form6;
 }
 
+namespace Reports {
+
 // The login window. Its controls are laid out in Form6.ui.
 class Form6 : public QWidget {
     Q_OBJECT
@@ -43,3 +45,5 @@ private:
     LoginService m_service;
     int m_animationPosition = 0;
 };
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+namespace Reports {
+
 namespace {
 
 const QString AttemptConnection = QStringLiteral("orvane_login");
@@ -119,3 +121,5 @@ LoginService::Outcome LoginService::attempt(const QString& typedName, const QStr
 {
     return accept(check(programDatabaseSettings(), typedName, typedPassword));
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace Reports {
+
 struct Session;
 
 // Checks a user name and password against the stored accounts and, when
@@ -49,3 +51,5 @@ private:
     Session& m_session;
     int m_failedAttempts = 0;
 };
+
+} // namespace Reports

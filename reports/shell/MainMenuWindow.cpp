@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 
 // The status line's font size.
@@ -217,3 +219,5 @@ void MainMenuWindow::logout()
     Form6* login = loadWindow<Form6>(m_session);
     login->show();
 }
+
+} // namespace Reports

@@ -10,6 +10,9 @@ class QLabel;
 class QMouseEvent;
 class QPushButton;
 class QTimer;
+
+namespace Reports {
+
 class UpdateCheck;
 struct Session;
 struct UpdateOutcome;
@@ -138,3 +141,5 @@ private:
     QTimer* m_timer1 = nullptr;
     UpdateCheck* m_updateCheck = nullptr;
 };
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 #include "reports/shell/Form1.h"
 #include "reports/shell/Form18.h"
 
+namespace Reports {
+
 void registerMainWindows(Session& session)
 {
     Navigation::setShowers({
@@ -17,3 +19,5 @@ void registerMainWindows(Session& session)
         [&session] { showWindow<Form2>(session); },
     });
 }
+
+} // namespace Reports

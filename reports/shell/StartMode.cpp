@@ -1,5 +1,7 @@
 #include "reports/shell/StartMode.h"
 
+namespace Reports {
+
 QString argumentText(const QStringList& arguments)
 {
     return arguments.mid(1).join(QLatin1Char(' '));
@@ -29,3 +31,5 @@ StartMode decideStartMode(const QString& argumentText)
         return {StartMode::Kind::Backup, {}};
     return {StartMode::Kind::Nothing, {}};
 }
+
+} // namespace Reports

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 // How the reports tool was started, decided from its arguments before any
 // window exists.
 struct StartMode {
@@ -25,3 +27,5 @@ QString argumentText(const QStringList& arguments);
 QString taskPathOf(const QString& argumentText);
 
 StartMode decideStartMode(const QString& argumentText);
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 
 #include <QtDebug>
 
+namespace Reports {
+
 namespace StartupSteps {
 
 namespace {
@@ -58,3 +60,5 @@ QStringList missingFolders(const QString& reportsLocation)
 }
 
 } // namespace StartupSteps
+
+} // namespace Reports

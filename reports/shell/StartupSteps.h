@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace Reports {
+
 struct Session;
 
 // The start-up of the reports tool without its window, so the splash and
@@ -35,3 +37,5 @@ QStringList requiredFolders(const QString& reportsLocation);
 QStringList missingFolders(const QString& reportsLocation);
 
 } // namespace StartupSteps
+
+} // namespace Reports

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace Reports {
+
 bool UpdateAvailable = false;
 
 namespace {
@@ -143,3 +145,5 @@ bool UpdateCheck::openWebsite() const
     const QString website = readProductValue(QStringLiteral("WebsiteURL")).trimmed();
     return !website.isEmpty() && ShellOpen(website, NormalWindow) > 32;
 }
+
+} // namespace Reports

@@ -13,6 +13,8 @@
 
 class QNetworkReply;
 
+namespace Reports {
+
 // What the main menu's status line shows about updates: a caption in a colour.
 struct UpdateOutcome {
     QString caption;
@@ -83,3 +85,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     int m_timeoutMs = 30000;
 };
+
+} // namespace Reports

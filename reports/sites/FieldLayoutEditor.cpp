@@ -9,6 +9,8 @@
 
 #include <QSqlDatabase>
 
+namespace Reports {
+
 namespace {
 
 // In the order of layoutFields().
@@ -360,3 +362,5 @@ FieldLayoutEditor::Result FieldLayoutEditor::showSample(const QString& site, boo
     }
     return {true, {}};
 }
+
+} // namespace Reports

@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace Reports {
+
 // The custom mappings window's layout editor without the window: the layout
 // being edited, its fifteen fields with their markers, the chosen field, the
 // sample line and the rules of mapping, saving and deleting. Field numbers k
@@ -119,3 +121,5 @@ private:
     QString m_sampleLine;
     qint64 m_sampleId = 0;
 };
+
+} // namespace Reports

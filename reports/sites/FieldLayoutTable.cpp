@@ -5,6 +5,8 @@
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 
+namespace Reports {
+
 namespace {
 const QString MappingName = QStringLiteral("Mapping_Name");
 } // namespace
@@ -129,3 +131,5 @@ std::optional<QStringList> FieldLayoutTable::sitesNaming(const QString& name)
         sites.append((SiteTable::siteNumber(rs.field(0).toInt()) + QLatin1Char(' ') + rs.field(1)).trimmed());
     return sites;
 }
+
+} // namespace Reports

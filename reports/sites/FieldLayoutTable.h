@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+namespace Reports {
+
 // A named fixed-column layout of raw lines: for each of the fifteen fields
 // of layoutFields() the texts of its start and finish boxes.
 struct FieldLayout {
@@ -64,3 +66,5 @@ private:
     QString m_connection;
     QString m_error;
 };
+
+} // namespace Reports

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace Reports {
+
 FieldMarker::FieldMarker(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(sizeHint());
@@ -23,3 +25,5 @@ void FieldMarker::paintEvent(QPaintEvent*)
     painter.setBrush(m_colour);
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
+
+} // namespace Reports

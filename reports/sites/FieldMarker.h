@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace Reports {
+
 // A field's marker in the layout editor: a small filled circle whose colour
 // is the field's state.
 class FieldMarker : public QWidget {
@@ -26,3 +28,5 @@ protected:
 private:
     QColor m_colour = NotMapped;
 };
+
+} // namespace Reports

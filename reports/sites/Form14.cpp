@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace Reports {
+
 namespace {
 
 // The list's column widths, in the order of its headings.
@@ -338,3 +340,5 @@ void Form14::finishApply(const QString& restartFailure)
                           &error))
         showFailure(error);
 }
+
+} // namespace Reports

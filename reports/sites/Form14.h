@@ -9,6 +9,9 @@
 namespace Ui {
 class Form14;
 }
+
+namespace Reports {
+
 struct Session;
 struct SitePanel;
 
@@ -72,3 +75,5 @@ private:
 
     std::unique_ptr<Ui::Form14> m_ui;
 };
+
+} // namespace Reports

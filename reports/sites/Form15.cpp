@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+namespace Reports {
+
 namespace {
 
 // A field's caption, start and finish boxes and marker, in field order.
@@ -337,3 +339,5 @@ void Form15::saveImporterSettings()
     }
     m_ui->Frame2->hide();
 }
+
+} // namespace Reports

@@ -12,9 +12,12 @@
 namespace Ui {
 class Form15;
 }
-class FieldMarker;
 class QLabel;
 class QLineEdit;
+
+namespace Reports {
+
+class FieldMarker;
 struct Session;
 
 // The custom mappings window: fixed-column layouts of raw lines mapped on
@@ -76,3 +79,5 @@ private:
     // The importer's column boxes, in the order of its keys.
     std::array<QLineEdit*, ImporterSettings::KeyCount> m_columns{};
 };
+
+} // namespace Reports

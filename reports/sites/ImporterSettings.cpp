@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace Reports {
+
 namespace {
 
 const QString ImporterValue = QStringLiteral("Importer");
@@ -119,3 +121,5 @@ bool ImporterSettings::save(const QString& importerFolder, const Values& values,
     }
     return true;
 }
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace Reports {
+
 // The importer settings panel without the window: the importer's column map
 // CSV.ini (CsvColumnMap.h) in the installation's Importer folder, and the two
 // registry switches Importer (the daily import runs) and CollectDB (the
@@ -42,3 +44,5 @@ public:
     // saying what was not saved.
     static bool save(const QString& importerFolder, const Values& values, QString* error);
 };
+
+} // namespace Reports

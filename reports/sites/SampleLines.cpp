@@ -5,6 +5,8 @@
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 
+namespace Reports {
+
 namespace {
 // Rows read per query while looking past empty ones.
 constexpr int PageRows = 100;
@@ -70,3 +72,5 @@ std::optional<std::optional<SampleLines::Line>> SampleLines::step(const QString&
             return std::optional<Line>();
     }
 }
+
+} // namespace Reports

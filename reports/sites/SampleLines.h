@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // Raw lines of a site to map a layout on, read from tblrawdata on a named
 // open connection in ID order, so that rows the collector adds or the
 // processor removes meanwhile shift nothing.
@@ -35,3 +37,5 @@ private:
     QString m_connection;
     QString m_error;
 };
+
+} // namespace Reports

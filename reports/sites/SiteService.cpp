@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace Reports {
+
 namespace SiteService {
 
 namespace {
@@ -248,3 +250,5 @@ QString restartCollector(const Services::Service& collector, qint64 stepLimitMs)
 }
 
 } // namespace SiteService
+
+} // namespace Reports

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // What the site window's edit panel holds, box by box.
 struct SitePanel {
     QString Name;       // Text1
@@ -135,3 +137,5 @@ bool writeSettingsSaved(const QString& user, QString* error);
 QString restartCollector(const Services::Service& collector, qint64 stepLimitMs = RestartStepLimitMs);
 
 } // namespace SiteService
+
+} // namespace Reports

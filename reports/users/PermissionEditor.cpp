@@ -9,6 +9,8 @@
 #include "reports/users/UserAccounts.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 PermissionEditor::PermissionEditor(QWidget* parent)
     : QGroupBox(parent)
     , m_ui(std::make_unique<Ui::PermissionEditor>())
@@ -109,3 +111,5 @@ void PermissionEditor::markAll(bool marked)
     for (int i = 0; i < m_ui->List1->count(); ++i)
         m_ui->List1->item(i)->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
 }
+
+} // namespace Reports

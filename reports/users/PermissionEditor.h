@@ -8,6 +8,9 @@
 namespace Ui {
 class PermissionEditor;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The permission editor "Set Access Details" (Frame7), over the options
@@ -47,3 +50,5 @@ private:
     const Session* m_session = nullptr;
     QString m_editedName;
 };
+
+} // namespace Reports

@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+namespace Reports {
+
 void FillRightsList(QListWidget* list)
 {
     list->clear();
@@ -43,3 +45,5 @@ std::optional<QString> DecodeRights(const QString& stored)
 {
     return decipherFromStorage(stored);
 }
+
+} // namespace Reports

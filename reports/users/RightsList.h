@@ -9,6 +9,8 @@
 
 class QListWidget;
 
+namespace Reports {
+
 // The operations the rights editors use on a checkable list of the rights
 // (shared/Rights.h: their positions, captions and count).
 
@@ -23,3 +25,5 @@ QString ReadRightsString(const QListWidget* list);
 std::optional<QString> EncodeRights(const QString& rights);
 // The rights string of a stored form; empty when it cannot be deciphered.
 std::optional<QString> DecodeRights(const QString& stored);
+
+} // namespace Reports

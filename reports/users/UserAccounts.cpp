@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+namespace Reports {
+
 namespace {
 
 QString column(const QString& name)
@@ -269,3 +271,5 @@ UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const Q
     }
     return Outcome::Done;
 }
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace Reports {
+
 struct Session;
 
 // A row of the account list: the deciphered name and e-mail address.
@@ -91,3 +93,5 @@ private:
 
     const Session& m_session;
 };
+
+} // namespace Reports

@@ -11,6 +11,8 @@
 #include "reports/users/RightsList.h"
 #include "shared/Rights.h"
 
+namespace Reports {
+
 namespace {
 
 struct Notice {
@@ -412,3 +414,5 @@ void UserAccountsPage::groupSelectionChanged()
     m_ui->Command33->setEnabled(selected);
     m_ui->Command34->setEnabled(selected);
 }
+
+} // namespace Reports

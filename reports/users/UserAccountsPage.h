@@ -12,6 +12,9 @@
 namespace Ui {
 class UserAccountsPage;
 }
+
+namespace Reports {
+
 struct Session;
 
 // The options window's "User Accounts" tab: the account list (ListView2
@@ -85,3 +88,5 @@ private:
     std::unique_ptr<Ui::UserAccountsPage> m_ui;
     const Session* m_session = nullptr;
 };
+
+} // namespace Reports

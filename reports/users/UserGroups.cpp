@@ -7,6 +7,8 @@
 #include "shared/Rights.h"
 #include "shared/Transaction.h"
 
+namespace Reports {
+
 namespace {
 
 QString column(const QString& name)
@@ -167,3 +169,5 @@ UserGroups::Outcome UserGroups::remove(const QString& name, QString* error)
         return Outcome::Failed;
     return Outcome::Done;
 }
+
+} // namespace Reports

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 struct Session;
 
 // A user group as the group frame and the user frame use it.
@@ -56,3 +58,5 @@ private:
 
     const Session& m_session;
 };
+
+} // namespace Reports

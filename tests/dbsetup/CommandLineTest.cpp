@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 TEST(CommandLine, ParsesTheCreationMode)
 {
     const ScopedEnv adminPass("ORVANE_ADMIN_PASS", QByteArray("s3cret;{x}"));

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 QByteArray sourceScript(const QString& name)

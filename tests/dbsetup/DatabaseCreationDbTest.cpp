@@ -19,6 +19,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 const QString Check = QStringLiteral("dbsetup_check");

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 const QString DbSetupDir = QStringLiteral(ORVANE_SOURCE_DIR "/dbsetup");

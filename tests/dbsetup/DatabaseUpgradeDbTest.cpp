@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 const QString Admin = QStringLiteral("upgrade_admin");

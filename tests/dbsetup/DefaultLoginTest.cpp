@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 TEST(DefaultLogin, CreatedOnlyForTheDefaultAccountWithTheDefaultPassword)
 {
     const struct {

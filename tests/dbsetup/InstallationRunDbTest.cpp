@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 const QStringList SecretNames = {"DefaultSQLPass", "Default3PTPass", "DefaultAdminPass", "CipherKey"};

@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 namespace {
 
 SetupChoices ipChoices()

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace DbSetup;
+
 namespace {
 
 const QList<QPair<QString, QString>> Secrets = {{"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"},

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 // A call as the figures see it: duration, extension, rings.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 TEST(CallStatistics, MostActiveExtension)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace Monitor;
+
 namespace {
 
 // Each tick's FeedOn value and what the icon does: "." nothing, a digit the

@@ -32,6 +32,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 // The monitor's windows offscreen, where the desktop has no notification

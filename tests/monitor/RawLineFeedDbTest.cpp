@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 class RawLineFeedDb : public ::testing::TestWithParam<QString> {

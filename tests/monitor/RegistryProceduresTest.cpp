@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 using Registry::Hive;

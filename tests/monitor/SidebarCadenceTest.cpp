@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace Monitor;
+
 namespace {
 
 // The ticks of the six-second timer at which the figures are refreshed

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Monitor;
+
 namespace {
 
 const QString Program = QStringLiteral(ORVANE_BINARY_DIR "/monitor/orvane_monitor");

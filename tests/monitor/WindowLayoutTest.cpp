@@ -17,6 +17,8 @@
 
 #include <functional>
 
+using namespace Monitor;
+
 // Every window of the monitor as it first shows: each control inside its
 // window and frame, none over another unless placed so, and no caption cut.
 namespace {

@@ -9,14 +9,17 @@
 #include "dbsetup/wizard/Form7.h"
 #include "dbsetup/wizard/Form8.h"
 #include "dbsetup/wizard/Form9.h"
+#include "platform/gui/Forms.h"
 #include "support/UiDump.h"
+
+using namespace DbSetup;
 
 namespace {
 
 template <class W>
 UiDump::Window window()
 {
-    return {QString::fromLatin1(W::staticMetaObject.className()), [] { return new W; }};
+    return {Forms::nameOf<W>(), [] { return new W; }};
 }
 
 } // namespace

@@ -5,14 +5,17 @@
 #include "monitor/exitme.h"
 #include "monitor/frmAbout.h"
 #include "monitor/frmTaskSample.h"
+#include "platform/gui/Forms.h"
 #include "support/UiDump.h"
+
+using namespace Monitor;
 
 namespace {
 
 template <class W>
 UiDump::Window window()
 {
-    return {QString::fromLatin1(W::staticMetaObject.className()), [] { return new W; }};
+    return {Forms::nameOf<W>(), [] { return new W; }};
 }
 
 // The window that stands in for the icon, over an icon of its own.

@@ -1,4 +1,5 @@
 // Writes a window of the reports tool as a Designer file (see support/UiDump.h).
+#include "platform/gui/Forms.h"
 #include "reports/backup/Form4.h"
 #include "reports/backup/Form9.h"
 #include "reports/common/ProgramValues.h"
@@ -26,6 +27,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+using namespace Reports;
+
 namespace {
 
 Session session;
@@ -33,7 +36,7 @@ Session session;
 template <class W>
 UiDump::Window window()
 {
-    return {QString::fromLatin1(W::staticMetaObject.className()), [] { return new W(session); }};
+    return {Forms::nameOf<W>(), [] { return new W(session); }};
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace Reports;
+
 // Each right against the control or handler that checks it, on the real
 // server: with every right the user is let through, with every right but
 // that one the user is refused. "Special > Permissions" governs no window

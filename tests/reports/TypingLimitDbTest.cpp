@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using namespace Reports;
+
 // Every box of the reports tool whose length limit bounds typing, on both
 // real servers: a longer stored value is shown whole in the active window,
 // typing cannot lengthen it, and saved unchanged it is stored unchanged.

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
+using namespace Reports;
+
 // The tool that writes a live window as a Designer file: what it writes must
 // be a file uic accepts, holding the window's tree as built.
 namespace {
@@ -261,7 +263,7 @@ TEST_F(UiDumpTest, WritesWhatDiffersFromAFreshControlAndNothingElse)
     EXPECT_EQ(widgets.value("Text1").parent, "Page1");
     EXPECT_EQ(widgets.value("Page1").parent, "Tabs1");
     EXPECT_EQ(widgets.value("CommandCancel").parent, "Frame1");
-    EXPECT_EQ(widgets.value("Label3").className, "ElidedLabel");
+    EXPECT_EQ(widgets.value("Label3").className, "Reports::ElidedLabel");
     EXPECT_TRUE(dumped.contains("<header>reports/common/ElidedLabel.h</header>"));
     EXPECT_TRUE(generated.contains("#include \"reports/common/ElidedLabel.h\""));
     EXPECT_EQ(widgets.value("List1").columns, QStringList({"Extension", "Name"}));

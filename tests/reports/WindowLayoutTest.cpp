@@ -24,6 +24,8 @@
 
 #include <QTabWidget>
 
+using namespace Reports;
+
 // Every window of the reports tool as a user first sees it, with every
 // right: each control inside its window and frame, none over another
 // unless placed so, and no caption cut.

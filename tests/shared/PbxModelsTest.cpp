@@ -7,6 +7,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace DbSetup;
+
 // The model table against the programs that take a model by its code: the
 // processor's parsers, the setup's command line and the settings it writes.
 namespace {

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+namespace Reports {
+
 // Tests of the custom report designer: the session's reports location is
 // the test's folder (definitions in its "Reports"), work files go to a
 // runtime folder of the test's own.
@@ -63,3 +65,5 @@ protected:
     QTemporaryDir m_runtime;
     ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
 };
+
+} // namespace Reports

@@ -102,7 +102,7 @@ QRect labelRoom(const QLabel* label)
 // The text's size laid out for a label of that room.
 QString labelCut(const QLabel* label)
 {
-    if (label->text().isEmpty() || label->inherits("ElidedLabel"))
+    if (label->text().isEmpty() || label->inherits("Reports::ElidedLabel"))
         return {};
     const QRect room = labelRoom(label);
     QSize needed;

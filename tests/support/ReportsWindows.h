@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace Reports {
+
 // Rights strings and which of the main window's six items they show, as "1"/"0".
 struct ItemRights {
     QString rights;
@@ -168,3 +170,5 @@ protected:
         DBType.clear();
     }
 };
+
+} // namespace Reports

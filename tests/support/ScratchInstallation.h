@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace Reports {
+
 // An installation in a temporary folder for the reports tool: ROOT/Reports
 // as the program's folder (with an executable orvane_reports and its Company
 // Docs), ROOT/Collector, and a cron folder of its own (ORVANE_CRON_DIR). The
@@ -51,3 +53,5 @@ private:
     QTemporaryDir m_root;
     ScopedEnv m_cron;
 };
+
+} // namespace Reports

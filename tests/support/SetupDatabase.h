@@ -9,6 +9,8 @@
 #include <QPair>
 #include <gtest/gtest.h>
 
+namespace DbSetup {
+
 // For the setup program's tests on the shared test servers. Header-only:
 // only test programs linked with the dbsetup library use it.
 namespace SetupDatabase {
@@ -51,3 +53,5 @@ inline void recreate(const QString& dbType)
 }
 
 } // namespace SetupDatabase
+
+} // namespace DbSetup

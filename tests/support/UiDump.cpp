@@ -135,7 +135,8 @@ QString headerOf(const QString& className)
     if (auto it = found.constFind(className); it != found.constEnd())
         return *it;
     const QString root = QStringLiteral(ORVANE_SOURCE_DIR);
-    const QRegularExpression declaration(QStringLiteral("\\bclass\\s+%1\\s*(final\\s*)?:").arg(className));
+    const QRegularExpression declaration(
+        QStringLiteral("\\bclass\\s+%1\\s*(final\\s*)?:").arg(className.section(QLatin1String("::"), -1)));
     QString header;
     QDirIterator files(root, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (header.isEmpty() && files.hasNext()) {
@@ -857,8 +858,9 @@ QString toUi(QWidget* window, const QString& className)
     Writer writer(&text);
     QString name = className;
     if (name.isEmpty())
-        name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                               : window->objectName();
+        name = window->objectName().isEmpty()
+            ? QString::fromLatin1(window->metaObject()->className()).section(QLatin1String("::"), -1)
+            : window->objectName();
     writer.write(window, name);
     lastNotes() = writer.notes;
     return compacted(text);

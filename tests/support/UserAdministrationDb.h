@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace Reports {
+
 // Database tests of the user administration: a session of a tester holding
 // every right, and clean tables before and after. The accounts and groups a
 // test makes are named "H16 ..." (or "Ann" and "Q"), its audit rows carry
@@ -131,3 +133,5 @@ protected:
     Session m_session;
     QVariantList m_administrator;
 };
+
+} // namespace Reports

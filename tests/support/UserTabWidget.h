@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+namespace Reports {
+
 struct Session;
 
 // The options window's "User Accounts" tab with the permission editor over
@@ -42,3 +44,5 @@ private:
     UserAccountsPage* m_page;
     PermissionEditor* m_editor;
 };
+
+} // namespace Reports

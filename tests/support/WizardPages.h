@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace DbSetup {
+
 // The setup wizard's pages in a test: an installation of its own, fresh
 // answers, scripted message boxes; every page still open is closed after.
 class WizardPagesTest : public ::testing::Test {
@@ -60,3 +62,5 @@ protected:
 
     TestInstallation m_install;
 };
+
+} // namespace DbSetup

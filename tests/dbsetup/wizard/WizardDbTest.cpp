@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QSet>
 
+using namespace DbSetup;
+
 namespace {
 
 using SetupDatabase::fixtureSecrets;

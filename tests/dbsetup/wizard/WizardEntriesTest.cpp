@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DbSetup;
+
 // What the wizard's boxes take as they are typed into the active page: the
 // SMDR port of an IP link is a port number, and password boxes show a "*"
 // for each character.

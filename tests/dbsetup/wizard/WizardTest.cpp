@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
+using namespace DbSetup;
+
 namespace {
 
 using Wizard = WizardPagesTest;

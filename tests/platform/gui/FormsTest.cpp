@@ -14,6 +14,11 @@ class FirstWindow : public QWidget {
 class SecondWindow : public QWidget {
     Q_OBJECT
 };
+namespace Program {
+class ThirdWindow : public QWidget {
+    Q_OBJECT
+};
+} // namespace Program
 
 class Forms_ : public ::testing::Test {
 protected:
@@ -100,6 +105,20 @@ TEST_F(Forms_, ProgramEndsOnceWhenTheLastWindowIsGoneAndIdle)
     settle();
     EXPECT_TRUE(Forms::loaded().isEmpty());
     EXPECT_EQ(m_quits, 2);
+}
+
+// A program's windows live in its namespace; the registry, the windows'
+// names and whatever is stored under them know a window by its class name alone.
+TEST_F(Forms_, WindowInANamespaceKnownByItsClassName)
+{
+    EXPECT_EQ(Forms::nameOf<Program::ThirdWindow>(), "ThirdWindow");
+    Program::ThirdWindow* third = Forms::Show<Program::ThirdWindow>();
+    EXPECT_EQ(third->objectName(), "ThirdWindow");
+    EXPECT_EQ(Forms::find("ThirdWindow"), third);
+    EXPECT_EQ(Forms::loadedForm<Program::ThirdWindow>(), third);
+    EXPECT_EQ(Forms::loaded(), QStringList{"ThirdWindow"});
+    EXPECT_TRUE(Forms::Unload("ThirdWindow"));
+    EXPECT_FALSE(Forms::isLoaded("ThirdWindow"));
 }
 
 } // namespace

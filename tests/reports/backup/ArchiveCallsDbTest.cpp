@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace Reports;
+
 // The archive run on both real servers: calls moved with their values to
 // tblarchive or into an .ovf file, and failures injected at each step
 // (the target, the zip, the connection) never deleting a call that is not in

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The archive's rules without a database: the period test, the silent input
 // checks, the month lists and what Browse makes of the dialog's file name.
 namespace {

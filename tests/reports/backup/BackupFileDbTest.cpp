@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The backup file of known rows, byte for byte: the file the writer gave
 // before it streamed its rows (tests/fixtures/backup/all-tables.ovb) is the
 // file it gives now, on each server.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The progress panel's bars and how a restore ends, without the window.
 namespace {
 

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
+namespace Reports {
+
 // The six tables a backup carries, kept aside while a test empties and
 // fills them, and put back as they were afterwards (other tests of the run
 // find the rows they left).
@@ -106,3 +108,5 @@ inline QStringList backedUpRows(const Backup::Table& table)
     rows.sort();
     return rows;
 }
+
+} // namespace Reports

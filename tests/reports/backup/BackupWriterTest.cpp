@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The backup line: every value in apostrophes, an apostrophe doubled and
 // nothing else escaped.
 namespace {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+using namespace Reports;
+
 // The backup and restore window against the real servers: a backup or a
 // clean restore unloads the window and writes its log row; a restore with
 // refused lines says so and leaves the window usable.

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+using namespace Reports;
+
 // The backup and restore window without a database server: rights, the
 // messages before any work, the file dialogs, and failures that leave the
 // window usable.

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Reports;
+
 // The archive window on both real servers: a run to the database and to a
 // file from the window, with the collector (a stand-in under the pid-file
 // backend) stopped and started again, the window's running state with its

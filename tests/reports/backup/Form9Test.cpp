@@ -17,6 +17,8 @@
 
 #include <deque>
 
+using namespace Reports;
+
 // The archive window without a database: its controls at load, the option
 // buttons' enabling, Browse, the refusals before a run, and a run whose
 // connection cannot be opened.

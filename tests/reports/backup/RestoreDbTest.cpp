@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // A backup and its restore on the real servers: every row comes back as it
 // was, and lines that are not the writer's statements change nothing.
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Reading backup lines back into rows: the writer's strict form, values over
 // two lines, older files without doubling, and lines that are refused.
 namespace {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 namespace {
 
 // Answers the folder dialog once it is up: chooses folder, or cancels when empty.

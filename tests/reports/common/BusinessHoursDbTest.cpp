@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+using namespace Reports;
+
 // The shipped "Out Of Hours Calls" on the real servers with business hours
 // never set, as the installation leaves them (no TimeOpen, no TimeClosed):
 // the options window's 08:30 to 17:30 apply, so a midday call is left out of

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The business hours the report runs use, and the form the options window
 // takes them in.
 namespace {

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+using namespace Reports;
+
 namespace {
 
 class DatabaseJobDb : public ::testing::TestWithParam<QString> {};

@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 namespace {
 
 QStringList column(const QTreeWidget& list, int c)

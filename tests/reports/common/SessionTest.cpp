@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The session's rights and the window grid's units.
 namespace {
 

@@ -9,6 +9,17 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace Reports;
+
+namespace Reports {
+namespace {
+// A window of the reports tool without an objectName of its own.
+class UnnamedWindow : public QWidget {
+    Q_OBJECT
+};
+} // namespace
+} // namespace Reports
+
 // Where the windows appear: centred the first time, back where they were
 // left when shown again, always on the screen.
 namespace {
@@ -91,6 +102,26 @@ TEST_F(PlacedWindows, MainWindowsOpenCentredAndComeBackWhereLeft)
     }
 }
 
+// A window without an objectName is remembered under its class name, without
+// the program's namespace, as the windows of the form registry are.
+TEST_F(PlacedWindows, WindowWithoutANameRememberedByItsClassName)
+{
+    UnnamedWindow window;
+    window.resize(200, 100);
+    WindowPlacement::manage(&window);
+    window.show();
+    activated(&window)->move(30, 40);
+    window.hide();
+    EXPECT_EQ(WindowPlacement::remembered("UnnamedWindow"), window.frameGeometry().topLeft());
+    EXPECT_FALSE(WindowPlacement::remembered("Reports::UnnamedWindow").has_value());
+
+    UnnamedWindow again;
+    again.resize(200, 100);
+    WindowPlacement::manage(&again);
+    again.show();
+    EXPECT_EQ(activated(&again)->frameGeometry().topLeft(), window.frameGeometry().topLeft());
+}
+
 TEST_F(PlacedWindows, AboutWindowComesBackWhereLeftAndOnTheScreen)
 {
     Form13* about = show<Form13>();
@@ -114,3 +145,5 @@ TEST_F(PlacedWindows, AboutWindowComesBackWhereLeftAndOnTheScreen)
 }
 
 } // namespace
+
+#include "WindowPlacementTest.moc"

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using namespace Reports;
+
 namespace {
 
 class WorkFolderTest : public ::testing::Test {

@@ -13,6 +13,8 @@
 
 #include <thread>
 
+using namespace Reports;
+
 // The Compute Costs run on the real servers, on a connection of its own:
 // tblcostcount is rebuilt from the tariffs and the answered external calls
 // in one transaction. The test's calls carry a site of their own; the

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace Reports;
+
 // The costing windows when the database cannot be read: each says so, opens
 // with an empty list and closes normally; and each asks for its right as it
 // opens.

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The call costings window on the real servers: load, the checks before
 // Save, the one-transaction save with Billing and the audit row after it,
 // and tariff files. The tariffs found before are put back afterwards.

@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+using namespace Reports;
+
 // The rates of the active call costings window as they are typed: into a
 // cost cell with the cell editor, into the Cost box for Add, or brought by
 // a tariff file and refused by Save. A rate that is not a decimal is

@@ -9,6 +9,8 @@
 
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The call cost mappings window on the real servers: load, Populate From
 // DB, and a Save that checks every charge before it writes anything.
 namespace {

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The in-place cell editor on a real list in an offscreen window.
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The lookups loaded from the real tables: the same answers on every
 // server, whatever its own comparison of texts. The rows are written inside
 // a transaction that is rolled back.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+using namespace Reports;
+
 // The in-memory lookups and the money arithmetic of costing, without a
 // database: tables of cases.
 namespace {

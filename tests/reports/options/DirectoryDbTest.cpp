@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The extension directory, the extension groups and the address book on the
 // real servers, without and with the options window. Groups and numbers the
 // tests make are named "H19 ..." and removed before and after each test.

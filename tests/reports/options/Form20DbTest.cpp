@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The access-log window on the real servers: listing, export and clearing.
 // Other tests write tbllogging too, so these rows carry a user of their own,
 // and the clearing runs inside a transaction that is rolled back.

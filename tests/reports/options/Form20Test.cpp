@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The access-log window without a database: who may open it, the way back to
 // the options window and what it says when the database cannot be reached.
 namespace {

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace Reports;
+
 // The account editor of the active options window on the real servers: a
 // name or password holding a word the login refuses is refused with a
 // message that says why, and nothing is stored.

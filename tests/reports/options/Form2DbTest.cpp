@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The options window on the real servers: opened from the main menu, Save
 // and Exit, a failed extension write, returning from a child window, and
 // the test mails against a local SMTP server. The tables it touches are

@@ -13,6 +13,8 @@
 
 #include <ostream>
 
+using namespace Reports;
+
 // The boxes the options window checks on Save and Exit, typed into the
 // active window: a bad one is refused with a message naming it, its tab
 // shown and nothing stored; a good one is stored.

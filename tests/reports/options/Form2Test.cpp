@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace Reports;
+
 // The options window without a database server: its controls, rights,
 // locking, check boxes, colours, backup buttons and leaving it.
 namespace {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The options window's logic without its window: the settings table, the
 // rights, leaving without saving, the reply tables, the backup task and the
 // report colours.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // A paged read of calls hands out every call as stored, over several pages,
 // and a call the caller keeps stays as it was read while later calls come:
 // NULLs, empty texts, and texts that grow and shrink from row to row.

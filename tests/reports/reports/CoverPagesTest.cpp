@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The cover and backing pages for each switch case, byte for byte, and the
 // run's refusals before it touches the database.
 namespace {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 
 // Custom report definition files: the exact lines a save writes, the value
 // rules of the load, the names listed and the names refused.

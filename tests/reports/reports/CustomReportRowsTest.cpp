@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The rows of a custom report: each ticked column's filter and cell, the
 // header labels, and the checks before a run.
 namespace {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Custom reports run on the real servers: golden HTML and CSV files, the
 // filters on stored calls, the count and no data, the audit row.
 namespace {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The designer's logic without its window: what the rights show, the
 // report list, who may save what, the new-report reset and the run request.
 namespace {

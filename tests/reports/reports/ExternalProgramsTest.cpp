@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The program table behind the preset reports window's program list: which
 // entries are listed, and the command line each opens a CSV report with,
 // run against stub programs that are the only ones on PATH.

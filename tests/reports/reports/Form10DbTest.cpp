@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+using namespace Reports;
+
 // The custom report designer on the real servers: a saved report run to
 // the viewer and to a program, no data, no output option, the save's audit
 // row.

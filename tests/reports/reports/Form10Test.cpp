@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Reports;
+
 
 // The custom report designer without a database: what the rights show, the
 // list click, the calendar, saving and the checks before a run.

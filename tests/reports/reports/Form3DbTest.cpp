@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Reports;
+
 // Save and Exit of the cover and backing page settings writes its audit row
 // on the real servers.
 namespace {

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace Reports;
+
 // The cover and backing page settings window without a database server:
 // the ten registry values in and out, the title choice, and which window
 // it returns to.

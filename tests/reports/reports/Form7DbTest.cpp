@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+using namespace Reports;
+
 // The preset reports window on the real servers: a catalogue report run
 // from the window to the viewer, paged, printed and closed; to a printer
 // that is gone; to each program entry; and the runs that end with a

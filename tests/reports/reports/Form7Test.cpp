@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace Reports;
+
 // The preset reports window without a database server: its lists, the
 // filters each definition enables, the calendar and date boxes, the output
 // right, and every message a run can stop at before the server is needed.

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+using namespace Reports;
+
 // The report viewer and the pages it cuts a report into, on report files
 // written by the preset run's writer: paging, the wait panel, printing to a
 // PDF through the print preview, and closing.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The statement of each preset report case on the three servers: its SQL
 // text and the values bound to it. Box texts never reach the SQL text.
 namespace {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Definitions as the run reads them, the checks before a run, the style.
 namespace {
 

@@ -18,6 +18,8 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Preset reports run on the real servers: golden report files byte for
 // byte, the statement's bound values, no data, a refused statement, the
 // page rhythm, and every report of the shipped catalogue.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The cells of a call row and the row filters, over lookups held in memory.
 namespace {
 

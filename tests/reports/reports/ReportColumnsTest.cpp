@@ -7,6 +7,8 @@
 
 #include <utility>
 
+using namespace Reports;
+
 // The column table as the three reports read it: every cell lies under its
 // own label, in each report's order, with each report's reading of a value.
 namespace {

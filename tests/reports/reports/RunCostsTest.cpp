@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The cost setting of a run: read at the start and once per page of rows,
 // never per cell; the stored costs loaded only when the setting uses them.
 namespace {

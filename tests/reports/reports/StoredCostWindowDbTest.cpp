@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The stored costs read a window of call IDs at a time give the answers of
 // the whole table loaded at once, with one statement per window rather than
 // per call or the whole table in memory.

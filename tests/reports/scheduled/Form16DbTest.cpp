@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Reports;
+
 // The scheduled reports window on the real servers: opened from the options
 // window, a saved task leaves one access-log row, and closing brings the
 // options window back.

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Reports;
+
 // The scheduled reports window driven offscreen, without a database (the
 // access-log row fails and says so): its opening state, the filters a
 // report allows, the checks of Save Schedule, creating, editing, renaming

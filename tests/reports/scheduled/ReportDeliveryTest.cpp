@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Report names of the day, the output folder, filing without replacing,
 // and the folder of unsent reports.
 namespace {

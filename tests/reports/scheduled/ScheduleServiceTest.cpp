@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The schedule window's work without the window: its lists, the filters a
 // report allows, the checks of Save Schedule, saving and deleting tasks.
 namespace {

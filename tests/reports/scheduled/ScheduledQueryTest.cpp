@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Which filter a scheduled report's statement applies, and how the parts
 // are joined, per server.
 namespace {

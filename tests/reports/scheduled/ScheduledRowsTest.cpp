@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
+namespace Reports {
 // Cells print as their kind and text.
 inline void PrintTo(const ReportCell& cell, std::ostream* out)
 {
     *out << "{" << int(cell.kind) << ", \"" << cell.text.toStdString() << "\"}";
 }
+} // namespace Reports
 
 // The column line, the title, the cells of a call, the row loop and the
 // total's text of a scheduled report, over lookups held in memory.

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Scheduled reports on the real servers: the report a task makes, in
 // process and as cron starts it (orvane_reports <task>.ovr with no display),
 // filed under the day's names, mailed through a local SMTP server, or kept

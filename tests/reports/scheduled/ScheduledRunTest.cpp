@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // Which definition files a task's Report may name: only files directly
 // inside Reports/Standard, since the definition's Where is executed.
 namespace {

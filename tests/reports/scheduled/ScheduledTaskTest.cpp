@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The task file's text, its round trip, task names and the cron task of
 // each frequency.
 namespace {

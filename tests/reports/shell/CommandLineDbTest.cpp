@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The reports tool started as the scheduled tasks start it: a child process
 // with no display at all.
 namespace {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+using namespace Reports;
+
 // The About window: its version line, the customer logo and the way back.
 namespace {
 

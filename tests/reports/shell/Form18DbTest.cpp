@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTest>
 
+using namespace Reports;
+
 // The call count of the statistics main window on the real servers. Other
 // tests write tblphonedata too: exact counts are taken inside a transaction
 // that is rolled back, and the window's own count is checked against the

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Reports;
+
 // The statistics main window without a database: rights, pointing, the
 // graph box, the wait panel and the windows it opens.
 namespace {

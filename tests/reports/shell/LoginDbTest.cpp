@@ -17,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+using namespace Reports;
+
 // The login window on a real database: accounts of our own, typed in as a
 // user would.
 namespace {

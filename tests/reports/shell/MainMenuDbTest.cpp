@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Reports;
+
 // Logout and Exit of the main menu write their audit row and close the
 // windows they name.
 namespace {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Reports;
+
 // The main menu without a database: the items the rights show, pointing at
 // them, and the windows they open and return from.
 namespace {

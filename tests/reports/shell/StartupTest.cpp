@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Reports;
+
 // The start-up window's steps, the settings-required window and the
 // argument forms of the command line.
 namespace {

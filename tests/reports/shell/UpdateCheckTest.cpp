@@ -10,6 +10,8 @@
 
 #include <optional>
 
+using namespace Reports;
+
 namespace {
 
 QByteArray httpResponse(const QByteArray& status, const QByteArray& body)

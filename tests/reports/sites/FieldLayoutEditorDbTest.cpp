@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 // The layout editor's saving, deleting and sample lines on the real servers.
 // Its rows carry names, sites and a user of their own.
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 namespace {
 
 using Marker = FieldLayoutEditor::Marker;

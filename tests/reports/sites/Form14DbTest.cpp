@@ -28,6 +28,9 @@
 
 #include <memory>
 
+using namespace Reports;
+using namespace DbSetup;
+
 // The site window on both real servers: the list, Add, Edit, Delete and the
 // panel's checks as stored rows, and Save and Exit restarting a stand-in
 // collector through the pid-file service backend.

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The site window without a database: its controls, its button states and
 // the panel's checks, and the ways out.
 namespace {

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 using namespace Loaders;
+using namespace Reports;
 
 // The custom mappings window on the real servers: a layout mapped through the
 // window on a sample line, used by the real processor, gives call records

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace Reports;
+
 // The custom mappings window without a database: its controls, who may use
 // it, the field markers and the importer panel.
 namespace {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Importer;
+using namespace Reports;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Reports;
+
 // Saving and deleting sites on both real servers, on a table the test empties.
 namespace {
 

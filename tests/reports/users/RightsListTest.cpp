@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+using namespace Reports;
+
 namespace {
 
 TEST(RightsList, FortyTwoCaptionsInPositionOrder)

@@ -5,6 +5,8 @@
 #include "shared/PasswordHash.h"
 #include "support/UserAdministrationDb.h"
 
+using namespace Reports;
+
 // The user accounts on the real servers, without the window.
 namespace {
 

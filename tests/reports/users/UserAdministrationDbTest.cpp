@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace Reports;
+
 // The user administration wired to a stand-in of the options window's "User
 // Accounts" tab, on the real servers: clicks and typing as a user makes them.
 namespace {

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+using namespace Reports;
+
 // The user administration's wiring on a stand-in of the options window's
 // "User Accounts" tab, with no database server: what the handlers do before
 // and without the database.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+using namespace Reports;
+
 // The user groups on the real servers, without the window.
 namespace {
 
