@@ -5,7 +5,6 @@
 #include "dbsetup/WizardChoices.h"
 #include "dbsetup/wizard/Form12.h"
 #include "dbsetup/wizard/WizardState.h"
-#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "shared/PbxModels.h"
 
@@ -36,8 +35,9 @@ Form7::Form7(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Fo
     const QList<PbxModel>& models = PbxModels::all();
     const int pitch = std::min<int>(OptionPitch, (m_ui->Label2->y() - OptionsTop - OptionGap) / models.size());
     for (qsizetype i = 0; i < models.size(); ++i) {
-        auto* option = addControl<QRadioButton>(this, QStringLiteral("Option%1").arg(i + 1), models.at(i).WizardName,
-                                                {OptionsLeft, OptionsTop + int(i) * pitch, OptionWidth, OptionHeight});
+        auto* option = new QRadioButton(models.at(i).WizardName, this);
+        option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        option->setGeometry(OptionsLeft, OptionsTop + int(i) * pitch, OptionWidth, OptionHeight);
         connect(option, &QRadioButton::clicked, m_ui->Command1, [this] { m_ui->Command1->setEnabled(true); });
         m_options.append(option);
     }
