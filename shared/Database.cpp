@@ -179,4 +179,10 @@ QSqlDatabase connection(const QString& name)
     return QSqlDatabase::database(name, false);
 }
 
+QString columnName(const QString& connection, const QString& column)
+{
+    const std::optional<SqlDialect> known = dialect(connection);
+    return known ? known->name(column) : column;
+}
+
 } // namespace Database

@@ -74,6 +74,10 @@ QSqlDatabase connection(const QString& name);
 // connection is unknown.
 std::optional<SqlDialect> dialect(const QString& name);
 
+// A column or table name as the connection's server spells it (quoted where
+// its dialect needs); the name itself when the dialect is not known.
+QString columnName(const QString& connection, const QString& column);
+
 // The text of a driver error, one line.
 QString errorText(const QSqlDatabase& db);
 

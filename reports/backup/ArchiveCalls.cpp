@@ -203,8 +203,7 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
 
 QString ArchiveCalls::column(const QString& name) const
 {
-    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
-    return dialect ? dialect->name(name) : name;
+    return Database::columnName(m_connection, name);
 }
 
 void ArchiveCalls::step(Step at) const

@@ -16,12 +16,6 @@ namespace {
 
 const QString AttemptConnection = QStringLiteral("orvane_login");
 
-QString columnName(const QString& connection, const QString& column)
-{
-    const std::optional<SqlDialect> dialect = Database::dialect(connection);
-    return dialect ? dialect->name(column) : column;
-}
-
 // The enciphered rights of the account's group when it has one that exists,
 // otherwise the account's own.
 std::optional<QString> storedRights(const QString& connection, const Recordset& account, bool* failed)
@@ -30,7 +24,7 @@ std::optional<QString> storedRights(const QString& connection, const Recordset& 
     if (groupId != 0) {
         Recordset group(connection);
         if (!group.open(QStringLiteral("select * from tblusergroups where %1 = ?")
-                            .arg(columnName(connection, QStringLiteral("GroupID"))),
+                            .arg(Database::columnName(connection, QStringLiteral("GroupID"))),
                         {int(groupId)})) {
             *failed = true;
             return std::nullopt;
@@ -46,7 +40,8 @@ void restorePasswordHashed(const QString& connection, const Recordset& account, 
     Recordset update(connection);
     const bool stored = update.execute(
         QStringLiteral("update tblusers set %1 = ? where %2 = ?")
-            .arg(columnName(connection, QStringLiteral("Password")), columnName(connection, QStringLiteral("UserID"))),
+            .arg(Database::columnName(connection, QStringLiteral("Password")),
+                 Database::columnName(connection, QStringLiteral("UserID"))),
         {hashPassword(typedPassword), account.value(QStringLiteral("UserID"))});
     if (!stored)
         qWarning().noquote() << "The password of a user account could not be stored hashed:"
@@ -60,12 +55,12 @@ LoginService::Verdict checkOn(const QString& connection, const QString& typedNam
     const QString name = accountName(typedName);
     const std::optional<QString> storedName = encipherForStorage(name);
     if (!storedName) {
-        qWarning().noquote() << "The account cipher key (CipherKey) is missing or unusable.";
+        qWarning().noquote() << NoCipherKeyMessage;
         return {Outcome::Refused, {}, {}};
     }
     Recordset account(connection);
     if (!account.open(QStringLiteral("select * from tblusers where %1 = ?")
-                          .arg(columnName(connection, QStringLiteral("Username"))),
+                          .arg(Database::columnName(connection, QStringLiteral("Username"))),
                       {*storedName})) {
         qWarning().noquote() << account.lastError();
         return {Outcome::Refused, {}, {}};

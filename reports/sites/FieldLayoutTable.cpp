@@ -15,8 +15,7 @@ FieldLayoutTable::FieldLayoutTable(const QString& connectionName) : m_connection
 
 QString FieldLayoutTable::column(const QString& name) const
 {
-    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
-    return dialect ? dialect->name(name) : name;
+    return Database::columnName(m_connection, name);
 }
 
 QStringList FieldLayoutTable::writtenColumns() const

@@ -19,11 +19,8 @@ namespace {
 
 QString column(const QString& name)
 {
-    const std::optional<SqlDialect> dialect = Database::dialect(DbConnection);
-    return dialect ? dialect->name(name) : name;
+    return Database::columnName(DbConnection, name);
 }
-
-const QString NoCipherKey = QStringLiteral("The account cipher key (CipherKey) is missing or unusable.");
 
 bool lengthFits(const QString& text)
 {
@@ -36,7 +33,7 @@ bool encipherAll(std::initializer_list<std::pair<const QString*, QString*>> text
     for (const auto& [plain, stored] : texts) {
         const std::optional<QString> form = encipherForStorage(*plain);
         if (!form) {
-            *error = NoCipherKey;
+            *error = NoCipherKeyMessage;
             return false;
         }
         *stored = *form;
@@ -94,7 +91,7 @@ UserAccounts::Outcome UserAccounts::validate(const AccountInput& input, bool add
 bool UserAccounts::readAll(QList<AccountEntry>* rows, QString* error)
 {
     if (!encipherForStorage(QStringLiteral("x"))) {
-        *error = NoCipherKey;
+        *error = NoCipherKeyMessage;
         return false;
     }
     Recordset rs(DbConnection);

@@ -2,6 +2,7 @@
 
 #include "reports/common/Session.h"
 #include "reports/users/RightsList.h"
+#include "shared/CipherKey.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/Rights.h"
@@ -13,11 +14,8 @@ namespace {
 
 QString column(const QString& name)
 {
-    const std::optional<SqlDialect> dialect = Database::dialect(DbConnection);
-    return dialect ? dialect->name(name) : name;
+    return Database::columnName(DbConnection, name);
 }
-
-const QString NoCipherKey = QStringLiteral("The account cipher key (CipherKey) is missing or unusable.");
 
 // The groups a look-up returns, first row first.
 bool readGroups(const QString& where, const QVariant& value, QList<UserGroup>* groups, QString* error)
@@ -103,7 +101,7 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
                                 : QString(RightsList::Count, QLatin1Char('0'));
     const std::optional<QString> stored = EncodeRights(granted);
     if (!stored) {
-        *error = NoCipherKey;
+        *error = NoCipherKeyMessage;
         return Outcome::Failed;
     }
     Recordset rs(DbConnection);
@@ -129,7 +127,7 @@ UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights,
         return Outcome::Done;
     const std::optional<QString> stored = EncodeRights(rights);
     if (!stored) {
-        *error = NoCipherKey;
+        *error = NoCipherKeyMessage;
         return Outcome::Failed;
     }
     Recordset rs(DbConnection);
