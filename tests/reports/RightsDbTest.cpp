@@ -98,7 +98,7 @@ public:
     {
         T* window = show<T>();
         settle();
-        if (!Forms::isLoaded(QLatin1String(T::staticMetaObject.className())))
+        if (!Forms::isLoaded(Forms::nameOf<T>()))
             return nullptr;
         return activated(window);
     }
@@ -107,7 +107,7 @@ public:
     template <class T>
     bool stays()
     {
-        return opened<T>() && isShown(QLatin1String(T::staticMetaObject.className()));
+        return opened<T>() && isShown(Forms::nameOf<T>());
     }
 
     // The window's control is shown to the user.
