@@ -72,10 +72,16 @@ void Form9::startInstallation()
     options.dataFile = QDir(root).filePath(QStringLiteral("Data.dat"));
     // The installation runs as a job: the page keeps painting and its lamp
     // keeps moving, and the creation script's lines fill the progress bar.
-    Job* job = Job::start(this, [choices, root, options](JobContext& context) mutable {
-        options.progress = [&context](qint64 done, qint64 total) { context.progress(done, total); };
-        return JobResult::done(QVariant::fromValue(RunInstallation(choices, root, options)));
-    });
+    // Nothing on the page takes a click meanwhile (its buttons are hidden),
+    // so its texts and pictures stay as drawn rather than greyed.
+    const QList<QWidget*> drawn = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    Job* job = Job::start(
+        this,
+        [choices, root, options](JobContext& context) mutable {
+            options.progress = [&context](qint64 done, qint64 total) { context.progress(done, total); };
+            return JobResult::done(QVariant::fromValue(RunInstallation(choices, root, options)));
+        },
+        drawn);
     connect(job, &Job::progressed, m_ui->ProgressBar1, [this](qint64 done, qint64 total) {
         m_ui->ProgressBar1->setRange(0, static_cast<int>(total));
         m_ui->ProgressBar1->setValue(static_cast<int>(done));

@@ -16,6 +16,7 @@
 #include "support/WizardPages.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSet>
@@ -177,6 +178,10 @@ TEST_P(WizardDb, TheInstallationPageShowsTheScriptsProgress)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         if (!bar)
             return true;
+        // The page's texts and pictures are drawn as they are while it
+        // installs, not greyed out.
+        for (const QLabel* shown : bar->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(shown->isEnabled()) << shown->objectName().toStdString();
         EXPECT_GE(bar->value(), last) << "the bar never goes back";
         last = bar->value();
         maximum = bar->maximum();
