@@ -3,9 +3,9 @@
 #include "ui_Form6.h"
 
 #include "platform/gui/Forms.h"
-#include "platform/gui/Job.h"
 #include "platform/MessageBox.h"
 #include "reports/common/Artwork.h"
+#include "reports/common/DatabaseJob.h"
 #include "reports/shell/Form1.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/WindowPlacement.h"
@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QtDebug>
 
 namespace Reports {
 
@@ -87,15 +88,20 @@ void Form6::login()
 
     // The database work runs as a job: the window keeps painting its
     // animation, and its buttons, boxes and close box are refused meanwhile.
-    const DatabaseSettings settings = programDatabaseSettings();
     const QString name = m_ui->Text1->text();
     const QString password = m_ui->Text2->text();
-    Job* job = Job::start(this, [settings, name, password](JobContext&) {
-        return JobResult::done(QVariant::fromValue(
-            LoginService::check(settings, name, password)));
-    }, {m_ui->Frame1});
+    Job* job = startDatabaseJob(
+        this, programDatabaseSettings(),
+        [name, password](JobContext&, const QString& connection) {
+            return JobResult::done(QVariant::fromValue(LoginService::check(connection, name, password)));
+        },
+        {m_ui->Frame1});
     connect(job, &Job::finished, this, [this](const JobResult& result) {
-        loginChecked(m_service.accept(result.value.value<LoginService::Verdict>()));
+        // A database that cannot be opened refuses the attempt, uncounted.
+        if (!result.ok)
+            qWarning().noquote() << result.error;
+        loginChecked(m_service.accept(result.ok ? result.value.value<LoginService::Verdict>()
+                                                : LoginService::Verdict{}));
     });
 }
 

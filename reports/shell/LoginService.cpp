@@ -14,8 +14,6 @@ namespace Reports {
 
 namespace {
 
-const QString AttemptConnection = QStringLiteral("orvane_login");
-
 // The enciphered rights of the account's group when it has one that exists,
 // otherwise the account's own.
 std::optional<QString> storedRights(const QString& connection, const Recordset& account, bool* failed)
@@ -48,10 +46,13 @@ void restorePasswordHashed(const QString& connection, const Recordset& account, 
                              << update.lastError();
 }
 
-// The check on the open connection.
-LoginService::Verdict checkOn(const QString& connection, const QString& typedName, const QString& typedPassword)
+} // namespace
+
+LoginService::Verdict LoginService::check(const QString& connection, const QString& typedName,
+                                          const QString& typedPassword)
 {
-    using Outcome = LoginService::Outcome;
+    if (containsSqlWord(typedName) || containsSqlWord(typedPassword))
+        return {Outcome::Refused, {}, {}};
     const QString name = accountName(typedName);
     const std::optional<QString> storedName = encipherForStorage(name);
     if (!storedName) {
@@ -85,24 +86,6 @@ LoginService::Verdict checkOn(const QString& connection, const QString& typedNam
     return {Outcome::LoggedIn, name, decipherFromStorage(rights.value_or(QString())).value_or(QString())};
 }
 
-} // namespace
-
-LoginService::Verdict LoginService::check(const DatabaseSettings& settings, const QString& typedName,
-                                          const QString& typedPassword)
-{
-    const QString& connection = AttemptConnection;
-    if (containsSqlWord(typedName) || containsSqlWord(typedPassword))
-        return {Outcome::Refused, {}, {}};
-    QString error;
-    Verdict verdict;
-    if (!Database::openConnection(settings, connection, &error))
-        qWarning().noquote() << error;
-    else
-        verdict = checkOn(connection, typedName, typedPassword);
-    Database::closeConnection(connection);
-    return verdict;
-}
-
 LoginService::Outcome LoginService::accept(const Verdict& verdict)
 {
     if (verdict.outcome == Outcome::LoggedIn)
@@ -110,11 +93,6 @@ LoginService::Outcome LoginService::accept(const Verdict& verdict)
     else if (verdict.outcome == Outcome::Failed)
         ++m_failedAttempts;
     return verdict.outcome;
-}
-
-LoginService::Outcome LoginService::attempt(const QString& typedName, const QString& typedPassword)
-{
-    return accept(check(programDatabaseSettings(), typedName, typedPassword));
 }
 
 } // namespace Reports

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shared/DatabaseSettings.h"
-
 #include <QString>
 
 namespace Reports {
@@ -32,18 +30,13 @@ public:
         QString rights;
     };
 
-    // The database half of an attempt, for a job's worker: opens a
-    // connection of its own to the database of settings, checks the
-    // account, writes the "Logged In" audit row for a match and closes the
-    // connection. Touches neither the session nor a window.
-    static Verdict check(const DatabaseSettings& settings, const QString& typedName, const QString& typedPassword);
+    // The database half of an attempt, for a job's worker: checks the
+    // account on the open connection and writes the "Logged In" audit row
+    // for a match. Touches neither the session nor a window.
+    static Verdict check(const QString& connection, const QString& typedName, const QString& typedPassword);
 
     // The window half: a login logs the user into the session, a failure counts.
     Outcome accept(const Verdict& verdict);
-
-    // A whole attempt on the program's database, check then accept, for a
-    // caller without a window to keep painting.
-    Outcome attempt(const QString& typedName, const QString& typedPassword);
 
     int failedAttempts() const { return m_failedAttempts; }
 

@@ -44,8 +44,8 @@ protected:
     {
         Session session;
         LoginService login(session);
-        const LoginService::Outcome outcome = login.attempt(name, password);
-        EXPECT_TRUE(OpenDatabase());   // the login closes the shared connection
+        const LoginService::Outcome outcome = login.accept(LoginService::check(DbConnection, name, password));
+        EXPECT_TRUE(OpenDatabase());   // the shared connection is still there for the next step
         if (outcome != LoginService::Outcome::LoggedIn)
             return std::nullopt;
         return session.AccessRights.text();
