@@ -1,11 +1,11 @@
 #include "shared/CipherKey.h"
 
 #include "shared/EncryptionTools.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 QString applicationKey()
 {
-    return readProductValue(QStringLiteral("CipherKey"));
+    return Settings::text(Setting::CipherKey);
 }
 
 std::optional<QString> encipherForStorage(const QString& text)

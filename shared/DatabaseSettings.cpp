@@ -1,19 +1,19 @@
 #include "shared/DatabaseSettings.h"
 
 #include "shared/ConnectionString.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 DatabaseSettings DatabaseSettings::read()
 {
     DatabaseSettings settings;
-    settings.setType(readProductValue(QStringLiteral("DBType")));
-    settings.host = readProductValue(QStringLiteral("DBIP"));
-    settings.user = readProductValue(QStringLiteral("SQLUser"));
+    settings.setType(Settings::text(Setting::DBType));
+    settings.host = Settings::text(Setting::DBIP);
+    settings.user = Settings::text(Setting::SQLUser);
     if (settings.user.isEmpty())
         settings.user = DefaultUser;
-    settings.password = readProductValue(QStringLiteral("SQLPass"));
+    settings.password = Settings::text(Setting::SQLPass);
     if (settings.password.isEmpty())
-        settings.password = readProductValue(QStringLiteral("DefaultSQLPass"));
+        settings.password = Settings::text(Setting::DefaultSQLPass);
     return settings;
 }
 
