@@ -1,7 +1,7 @@
 #include "reports/backup/ArchiveMarker.h"
 
 #include "platform/RestrictedFile.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +14,16 @@ namespace ArchiveMarker {
 namespace {
 
 const QString FirstLine = QStringLiteral("Orvane archive marker");
-const QString SettingsKey = QStringLiteral("Archive");
-const QString SettingsValue = QStringLiteral("Pending");
 const QChar Separator = QLatin1Char('|');
 
 QStringList registered()
 {
-    return readProductValue(SettingsValue, SettingsKey).split(Separator, Qt::SkipEmptyParts);
+    return Settings::text(Setting::PendingArchives).split(Separator, Qt::SkipEmptyParts);
 }
 
 bool setRegistered(const QStringList& archives)
 {
-    return writeProductValue(SettingsValue, archives.join(Separator), SettingsKey) == 0;
+    return Settings::write(Setting::PendingArchives, archives.join(Separator)) == 0;
 }
 
 } // namespace

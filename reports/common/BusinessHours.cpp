@@ -1,29 +1,19 @@
 #include "reports/common/BusinessHours.h"
 
-#include "shared/modReg.h"
-
 #include <QRegularExpression>
 
 namespace Reports {
 
 namespace BusinessHours {
 
-namespace {
-QString storedOr(const char* name, const QString& fallback)
-{
-    const QString stored = readProductValue(QLatin1String(name));
-    return stored.isEmpty() ? fallback : stored;
-}
-} // namespace
-
 QString open()
 {
-    return storedOr("TimeOpen", DefaultOpen);
+    return Settings::textOrDefault(Setting::TimeOpen);
 }
 
 QString closed()
 {
-    return storedOr("TimeClosed", DefaultClosed);
+    return Settings::textOrDefault(Setting::TimeClosed);
 }
 
 bool isTimeOfDay(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QString>
 
 namespace Reports {
@@ -9,8 +11,8 @@ namespace Reports {
 // options window shows, so "out of hours" is never "every call".
 namespace BusinessHours {
 
-inline const QString DefaultOpen = QStringLiteral("08:30");
-inline const QString DefaultClosed = QStringLiteral("17:30");
+inline const QString DefaultOpen = QString::fromUtf8(Settings::definition(Setting::TimeOpen).whenEmpty);
+inline const QString DefaultClosed = QString::fromUtf8(Settings::definition(Setting::TimeClosed).whenEmpty);
 
 // The stored value, or its default when it is empty.
 QString open();

@@ -1,6 +1,6 @@
 #include "reports/common/MailSettings.h"
 
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 namespace Reports {
 
@@ -16,13 +16,13 @@ bool flagOn(const QString& value)
 MailValues storedMailValues()
 {
     MailValues values;
-    values.server = readProductValue(QStringLiteral("SMTPServer"));
-    values.port = readProductValue(QStringLiteral("SMTPPort"));
-    values.user = readProductValue(QStringLiteral("SMTPUser"));
-    values.password = readProductValue(QStringLiteral("SMTPPass"));
-    values.from = readProductValue(QStringLiteral("SMTPEmail"));
-    values.authenticate = flagOn(readProductValue(QStringLiteral("SMTPAuth")));
-    values.ssl = flagOn(readProductValue(QStringLiteral("SMTPSSL")));
+    values.server = Settings::text(Setting::SMTPServer);
+    values.port = Settings::text(Setting::SMTPPort);
+    values.user = Settings::text(Setting::SMTPUser);
+    values.password = Settings::text(Setting::SMTPPass);
+    values.from = Settings::text(Setting::SMTPEmail);
+    values.authenticate = flagOn(Settings::text(Setting::SMTPAuth));
+    values.ssl = flagOn(Settings::text(Setting::SMTPSSL));
     return values;
 }
 

@@ -4,7 +4,7 @@
 #include "reports/common/MailSettings.h"
 #include "reports/scheduled/ScheduledTask.h"
 #include "shared/Mail.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,8 +121,7 @@ bool mailReport(const QString& attachment, const QString& recipient, const QDate
         return false;
     // A scheduled report asks for encryption when SMTPAuth is not "0" and
     // SMTPSSL is "1".
-    settings->ssl = readProductValue(QStringLiteral("SMTPAuth")) != QLatin1String("0")
-                    && readProductValue(QStringLiteral("SMTPSSL")) == QLatin1String("1");
+    settings->ssl = !Settings::isOff(Setting::SMTPAuth) && Settings::isOn(Setting::SMTPSSL);
     QString reason;
     if (SendMail(settings->from, recipient, MailSubject + datePart(day), MailBody, settings->server, settings->port,
                  QString(), QString(), QStringList{attachment}, settings->authenticate ? 1 : 0, settings->user,

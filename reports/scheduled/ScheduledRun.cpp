@@ -17,7 +17,7 @@
 #include "shared/Modini.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,8 +235,8 @@ ScheduledRunRequest ScheduledRunRequest::take(const QString& report, const QStri
     request.filters.site = taskValue("Site");
     request.timeFrom = taskValue("TimeS");
     request.timeTo = taskValue("TimeF");
-    request.Providers = readProductValue(QStringLiteral("Providers"));
-    request.Billing = readProductValue(QStringLiteral("Billing"));
+    request.Providers = Settings::text(Setting::Providers);
+    request.Billing = Settings::text(Setting::Billing);
     request.TimeOpen = BusinessHours::open();
     request.TimeClosed = BusinessHours::closed();
     request.programFolder = Reports::programFolder();

@@ -1,7 +1,5 @@
 #include "reports/shell/AboutDetails.h"
 
-#include "shared/modReg.h"
-
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -33,20 +31,9 @@ QPixmap customerLogo(const QString& folder, const QSize& box)
     return QPixmap::fromImage(fitted);
 }
 
-QString linkValueName(Link link)
+QString linkAddress(Setting link)
 {
-    switch (link) {
-    case Link::GroupPage: return QStringLiteral("GroupPageURL");
-    case Link::Donation: return QStringLiteral("DonationURL");
-    case Link::ProfilePage: return QStringLiteral("ProfilePageURL");
-    case Link::Microblog: return QStringLiteral("MicroblogURL");
-    }
-    return {};
-}
-
-QString linkAddress(Link link)
-{
-    return readProductValue(linkValueName(link)).trimmed();
+    return Settings::text(link).trimmed();
 }
 
 } // namespace AboutDetails

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -18,11 +20,10 @@ QString versionLine(const QString& version);
 // proportions. A null pixmap when the file is missing or no picture.
 QPixmap customerLogo(const QString& folder, const QSize& box);
 
-// The maker's pages the About window links to. Their addresses are registry
-// values of the product key; an empty text when none is set.
-enum class Link { GroupPage, Donation, ProfilePage, Microblog };
-QString linkAddress(Link link);
-QString linkValueName(Link link);
+// The address of one of the maker's pages the About window links to
+// (GroupPageURL, DonationURL, ProfilePageURL, MicroblogURL); an empty text
+// when none is set.
+QString linkAddress(Setting link);
 
 } // namespace AboutDetails
 

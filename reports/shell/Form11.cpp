@@ -11,8 +11,8 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
 #include "shared/Database.h"
+#include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
-#include "shared/modReg.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -54,7 +54,7 @@ void Form11::test()
 void Form11::save()
 {
     DBIP = m_ui->Text1->text();
-    if (writeProductValue(QStringLiteral("DBIP"), DBIP) != 0)
+    if (Settings::write(Setting::DBIP, DBIP) != 0)
         MessageBox::show(AddressNotSaved, ReportsTitle, MessageBox::Icon::Exclamation);
     for (const QString& folder : {subFolder(programFolder(), QStringLiteral("Reports")),
                                   subFolder(programFolder(), QStringLiteral("Company Docs"))}) {

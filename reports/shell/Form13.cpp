@@ -43,14 +43,14 @@ const QString Agreement = QStringLiteral(
 
 struct LinkDesign {
     QLabel* Ui::Form13::*picture;
-    AboutDetails::Link link;
+    Setting link;
 };
 
 const LinkDesign Links[] = {
-    {&Ui::Form13::Image4, AboutDetails::Link::GroupPage},
-    {&Ui::Form13::Image5, AboutDetails::Link::Donation},
-    {&Ui::Form13::Image6, AboutDetails::Link::ProfilePage},
-    {&Ui::Form13::Image7, AboutDetails::Link::Microblog},
+    {&Ui::Form13::Image4, Setting::GroupPageURL},
+    {&Ui::Form13::Image5, Setting::DonationURL},
+    {&Ui::Form13::Image6, Setting::ProfilePageURL},
+    {&Ui::Form13::Image7, Setting::MicroblogURL},
 };
 
 // The donation link's picture: a rounded gold button.
@@ -76,15 +76,15 @@ QPixmap donationPicture(const QSize& size)
     return pixmap;
 }
 
-QPixmap linkPicture(AboutDetails::Link link, const QSize& size)
+QPixmap linkPicture(Setting link, const QSize& size)
 {
     switch (link) {
-    case AboutDetails::Link::Donation: return donationPicture(size);
-    case AboutDetails::Link::GroupPage: return Artwork::itemPicture(QStringLiteral("\u263B"), QColor(59, 89, 152), size.width());
-    case AboutDetails::Link::ProfilePage: return Artwork::itemPicture(QStringLiteral("cv"), QColor(0, 119, 181), size.width());
-    case AboutDetails::Link::Microblog: return Artwork::itemPicture(QStringLiteral("@"), QColor(29, 161, 242), size.width());
+    case Setting::DonationURL: return donationPicture(size);
+    case Setting::GroupPageURL: return Artwork::itemPicture(QStringLiteral("\u263B"), QColor(59, 89, 152), size.width());
+    case Setting::ProfilePageURL: return Artwork::itemPicture(QStringLiteral("cv"), QColor(0, 119, 181), size.width());
+    case Setting::MicroblogURL: return Artwork::itemPicture(QStringLiteral("@"), QColor(29, 161, 242), size.width());
+    default: return {};
     }
-    return {};
 }
 
 } // namespace

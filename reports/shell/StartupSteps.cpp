@@ -3,8 +3,8 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "shared/Database.h"
+#include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
-#include "shared/modReg.h"
 
 #include <QtDebug>
 
@@ -13,31 +13,30 @@ namespace Reports {
 namespace StartupSteps {
 
 namespace {
-QString productValueOr(const QString& name, const QString& fallback)
+QString textOr(Setting setting, const QString& fallback)
 {
-    const QString value = readProductValue(name);
+    const QString value = Settings::text(setting);
     return value.isEmpty() ? fallback : value;
 }
 } // namespace
 
 void loadSettings()
 {
-    if (writeProductValue(QStringLiteral("Version"), ReportsVersion, QStringLiteral("Reports")) != 0)
-        qWarning().noquote() << productValueNotWritten(QStringLiteral("Version"), QStringLiteral("Reports"));
+    if (Settings::write(Setting::ReportsVersion, ReportsVersion) != 0)
+        qWarning().noquote() << Settings::notWritten(Setting::ReportsVersion);
     loadDatabaseSettings();
 }
 
 void loadPreferences(Session& session)
 {
-    session.ReportsLocation = productValueOr(QStringLiteral("ReportsLocation"), programFolder());
-    session.DocsLocation = productValueOr(QStringLiteral("DocsLocation"),
-                                  subFolder(programFolder(), QStringLiteral("Company Docs")));
-    session.Currency = productValueOr(QStringLiteral("Currency"), QStringLiteral("£"));
+    session.ReportsLocation = textOr(Setting::ReportsLocation, programFolder());
+    session.DocsLocation = textOr(Setting::DocsLocation, subFolder(programFolder(), QStringLiteral("Company Docs")));
+    session.Currency = Settings::textOrDefault(Setting::Currency);
 }
 
 bool readServerAddress()
 {
-    DBIP = readProductValue(QStringLiteral("DBIP"));
+    DBIP = Settings::text(Setting::DBIP);
     return !DBIP.isEmpty();
 }
 

@@ -1,7 +1,7 @@
 #include "reports/shell/UpdateCheck.h"
 
+#include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
-#include "shared/modReg.h"
 
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -38,9 +38,9 @@ struct ProxyChoice {
 
 ProxyChoice proxyFromSettings()
 {
-    const QString host = readProductValue(QStringLiteral("ProxyIP")).trimmed();
-    const QString portText = readProductValue(QStringLiteral("ProxyPort")).trimmed();
-    if (readProductValue(QStringLiteral("UseProxy")) != QLatin1String("1") || host.isEmpty() || portText.isEmpty())
+    const QString host = Settings::text(Setting::ProxyIP).trimmed();
+    const QString portText = Settings::text(Setting::ProxyPort).trimmed();
+    if (!Settings::isOn(Setting::UseProxy) || host.isEmpty() || portText.isEmpty())
         return {};
     bool ok = false;
     const quint16 port = portText.toUShort(&ok);
@@ -102,8 +102,8 @@ void UpdateCheck::start()
 
 std::optional<UpdateOutcome> UpdateCheck::startFetch()
 {
-    const QString address = readProductValue(QStringLiteral("UpdateURL")).trimmed();
-    if (readProductValue(QStringLiteral("NoUpdates")) == QLatin1String("1") || address.isEmpty())
+    const QString address = Settings::text(Setting::UpdateURL).trimmed();
+    if (Settings::isOn(Setting::NoUpdates) || address.isEmpty())
         return UpdateOutcomes::SwitchedOff;
 
     const QUrl url(address, QUrl::StrictMode);
@@ -142,7 +142,7 @@ bool UpdateCheck::openWebsite() const
 {
     if (!UpdateAvailable)
         return false;
-    const QString website = readProductValue(QStringLiteral("WebsiteURL")).trimmed();
+    const QString website = Settings::text(Setting::WebsiteURL).trimmed();
     return !website.isEmpty() && ShellOpen(website, NormalWindow) > 32;
 }
 

@@ -3,7 +3,7 @@
 #include "reports/common/ProgramValues.h"
 #include "shared/CsvColumnMap.h"
 #include "shared/Modini.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,6 @@
 namespace Reports {
 
 namespace {
-
-const QString ImporterValue = QStringLiteral("Importer");
-const QString CollectDbValue = QStringLiteral("CollectDB");
 
 // In the order of CsvColumnMap::keyNames().
 const std::array<const char*, ImporterSettings::KeyCount> Captions = {
@@ -62,8 +59,8 @@ ImporterSettings::Values ImporterSettings::load(const QString& importerFolder)
     const QString path = QDir(importerFolder).filePath(CsvColumnMap::FileName);
     for (int key = 0; key < KeyCount; ++key)
         values.columns[key] = ReadIni(CsvColumnMap::Section, CsvColumnMap::keyNames().at(key), path);
-    values.importerOn = readProductValue(ImporterValue) != QLatin1String("0");
-    const QString collectDb = readProductValue(CollectDbValue);
+    values.importerOn = !Settings::isOff(Setting::Importer);
+    const QString collectDb = Settings::text(Setting::CollectDB);
     values.collectToCsv = !collectDb.isEmpty() && collectDb != QLatin1String("0");
     return values;
 }
@@ -112,11 +109,11 @@ bool ImporterSettings::save(const QString& importerFolder, const Values& values,
         return fail(QStringLiteral("%1 cannot be replaced, so the CSV settings were not saved.").arg(path));
     }
 
-    for (const auto& [name, on] : {std::pair{ImporterValue, values.importerOn},
-                                   std::pair{CollectDbValue, values.collectToCsv}}) {
-        if (writeProductValue(name, on ? QStringLiteral("1") : QStringLiteral("0")) != 0) {
+    for (const auto& [setting, on] : {std::pair{Setting::Importer, values.importerOn},
+                                      std::pair{Setting::CollectDB, values.collectToCsv}}) {
+        if (Settings::write(setting, on) != 0) {
             return fail(QStringLiteral("The column map was saved, but the registry value %1 could not be written.")
-                            .arg(name));
+                            .arg(Settings::name(setting)));
         }
     }
     return true;

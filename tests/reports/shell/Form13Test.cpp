@@ -146,6 +146,29 @@ TEST_F(AboutWindow, CloseReturnsToTheMainWindowInUse)
     }
 }
 
+// Each picture links to the address of its own value, without blanks around it.
+TEST_F(AboutWindow, EachLinkTakesItsOwnAddress)
+{
+    const struct {
+        const char* picture;
+        const char* value;
+        const char* address;
+    } cases[] = {
+        {"Image4", "GroupPageURL", "https://groups.example.net/orvane"},
+        {"Image5", "DonationURL", "https://donate.example.net/"},
+        {"Image6", "ProfilePageURL", "https://profiles.example.net/tessivar"},
+        {"Image7", "MicroblogURL", "https://micro.example.net/@orvane"},
+    };
+    for (const auto& c : cases)
+        m_registry.setProductValue(c.value, QStringLiteral("  %1 ").arg(c.address));
+    Form13* about = show<Form13>();
+    for (const auto& c : cases) {
+        QWidget* picture = child(about, c.picture);
+        EXPECT_EQ(picture->property("linkAddress").toString(), c.address) << c.picture;
+        EXPECT_EQ(picture->cursor().shape(), Qt::PointingHandCursor) << c.picture;
+    }
+}
+
 TEST_F(AboutWindow, ReopensAfreshAndLinksWithoutAnAddressDoNothing)
 {
     Form13* about = show<Form13>();
