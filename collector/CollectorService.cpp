@@ -4,8 +4,8 @@
 #include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
 #include "shared/Database.h"
+#include "shared/Settings.h"
 #include "shared/SiteTable.h"
-#include "shared/modReg.h"
 
 #include <QTimer>
 
@@ -67,8 +67,8 @@ void CollectorService::warn(const QString& line)
 
 void CollectorService::Main()
 {
-    if (writeProductValue(QStringLiteral("Version"), Version, QStringLiteral("Collector")) != 0)
-        warn(productValueNotWritten(QStringLiteral("Version"), QStringLiteral("Collector")));
+    if (Settings::write(Setting::CollectorVersion, Version) != 0)
+        warn(Settings::notWritten(Setting::CollectorVersion));
     QStringList problems;
     m_settings = CollectorSettings::read(&problems);
     m_store.setDatabase(m_settings.database);
@@ -84,8 +84,8 @@ void CollectorService::Main()
     m_form = std::make_unique<CollectorForm>(m_folder, m_settings, m_store, m_log);
     for (const QString& problem : problems)
         warn(problem);
-    if (writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1")) != 0)
-        warn(productValueNotWritten(QStringLiteral("FeedOn")));
+    if (Settings::write(Setting::FeedOn, true) != 0)
+        warn(Settings::notWritten(Setting::FeedOn));
 
     QString error;
     const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.database, &error);
@@ -98,7 +98,7 @@ void CollectorService::Main()
         else
             log(QStringLiteral("Sites not read: %1").arg(error));
         // The serial link needs no site row.
-        if (readProductValue(QStringLiteral("CommMethod")) == QLatin1String("2"))
+        if (Settings::text(Setting::CommMethod) == QLatin1String("2"))
             setUpSerial();
     }
 
@@ -113,7 +113,7 @@ void CollectorService::setUpSites(const QList<SiteLink>& sites)
     links.setSiteCount(int(qMin<qsizetype>(sites.size(), 999)));
     QString commMethod;
     for (int p = 0; p < links.siteCount(); ++p) {
-        commMethod = readProductValue(QStringLiteral("CommMethod"));
+        commMethod = Settings::text(Setting::CommMethod);
         if (commMethod == QLatin1String("1")) {
             if (p >= SiteLinks::kSiteLinks)
                 continue;
@@ -124,8 +124,8 @@ void CollectorService::setUpSites(const QList<SiteLink>& sites)
         }
     }
     if (!sites.isEmpty() && commMethod != QLatin1String("1") && commMethod != QLatin1String("2"))
-        warn(QStringLiteral("CommMethod \"%1\" is neither 1 (a connection per site) nor 2 (the serial port), "
-                            "so no site is connected").arg(commMethod));
+        warn(QStringLiteral("%1 \"%2\" is neither 1 (a connection per site) nor 2 (the serial port), "
+                            "so no site is connected").arg(Settings::name(Setting::CommMethod), commMethod));
 }
 
 void CollectorService::setUpSerial()
@@ -145,7 +145,8 @@ void CollectorService::startListener()
     const uint port = m_settings.ListenPort.trimmed().toUInt(&ok);
     QString error;
     if (!ok || port == 0 || port > 65535)
-        error = QStringLiteral("ListenPort \"%1\" is not a port number").arg(m_settings.ListenPort);
+        error = QStringLiteral("%1 \"%2\" is not a port number").arg(Settings::name(Setting::ListenPort),
+                                                                       m_settings.ListenPort);
     else if (listener.listen(quint16(port), &error))
         return;
     warn(QStringLiteral("Listener not started: %1").arg(error));

@@ -1,6 +1,7 @@
 #include "collector/CollectorSettings.h"
 
 #include "platform/Registry.h"
+#include "shared/Settings.h"
 #include "shared/modReg.h"
 
 #include <QFile>
@@ -35,33 +36,35 @@ CollectorSettings CollectorSettings::read(QStringList* problems)
 {
     CollectorSettings s;
     s.database = DatabaseSettings::read();
-    s.DebugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
-    s.ListenOn = readProductValue(QStringLiteral("ListenFeed")) == QLatin1String("1");
-    s.ListenPort = readProductValue(QStringLiteral("ListenPort"));
-    const QString collectDb = readProductValue(QStringLiteral("CollectDB"));
+    s.DebugLogOn = Settings::isOn(Setting::DebugLogging);
+    s.ListenOn = Settings::isOn(Setting::ListenFeed);
+    s.ListenPort = Settings::text(Setting::ListenPort);
+    const QString collectDb = Settings::text(Setting::CollectDB);
     s.CollectToInbox = !collectDb.isEmpty() && collectDb != QLatin1String("0");
-    s.LocalIP = readProductValue(QStringLiteral("LocalIP"));
-    s.IPCommands = readProductValue(QStringLiteral("IPCommands"));
-    s.CmdCon = readProductValue(QStringLiteral("CmdCon"));
+    s.LocalIP = Settings::text(Setting::LocalIP);
+    s.IPCommands = Settings::text(Setting::IPCommands);
+    s.CmdCon = Settings::text(Setting::CmdCon);
     s.serial = SerialSettings::read(&s.serialError);
-    s.framedLink = [] { return readProductValue(QStringLiteral("MITINT")) == QLatin1String("1"); };
+    s.framedLink = [] { return Settings::isOn(Setting::MITINT); };
 
     QStringList found;
     const QString hive = hiveProblem();
     if (!hive.isEmpty())
         found << hive;
     if (s.database.type().isEmpty())
-        found << QStringLiteral("DBType is not set, so no database is opened and no site is read");
+        found << QStringLiteral("%1 is not set, so no database is opened and no site is read")
+                     .arg(Settings::name(Setting::DBType));
     else if (!s.database.server())
-        found << QStringLiteral("DBType \"%1\" is none of 1, 2 or 3, so no database is opened and no site is read")
-                     .arg(s.database.type());
-    s.ListenPeers = readProductValue(QStringLiteral("ListenPeers"));
+        found << QStringLiteral("%1 \"%2\" is none of 1, 2 or 3, so no database is opened and no site is read")
+                     .arg(Settings::name(Setting::DBType), s.database.type());
+    s.ListenPeers = Settings::text(Setting::ListenPeers);
     for (const QString& entry : s.ListenPeers.split(QLatin1Char(','))) {
         if (entry.trimmed().isEmpty())
             continue;
         const QHostAddress address(entry.trimmed());
         if (address.isNull())
-            found << QStringLiteral("ListenPeers entry \"%1\" is no address; no peer is taken by it").arg(entry.trimmed());
+            found << QStringLiteral("%1 entry \"%2\" is no address; no peer is taken by it")
+                         .arg(Settings::name(Setting::ListenPeers), entry.trimmed());
         else
             s.listenPeers << address;
     }

@@ -4,6 +4,7 @@
 #include "collector/RecordFramer.h"
 #include "collector/SiteLink.h"
 #include "shared/DebugLog.h"
+#include "shared/Settings.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -67,7 +68,7 @@ void Listener::accept()
 {
     while (QTcpSocket* socket = Winsock2->nextPendingConnection()) {
         if (!m_settings.isListenPeer(socket->peerAddress())) {
-            refuse(socket, QStringLiteral("not one of ListenPeers"));
+            refuse(socket, QStringLiteral("not one of %1").arg(Settings::name(Setting::ListenPeers)));
             continue;
         }
         if (m_connection) {

@@ -1,14 +1,14 @@
 #include "collector/SerialSettings.h"
 
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 namespace Collector {
 
 namespace {
 
-QString invalid(const QString& name, const QString& value)
+QString invalid(Setting setting, const QString& value)
 {
-    return QStringLiteral("%1 \"%2\" is not a serial setting").arg(name, value);
+    return QStringLiteral("%1 \"%2\" is not a serial setting").arg(Settings::name(setting), value);
 }
 
 } // namespace
@@ -29,14 +29,14 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& comm, const Q
         bool ok = false;
         const int number = comm.trimmed().toShort(&ok);
         if (!ok || number < 1)
-            return fail(invalid(QStringLiteral("SwitchComm"), comm));
+            return fail(invalid(Setting::SwitchComm, comm));
         s.device = QStringLiteral("/dev/ttyS%1").arg(number - 1);
     }
 
     bool ok = false;
     s.baudRate = baud.trimmed().toInt(&ok);
     if (!ok || s.baudRate <= 0)
-        return fail(invalid(QStringLiteral("SwitchBaud"), baud));
+        return fail(invalid(Setting::SwitchBaud, baud));
 
     const QString letter = parity.trimmed().toUpper();
     static const QList<QPair<QString, QSerialPort::Parity>> parities = {
@@ -46,12 +46,12 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& comm, const Q
     };
     const auto p = std::find_if(parities.begin(), parities.end(), [&](const auto& e) { return e.first == letter; });
     if (p == parities.end())
-        return fail(invalid(QStringLiteral("SwitchParity"), parity));
+        return fail(invalid(Setting::SwitchParity, parity));
     s.parity = p->second;
 
     const int dataBits = bits.trimmed().toInt(&ok);
     if (!ok || dataBits < 5 || dataBits > 8)
-        return fail(invalid(QStringLiteral("SwitchBits"), bits));
+        return fail(invalid(Setting::SwitchBits, bits));
     s.dataBits = QSerialPort::DataBits(dataBits);
 
     const QString stopText = stop.trimmed();
@@ -62,7 +62,7 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& comm, const Q
     else if (stopText == QLatin1String("2"))
         s.stopBits = QSerialPort::TwoStop;
     else
-        return fail(invalid(QStringLiteral("SwitchStop"), stop));
+        return fail(invalid(Setting::SwitchStop, stop));
 
     s.lineSettings = QStringList{QString::number(s.baudRate), letter, QString::number(dataBits), stopText}
                          .join(QLatin1Char(','));
@@ -71,10 +71,9 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& comm, const Q
 
 std::optional<SerialSettings> SerialSettings::read(QString* error)
 {
-    return parse(readProductValue(QStringLiteral("SwitchComm")), readProductValue(QStringLiteral("SwitchDevice")),
-                 readProductValue(QStringLiteral("SwitchBaud")), readProductValue(QStringLiteral("SwitchParity")),
-                 readProductValue(QStringLiteral("SwitchBits")), readProductValue(QStringLiteral("SwitchStop")),
-                 error);
+    return parse(Settings::text(Setting::SwitchComm), Settings::text(Setting::SwitchDevice),
+                 Settings::text(Setting::SwitchBaud), Settings::text(Setting::SwitchParity),
+                 Settings::text(Setting::SwitchBits), Settings::text(Setting::SwitchStop), error);
 }
 
 bool SerialSettings::apply(QSerialPort& port, QString* error) const

@@ -3,7 +3,7 @@
 #include "collector/CdrPoll.h"
 #include "platform/Ansi.h"
 #include "shared/DebugLog.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -23,8 +23,8 @@ QTimer* makeTimer(const char* name, QObject* parent)
 
 void writeFeedOn()
 {
-    if (writeProductValue(QStringLiteral("FeedOn"), QStringLiteral("1")) != 0)
-        qWarning("orvane_collector: %s", qPrintable(productValueNotWritten(QStringLiteral("FeedOn"))));
+    if (Settings::write(Setting::FeedOn, true) != 0)
+        qWarning("orvane_collector: %s", qPrintable(Settings::notWritten(Setting::FeedOn)));
 }
 
 } // namespace

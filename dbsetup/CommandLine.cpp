@@ -3,7 +3,7 @@
 #include "dbsetup/WizardChoices.h"
 #include "shared/DatabaseSettings.h"
 #include "shared/PbxModels.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 #include <QHash>
@@ -161,11 +161,11 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
 
 void readInstalledChoices(SetupChoices& choices)
 {
-    choices.CommMethod = readProductValue(QStringLiteral("CommMethod")).toInt();
-    choices.SwitchIP = readProductValue(QStringLiteral("SwitchIP"));
-    choices.SwitchPort = readProductValue(QStringLiteral("SwitchPort"));
-    choices.SystemCode = readProductValue(QStringLiteral("SystemCode"));
-    choices.SwitchMapping = readProductValue(QStringLiteral("SwitchMapping"));
+    choices.CommMethod = Settings::text(Setting::CommMethod).toInt();
+    choices.SwitchIP = Settings::text(Setting::SwitchIP);
+    choices.SwitchPort = Settings::text(Setting::SwitchPort);
+    choices.SystemCode = Settings::text(Setting::SystemCode);
+    choices.SwitchMapping = Settings::text(Setting::SwitchMapping);
     const DatabaseSettings daily = DatabaseSettings::read();
     choices.SQLUser = daily.user;
     choices.SQLPass = daily.password;

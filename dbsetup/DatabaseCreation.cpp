@@ -9,8 +9,8 @@
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
 #include "shared/Rights.h"
+#include "shared/Settings.h"
 #include "shared/SiteTable.h"
-#include "shared/modReg.h"
 
 
 #include <algorithm>
@@ -34,8 +34,10 @@ QString text(const QString& value)
 
 const QString AdminConnection = QStringLiteral("orvane_dbsetup_admin");
 const QString AdministratorName = QStringLiteral("Administrator");
-const QString NoAdminPassword = QStringLiteral("The first account cannot be created: the setting DefaultAdminPass is empty.");
-const QString NoCipherKey = QStringLiteral("The first account cannot be created: the setting CipherKey is missing or unusable.");
+const QString NoAdminPassword = QStringLiteral("The first account cannot be created: the setting %1 is empty.")
+                                    .arg(Settings::name(Setting::DefaultAdminPass));
+const QString NoCipherKey = QStringLiteral("The first account cannot be created: the setting %1 is missing or unusable.")
+                                .arg(Settings::name(Setting::CipherKey));
 
 QString adminDatabase(SqlDialect::Server server)
 {
@@ -128,7 +130,7 @@ bool clearTheWay(SqlDialect::Server server, const SetupChoices& choices,
 // server is dropped: the first account's settings.
 bool readyToCreate(QString* error)
 {
-    if (readProductValue(QStringLiteral("DefaultAdminPass")).isEmpty())
+    if (Settings::text(Setting::DefaultAdminPass).isEmpty())
         *error = NoAdminPassword;
     else if (!encipherForStorage(AdministratorName))
         *error = NoCipherKey;
@@ -144,7 +146,7 @@ bool createInside(SqlDialect::Server server, const QStringList& script, const Se
         return false;
     if (!WriteFirstAccount(AdminConnection, error) || !WriteFirstSite(AdminConnection, choices, error))
         return false;
-    const QString defaultPassword = readProductValue(QStringLiteral("DefaultSQLPass"));
+    const QString defaultPassword = Settings::text(Setting::DefaultSQLPass);
     if (wantsDefaultLogin(choices, defaultPassword))
         return CreateDefaultLogin(AdminConnection, server, defaultPassword, error);
     return true;
@@ -223,7 +225,7 @@ bool WriteFirstSite(const QString& connection, const SetupChoices& choices, QStr
             row.PTDatabase = QStringLiteral("0");
             row.PTUser = QStringLiteral("root");
             // A placeholder for a site's external call-record database, kept as a setting.
-            row.PTPass = text(readProductValue(QStringLiteral("Default3PTPass")));
+            row.PTPass = text(Settings::text(Setting::Default3PTPass));
             row.PTName = QStringLiteral("default");
             ok = sites.insert(row);
         }
@@ -238,7 +240,7 @@ bool WriteFirstAccount(const QString& connection, QString* error)
 {
     QString ignored;
     error = error ? error : &ignored;
-    const QString password = readProductValue(QStringLiteral("DefaultAdminPass"));
+    const QString password = Settings::text(Setting::DefaultAdminPass);
     if (password.isEmpty()) {
         *error = NoAdminPassword;
         return false;

@@ -5,8 +5,8 @@
 #include "shared/Database.h"
 #include "shared/DatabaseSettings.h"
 #include "shared/Recordset.h"
+#include "shared/Settings.h"
 #include "shared/Transaction.h"
-#include "shared/modReg.h"
 
 
 namespace DbSetup {
@@ -330,20 +330,21 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
 {
     QString ignored;
     error = error ? error : &ignored;
-    const QString type = readProductValue(QStringLiteral("DBType"));
+    const QString type = Settings::text(Setting::DBType);
     const Server server = type == QLatin1String("1") ? Server::MySql
                           : type == QLatin1String("2") ? Server::SqlServer
                                                        : Server::PostgreSql;
-    const QString password = readProductValue(QStringLiteral("DefaultSQLPass"));
+    const QString password = Settings::text(Setting::DefaultSQLPass);
     if (password.isEmpty())
-        return fail(error, QStringLiteral("The database cannot be upgraded: the setting DefaultSQLPass is empty."));
+        return fail(error, QStringLiteral("The database cannot be upgraded: the setting %1 is empty.")
+                               .arg(Settings::name(Setting::DefaultSQLPass)));
     const std::optional<QStringList> script = readScriptFromData(dataFile, server, error);
     if (!script)
         return false;
 
     DatabaseSettings settings;
     settings.setServer(server);
-    settings.host = readProductValue(QStringLiteral("DBIP"));
+    settings.host = Settings::text(Setting::DBIP);
     settings.user = UpgradeLogin;
     settings.password = password;
     QString why;

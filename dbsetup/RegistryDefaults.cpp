@@ -1,71 +1,85 @@
 #include "dbsetup/RegistryDefaults.h"
 
 #include "shared/PbxModels.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QDir>
 
 namespace DbSetup {
 
+namespace {
+
+SettingValue settingValue(const SettingDefinition& d, const QString& text)
+{
+    // An empty choice is written as an empty text.
+    return {QString::fromLatin1(d.subKey), QString::fromLatin1(d.name), text.isNull() ? QStringLiteral("") : text};
+}
+
+QString reportsFolder(const QString& root)
+{
+    return QDir(QDir::cleanPath(root)).filePath(QStringLiteral("Reports"));
+}
+
+// The text a new installation writes from its choices; root is the
+// installation's folder.
+QString chosenText(Setting setting, const SetupChoices& c, const QString& root)
+{
+    switch (setting) {
+    case Setting::SwitchIP: return c.SwitchIP;
+    case Setting::SwitchPort: return c.SwitchPort;
+    case Setting::SystemCode: return c.SystemCode;
+    case Setting::CommMethod: return QString::number(c.CommMethod);
+    case Setting::SwitchComm: return c.SwitchComm;
+    case Setting::SwitchBaud: return c.SwitchBaud;
+    case Setting::SwitchParity: return c.SwitchParity;
+    case Setting::SwitchBits: return c.SwitchBits;
+    case Setting::SwitchStop: return c.SwitchStop;
+    case Setting::SQLUser: return c.SQLUser;
+    case Setting::SQLPass: return c.SQLPass;
+    case Setting::DBIP: return c.DBIP;
+    case Setting::ReportsLocation: return reportsFolder(root);
+    case Setting::DocsLocation: return QDir(reportsFolder(root)).filePath(QStringLiteral("Company Docs"));
+    case Setting::CollectorVersion:
+    case Setting::MonitorVersion:
+    case Setting::ProcessorVersion:
+    case Setting::ReportsVersion:
+    case Setting::UpdatesVersion: return InstalledVersion;
+    case Setting::MITINT: {
+        const PbxModel* model = PbxModels::byCode(c.SystemCode);
+        return model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case Setting::DBType: return SqlDialect(c.DBType).dbType();
+    default: break;
+    }
+    // A setting the table marks as chosen takes a case above.
+    qFatal("The setup's choices give no text for the setting %s.", Settings::definition(setting).name);
+}
+
+} // namespace
+
 QList<SettingValue> registryDefaults(const SetupChoices& c, const QString& root)
 {
-    const QString reports = QDir(QDir::cleanPath(root)).filePath(QStringLiteral("Reports"));
-    const QString empty = QStringLiteral("");
-    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-    QList<SettingValue> values = {
-        {{}, QStringLiteral("FeedOn"), QStringLiteral("0")},
-        {{}, QStringLiteral("SwitchIP"), text(c.SwitchIP)},
-        {{}, QStringLiteral("SwitchPort"), text(c.SwitchPort)},
-        {{}, QStringLiteral("SystemCode"), text(c.SystemCode)},
-        {{}, QStringLiteral("CommMethod"), QString::number(c.CommMethod)},
-        {{}, QStringLiteral("SwitchComm"), text(c.SwitchComm)},
-        {{}, QStringLiteral("SwitchBaud"), text(c.SwitchBaud)},
-        {{}, QStringLiteral("SwitchParity"), text(c.SwitchParity)},
-        {{}, QStringLiteral("SwitchBits"), text(c.SwitchBits)},
-        {{}, QStringLiteral("SwitchStop"), text(c.SwitchStop)},
-        {{}, QStringLiteral("LostCalls"), QStringLiteral("0")},
-        {{}, QStringLiteral("V1Reports"), QStringLiteral("1")},
-        {{}, QStringLiteral("Providers"), QStringLiteral("1")},
-        {{}, QStringLiteral("rptTC"), QStringLiteral("002001118")},
-        {{}, QStringLiteral("rptTHC"), QStringLiteral("180003000")},
-        {{}, QStringLiteral("rptTDC"), QStringLiteral("254254170")},
-        {{}, QStringLiteral("rptTBC"), QStringLiteral("162196091")},
-        {{}, QStringLiteral("Lang"), QStringLiteral("1033")},
-        {{}, QStringLiteral("SMTPAuth"), QStringLiteral("0")},
-    };
-    for (const char* name : {"SMTPEmail", "SMTPPass", "SMTPPort", "SMTPServer", "SMTPSSL", "SMTPUser",
-                             "ProxyIP", "ProxyPort"})
-        values.append({{}, QLatin1String(name), empty});
-    values += {
-        {{}, QStringLiteral("UseProxy"), QStringLiteral("0")},
-        {{}, QStringLiteral("CostCompute"), QStringLiteral("0")},
-        {{}, QStringLiteral("DebugLogging"), QStringLiteral("0")},
-        {{}, QStringLiteral("Importer"), QStringLiteral("0")},
-        {{}, QStringLiteral("SQLUser"), text(c.SQLUser)},
-        {{}, QStringLiteral("SQLPass"), text(c.SQLPass)},
-        {{}, QStringLiteral("Billing"), QStringLiteral("S")},
-        {{}, QStringLiteral("CollectDB"), QStringLiteral("0")},
-        {{}, QStringLiteral("DBIP"), text(c.DBIP)},
-        {{}, QStringLiteral("ReportsLocation"), reports},
-        {{}, QStringLiteral("DocsLocation"), QDir(reports).filePath(QStringLiteral("Company Docs"))},
-        {{}, QStringLiteral("Set"), QStringLiteral("A")},
-    };
-    for (const char* program : {"Collector", "Monitor", "Processor", "Reports", "Updates"})
-        values.append({QLatin1String(program), QStringLiteral("Version"), InstalledVersion});
-    const PbxModel* model = PbxModels::byCode(c.SystemCode);
-    values.append({{}, QStringLiteral("MITINT"), model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0")});
+    QList<SettingValue> values;
+    for (const SettingDefinition& d : Settings::all()) {
+        if (d.installed == SettingDefinition::Installed::Text)
+            values.append(settingValue(d, QString::fromLatin1(d.installedText)));
+        // DBType is written apart, once the daily tasks exist (dbTypeSetting).
+        else if (d.installed == SettingDefinition::Installed::FromChoices && d.setting != Setting::DBType)
+            values.append(settingValue(d, chosenText(d.setting, c, root)));
+    }
     return values;
 }
 
 SettingValue dbTypeSetting(const SetupChoices& choices)
 {
-    return {{}, QStringLiteral("DBType"), SqlDialect(choices.DBType).dbType()};
+    return settingValue(Settings::definition(Setting::DBType), chosenText(Setting::DBType, choices, {}));
 }
 
 bool writeSettings(const QList<SettingValue>& values, QString* error)
 {
     for (const SettingValue& value : values) {
-        if (writeProductValue(value.name, value.text, value.subKey) == 0)
+        const SettingDefinition* definition = Settings::find(value.name, value.subKey);
+        if (definition && Settings::write(definition->setting, value.text) == 0)
             continue;
         if (error)
             *error = QStringLiteral("The setting %1 could not be written.")

@@ -22,9 +22,10 @@ struct SettingValue {
 // The version the installation records for every program.
 inline const QString InstalledVersion = QStringLiteral("1.14.0");
 
-// The values written before the collector service, in their order: FeedOn
-// to MITINT. The branch of the link that was not chosen gives empty texts;
-// root is the installation's folder (ReportsLocation is root/Reports).
+// The values written before the collector service: those the settings table
+// marks as installed, in its order (FeedOn to MITINT), but DBType. The branch
+// of the link that was not chosen gives empty texts; root is the
+// installation's folder (ReportsLocation is root/Reports).
 QList<SettingValue> registryDefaults(const SetupChoices& choices, const QString& root);
 
 // DBType, written once the daily tasks exist.

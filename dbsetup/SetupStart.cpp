@@ -4,7 +4,6 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
-#include "shared/modReg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +11,6 @@
 #include <unistd.h>
 
 namespace DbSetup {
-
-const QStringList SecretSettingNames = {QStringLiteral("DefaultSQLPass"), QStringLiteral("Default3PTPass"),
-                                        QStringLiteral("DefaultAdminPass"), QStringLiteral("CipherKey")};
 
 namespace {
 
@@ -78,12 +74,14 @@ bool writeSecretDefaults(const QString& root, QString* error)
     if (status != Registry::Error::Success)
         return setError(error, QStringLiteral("The installation's default settings %1 cannot be read.").arg(file));
 
-    // The file's values of the product key, the last one of a name counting.
-    QList<QPair<QString, QString>> found;
-    for (const QString& name : SecretSettingNames) {
+    // The file's values of the settings' key, the last one of a name counting.
+    QList<QPair<Setting, QString>> found;
+    for (const Setting secret : SecretSettings) {
+        const QString name = Settings::name(secret);
         QString value;
         for (const Registry::FileKey& key : keys) {
-            if (key.hive != Registry::Hive::LocalMachine || key.path.compare(ProductKey, Qt::CaseInsensitive) != 0)
+            if (key.hive != Registry::Hive::LocalMachine
+                || key.path.compare(Settings::keyPath(secret), Qt::CaseInsensitive) != 0)
                 continue;
             for (const Registry::Value& v : key.values) {
                 if (v.isText() && v.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -93,17 +91,18 @@ bool writeSecretDefaults(const QString& root, QString* error)
         if (value.isEmpty())
             return setError(error, QStringLiteral("The installation's default settings %1 hold no value %2.")
                                        .arg(file, name));
-        found.append({name, value});
+        found.append({secret, value});
     }
 
     QString why;
     if (!Folders::make(settingsFolder(), Folders::Shared, &why))
         return setError(error, why);
-    for (const auto& [name, value] : found) {
-        if (!readProductValue(name).isEmpty())
+    for (const auto& [secret, value] : found) {
+        if (!Settings::text(secret).isEmpty())
             continue;
-        if (writeProductValue(name, value) != 0)
-            return setError(error, QStringLiteral("The setting %1 cannot be written in %2.").arg(name, settingsFolder()));
+        if (Settings::write(secret, value) != 0)
+            return setError(error, QStringLiteral("The setting %1 cannot be written in %2.")
+                                       .arg(Settings::name(secret), settingsFolder()));
     }
     return true;
 }

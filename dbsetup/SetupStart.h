@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace DbSetup {
@@ -12,9 +15,10 @@ namespace DbSetup {
 // settings every program reads are there.
 
 // The file of the secret defaults, beside the setup program: root-only,
-// holding DefaultSQLPass, Default3PTPass, DefaultAdminPass and CipherKey.
+// holding the secret settings below.
 inline const QString SecretDefaultsFile = QStringLiteral("Defaults.reg");
-extern const QStringList SecretSettingNames;
+inline constexpr std::array SecretSettings = {Setting::DefaultSQLPass, Setting::Default3PTPass,
+                                              Setting::DefaultAdminPass, Setting::CipherKey};
 
 // "The Orvane setup must be run as root: it cannot write <folder>."
 QString runAsRootText(const QString& folder);

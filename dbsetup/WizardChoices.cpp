@@ -2,8 +2,8 @@
 
 #include "shared/DatabaseSettings.h"
 #include "shared/PbxModels.h"
+#include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
-#include "shared/modReg.h"
 
 namespace DbSetup {
 
@@ -21,7 +21,7 @@ bool offersUpgrade(const QString& reportsVersion)
 
 bool installationOffersUpgrade()
 {
-    return offersUpgrade(readProductValue(QStringLiteral("Version"), QStringLiteral("Reports")));
+    return offersUpgrade(Settings::text(Setting::ReportsVersion));
 }
 
 void setLocalServer(SetupChoices& choices, const QString& user, const QString& password)
@@ -84,7 +84,7 @@ void setAccount(SetupChoices& choices, bool custom, const QString& user, const Q
         choices.SQLPass = password;
     } else {
         choices.SQLUser = DatabaseSettings::DefaultUser;
-        choices.SQLPass = readProductValue(QStringLiteral("DefaultSQLPass"));
+        choices.SQLPass = Settings::text(Setting::DefaultSQLPass);
     }
 }
 

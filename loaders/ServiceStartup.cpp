@@ -4,8 +4,6 @@
 #include "platform/Tasks.h"
 #include "shared/DailyTasks.h"
 #include "shared/Database.h"
-#include "shared/modReg.h"
-
 
 #include <cstdio>
 
@@ -13,7 +11,7 @@ namespace Loaders {
 
 const LoaderProgram& processorProgram()
 {
-    static const LoaderProgram program{QStringLiteral("Processor"),
+    static const LoaderProgram program{Setting::ProcessorVersion,
                                        QStringLiteral("Orvane Processor Service"),
                                        ProcessorDailyTask.name, ProcessorDailyTask.time,
                                        ProcessorDailyTask.executableName, false};
@@ -22,7 +20,7 @@ const LoaderProgram& processorProgram()
 
 const LoaderProgram& importerProgram()
 {
-    static const LoaderProgram program{QStringLiteral("Importer"),
+    static const LoaderProgram program{Setting::ImporterVersion,
                                        QStringLiteral("Orvane Importer Service"),
                                        ImporterDailyTask.name, ImporterDailyTask.time,
                                        ImporterDailyTask.executableName, true};
@@ -62,15 +60,15 @@ RunLock::Result ServiceStartup::takeRunLock(RunLock& lock, const QString& connec
 ServiceStartup::Path ServiceStartup::start()
 {
     m_error.clear();
-    if (writeProductValue(QStringLiteral("Version"), LoaderVersion, m_program.subKey) != 0)
-        report(productValueNotWritten(QStringLiteral("Version"), m_program.subKey));
+    if (Settings::write(m_program.version, LoaderVersion) != 0)
+        report(Settings::notWritten(m_program.version));
 
     loadDatabaseSettings();
-    const QString set = readProductValue(QStringLiteral("Set"));
-    if (m_program.switchable && readProductValue(QStringLiteral("Importer")) == QLatin1String("0"))
+    const QString set = Settings::text(Setting::Set);
+    if (m_program.switchable && Settings::isOff(Setting::Importer))
         return Path::SwitchedOff;
 
-    m_debugLogOn = readProductValue(QStringLiteral("DebugLogging")) == QLatin1String("1");
+    m_debugLogOn = Settings::isOn(Setting::DebugLogging);
     if (m_debugLogOn) {
         QString error;
         if (!m_log.open(m_folder, m_program.componentName, LoaderVersion, &error))
@@ -85,12 +83,12 @@ ServiceStartup::Path ServiceStartup::start()
             return Path::FirstRun;
         }
         // Without the mark the task is created again at the next start.
-        if (writeProductValue(QStringLiteral("Set"), QStringLiteral("A")) != 0)
-            report(productValueNotWritten(QStringLiteral("Set")));
+        if (Settings::write(Setting::Set, QStringLiteral("A")) != 0)
+            report(Settings::notWritten(Setting::Set));
         return Path::FirstRun;
     }
 
-    m_lostCallsOn = readProductValue(QStringLiteral("LostCalls")) != QLatin1String("0");
+    m_lostCallsOn = !Settings::isOff(Setting::LostCalls);
     log(m_lostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
     return Path::Work;
 }

@@ -2,6 +2,7 @@
 
 #include "loaders/RunLock.h"
 #include "shared/DebugLog.h"
+#include "shared/Settings.h"
 #include "shared/Version.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ inline const QString LoaderVersion = QString::fromLatin1(OrvaneVersion);
 
 // What differs between the processor and the importer.
 struct LoaderProgram {
-    QString subKey;          // "Processor": Version is written under it
+    Setting version;         // ProcessorVersion: written at every start
     QString componentName;   // "Orvane Processor Service", in the debug log's header
     QString taskName;        // "Orvane Processor": the daily task
     QTime taskTime;          // 00:01

@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -76,11 +76,8 @@ void Form1::switchToSidebar()
 {
     Forms::Show<Form2>();
     Forms::Unload(this);
-    if (fWriteValue(QStringLiteral("HKLM"), ProductKey, QStringLiteral("MonitorBar"), QStringLiteral("S"),
-                    QStringLiteral("1"))
-        != 0)
-        MessageBox::show(productValueNotWritten(QStringLiteral("MonitorBar")), MonitorTitle,
-                         MessageBox::Icon::Exclamation);
+    if (Settings::write(Setting::MonitorBar, true) != 0)
+        MessageBox::show(Settings::notWritten(Setting::MonitorBar), MonitorTitle, MessageBox::Icon::Exclamation);
 }
 
 void Form1::showEvent(QShowEvent* event)

@@ -5,8 +5,8 @@
 #include "monitor/frmTaskSample.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
+#include "shared/Settings.h"
 #include "shared/Version.h"
-#include "shared/modReg.h"
 
 #include <QCoreApplication>
 
@@ -20,13 +20,13 @@ QString programPath()
 void startMonitor()
 {
     SetRegValue(Registry::Hive::CurrentUser, RunKey, RunValueName, programPath(), Registry::String);
-    SetRegValue(Registry::Hive::LocalMachine, productKeyPath(QStringLiteral("Monitor")), QStringLiteral("Version"),
-                QString::fromLatin1(OrvaneVersion), Registry::String);
+    SetRegValue(Registry::Hive::LocalMachine, Settings::keyPath(Setting::MonitorVersion),
+                Settings::name(Setting::MonitorVersion), QString::fromLatin1(OrvaneVersion), Registry::String);
     // SQLUser, SQLPass (an empty one is the setting DefaultSQLPass), DBType,
     // and DBIP, which the views connect to.
     loadDatabaseSettings();
     frmTaskSample* tray = Forms::Load<frmTaskSample>();
-    if (readProductValue(QStringLiteral("MonitorBar")) != QLatin1String("1"))
+    if (!Settings::isOn(Setting::MonitorBar))
         Forms::Show<Form1>();
     tray->addIcon();
 }

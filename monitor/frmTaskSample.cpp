@@ -6,7 +6,7 @@
 #include "monitor/exitme.h"
 #include "monitor/frmAbout.h"
 #include "platform/gui/Forms.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -81,7 +81,7 @@ void frmTaskSample::addIcon()
 void frmTaskSample::checkFeed()
 {
     dockWhenTrayAppears();
-    const FeedWatch::Step step = m_feedWatch.tick(readProductValue(QStringLiteral("FeedOn")));
+    const FeedWatch::Step step = m_feedWatch.tick(Settings::text(Setting::FeedOn));
     if (step.picture)
         setPicture(*step.picture);
     if (step.balloon)

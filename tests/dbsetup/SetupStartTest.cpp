@@ -163,8 +163,8 @@ TEST(SetupStart, TheShippedDefaultsHoldEverySecret)
     ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
     EXPECT_EQ(install.registry().productValue("DefaultSQLPass"), "quilfern");
     EXPECT_EQ(install.registry().productValue("Default3PTPass"), "brindlow");
-    for (const QString& name : SecretSettingNames)
-        EXPECT_FALSE(install.registry().productValue(name).isEmpty()) << name.toStdString();
+    for (const Setting secret : SecretSettings)
+        EXPECT_FALSE(install.registry().productValue(Settings::name(secret)).isEmpty()) << int(secret);
 
     // The account cipher's key: 19 letters and digits with one "+".
     const QString key = install.registry().productValue("CipherKey");

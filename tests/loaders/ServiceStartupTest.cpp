@@ -28,7 +28,11 @@ protected:
         m_reg.setProductValue("DebugLogging", "1");
     }
 
-    QString folder(const LoaderProgram& program) const { return m_root.filePath(program.subKey); }
+    // Each program's folder is named after its sub key ("Processor").
+    QString folder(const LoaderProgram& program) const
+    {
+        return m_root.filePath(QString::fromLatin1(Settings::definition(program.version).subKey));
+    }
 
     QString debugLog(const LoaderProgram& program) const
     {
@@ -61,13 +65,15 @@ TEST_F(ServiceStartupTest, FirstRunCreatesTheDailyTaskAndSetsSet)
     struct Row {
         const LoaderProgram& program;
         QTime time;
+        const char* subKey;
     };
-    for (const Row& row : {Row{processorProgram(), QTime(0, 1)}, Row{importerProgram(), QTime(0, 30)}}) {
+    for (const Row& row : {Row{processorProgram(), QTime(0, 1), "Processor"},
+                           Row{importerProgram(), QTime(0, 30), "Importer"}}) {
         m_reg.setProductValue("Set", "");
         EXPECT_EQ(run(row.program), 0);
         EXPECT_FALSE(m_worked);
         EXPECT_EQ(m_reg.productValue("Set"), "A");
-        EXPECT_EQ(m_reg.productValue("Version", row.program.subKey), "1.16.0");
+        EXPECT_EQ(m_reg.productValue("Version", row.subKey), "1.16.0");
 
         const std::optional<Tasks::Task> task = Tasks::query(row.program.taskName);
         ASSERT_TRUE(task);
