@@ -13,7 +13,7 @@
 #include "reports/costing/TariffList.h"
 #include "shared/AccessLog.h"
 #include "shared/Rights.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QFileDialog>
 
@@ -53,7 +53,7 @@ Form17::Form17(Session& session, QWidget* parent)
         loadTariff();
     else
         closeWhenShownWithoutRight(this, NotPermitted);
-    (CallCostingsService::perSecondBilling(readProductValue(QStringLiteral("Billing"))) ? m_ui->Option2 : m_ui->Option1)
+    (CallCostingsService::perSecondBilling(Settings::text(Setting::Billing)) ? m_ui->Option2 : m_ui->Option1)
         ->setChecked(true);
     m_editor = new LabelEdit(this);
     m_editor->Init(m_ui->ListView1);
@@ -129,7 +129,7 @@ void Form17::save()
         item->setData(1, Qt::UserRole, false);
     }
     m_ui->Text1->setText(CallCostingsService::storedRate(standardCost));
-    if (writeProductValue(QStringLiteral("Billing"), CallCostingsService::billingValue(m_ui->Option2->isChecked())) != 0) {
+    if (Settings::write(Setting::Billing, CallCostingsService::billingValue(m_ui->Option2->isChecked())) != 0) {
         showProblem(BillingNotWritten);
         return;
     }

@@ -13,7 +13,7 @@
 #include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
 #include "shared/Rights.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -127,10 +127,10 @@ void Form2::showValues(const OptionsValues& values)
             list->setCurrentIndex(it.value().isEmpty() ? -1 : list->findText(it.value(), Qt::MatchExactly));
     }
     // In the order the settings are read, so a tick's own handler runs as the load reaches it.
-    for (const QString& name : OptionsSettings::loadOrder()) {
-        for (const QString& name2 : OptionsSettings::find(name)->controls) {
-            if (values.ticks.contains(name2))
-                setTicked(qobject_cast<QAbstractButton*>(tableControl(name2)), values.ticks.value(name2));
+    for (Setting setting : OptionsSettings::loadOrder()) {
+        for (const QString& control : OptionsSettings::find(setting)->controls) {
+            if (values.ticks.contains(control))
+                setTicked(qobject_cast<QAbstractButton*>(tableControl(control)), values.ticks.value(control));
         }
     }
     m_ui->SSTab1Page6->setBackup(values.ticked(QStringLiteral("Check4")));
@@ -237,7 +237,7 @@ void Form2::computeCosts()
     bar->setRange(0, 0);
     frame28->show();
     frame28->raise();
-    const QString billing = readProductValue(QStringLiteral("Billing"));
+    const QString billing = Settings::text(Setting::Billing);
     Job* job = startDatabaseJob(this, programDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
         const ComputeCostsResult result = computeCostsOn(connection, billing,
             [&context](int done, int total) { context.progress(done, total); });

@@ -14,8 +14,8 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
-#include "shared/modReg.h"
 
 #include <QSqlDatabase>
 
@@ -59,13 +59,13 @@ QList<OptionsRight> buildRights()
     };
 }
 
-// Writes one product value; false with *error when the registry refuses it.
-bool writeValue(const QString& name, const QString& text, QString* error)
+// Writes one setting; false with *error when the registry refuses it.
+bool writeValue(Setting setting, const QString& text, QString* error)
 {
-    const qint32 status = Registry::setString(Registry::Hive::LocalMachine, productKeyPath(), name, text);
+    const qint32 status = Settings::write(setting, text);
     if (status == Registry::Error::Success)
         return true;
-    *error = QStringLiteral("%1 (registry error %2)").arg(name).arg(status);
+    *error = QStringLiteral("%1 (registry error %2)").arg(Settings::name(setting)).arg(status);
     return false;
 }
 
@@ -77,14 +77,14 @@ void record(SaveReport& report, const QString& step, bool done, const QString& e
         report.failed.append({step, error});
 }
 
-// Writes the settings of these names in order; every failure is kept.
-void writeSettings(const QStringList& names, const OptionsValues& values, QStringList* failures)
+// Writes these settings in order; every failure is kept.
+void writeSettings(const QList<Setting>& settings, const OptionsValues& values, QStringList* failures)
 {
-    for (const QString& name : names) {
-        const OptionsSetting* setting = OptionsSettings::find(name);
+    for (Setting value : settings) {
+        const OptionsSetting* setting = OptionsSettings::find(value);
         const std::optional<QString> text = setting ? OptionsSettings::written(*setting, values) : std::nullopt;
         QString error;
-        if (text && !writeValue(name, *text, &error))
+        if (text && !writeValue(value, *text, &error))
             failures->append(error);
     }
 }
@@ -141,12 +141,12 @@ const QStringList& lockedControls()
 OptionsValues loadValues()
 {
     OptionsValues values;
-    for (const QString& name : OptionsSettings::loadOrder())
-        OptionsSettings::show(*OptionsSettings::find(name), readProductValue(name), values);
+    for (Setting setting : OptionsSettings::loadOrder())
+        OptionsSettings::show(*OptionsSettings::find(setting), Settings::text(setting), values);
     values.texts[QStringLiteral("Text22")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::SerialFile));
     values.texts[QStringLiteral("Text23")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::NetworkFile));
-    for (const ReportColour& colour : ReportColours::table())
-        values.colours[colour.value] = ReportColours::shownColour(colour, readProductValue(colour.value));
+    for (Setting colour : ReportColours::settings())
+        values.colours[colour] = ReportColours::shownColour(colour, Settings::text(colour));
     values.ticks[QStringLiteral("Check4")] = BackupTask::exists();
     return values;
 }
@@ -265,9 +265,9 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
                                                             "was left as it is")});
     }
 
-    const QStringList& order = OptionsSettings::saveOrder();
-    const qsizetype tablesAt = order.indexOf(QStringLiteral("LocalIP")) + 1;
-    const qsizetype taskAt = order.indexOf(QStringLiteral("TimeClosed")) + 1;
+    const QList<Setting>& order = OptionsSettings::saveOrder();
+    const qsizetype tablesAt = order.indexOf(Setting::LocalIP) + 1;
+    const qsizetype taskAt = order.indexOf(Setting::TimeClosed) + 1;
     QStringList settingFailures;
     writeSettings(order.mid(0, tablesAt), values, &settingFailures);
 
@@ -290,9 +290,9 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
            QStringLiteral("these values could not be written: ") + settingFailures.join(QStringLiteral(", ")));
 
     QStringList colourFailures;
-    for (const ReportColour& colour : ReportColours::table()) {
+    for (Setting colour : ReportColours::settings()) {
         QString failure;
-        if (!writeValue(colour.value, ReportColours::colourText(values.colours.value(colour.value)), &failure))
+        if (!writeValue(colour, ReportColours::colourText(values.colours.value(colour)), &failure))
             colourFailures.append(failure);
     }
     record(report, ColoursStep, colourFailures.isEmpty(),

@@ -1,6 +1,5 @@
 #include "reports/options/OptionsSettings.h"
 
-#include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 
 #include <QDir>
@@ -10,37 +9,39 @@ namespace Reports {
 namespace {
 
 using Kind = OptionsSetting::Kind;
+using S = Setting;
 
-OptionsSetting text(const char* value, const char* control, const char* defaultText = "", const char* onlyWhen = "")
+// A box shows the setting's own text for an empty value.
+OptionsSetting text(Setting value, const char* control, const char* onlyWhen = "")
 {
     OptionsSetting s;
-    s.value = QLatin1String(value);
+    s.value = value;
     s.kind = Kind::Text;
     s.controls = {QLatin1String(control)};
-    s.defaultText = QString::fromUtf8(defaultText);
+    s.defaultText = QString::fromUtf8(Settings::definition(value).whenEmpty);
     s.onlyWhen = QLatin1String(onlyWhen);
     return s;
 }
 
-OptionsSetting entry(const char* value, const char* control)
+OptionsSetting entry(Setting value, const char* control)
 {
     OptionsSetting s = text(value, control);
     s.kind = Kind::Entry;
     return s;
 }
 
-OptionsSetting flag(const char* value, const char* control, Kind kind = Kind::Flag)
+OptionsSetting flag(Setting value, const char* control, Kind kind = Kind::Flag)
 {
     OptionsSetting s = text(value, control);
     s.kind = kind;
     return s;
 }
 
-OptionsSetting choice(const char* value, QList<QPair<QString, QString>> codes, const char* loadDefault,
+OptionsSetting choice(Setting value, QList<QPair<QString, QString>> codes, const char* loadDefault,
                       std::optional<QString> writeDefault)
 {
     OptionsSetting s;
-    s.value = QLatin1String(value);
+    s.value = value;
     s.kind = Kind::Choice;
     for (const auto& code : codes)
         s.controls.append(code.second);
@@ -52,57 +53,52 @@ OptionsSetting choice(const char* value, QList<QPair<QString, QString>> codes, c
 
 QList<OptionsSetting> buildTable()
 {
-    OptionsSetting docs = text("DocsLocation", "Text1");
+    OptionsSetting docs = text(S::DocsLocation, "Text1");
     docs.docsFolderDefault = true;
-    OptionsSetting currency = entry("Currency", "Combo7");
-    currency.defaultText = QStringLiteral("£");
+    OptionsSetting currency = entry(S::Currency, "Combo7");
     currency.zeroIsEmpty = true;
     currency.keepsUnknown = true;
-    OptionsSetting open = text("TimeOpen", "Text20");
-    open.defaultText = BusinessHours::DefaultOpen;
-    OptionsSetting closed = text("TimeClosed", "Text21");
-    closed.defaultText = BusinessHours::DefaultClosed;
     OptionsSetting localIp;
-    localIp.value = QStringLiteral("LocalIP");
+    localIp.value = S::LocalIP;
     localIp.kind = Kind::Constant;
 
     return {
-        open,
-        closed,
-        choice("CommMethod", {{"2", "Check9"}}, "", QStringLiteral("1")),
-        entry("SwitchComm", "Combo2"),
-        entry("SwitchBaud", "Combo3"),
-        entry("SwitchParity", "Combo4"),
-        entry("SwitchBits", "Combo5"),
-        entry("SwitchStop", "Combo6"),
-        flag("ListenFeed", "Check8"),
-        text("ListenPort", "Text14", "1752", "Check8"),
+        text(S::TimeOpen, "Text20"),
+        text(S::TimeClosed, "Text21"),
+        choice(S::CommMethod, {{"2", "Check9"}}, "", QStringLiteral("1")),
+        entry(S::SwitchComm, "Combo2"),
+        entry(S::SwitchBaud, "Combo3"),
+        entry(S::SwitchParity, "Combo4"),
+        entry(S::SwitchBits, "Combo5"),
+        entry(S::SwitchStop, "Combo6"),
+        flag(S::ListenFeed, "Check8"),
+        text(S::ListenPort, "Text14", "Check8"),
         localIp,
-        flag("UseProxy", "Check7"),
-        text("ProxyIP", "Text7", "", "Check7"),
-        text("ProxyPort", "Text13", "", "Check7"),
-        text("SMTPServer", "Text2"),
-        text("SMTPPort", "Text3"),
-        text("SMTPUser", "Text4"),
-        text("SMTPPass", "Text5"),
-        text("SMTPEmail", "Text6"),
-        flag("SMTPAuth", "Check6"),
-        flag("SMTPSSL", "Check5"),
-        text("ReportsLocation", "Text16"),
+        flag(S::UseProxy, "Check7"),
+        text(S::ProxyIP, "Text7", "Check7"),
+        text(S::ProxyPort, "Text13", "Check7"),
+        text(S::SMTPServer, "Text2"),
+        text(S::SMTPPort, "Text3"),
+        text(S::SMTPUser, "Text4"),
+        text(S::SMTPPass, "Text5"),
+        text(S::SMTPEmail, "Text6"),
+        flag(S::SMTPAuth, "Check6"),
+        flag(S::SMTPSSL, "Check5"),
+        text(S::ReportsLocation, "Text16"),
         docs,
-        flag("LostCalls", "Check1"),
-        flag("V1Reports", "Check2"),
-        flag("CostCompute", "Check10", Kind::CostFlag),
-        choice("Providers", {{"1", "Option4"}, {"2", "Option5"}}, "", QStringLiteral("2")),
-        flag("AreaCode", "Check11"),
+        flag(S::LostCalls, "Check1"),
+        flag(S::V1Reports, "Check2"),
+        flag(S::CostCompute, "Check10", Kind::CostFlag),
+        choice(S::Providers, {{"1", "Option4"}, {"2", "Option5"}}, "", QStringLiteral("2")),
+        flag(S::AreaCode, "Check11"),
         currency,
-        choice("Lang",
+        choice(S::Lang,
                {{"1033", "Option9"}, {"1036", "Option10"}, {"3082", "Option11"}, {"1031", "Option12"},
                 {"1040", "Option13"}, {"1041", "Option14"}},
                "Option9", std::nullopt),
-        flag("DebugLogging", "Check3"),
+        flag(S::DebugLogging, "Check3"),
         // Save tests Left, then Right; neither writes Centre.
-        choice("ReportAlign", {{"L", "Option1"}, {"R", "Option3"}, {"C", "Option2"}}, "", QStringLiteral("C")),
+        choice(S::ReportAlign, {{"L", "Option1"}, {"R", "Option3"}, {"C", "Option2"}}, "", QStringLiteral("C")),
     };
 }
 
@@ -121,7 +117,7 @@ const QList<OptionsSetting>& table()
     return settings;
 }
 
-const OptionsSetting* find(const QString& value)
+const OptionsSetting* find(Setting value)
 {
     for (const OptionsSetting& setting : table()) {
         if (setting.value == value)
@@ -130,27 +126,26 @@ const OptionsSetting* find(const QString& value)
     return nullptr;
 }
 
-const QStringList& loadOrder()
+const QList<Setting>& loadOrder()
 {
-    static const QStringList order = {
-        "LostCalls",  "V1Reports",  "AreaCode",     "Currency",     "CostCompute",     "ListenFeed",
-        "ListenPort", "UseProxy",   "ProxyIP",      "ProxyPort",    "TimeOpen",        "TimeClosed",
-        "DebugLogging", "SMTPAuth", "SMTPSSL",      "ReportsLocation", "DocsLocation", "SMTPServer",
-        "SMTPPort",   "SMTPUser",   "SMTPPass",     "SMTPEmail",    "Providers",       "ReportAlign",
-        "SwitchComm", "SwitchBaud", "SwitchParity", "SwitchBits",   "SwitchStop",      "CommMethod",
-        "Lang",
+    static const QList<Setting> order = {
+        S::LostCalls, S::V1Reports, S::AreaCode, S::Currency, S::CostCompute, S::ListenFeed, S::ListenPort,
+        S::UseProxy, S::ProxyIP, S::ProxyPort, S::TimeOpen, S::TimeClosed, S::DebugLogging, S::SMTPAuth, S::SMTPSSL,
+        S::ReportsLocation, S::DocsLocation, S::SMTPServer, S::SMTPPort, S::SMTPUser, S::SMTPPass, S::SMTPEmail,
+        S::Providers, S::ReportAlign, S::SwitchComm, S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop,
+        S::CommMethod, S::Lang,
     };
     return order;
 }
 
-const QStringList& saveOrder()
+const QList<Setting>& saveOrder()
 {
-    static const QStringList order = {
-        "SwitchComm", "SwitchBaud", "SwitchParity", "SwitchBits", "SwitchStop", "CommMethod", "AreaCode",
-        "LocalIP",    "CostCompute", "ReportAlign", "ListenFeed", "ListenPort", "Lang",       "UseProxy",
-        "ProxyIP",    "ProxyPort",  "Currency",     "DebugLogging", "SMTPServer", "SMTPPort", "SMTPUser",
-        "SMTPPass",   "SMTPEmail",  "SMTPAuth",     "SMTPSSL",    "TimeOpen",   "TimeClosed", "ReportsLocation",
-        "DocsLocation", "LostCalls", "V1Reports",   "Providers",
+    static const QList<Setting> order = {
+        S::SwitchComm, S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop, S::CommMethod, S::AreaCode,
+        S::LocalIP, S::CostCompute, S::ReportAlign, S::ListenFeed, S::ListenPort, S::Lang, S::UseProxy, S::ProxyIP,
+        S::ProxyPort, S::Currency, S::DebugLogging, S::SMTPServer, S::SMTPPort, S::SMTPUser, S::SMTPPass,
+        S::SMTPEmail, S::SMTPAuth, S::SMTPSSL, S::TimeOpen, S::TimeClosed, S::ReportsLocation, S::DocsLocation,
+        S::LostCalls, S::V1Reports, S::Providers,
     };
     return order;
 }

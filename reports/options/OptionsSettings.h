@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -14,19 +17,19 @@ namespace Reports {
 // What the options window's setting controls hold, by control name: the
 // texts of its boxes and lists (a list's shown entry, "" for none), the ticks
 // of its check boxes and option buttons, the entries of its lists and the
-// colours of its report preview (by registry value, rptTC ...).
+// colours of its report preview (by setting, ReportTitleColour ...).
 struct OptionsValues {
     QHash<QString, QString> texts;
     QHash<QString, bool> ticks;
     QHash<QString, QStringList> entries;
-    QHash<QString, QColor> colours;
+    QMap<Setting, QColor> colours;
 
     QString text(const QString& control) const { return texts.value(control); }
     bool ticked(const QString& control) const { return ticks.value(control, false); }
 };
 
-// One stored setting of the options window: the registry value, the controls
-// that show it, how the load shows it and what Save and Exit writes.
+// One stored setting of the options window: the setting, the controls that
+// show it, how the load shows it and what Save and Exit writes.
 struct OptionsSetting {
     enum class Kind {
         Text,        // a box: the stored text, or the default when empty
@@ -36,10 +39,11 @@ struct OptionsSetting {
         Choice,      // option buttons: the control of the stored code; writes the first ticked control's code
         Constant,    // not read; writes a fixed text
     };
-    QString value;                               // the registry value
+    Setting value;
     Kind kind = Kind::Text;
     QStringList controls;                        // the control(s) showing it
-    QString defaultText;                         // Text, Entry: shown for an empty value; Constant: written
+    QString defaultText;                         // Text, Entry: shown for an empty value (the setting's
+                                                 // whenEmpty); Constant: written
     QList<QPair<QString, QString>> codes;        // Choice: code and its control, in the order Save tests them
     QString loadDefault;                         // Choice: the control ticked for an unknown code
     std::optional<QString> writeDefault;         // Choice: written when no control is ticked; nothing when unset
@@ -53,11 +57,11 @@ namespace OptionsSettings {
 
 // Every stored setting of the window (the report colours are ReportColours').
 const QList<OptionsSetting>& table();
-const OptionsSetting* find(const QString& value);
+const OptionsSetting* find(Setting value);
 
 // The order in which the load reads them and Save and Exit writes them.
-const QStringList& loadOrder();
-const QStringList& saveOrder();
+const QList<Setting>& loadOrder();
+const QList<Setting>& saveOrder();
 
 // The fixed entries of the window's lists (Combo2 .. Combo7).
 const QHash<QString, QStringList>& listEntries();
@@ -67,7 +71,7 @@ void show(const OptionsSetting& setting, const QString& stored, OptionsValues& v
 // The text Save and Exit writes for the setting; nothing when it writes none.
 std::optional<QString> written(const OptionsSetting& setting, const OptionsValues& values);
 
-// The folder shown for an empty "DocsLocation": the program's "Company Docs".
+// The folder shown for an empty DocsLocation: the program's "Company Docs".
 QString defaultDocsLocation();
 
 } // namespace OptionsSettings

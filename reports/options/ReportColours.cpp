@@ -6,15 +6,16 @@ namespace Reports {
 
 namespace ReportColours {
 
-const QList<ReportColour>& table()
+const QList<Setting>& settings()
 {
-    static const QList<ReportColour> colours = {
-        {QStringLiteral("rptTC"), QStringLiteral("002001118")},
-        {QStringLiteral("rptTHC"), QStringLiteral("180003000")},
-        {QStringLiteral("rptTDC"), QStringLiteral("254254170")},
-        {QStringLiteral("rptTBC"), QStringLiteral("162196091")},
-    };
+    static const QList<Setting> colours = {Setting::ReportTitleColour, Setting::ReportHeadingColour,
+                                           Setting::ReportDetailColour, Setting::ReportBorderColour};
     return colours;
+}
+
+QColor defaultColour(Setting colour)
+{
+    return *colourFromText(QLatin1String(Settings::definition(colour).installedText));
 }
 
 QStringList divideLines()
@@ -51,9 +52,9 @@ std::optional<QColor> colourFromText(const QString& text)
     return QColor(parts[0], parts[1], parts[2]);
 }
 
-QColor shownColour(const ReportColour& colour, const QString& stored)
+QColor shownColour(Setting colour, const QString& stored)
 {
-    return colourFromText(stored).value_or(*colourFromText(colour.defaultText));
+    return colourFromText(stored).value_or(defaultColour(colour));
 }
 
 bool applies(const QColor& picked)

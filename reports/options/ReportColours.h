@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -10,15 +12,12 @@ namespace Reports {
 
 // The four colours of the coloured HTML reports, stored as colour text: nine
 // decimal digits, three each for red, green and blue ("002001118").
-struct ReportColour {
-    QString value;        // rptTC, rptTHC, rptTDC, rptTBC
-    QString defaultText;
-};
-
 namespace ReportColours {
 
-// In the order they are read and written.
-const QList<ReportColour>& table();
+// The four settings, in the order they are read and written.
+const QList<Setting>& settings();
+// The colour a new installation writes for one of them.
+QColor defaultColour(Setting colour);
 
 // The 18 lines that show the table divide colour, Line4 .. Line21.
 QStringList divideLines();
@@ -29,7 +28,7 @@ QString colourText(const QColor& colour);
 // parts from 000 to 255.
 std::optional<QColor> colourFromText(const QString& text);
 // The colour a stored text shows: its own, or the default when it is none.
-QColor shownColour(const ReportColour& colour, const QString& stored);
+QColor shownColour(Setting colour, const QString& stored);
 
 // A colour picked in the colour dialog is applied unless it was cancelled
 // (invalid) or is black.

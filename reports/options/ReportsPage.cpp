@@ -23,12 +23,12 @@ ReportsPage::ReportsPage(QWidget* parent)
     Artwork::setBackground(ui.Shape1, Qt::white);
     ui.Image6->setPixmap(Artwork::productBanner(120, 32, Qt::white, QColor(0, 0, 128)));
     m_colours = {
-        {QStringLiteral("rptTC"), ui.Command38, {ui.Shape2}},
-        {QStringLiteral("rptTHC"), ui.Command39, {ui.Line2}},
-        {QStringLiteral("rptTDC"), ui.Command40,
+        {Setting::ReportTitleColour, ui.Command38, {ui.Shape2}},
+        {Setting::ReportHeadingColour, ui.Command39, {ui.Line2}},
+        {Setting::ReportDetailColour, ui.Command40,
          {ui.Line4, ui.Line5, ui.Line6, ui.Line7, ui.Line8, ui.Line9, ui.Line10, ui.Line11, ui.Line12, ui.Line13,
           ui.Line14, ui.Line15, ui.Line16, ui.Line17, ui.Line18, ui.Line19, ui.Line20, ui.Line21}},
-        {QStringLiteral("rptTBC"), ui.Command41, {ui.Line3}},
+        {Setting::ReportBorderColour, ui.Command41, {ui.Line3}},
     };
     for (const ColourDesign& design : std::as_const(m_colours)) {
         for (QFrame* element : design.elements)
@@ -76,7 +76,7 @@ bool ReportsPage::granted() const
     return m_session->AccessRights.HasRight(Right::ReportDesign);
 }
 
-void ReportsPage::showColours(const QHash<QString, QColor>& colours)
+void ReportsPage::showColours(const QMap<Setting, QColor>& colours)
 {
     for (const ColourDesign& design : std::as_const(m_colours)) {
         if (colours.contains(design.value))
@@ -84,9 +84,9 @@ void ReportsPage::showColours(const QHash<QString, QColor>& colours)
     }
 }
 
-QHash<QString, QColor> ReportsPage::colours() const
+QMap<Setting, QColor> ReportsPage::colours() const
 {
-    QHash<QString, QColor> shown;
+    QMap<Setting, QColor> shown;
     for (const ColourDesign& design : m_colours)
         shown[design.value] = design.elements.first()->palette().color(QPalette::Window);
     return shown;
@@ -105,12 +105,8 @@ void ReportsPage::restoreDefaultColours()
 {
     if (!granted())
         return;
-    for (const ReportColour& colour : ReportColours::table()) {
-        for (const ColourDesign& design : std::as_const(m_colours)) {
-            if (design.value == colour.value)
-                paint(design, *ReportColours::colourFromText(colour.defaultText));
-        }
-    }
+    for (const ColourDesign& design : std::as_const(m_colours))
+        paint(design, ReportColours::defaultColour(design.value));
 }
 
 void ReportsPage::paint(const ColourDesign& design, const QColor& colour)

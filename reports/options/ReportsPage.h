@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shared/Settings.h"
+
 #include <QColor>
-#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QWidget>
 
@@ -35,9 +37,9 @@ public:
     // The controls of this page that the options window's tables name.
     QList<QWidget*> tableControls() const;
 
-    // The preview's colours, by registry value (rptTC ...).
-    void showColours(const QHash<QString, QColor>& colours);
-    QHash<QString, QColor> colours() const;
+    // The preview's colours, by setting (ReportTitleColour ...).
+    void showColours(const QMap<Setting, QColor>& colours);
+    QMap<Setting, QColor> colours() const;
 
     // What the colour buttons ask the colour dialog; an invalid colour is a
     // cancel. Tests put a chooser of their own here.
@@ -47,7 +49,7 @@ public:
 private:
     // A stored colour, the button that chooses it and the preview elements that show it.
     struct ColourDesign {
-        QString value;
+        Setting value;
         QPushButton* button;
         QList<QFrame*> elements;
     };

@@ -1,6 +1,7 @@
 #include "reports/reports/ExternalPrograms.h"
 
 #include "platform/Process.h"
+#include "shared/Settings.h"
 #include "shared/modReg.h"
 
 #include <QProcess>
@@ -90,7 +91,7 @@ QStringList commandLine(const QString& name, const QString& csvPath)
         // Comma-separated, double quotes, Windows-1252, from line 1: no import dialog.
         command << QStringLiteral("--infilter=Text - txt - csv (StarCalc):44,34,1,1");
     } else {
-        const QString editor = readProductValue(QStringLiteral("TextEditor")).trimmed();
+        const QString editor = Settings::text(Setting::TextEditor).trimmed();
         command = editor.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : Process::splitCommandLine(editor);
         if (command.isEmpty())
             return {};

@@ -11,7 +11,7 @@
 #include "reports/common/WindowPlacement.h"
 #include "shared/AccessLog.h"
 #include "shared/Rights.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QtDebug>
 
@@ -22,15 +22,16 @@ namespace {
 const QString NotSavedText =
     QStringLiteral("The report cover settings were not saved: the registry values %1 could not be written.");
 
-// The check boxes and the registry value each stands for, in reading order.
+// The check boxes and the setting each stands for, in reading order.
 struct CheckValue {
     QCheckBox* Ui::Form3::*box;
-    const char* value;
+    Setting value;
 };
 const CheckValue Checks[] = {
-    {&Ui::Form3::Check1, "CCover"}, {&Ui::Form3::Check2, "BBacking"}, {&Ui::Form3::Check3, "CArt"},
-    {&Ui::Form3::Check4, "CLogo"},  {&Ui::Form3::Check5, "CDate"},    {&Ui::Form3::Check6, "CTime"},
-    {&Ui::Form3::Check7, "BGen"},   {&Ui::Form3::Check8, "BNote"},
+    {&Ui::Form3::Check1, Setting::CCover}, {&Ui::Form3::Check2, Setting::BBacking},
+    {&Ui::Form3::Check3, Setting::CArt},   {&Ui::Form3::Check4, Setting::CLogo},
+    {&Ui::Form3::Check5, Setting::CDate},  {&Ui::Form3::Check6, Setting::CTime},
+    {&Ui::Form3::Check7, Setting::BGen},   {&Ui::Form3::Check8, Setting::BNote},
 };
 
 QString boxValue(const QCheckBox* box)
@@ -73,33 +74,33 @@ Form3::~Form3() = default;
 void Form3::load()
 {
     for (const CheckValue& check : Checks)
-        ((*m_ui).*check.box)->setChecked(readProductValue(QLatin1String(check.value)) == QLatin1String("1"));
-    const bool custom = readProductValue(QStringLiteral("CTitle")) == QLatin1String("1");
+        ((*m_ui).*check.box)->setChecked(Settings::isOn(check.value));
+    const bool custom = Settings::isOn(Setting::CTitle);
     m_ui->Option2->setChecked(custom);
     m_ui->Option1->setChecked(!custom);
     m_ui->Text1->setEnabled(custom);
-    m_ui->Text1->setText(readProductValue(QStringLiteral("CTitleText")));
+    m_ui->Text1->setText(Settings::text(Setting::CTitleText));
 }
 
 void Form3::saveAndExit()
 {
     // The values in the order they are written.
-    QList<std::pair<QString, QString>> values;
+    QList<std::pair<Setting, QString>> values;
     const auto addCheck = [this, &values](const CheckValue& check) {
-        values.append({QLatin1String(check.value), boxValue((*m_ui).*check.box)});
+        values.append({check.value, boxValue((*m_ui).*check.box)});
     };
     addCheck(Checks[0]);
     addCheck(Checks[1]);
-    values.append({QStringLiteral("CTitle"), m_ui->Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")});
+    values.append({Setting::CTitle, m_ui->Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")});
     const QString title = m_ui->Text1->text();
-    values.append({QStringLiteral("CTitleText"), title.isEmpty() ? QStringLiteral(" ") : title});
+    values.append({Setting::CTitleText, title.isEmpty() ? QStringLiteral(" ") : title});
     for (int i = 2; i < 8; ++i)
         addCheck(Checks[i]);
 
     QStringList notSaved;
-    for (const auto& [name, value] : values) {
-        if (writeProductValue(name, value) != 0)
-            notSaved << name;
+    for (const auto& [setting, value] : values) {
+        if (Settings::write(setting, value) != 0)
+            notSaved << Settings::name(setting);
     }
     // The window stays open so that the user can try again; no audit row.
     if (!notSaved.isEmpty()) {

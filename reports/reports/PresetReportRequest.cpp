@@ -4,7 +4,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "shared/Database.h"
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 #include <QRegularExpression>
 
@@ -13,15 +13,15 @@ namespace Reports {
 ReportSettings ReportSettings::read()
 {
     ReportSettings s;
-    s.Providers = readProductValue(QStringLiteral("Providers"));
-    s.V1Reports = readProductValue(QStringLiteral("V1Reports"));
-    s.rptTC = readProductValue(QStringLiteral("rptTC"));
-    s.rptTHC = readProductValue(QStringLiteral("rptTHC"));
-    s.rptTDC = readProductValue(QStringLiteral("rptTDC"));
-    s.rptTBC = readProductValue(QStringLiteral("rptTBC"));
-    s.ReportAlign = readProductValue(QStringLiteral("ReportAlign"));
-    s.AreaCode = readProductValue(QStringLiteral("AreaCode"));
-    s.Billing = readProductValue(QStringLiteral("Billing"));
+    s.Providers = Settings::text(Setting::Providers);
+    s.V1Reports = Settings::text(Setting::V1Reports);
+    s.rptTC = Settings::text(Setting::ReportTitleColour);
+    s.rptTHC = Settings::text(Setting::ReportHeadingColour);
+    s.rptTDC = Settings::text(Setting::ReportDetailColour);
+    s.rptTBC = Settings::text(Setting::ReportBorderColour);
+    s.ReportAlign = Settings::text(Setting::ReportAlign);
+    s.AreaCode = Settings::text(Setting::AreaCode);
+    s.Billing = Settings::text(Setting::Billing);
     s.TimeOpen = BusinessHours::open();
     s.TimeClosed = BusinessHours::closed();
     return s;
@@ -44,16 +44,16 @@ bool ReportSettings::showAreaCode() const
 CoverSettings CoverSettings::read()
 {
     CoverSettings c;
-    c.CCover = readProductValue(QStringLiteral("CCover"));
-    c.CTitle = readProductValue(QStringLiteral("CTitle"));
-    c.CTitleText = readProductValue(QStringLiteral("CTitleText"));
-    c.CLogo = readProductValue(QStringLiteral("CLogo"));
-    c.CArt = readProductValue(QStringLiteral("CArt"));
-    c.CDate = readProductValue(QStringLiteral("CDate"));
-    c.CTime = readProductValue(QStringLiteral("CTime"));
-    c.BBacking = readProductValue(QStringLiteral("BBacking"));
-    c.BGen = readProductValue(QStringLiteral("BGen"));
-    c.BNote = readProductValue(QStringLiteral("BNote"));
+    c.CCover = Settings::text(Setting::CCover);
+    c.CTitle = Settings::text(Setting::CTitle);
+    c.CTitleText = Settings::text(Setting::CTitleText);
+    c.CLogo = Settings::text(Setting::CLogo);
+    c.CArt = Settings::text(Setting::CArt);
+    c.CDate = Settings::text(Setting::CDate);
+    c.CTime = Settings::text(Setting::CTime);
+    c.BBacking = Settings::text(Setting::BBacking);
+    c.BGen = Settings::text(Setting::BGen);
+    c.BNote = Settings::text(Setting::BNote);
     return c;
 }
 

@@ -16,7 +16,6 @@
 #include "shared/PbxModels.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
-#include "shared/modReg.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

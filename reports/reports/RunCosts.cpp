@@ -1,6 +1,6 @@
 #include "reports/reports/RunCosts.h"
 
-#include "shared/modReg.h"
+#include "shared/Settings.h"
 
 namespace Reports {
 
@@ -55,7 +55,7 @@ std::optional<QString> RunCosts::storedCost(QStringView dataId) const
 
 QString RunCosts::readSetting()
 {
-    return readProductValue(QStringLiteral("CostCompute"));
+    return Settings::text(Setting::CostCompute);
 }
 
 RunCosts::Load RunCosts::storedCostsOf(const QString& connectionName)

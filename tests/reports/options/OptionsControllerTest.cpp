@@ -4,10 +4,13 @@
 #include "reports/options/ReplyTables.h"
 #include "reports/options/ReportColours.h"
 #include "shared/Database.h"
+#include "shared/Settings.h"
 #include "support/ScratchInstallation.h"
 #include "support/TempRegistry.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -142,7 +145,9 @@ TEST_P(SettingRow, LoadsAndWrites)
     if (c.stored)
         m_registry.setProductValue(c.value, *c.stored);
     OptionsValues values = OptionsController::loadValues();
-    const OptionsSetting* setting = OptionsSettings::find(c.value);
+    const SettingDefinition* definition = Settings::find(c.value);
+    ASSERT_NE(definition, nullptr);
+    const OptionsSetting* setting = OptionsSettings::find(definition->setting);
     ASSERT_NE(setting, nullptr);
     if (setting->kind != OptionsSetting::Kind::Constant) {
         EXPECT_EQ(shownState(*setting, values), c.shown);
@@ -156,15 +161,15 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingRow, ::testing::ValuesIn(SettingCases)
 
 TEST(OptionsSettingsTest, EverySettingIsLoadedAndSavedOnce)
 {
-    QStringList values;
+    QList<Setting> values;
     for (const OptionsSetting& setting : OptionsSettings::table())
         values.append(setting.value);
-    QStringList loaded = OptionsSettings::loadOrder();
-    loaded.append("LocalIP");   // written, never read
-    loaded.sort();
-    QStringList saved = OptionsSettings::saveOrder();
-    saved.sort();
-    values.sort();
+    QList<Setting> loaded = OptionsSettings::loadOrder();
+    loaded.append(Setting::LocalIP);   // written, never read
+    std::sort(loaded.begin(), loaded.end());
+    QList<Setting> saved = OptionsSettings::saveOrder();
+    std::sort(saved.begin(), saved.end());
+    std::sort(values.begin(), values.end());
     EXPECT_EQ(loaded, values);
     EXPECT_EQ(saved, values);
 }
@@ -426,10 +431,10 @@ TEST(ReportColoursTest, StoredColoursOrTheirDefaults)
     registry.setProductValue("rptTDC", "999999999");
     registry.setProductValue("rptTBC", "abc");
     const OptionsValues values = OptionsController::loadValues();
-    EXPECT_EQ(values.colours.value("rptTC"), QColor(10, 20, 30));
-    EXPECT_EQ(values.colours.value("rptTHC"), QColor(180, 3, 0));    // missing
-    EXPECT_EQ(values.colours.value("rptTDC"), QColor(254, 254, 170));
-    EXPECT_EQ(values.colours.value("rptTBC"), QColor(162, 196, 91));
+    EXPECT_EQ(values.colours.value(Setting::ReportTitleColour), QColor(10, 20, 30));
+    EXPECT_EQ(values.colours.value(Setting::ReportHeadingColour), QColor(180, 3, 0));    // missing
+    EXPECT_EQ(values.colours.value(Setting::ReportDetailColour), QColor(254, 254, 170));
+    EXPECT_EQ(values.colours.value(Setting::ReportBorderColour), QColor(162, 196, 91));
 }
 
 TEST(ReportColoursTest, BlackAndCancelAreNotApplied)
@@ -451,7 +456,7 @@ TEST(OptionsSaveTest, StoresEverythingElseAndSaysWhatWasNotStored)
     values.texts["Text5"] = "secret";
     values.texts["Text22"] = "A,B";
     values.ticks["Check4"] = true;
-    values.colours["rptTC"] = QColor(255, 0, 10);
+    values.colours[Setting::ReportTitleColour] = QColor(255, 0, 10);
 
     const SaveReport report = OptionsController::save("Administrator", values, {{"201", "Reception"}}, true);
     DBType.clear();
