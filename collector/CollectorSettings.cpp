@@ -39,8 +39,7 @@ CollectorSettings CollectorSettings::read(QStringList* problems)
     s.DebugLogOn = Settings::isOn(Setting::DebugLogging);
     s.ListenOn = Settings::isOn(Setting::ListenFeed);
     s.ListenPort = Settings::text(Setting::ListenPort);
-    const QString collectDb = Settings::text(Setting::CollectDB);
-    s.CollectToInbox = !collectDb.isEmpty() && collectDb != QLatin1String("0");
+    s.CollectToInbox = Settings::isNonZero(Setting::CollectDB);
     s.LocalIP = Settings::text(Setting::LocalIP);
     s.IPCommands = Settings::text(Setting::IPCommands);
     s.CmdCon = Settings::text(Setting::CmdCon);

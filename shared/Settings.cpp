@@ -43,6 +43,7 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     chosen(S::SwitchParity, "SwitchParity", Type::Code),
     chosen(S::SwitchBits, "SwitchBits", Type::Number),
     chosen(S::SwitchStop, "SwitchStop", Type::Code),
+    // LostCalls: the loaders take anything but "0" as on.
     installed(S::LostCalls, "LostCalls", Type::Flag, "0"),
     installed(S::V1Reports, "V1Reports", Type::Flag, "1"),
     installed(S::Providers, "Providers", Type::Code, "1"),
@@ -51,6 +52,9 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     installed(S::ReportDetailColour, "rptTDC", Type::Colour, "254254170"),
     installed(S::ReportBorderColour, "rptTBC", Type::Colour, "162196091"),
     installed(S::Lang, "Lang", Type::Code, "1033"),
+    // SMTPAuth and SMTPSSL: the mail settings take each when non-zero (SSL
+    // only with authentication); a scheduled report's delivery asks for SSL
+    // when SMTPAuth is not off and SMTPSSL is on.
     installed(S::SMTPAuth, "SMTPAuth", Type::Flag, "0"),
     installed(S::SMTPEmail, "SMTPEmail", Type::Text, ""),
     installed(S::SMTPPass, "SMTPPass", Type::Secret, ""),
@@ -63,10 +67,14 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     installed(S::UseProxy, "UseProxy", Type::Flag, "0"),
     installed(S::CostCompute, "CostCompute", Type::Flag, "0"),
     installed(S::DebugLogging, "DebugLogging", Type::Flag, "0"),
+    // Importer: on unless exactly "0".
     installed(S::Importer, "Importer", Type::Flag, "0"),
     chosen(S::SQLUser, "SQLUser", Type::Text),
     chosen(S::SQLPass, "SQLPass", Type::Secret),
+    // Billing "S" per second, "M" per minute: the preset run takes "m" as
+    // "M", the scheduled run and Compute Costs compare exactly (ReportColumns).
     installed(S::Billing, "Billing", Type::Code, "S"),
+    // CollectDB: collecting to the inbox files when non-zero.
     installed(S::CollectDB, "CollectDB", Type::Flag, "0"),
     chosen(S::DBIP, "DBIP", Type::Text),
     chosen(S::ReportsLocation, "ReportsLocation", Type::Text),
@@ -90,6 +98,8 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     value(S::IPCommands, "IPCommands", Type::Text),
     value(S::CmdCon, "CmdCon", Type::Text),
     value(S::ListenFeed, "ListenFeed", Type::Flag),
+    // ListenPort: the options window shows 1752 for an empty value; the
+    // collector starts no listener on one.
     value(S::ListenPort, "ListenPort", Type::Number, "1752"),
     value(S::ListenPeers, "ListenPeers", Type::Text),
     value(S::MonitorBar, "MonitorBar", Type::Flag),
@@ -183,6 +193,12 @@ bool isOn(Setting setting)
 bool isOff(Setting setting)
 {
     return text(setting) == QLatin1String("0");
+}
+
+bool isNonZero(Setting setting)
+{
+    const QString stored = text(setting);
+    return !stored.isEmpty() && stored != QLatin1String("0");
 }
 
 qint32 write(Setting setting, const QString& value)

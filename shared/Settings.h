@@ -151,9 +151,12 @@ QString keyPath(Setting setting);
 QString text(Setting setting);
 // The stored text, or the definition's whenEmpty text when it is empty.
 QString textOrDefault(Setting setting);
-// Whether the stored text is exactly "1" / exactly "0".
+// The three ways a flag is read; each reader keeps the one it was built
+// with (see the rows of Settings.cpp for values read more than one way).
+// Whether the stored text is exactly "1" / exactly "0" / neither "0" nor empty.
 bool isOn(Setting setting);
 bool isOff(Setting setting);
+bool isNonZero(Setting setting);
 
 // Writes the text (a flag as "1"/"0"); 0 when written, else the registry's
 // error status.

@@ -4,15 +4,6 @@
 
 namespace Reports {
 
-namespace {
-
-bool flagOn(const QString& value)
-{
-    return !value.isEmpty() && value != QLatin1String("0");
-}
-
-} // namespace
-
 MailValues storedMailValues()
 {
     MailValues values;
@@ -21,8 +12,8 @@ MailValues storedMailValues()
     values.user = Settings::text(Setting::SMTPUser);
     values.password = Settings::text(Setting::SMTPPass);
     values.from = Settings::text(Setting::SMTPEmail);
-    values.authenticate = flagOn(Settings::text(Setting::SMTPAuth));
-    values.ssl = flagOn(Settings::text(Setting::SMTPSSL));
+    values.authenticate = Settings::isNonZero(Setting::SMTPAuth);
+    values.ssl = Settings::isNonZero(Setting::SMTPSSL);
     return values;
 }
 

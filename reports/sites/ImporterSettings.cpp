@@ -60,8 +60,7 @@ ImporterSettings::Values ImporterSettings::load(const QString& importerFolder)
     for (int key = 0; key < KeyCount; ++key)
         values.columns[key] = ReadIni(CsvColumnMap::Section, CsvColumnMap::keyNames().at(key), path);
     values.importerOn = !Settings::isOff(Setting::Importer);
-    const QString collectDb = Settings::text(Setting::CollectDB);
-    values.collectToCsv = !collectDb.isEmpty() && collectDb != QLatin1String("0");
+    values.collectToCsv = Settings::isNonZero(Setting::CollectDB);
     return values;
 }
 

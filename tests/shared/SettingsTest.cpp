@@ -34,17 +34,21 @@ TEST(Settings_, ValuesAreReadAndWrittenWhereTheTableSays)
     EXPECT_EQ(reg.productValue("Pending"), "");
     EXPECT_EQ(Settings::text(Setting::PendingArchives), "a.zip|b.zip");
 
-    // The flag readers compare exactly; anything else is neither on nor off.
+    // The three flag readings: exactly "1", exactly "0", neither "0" nor empty.
     const struct {
         const char* stored;
         bool on;
         bool off;
-    } flags[] = {{"1", true, false}, {"0", false, true}, {"", false, false}, {" 1", false, false}, {"yes", false, false}};
+        bool nonZero;
+    } flags[] = {{"1", true, false, true},   {"0", false, true, false},   {"", false, false, false},
+                 {" 1", false, false, true}, {"yes", false, false, true}, {"00", false, false, true}};
     for (const auto& flag : flags) {
         reg.setProductValue("LostCalls", flag.stored);
         EXPECT_EQ(Settings::isOn(Setting::LostCalls), flag.on) << flag.stored;
         EXPECT_EQ(Settings::isOff(Setting::LostCalls), flag.off) << flag.stored;
+        EXPECT_EQ(Settings::isNonZero(Setting::LostCalls), flag.nonZero) << flag.stored;
     }
+    EXPECT_FALSE(Settings::isNonZero(Setting::SMTPSSL)); // missing
 
     // The fall-back text is taken for an empty or missing value only.
     EXPECT_EQ(Settings::textOrDefault(Setting::TimeOpen), "08:30");
