@@ -333,8 +333,20 @@ struct RowReader::Page {
         if (c.decodedRow != row) {
             // Never more characters than bytes.
             c.decoded.resize(size_t(length));
-            const QByteArrayView in(valueBytes(row, column), length);
-            c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
+            const char* const bytes = valueBytes(row, column);
+            // Most values are plain ASCII, one character a byte: widened
+            // here, as the decoder's call costs more than such a value.
+            QChar* const out = c.decoded.data();
+            unsigned char high = 0;
+            for (qsizetype i = 0; i < length; ++i) {
+                const auto b = static_cast<unsigned char>(bytes[i]);
+                high |= b;
+                out[i] = QChar(char16_t(b));
+            }
+            if (high >= 0x80) {
+                const QByteArrayView in(bytes, length);
+                c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
+            }
             c.decodedRow = row;
         }
         return QStringView(c.decoded.data(), qsizetype(c.decoded.size()));
