@@ -64,6 +64,11 @@ QString diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
     return texts.isEmpty() ? QStringLiteral("The database driver gave no reason.") : texts.join(QLatin1Char(' '));
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // A value bound to a '?' of a statement: its buffer lives as long as the binding.
 struct Parameter {
     std::u16string text;
@@ -165,8 +170,17 @@ struct Statement {
             if (!SQL_SUCCEEDED(bindParameter(handle, SQLUSMALLINT(i + 1), values.at(i), wide, parameters[size_t(i)])))
                 return false;
         }
-        std::u16string text = sql.toStdU16String();
-        const SQLRETURN r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        SQLRETURN r = SQL_ERROR;
+        if (!wide && isAscii(sql)) {
+            // The same bytes in any character set: handed over as they are,
+            // where the driver manager would convert a wide text character
+            // by character (long for a long IN list).
+            QByteArray text = sql.toLatin1();
+            r = SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size()));
+        } else {
+            std::u16string text = sql.toStdU16String();
+            r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        }
         return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
     }
 };
