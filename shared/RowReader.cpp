@@ -64,6 +64,11 @@ QString diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
     return texts.isEmpty() ? QStringLiteral("The database driver gave no reason.") : texts.join(QLatin1Char(' '));
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // A value bound to a '?' of a statement: its buffer lives as long as the binding.
 struct Parameter {
     std::u16string text;
@@ -165,8 +170,17 @@ struct Statement {
             if (!SQL_SUCCEEDED(bindParameter(handle, SQLUSMALLINT(i + 1), values.at(i), wide, parameters[size_t(i)])))
                 return false;
         }
-        std::u16string text = sql.toStdU16String();
-        const SQLRETURN r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        SQLRETURN r = SQL_ERROR;
+        if (!wide && isAscii(sql)) {
+            // The same bytes in any character set: handed over as they are,
+            // where the driver manager would convert a wide text character
+            // by character (long for a long IN list).
+            QByteArray text = sql.toLatin1();
+            r = SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size()));
+        } else {
+            std::u16string text = sql.toStdU16String();
+            r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        }
         return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
     }
 };
@@ -333,8 +347,20 @@ struct RowReader::Page {
         if (c.decodedRow != row) {
             // Never more characters than bytes.
             c.decoded.resize(size_t(length));
-            const QByteArrayView in(valueBytes(row, column), length);
-            c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
+            const char* const bytes = valueBytes(row, column);
+            // Most values are plain ASCII, one character a byte: widened
+            // here, as the decoder's call costs more than such a value.
+            QChar* const out = c.decoded.data();
+            unsigned char high = 0;
+            for (qsizetype i = 0; i < length; ++i) {
+                const auto b = static_cast<unsigned char>(bytes[i]);
+                high |= b;
+                out[i] = QChar(char16_t(b));
+            }
+            if (high >= 0x80) {
+                const QByteArrayView in(bytes, length);
+                c.decoded.resize(size_t(utf8.appendToBuffer(c.decoded.data(), in) - c.decoded.data()));
+            }
             c.decodedRow = row;
         }
         return QStringView(c.decoded.data(), qsizetype(c.decoded.size()));

@@ -4,22 +4,23 @@ namespace Reports {
 
 namespace {
 
-QString textOf(const std::optional<QString>& stored)
+const QString& textOf(const std::optional<QString>& stored)
 {
-    return stored.value_or(QString());
+    static const QString none;
+    return stored ? *stored : none;
 }
 
 // The common cell: the value, "&nbsp;" when it is empty.
 ReportCell valueOrBlank(const std::optional<QString>& stored)
 {
-    const QString value = textOf(stored);
+    const QString& value = textOf(stored);
     return value.isEmpty() ? ReportCell::blank() : ReportCell::value(value);
 }
 
 // A cell whose empty value is "&nbsp;" only while its filter is not set.
 ReportCell filteredCell(const std::optional<QString>& stored, bool filterSet)
 {
-    const QString value = textOf(stored);
+    const QString& value = textOf(stored);
     if (value.isEmpty())
         return filterSet ? ReportCell::value(QString()) : ReportCell::blank();
     return ReportCell::value(value);
@@ -27,6 +28,9 @@ ReportCell filteredCell(const std::optional<QString>& stored, bool filterSet)
 
 bool flagSet(const std::optional<QString>& stored)
 {
+    // Most flags are stored as one digit.
+    if (stored && stored->size() == 1)
+        return stored->front() == u'1';
     bool number = false;
     const int value = textOf(stored).trimmed().toInt(&number);
     return number && value == 1;
@@ -61,7 +65,7 @@ std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, cons
     const std::optional<QString>& field = call.*column.field;
     switch (column.cell) {
     case CellRule::NameSkippingTrunks: {
-        const QString extension = textOf(field);
+        const QString& extension = textOf(field);
         if (extension.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
             return std::nullopt;
         const std::optional<QString> name =

@@ -114,7 +114,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
         if (progress && (record % ProgressEvery == 1 || record == found))
             progress(record, found, PresetReportRun::progressText(record, found));
         if (const std::optional<ReportRow> cells = builder.build(*call)) {
-            file.writeLine(writer->row(*cells));
+            file.writeRow(*writer, *cells);
             ++result.rows;
         }
     }

@@ -229,7 +229,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
                 pageRows = 0;
             }
         }
-        file.writeLine(writer->row(*cells));
+        file.writeRow(*writer, *cells);
         ++pageRows;
         ++result.rows;
         total += pence;

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "reports/common/WorkFolder.h"
+#include "reports/reports/ReportWriter.h"
 
 namespace Reports {
 
@@ -29,6 +30,18 @@ void ReportFile::writeLine(const QString& line)
     Ansi::appendTo(m_buffer, line);   // one byte per character
     m_buffer += "\r\n";
     m_position += line.size() + 2;
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void ReportFile::writeRow(ReportWriter& writer, const ReportRow& cells)
+{
+    if (!m_error.isEmpty())
+        return;
+    const qsizetype start = m_buffer.size();
+    writer.appendRow(m_buffer, cells);
+    m_buffer += "\r\n";
+    m_position += m_buffer.size() - start;
     if (m_buffer.size() >= FlushSize)
         flush();
 }

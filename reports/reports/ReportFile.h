@@ -1,11 +1,15 @@
 #pragma once
 
+#include "reports/reports/ReportCells.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 namespace Reports {
+
+class ReportWriter;
 
 // A report file in a run folder: created exclusively with mode 0600, written
 // line by line, each line Windows-1252 with CR LF. Writes are buffered; the
@@ -16,6 +20,8 @@ public:
     bool create(const QString& runFolder, const QString& name);
     void writeLine(const QString& line);
     void writeLines(const QStringList& lines);
+    // Writes one row line as the writer makes it, straight into the buffer.
+    void writeRow(ReportWriter& writer, const ReportRow& cells);
     // Bytes written so far (where the next line begins).
     qint64 position() const { return m_position; }
     // Writes what is buffered and closes; false with error() on a failure.

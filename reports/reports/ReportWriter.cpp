@@ -2,11 +2,110 @@
 
 #include "platform/Ansi.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Reports {
 
 namespace {
 
 const QChar Q = QLatin1Char('"');
+
+// The most bytes one UTF-16 character takes as HTML ("&#65535;"; a
+// surrogate pair's reference takes less for each of its two) and in a CSV
+// field (a quote doubled).
+constexpr qsizetype MostHtmlBytes = 8;
+constexpr qsizetype MostCsvBytes = 2;
+
+// Whether a character stands in HTML as its own Windows-1252 byte.
+bool plainInHtml(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u != u'&' && u != u'<' && u != u'>' && u != u'"';
+    return Ansi::code(c) >= 0;
+}
+
+bool needsCsvQuotes(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; });
+}
+
+// A line's Windows-1252 bytes written at the end of a byte array through a
+// pointer, into room made once for the most they can take; the array keeps
+// what was written when the writer goes. Each row of a long report is one
+// such line, so its pieces cost no more than their bytes.
+class LineBytes {
+public:
+    LineBytes(QByteArray& out, qsizetype most) : m_out(out)
+    {
+        const qsizetype start = out.size();
+        out.resize(start + most);
+        m_at = out.data() + start;
+    }
+    ~LineBytes() { m_out.resize(m_at - m_out.constData()); }
+    LineBytes(const LineBytes&) = delete;
+    LineBytes& operator=(const LineBytes&) = delete;
+
+    void add(char c) { *m_at++ = c; }
+    void add(QByteArrayView bytes)
+    {
+        std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+    // At most MostHtmlBytes a character.
+    void addHtml(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                switch (u) {
+                case u'&': add("&amp;"); break;
+                case u'<': add("&lt;"); break;
+                case u'>': add("&gt;"); break;
+                case u'"': add("&quot;"); break;
+                default: add(char(u));
+                }
+                continue;
+            }
+            if (const int code = Ansi::code(c); code >= 0) {
+                add(char(code));
+                continue;
+            }
+            char32_t point = u;
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                point = QChar::surrogateToUcs4(c, text.at(++i));
+            add("&#");
+            add(QByteArray::number(quint32(point)));
+            add(';');
+        }
+    }
+    // At most MostCsvBytes a character, and two quotes.
+    void addCsv(QStringView text)
+    {
+        const bool quotes = needsCsvQuotes(text);
+        if (quotes)
+            add('"');
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                add(char(u));
+                if (u == u'"')
+                    add('"');
+            } else {
+                const int code = Ansi::code(c);
+                add(char(code < 0 ? '?' : code));
+            }
+        }
+        if (quotes)
+            add('"');
+    }
+
+private:
+    QByteArray& m_out;
+    char* m_at = nullptr;
+};
 
 QString quoted(const QString& value)
 {
@@ -24,9 +123,13 @@ QString totalLine(qint64 rows, const std::optional<QString>& totalCost, const QS
 class HtmlWriter : public ReportWriter {
 public:
     HtmlWriter(const ReportStyle& style, const QString& currency, bool custom = false)
-        : m_style(style), m_currency(currency), m_custom(custom), m_align(quoted(style.rowAlign)),
-          m_cellOpen(custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + m_align + QLatin1Char('>'))
+        : m_style(style), m_currency(currency), m_custom(custom)
     {
+        const QString align = quoted(style.rowAlign);
+        m_rowOpen = Ansi::fromUnicode(QStringLiteral("<TR align=") + align + QLatin1Char('>'));
+        m_dividedRowOpen = Ansi::fromUnicode(QStringLiteral("<TR align=") + align + QStringLiteral(" bgcolor=")
+                                             + quoted(style.divideColour) + QLatin1Char('>'));
+        m_cellOpen = Ansi::fromUnicode(custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>'));
     }
 
     QStringList head(const ReportPage& page) const override
@@ -109,31 +212,32 @@ public:
         return {table, line + QStringLiteral("</TR>")};
     }
 
-    QString row(const ReportRow& cells) override
+    void appendRow(QByteArray& line, const ReportRow& cells) override
     {
-        QString line;
-        line.reserve(64 + cells.size() * 40);
-        line += QStringLiteral("<TR align=") + m_align;
-        if (m_style.coloured && m_alternate)
-            line += QStringLiteral(" bgcolor=") + quoted(m_style.divideColour);
-        line += QLatin1Char('>');
+        const QByteArray& open = m_style.coloured && m_alternate ? m_dividedRowOpen : m_rowOpen;
         if (m_style.coloured)
             m_alternate = !m_alternate;
+        qsizetype most = open.size() + 5;
+        for (const ReportCell& cell : cells)
+            most += m_cellOpen.size() + 11 + (cell.text.size() + m_currency.size()) * MostHtmlBytes;   // "&nbsp;</TD>"
+        LineBytes bytes(line, most);
+        bytes.add(open);
         for (const ReportCell& cell : cells) {
-            line += m_cellOpen;
+            bytes.add(m_cellOpen);
             switch (cell.kind) {
             case ReportCell::Kind::Blank:
-                line += QStringLiteral("&nbsp;");
+                bytes.add("&nbsp;");
                 break;
             case ReportCell::Kind::Amount:
-                line += htmlEscaped(m_currency + cell.text);
+                // As one text: a character may span the two.
+                bytes.addHtml(QString(m_currency + cell.text));
                 break;
             default:
-                line += htmlEscaped(cell.text);
+                bytes.addHtml(cell.text);
             }
-            line += QStringLiteral("</TD>");
+            bytes.add("</TD>");
         }
-        return line + QStringLiteral("</TR>");
+        bytes.add("</TR>");
     }
 
     QString repeatHeader(const QStringList& labels) const override
@@ -172,8 +276,11 @@ private:
     ReportStyle m_style;
     QString m_currency;
     bool m_custom = false;
-    QString m_align;      // the rows' quoted alignment
-    QString m_cellOpen;   // "<TD ...>" of every cell
+    // The openings of a row, of a row in the divide colour and of a cell,
+    // as the file's bytes.
+    QByteArray m_rowOpen;
+    QByteArray m_dividedRowOpen;
+    QByteArray m_cellOpen;
     bool m_alternate = false;
 };
 
@@ -201,24 +308,25 @@ public:
         return {line};
     }
 
-    QString row(const ReportRow& cells) override
+    void appendRow(QByteArray& line, const ReportRow& cells) override
     {
-        QString line;
-        line.reserve(cells.size() * 16);
+        qsizetype most = 0;
+        for (const ReportCell& cell : cells)
+            most += 3 + (cell.text.size() + m_currency.size()) * MostCsvBytes;
+        LineBytes bytes(line, most);
         for (const ReportCell& cell : cells) {
             switch (cell.kind) {
             case ReportCell::Kind::Blank:
             case ReportCell::Kind::Null:
                 break;
             case ReportCell::Kind::Amount:
-                line += csvField(m_currency + cell.text);
+                bytes.addCsv(QString(m_currency + cell.text));
                 break;
             default:
-                line += csvField(cell.text);
+                bytes.addCsv(cell.text);
             }
-            line += QLatin1Char(',');
+            bytes.add(',');
         }
-        return line;
     }
 
     int firstPageRows() const override { return 0; }
@@ -252,42 +360,25 @@ std::unique_ptr<ReportWriter> ReportWriter::createCustom(bool csv)
     return std::make_unique<HtmlWriter>(style, QString(), true);
 }
 
+QString ReportWriter::row(const ReportRow& cells)
+{
+    QByteArray line;
+    appendRow(line, cells);
+    return Ansi::toUnicode(line);
+}
+
 QString htmlEscaped(const QString& text)
 {
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || (c.unicode() >= 0x80 && Ansi::code(c) < 0))
-            break;
-    }
-    if (i == text.size())
+    if (std::all_of(text.begin(), text.end(), plainInHtml))
         return text;
-    QString out = text.left(i);
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'&')
-            out += QStringLiteral("&amp;");
-        else if (c == u'<')
-            out += QStringLiteral("&lt;");
-        else if (c == u'>')
-            out += QStringLiteral("&gt;");
-        else if (c == u'"')
-            out += QStringLiteral("&quot;");
-        else if (Ansi::code(c) >= 0)
-            out += c;
-        else {
-            char32_t point = c.unicode();
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                point = QChar::surrogateToUcs4(c, text.at(++i));
-            out += QStringLiteral("&#%1;").arg(quint32(point));
-        }
-    }
-    return out;
+    QByteArray bytes;
+    LineBytes(bytes, text.size() * MostHtmlBytes).addHtml(text);
+    return Ansi::toUnicode(bytes);   // every character of it has its byte
 }
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+    if (!needsCsvQuotes(text))
         return text;
     QString inner = text;
     inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));

@@ -5,6 +5,7 @@
 #include "reports/reports/ReportCells.h"
 #include "shared/SiteTable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,8 +46,11 @@ public:
     virtual QStringList title(const QString& title, const QString& qualifier) const = 0;
     // The report table's opening (HTML) and the column header line.
     virtual QStringList header(const QStringList& labels) const = 0;
-    // One row line. HTML alternates the divide colour over the rows written.
-    virtual QString row(const ReportRow& cells) = 0;
+    // Appends one row line to line as the file's Windows-1252 bytes. HTML
+    // alternates the divide colour over the rows written.
+    virtual void appendRow(QByteArray& line, const ReportRow& cells) = 0;
+    // The same line as text.
+    QString row(const ReportRow& cells);
     // Rows written before the header is repeated: 62 on the first page, 75
     // on the next; 0 for never (CSV).
     virtual int firstPageRows() const { return 62; }

@@ -19,7 +19,10 @@ std::optional<qint64> callId(QStringView text)
 StoredCostWindow::StoredCostWindow(const QString& connectionName)
     : m_connection(connectionName), m_rows(std::make_unique<RowReader>(connectionName))
 {
-    m_rows->setMostRowsPerPage(int(Span));   // a window's costs, mostly one per call
+    // A window's costs, mostly one per call, and one row more: a window of
+    // one cost a call then ends on its first page, without a second
+    // statement to find nothing after it.
+    m_rows->setMostRowsPerPage(int(Span) + 1);
 }
 
 StoredCostWindow::~StoredCostWindow() = default;

@@ -161,7 +161,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
                 return std::nullopt;
             return calls.next();
         },
-        [&](const ReportRow& cells) { file.writeLine(writer->row(cells)); });
+        [&](const ReportRow& cells) { file.writeRow(*writer, cells); });
     if (calls.failed())
         return failed(Outcome::DatabaseFailed, calls.lastError());
     if (!costError.isEmpty())

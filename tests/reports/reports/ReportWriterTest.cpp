@@ -1,0 +1,83 @@
+#include "reports/reports/ReportFile.h"
+#include "reports/reports/ReportWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Reports;
+
+// Row lines as the report file holds them: Windows-1252 bytes, HTML with
+// every value escaped, CSV with fields quoted where they must be, for
+// values that take the most bytes a character can take.
+namespace {
+
+struct RowCase {
+    const char* what;
+    bool csv;
+    bool coloured;
+    QString currency;
+    ReportRow cells;
+    QByteArray expected;   // the file's bytes, each row's line ended by CR LF
+};
+
+QByteArray repeated(const QByteArray& piece, int times)
+{
+    QByteArray all;
+    for (int i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+std::vector<RowCase> rowCases()
+{
+    ReportRow mixed = {ReportCell::value("a&b<c>\"d\" \u00a3\u20ac \u260e \U0001F600"), ReportCell::blank(),
+                       ReportCell::null(), ReportCell::yesNo(true), ReportCell::amount("1.50")};
+    // Lone halves of a surrogate pair: each is a reference of its own.
+    mixed << ReportCell::value(QString(QChar(0xD83D)) + "x" + QChar(0xDE00));
+    ReportRow widest = {ReportCell::value(QString(300, QChar(0xFFFF))), ReportCell::value(QString(300, QChar('"'))),
+                        ReportCell::amount(QString(200, QChar(0x260E)))};
+    const QByteArray mixedHtml = "<TD align=\"Center\">a&amp;b&lt;c&gt;&quot;d&quot; \xa3\x80 &#9742; &#128512;</TD>"
+                                 "<TD align=\"Center\">&nbsp;</TD><TD align=\"Center\"></TD>"
+                                 "<TD align=\"Center\">Yes</TD><TD align=\"Center\">&#8377;1.50</TD>"
+                                 "<TD align=\"Center\">&#55357;x&#56832;</TD></TR>\r\n";
+    const QByteArray widestHtml = "<TD align=\"Center\">" + repeated("&#65535;", 300) + "</TD><TD align=\"Center\">"
+                                  + repeated("&quot;", 300) + "</TD><TD align=\"Center\">&#8377;"
+                                  + repeated("&#9742;", 200) + "</TD></TR>\r\n";
+    return {
+        {"plain HTML, every kind of cell", false, false, "\u20B9", mixed, "<TR align=\"Center\">" + mixedHtml},
+        {"coloured HTML alternates the divide colour", false, true, "\u20B9", mixed,
+         "<TR align=\"Center\">" + mixedHtml + "<TR align=\"Center\" bgcolor=\"#A2C45B\">" + mixedHtml},
+        {"HTML of the widest characters", false, false, "\u20B9", widest, "<TR align=\"Center\">" + widestHtml},
+        {"CSV: quoted fields, '?' for a character without a byte", true, false, "\u00a3",
+         {ReportCell::value("1,2\"3"), ReportCell::blank(), ReportCell::null(), ReportCell::value("\u260e\u00e9"),
+          ReportCell::amount("2,50"), ReportCell::value("two\r\nlines")},
+         "\"1,2\"\"3\",,,?\xe9,\"\xa3" "2,50\",\"two\r\nlines\",\r\n"},
+        {"CSV of the widest characters", true, false, "\u00a3", {ReportCell::value(QString(300, QChar('"')))},
+         "\"" + repeated("\"\"", 300) + "\",\r\n"},
+    };
+}
+
+TEST(ReportWriterRows, LinesAsTheFileHoldsThem)
+{
+    for (const RowCase& c : rowCases()) {
+        SCOPED_TRACE(c.what);
+        ReportStyle style;
+        style.coloured = c.coloured;
+        style.divideColour = "#A2C45B";
+        const std::unique_ptr<ReportWriter> writer = ReportWriter::create(c.csv, style, c.currency);
+        QTemporaryDir folder;
+        ReportFile file;
+        ASSERT_TRUE(file.create(folder.path(), "rows.tmp")) << qPrintable(file.error());
+        const int rows = c.coloured ? 2 : 1;
+        for (int row = 0; row < rows; ++row)
+            file.writeRow(*writer, c.cells);
+        EXPECT_EQ(file.position(), c.expected.size());
+        ASSERT_TRUE(file.close());
+        QFile written(file.path());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), c.expected);
+    }
+}
+
+} // namespace
