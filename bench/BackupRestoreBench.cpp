@@ -142,7 +142,7 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         ratios[1] = rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs);
         state.counters["restore_ratio"] = ratios[1];
         std::printf("%s restore: %d rows in %.2f s = %.0f rows/s; %s reload: %d rows in %.2f s = %.0f rows/s; "
-                    "ratio %.3f (aim >= 0.10)\n",
+                    "ratio %.3f (aim >= 0.25)\n",
                     server, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs), reloadTool, reloadedRows,
                     reloadNs / 1e9, rate(reloadedRows, reloadNs), ratios[1]);
         std::fflush(stdout);
