@@ -27,11 +27,9 @@ void ReportFile::writeLine(const QString& line)
 {
     if (!m_error.isEmpty())
         return;
+    const qsizetype start = m_buffer.size();
     Ansi::appendTo(m_buffer, line);   // one byte per character
-    m_buffer += "\r\n";
-    m_position += line.size() + 2;
-    if (m_buffer.size() >= FlushSize)
-        flush();
+    endLine(start);
 }
 
 void ReportFile::writeRow(ReportWriter& writer, const ReportRow& cells)
@@ -40,6 +38,11 @@ void ReportFile::writeRow(ReportWriter& writer, const ReportRow& cells)
         return;
     const qsizetype start = m_buffer.size();
     writer.appendRow(m_buffer, cells);
+    endLine(start);
+}
+
+void ReportFile::endLine(qsizetype start)
+{
     m_buffer += "\r\n";
     m_position += m_buffer.size() - start;
     if (m_buffer.size() >= FlushSize)

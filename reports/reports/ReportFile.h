@@ -32,6 +32,8 @@ public:
 
 private:
     void flush();
+    // Ends the line begun at start in the buffer: CR LF, its bytes counted.
+    void endLine(qsizetype start);
 
     QFile m_file;
     QByteArray m_buffer;
