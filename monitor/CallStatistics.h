@@ -4,6 +4,7 @@
 #include "shared/SqlDialect.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 
@@ -44,3 +45,5 @@ CallStatistics readCallStatistics(const QString& connectionName, const SqlDialec
 CallStatistics refreshCallStatistics(const DatabaseSettings& settings);
 
 } // namespace Monitor
+
+Q_DECLARE_METATYPE(Monitor::CallStatistics)

@@ -6,6 +6,7 @@
 #include "monitor/MonitorArtwork.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/WorkArea.h"
+#include "platform/gui/Job.h"
 #include "shared/Database.h"
 
 #include <QFontMetrics>
@@ -120,8 +121,17 @@ void Form2::RefreshStatistics()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    showStatistics(refreshCallStatistics(sidebarSettings()));
-    m_refreshing = false;
+    // The figures are counted over whole tables: read on a worker, so the
+    // sidebar keeps painting and answering while the server works.
+    const DatabaseSettings settings = sidebarSettings();
+    Job* job = Job::startInBackground(this, [settings](JobContext&) {
+        return JobResult::done(QVariant::fromValue(refreshCallStatistics(settings)));
+    });
+    connect(job, &Job::finished, this, [this](const JobResult& result) {
+        showStatistics(result.value.value<CallStatistics>());
+        m_refreshing = false;
+        emit refreshed();
+    });
 }
 
 void Form2::setValue(QLabel* label, const QString& text)

@@ -31,11 +31,16 @@ public:
     ~Form2() override;
 
     RefreshPace pace() const;
-    // Reads the figures and shows them; does nothing while a refresh runs.
+    // Starts reading the figures on a worker and shows them when they come
+    // (refreshed()); does nothing while a refresh runs.
     void RefreshStatistics();
     // Shows figures read elsewhere: a figure that is missing keeps its label.
     void showStatistics(const CallStatistics& stats);
     bool isRefreshing() const { return m_refreshing; }
+
+signals:
+    // The figures of a refresh are shown.
+    void refreshed();
 
 protected:
     void showEvent(QShowEvent* event) override;

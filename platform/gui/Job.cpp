@@ -35,7 +35,19 @@ Job* Job::start(QWidget* window, Work work, QList<QWidget*> keepEnabled)
 
     auto* job = new Job(window, std::move(keepEnabled));
     job->lockWindow();
+    return run(job, std::move(work));
+}
 
+Job* Job::startInBackground(QWidget* window, Work work)
+{
+    static const int registered = qRegisterMetaType<JobResult>();
+    Q_UNUSED(registered);
+
+    return run(new Job(window, {}), std::move(work));
+}
+
+Job* Job::run(Job* job, Work work)
+{
     auto context = std::make_shared<JobContext>();
     context->m_cancel = job->m_cancel;
     QPointer<Job> guard(job);
@@ -68,6 +80,7 @@ bool Job::isRunning(const QWidget* window)
 
 void Job::lockWindow()
 {
+    m_locked = true;
     m_window->setProperty(RunningProperty, true);
     m_window->installEventFilter(this);
     disableExceptKept(m_window);
@@ -94,6 +107,9 @@ void Job::disableExceptKept(QWidget* parent)
 
 void Job::unlockWindow()
 {
+    if (!m_locked)
+        return;
+    m_locked = false;
     for (const QPointer<QWidget>& widget : std::as_const(m_disabled))
         if (widget)
             widget->setEnabled(true);

@@ -60,6 +60,10 @@ public:
     // Starts work for window. The job deletes itself after finished() has
     // been delivered.
     static Job* start(QWidget* window, Work work, QList<QWidget*> keepEnabled = {});
+    // Starts work the window does while it stays in use (a refresh of the
+    // figures it shows): nothing is disabled and it can be closed; a window
+    // destroyed while the work runs waits for it.
+    static Job* startInBackground(QWidget* window, Work work);
 
     ~Job() override;
 
@@ -78,12 +82,14 @@ protected:
 
 private:
     Job(QWidget* window, QList<QWidget*> keepEnabled);
+    static Job* run(Job* job, Work work);
     void lockWindow();
     void disableExceptKept(QWidget* parent);
     void unlockWindow();
     void end(const JobResult& result);
 
     QPointer<QWidget> m_window;
+    bool m_locked = false;
     QList<QWidget*> m_keepEnabled;
     QList<QPointer<QWidget>> m_disabled;
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);

@@ -4,12 +4,22 @@
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/EventWait.h"
 #include "support/Settle.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
 #include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace Monitor;
 
@@ -85,6 +95,23 @@ protected:
             ASSERT_TRUE(rs.execute("INSERT INTO tblrawdata (Data) VALUES (?)", {QString("raw %1\r\n").arg(i)}));
     }
 
+    // Shows the sidebar with its own timers stopped, so that only the
+    // test's refreshes run.
+    static Form2* showSidebar()
+    {
+        Form2* sidebar = Forms::Show<Form2>();
+        for (QTimer* timer : sidebar->findChildren<QTimer*>())
+            timer->stop();
+        return sidebar;
+    }
+
+    static void refresh(Form2* sidebar)
+    {
+        QSignalSpy refreshed(sidebar, &Form2::refreshed);
+        sidebar->RefreshStatistics();
+        ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }, 30000));
+    }
+
     TempRegistry m_reg;
 };
 
@@ -108,11 +135,11 @@ TEST_P(CallStatisticsDb, FiguresOfSeededTables)
 TEST_P(CallStatisticsDb, SidebarShowsTheFigures)
 {
     seed(Cases[1]);
-    Form2* sidebar = Forms::Show<Form2>();
+    Form2* sidebar = showSidebar();
     const auto text = [sidebar](const char* name) {
         return sidebar->findChild<QLabel*>(name)->text().toStdString();
     };
-    sidebar->RefreshStatistics();
+    refresh(sidebar);
     EXPECT_EQ(text("Label76"), "3");
     EXPECT_EQ(text("Label77"), "3");
     EXPECT_EQ(text("Label78"), "2");
@@ -123,13 +150,104 @@ TEST_P(CallStatisticsDb, SidebarShowsTheFigures)
     // Emptied tables: counts go to 0, the longest call and ring keep what
     // they show, the most active extension shows nothing.
     clear();
-    sidebar->RefreshStatistics();
+    refresh(sidebar);
     EXPECT_EQ(text("Label76"), "0");
     EXPECT_EQ(text("Label77"), "0");
     EXPECT_EQ(text("Label78"), "0");
     EXPECT_EQ(text("Label1"), "10:00:00");
     EXPECT_EQ(text("Label3"), "");
     EXPECT_EQ(text("Label5"), "012");
+}
+
+// Another session (the server's administrator, who may lock tables) holds
+// tblphonedata on a thread of its own, so that counts over it wait. It lets
+// go when released, or after a few seconds: a window that waited for the
+// server on its own thread would otherwise keep the test from releasing it.
+class TableHold {
+public:
+    explicit TableHold(const QString& dbType) : m_thread([this, dbType] { hold(dbType); })
+    {
+        while (m_state == State::Starting)
+            QThread::msleep(5);
+    }
+    ~TableHold()
+    {
+        release();
+        m_thread.join();
+    }
+    bool held() const { return m_state == State::Held; }
+    QString error() const { return m_error; }
+    void release() { m_release = true; }
+
+private:
+    enum class State { Starting, Held, Failed };
+
+    void hold(const QString& dbType)
+    {
+        const QString name = QStringLiteral("TableHold");
+        DatabaseSettings admin = programDatabaseSettings();
+        admin.setType(dbType);
+        admin.user = TestDatabase::adminUser(dbType);
+        admin.password = TestDatabase::adminPassword(dbType);
+        const bool mySql = dbType == QLatin1String("1");
+        {
+            bool ok = Database::openConnection(admin, name, &m_error);
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (ok && !mySql)
+                ok = db.transaction();
+            Recordset lock(name);
+            if (ok) {
+                ok = lock.execute(mySql ? QStringLiteral("LOCK TABLES tblphonedata WRITE")
+                                        : QStringLiteral("LOCK TABLE tblphonedata IN ACCESS EXCLUSIVE MODE"));
+                m_error = lock.lastError();
+            }
+            m_state = ok ? State::Held : State::Failed;
+            QDeadlineTimer cap(4000);
+            while (ok && !m_release && !cap.hasExpired())
+                QThread::msleep(10);
+            if (ok && mySql)
+                lock.execute(QStringLiteral("UNLOCK TABLES"));
+            else if (ok)
+                db.commit();
+        }
+        Database::closeConnection(name);
+    }
+
+    std::atomic<State> m_state{State::Starting};
+    std::atomic_bool m_release{false};
+    QString m_error;
+    std::thread m_thread;
+};
+
+// The figures are counted over whole tables, which on a busy or large
+// database takes the server a while: the sidebar keeps answering meanwhile.
+TEST_P(CallStatisticsDb, TheSidebarAnswersWhileTheServerCounts)
+{
+    seed(Cases[1]);
+    Form2* sidebar = showSidebar();
+    QSignalSpy refreshed(sidebar, &Form2::refreshed);
+    {
+        TableHold hold(GetParam());
+        ASSERT_TRUE(hold.held()) << hold.error().toStdString();
+        sidebar->RefreshStatistics();
+        EXPECT_TRUE(sidebar->isRefreshing());
+
+        // While the server waits, the window's timers fire and its controls answer.
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        EXPECT_TRUE(waitUntil([&] { return ticks >= 10; }));
+        auto* oneMinute = sidebar->findChild<QRadioButton*>(QStringLiteral("Option1"));
+        oneMinute->click();
+        EXPECT_TRUE(oneMinute->isChecked());
+        EXPECT_TRUE(sidebar->isRefreshing());
+        EXPECT_TRUE(refreshed.isEmpty());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }, 30000));
+    EXPECT_FALSE(sidebar->isRefreshing());
+    EXPECT_EQ(sidebar->findChild<QLabel*>(QStringLiteral("Label77"))->text(), "3");
+    EXPECT_EQ(sidebar->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "10:00:00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CallStatisticsDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -301,7 +302,9 @@ TEST_F(MonitorWindows, SidebarStandsAtTheRightEdge)
     // extension shows nothing.
     child<QRadioButton>(sidebar, "Option1")->click();
     EXPECT_EQ(sidebar->pace(), RefreshPace::OneMinute);
+    QSignalSpy refreshed(sidebar, &Form2::refreshed);
     sidebar->RefreshStatistics();
+    ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }, 30000));
     EXPECT_EQ(child<QLabel>(sidebar, "Label1")->text(), "00:00:00");
     EXPECT_EQ(child<QLabel>(sidebar, "Label3")->text(), "");
 

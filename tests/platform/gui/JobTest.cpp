@@ -108,4 +108,39 @@ TEST(Job, WindowClosedUnderARunningJobWaitsForTheWorker)
     EXPECT_TRUE(ran);
 }
 
+// Work in the background (a refresh of figures) leaves the window in use:
+// nothing is disabled, it can be closed, and a locked job beside it still
+// marks the window as busy.
+TEST(Job, WorkInTheBackgroundLeavesTheWindowInUse)
+{
+    JobWindow w;
+    std::atomic_bool release{false};
+    Job* background = Job::startInBackground(&w.window, [&](JobContext&) {
+        while (!release)
+            QThread::msleep(5);
+        return JobResult::done(7);
+    });
+    QSignalSpy finished(background, &Job::finished);
+    EXPECT_TRUE(w.button->isEnabled());
+    EXPECT_FALSE(Job::isRunning(&w.window));
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&w.window, &close);
+    EXPECT_TRUE(close.isAccepted());
+
+    std::atomic_bool releaseLocked{false};
+    Job::start(&w.window, [&](JobContext&) {
+        while (!releaseLocked)
+            QThread::msleep(5);
+        return JobResult::done();
+    });
+    release = true;
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.first().first().value<JobResult>().value.toInt(), 7);
+    EXPECT_TRUE(Job::isRunning(&w.window));
+    EXPECT_FALSE(w.button->isEnabled());
+    releaseLocked = true;
+    ASSERT_TRUE(waitUntil([&] { return !Job::isRunning(&w.window); }));
+    EXPECT_TRUE(w.button->isEnabled());
+}
+
 } // namespace
