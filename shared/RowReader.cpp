@@ -280,16 +280,25 @@ struct RowReader::Page {
     }
 
     // Declares the read's cursor: named apart from every other read's, so a
-    // cursor some other read left can never clash with it.
-    bool declareCursor()
+    // cursor some other read left can never clash with it. Every row of it
+    // is read, so it is planned for all of them as the statement alone
+    // would be (a sort), not for its first few (an index walked row by row).
+    bool declareCursor(QString* error)
     {
         static std::atomic<quint64> reads{0};
         const QString name = QStringLiteral("orvane_rows_%1").arg(++reads);
-        if (!statement.execute(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, sql(true)),
-                               select.binds))
+        if (!statement.execute(QStringLiteral("SET cursor_tuple_fraction = 1"), {})) {
+            *error = statement.error();
             return false;
-        cursor = name;
-        return true;
+        }
+        const bool declared = statement.execute(
+            QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, sql(true)), select.binds);
+        if (declared)
+            cursor = name;
+        else
+            *error = statement.error();
+        statement.execute(QStringLiteral("RESET cursor_tuple_fraction"), {});
+        return declared;
     }
 
     // Closes the read's cursor. One a rollback of the transaction that
@@ -603,8 +612,11 @@ bool RowReader::readPage()
         p.rows = p.mostRows;
     if (mode == Page::Mode::Cursor) {
         if (first) {
-            if (!p.declareCursor() || !p.statement.execute(QStringLiteral("FETCH FORWARD 0 FROM ") + p.cursor, {})
-                || !p.bind() || !p.bindArrays())
+            QString error;
+            if (!p.declareCursor(&error))
+                return fail(error);
+            if (!p.statement.execute(QStringLiteral("FETCH FORWARD 0 FROM ") + p.cursor, {}) || !p.bind()
+                || !p.bindArrays())
                 return fail(p.statement.error());
             SQLFreeStmt(p.statement.handle, SQL_CLOSE);
         }

@@ -388,7 +388,8 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
         SCOPED_TRACE("refused by the server");
         RowReader refused(DbConnection);
         EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
-        EXPECT_FALSE(refused.lastError().isEmpty());
+        EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
+            << refused.lastError().toStdString();
         EXPECT_EQ(openCursors(), QStringList());
         expectWholeRead();
     }
