@@ -40,8 +40,9 @@ struct PagedSelect {
     // long value again) and are not part of the order. On PostgreSQL the
     // statement is a cursor the server holds (WITH HOLD, so it outlives a
     // commit of the caller's transaction), fetched a page at a time and
-    // closed when the read ends; elsewhere it is one statement read in
-    // blocks, as a select without keys.
+    // closed when the read ends or is left. Elsewhere it is one statement
+    // read in blocks, open while its rows are read: the driver may hold its
+    // whole result.
     QString orderBy = {};
 };
 
