@@ -113,20 +113,13 @@ void BM_PresetReportAllSites(benchmark::State& state)
     runPresetVariants(state, {{"coloured HTML over all sites, computed costs", false, true}});
 }
 
-BENCHMARK(BM_PresetReportAllSites)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+// Once on each server; the sizes are benchSizes().
+void onBothServers(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
 
-BENCHMARK(BM_PresetReport)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_PresetReport)->Apply(onBothServers);
+BENCHMARK(BM_PresetReportAllSites)->Apply(onBothServers);
 
 } // namespace

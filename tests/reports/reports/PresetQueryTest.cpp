@@ -1,5 +1,7 @@
 #include "reports/reports/PresetQuery.h"
 
+#include "support/CallStatementParts.h"
+
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -185,15 +187,7 @@ TEST_P(PresetQueryTest, StatementAndBoundValues)
     if (order >= 0 && !unordered.mid(order).contains('\''))
         unordered.truncate(order);
     EXPECT_EQ(query.countSql.toStdString(), ("SELECT COUNT(*) FROM (" + unordered + ") q").toStdString());
-    // An ungrouped ordered statement hands on its ordering alone, to read
-    // in pages: its condition and that ordering make the same statement.
-    const bool grouped = query.sql.contains(" GROUP BY ", Qt::CaseInsensitive);
-    EXPECT_EQ(query.orderBy.isEmpty(), query.plain || grouped) << query.orderBy.toStdString();
-    if (!query.orderBy.isEmpty()) {
-        const QString where = query.condition.isEmpty() ? QString() : " WHERE " + query.condition;
-        EXPECT_EQ(query.sql.toUpper().toStdString(),
-                  ("SELECT * FROM tblphonedata" + where + " ORDER BY " + query.orderBy).toUpper().toStdString());
-    }
+    expectOrderingHandedOn(query);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PresetQueryTest,

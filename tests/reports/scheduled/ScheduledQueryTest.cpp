@@ -1,6 +1,8 @@
 #include "reports/reports/PresetQuery.h"
 #include "reports/scheduled/ScheduledQuery.h"
 
+#include "support/CallStatementParts.h"
+
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -47,15 +49,7 @@ TEST_P(ScheduledQueryBuild, StatementAndBinds)
     const ScheduledQuery query = ScheduledQuery::build(c.definition, c.filters, c.server);
     EXPECT_EQ(query.sql.toStdString(), c.sql.toStdString());
     EXPECT_EQ(query.binds, c.binds);
-    // An ungrouped ordered statement hands on its ordering alone, to read
-    // in pages: its condition and that ordering make the same statement.
-    const bool grouped = query.sql.contains(" GROUP BY ", Qt::CaseInsensitive);
-    EXPECT_EQ(query.orderBy.isEmpty(), query.plain || grouped) << query.orderBy.toStdString();
-    if (!query.orderBy.isEmpty()) {
-        const QString where = query.condition.isEmpty() ? QString() : " WHERE " + query.condition;
-        EXPECT_EQ(query.sql.toUpper().toStdString(),
-                  ("SELECT * FROM tblphonedata" + where + " ORDER BY " + query.orderBy).toUpper().toStdString());
-    }
+    expectOrderingHandedOn(query);
 }
 
 const TaskFilters Filters{"123", "2001", "002"};
