@@ -1,8 +1,10 @@
 // The preset report run over 100,000 and 1,000,000 varied calls on each
 // server, every column on and providers with countries, its cost setting
 // read from the registry as in production: coloured HTML with costs
-// computed, and CSV with the stored costs. Against the server's own client
-// exporting the report's rows to CSV; and the run's peak memory.
+// computed, and CSV with the stored costs; and the coloured HTML over all
+// sites, whose statement orders the calls by date, time and site. Against
+// the server's own client exporting the report's rows to CSV; and the run's
+// peak memory.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/ClientExport.h"
@@ -24,8 +26,24 @@ namespace {
 
 using namespace PresetCalls;
 
+// One measured report: its name in the figures, and its request.
+struct PresetVariant {
+    const char* name;
+    bool csv;
+    bool allSites;   // the "ALL" site filter: the calls ordered by date, time and site
+
+    PresetReportRequest request() const
+    {
+        PresetReportRequest r = benchRequest(csv);
+        r.definition->siteFilter = r.definition->offersSite = allSites;
+        r.boxes.site = QStringLiteral("ALL");
+        r.costCompute = nullptr;   // read from the registry
+        return r;
+    }
+};
+
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
-void BM_PresetReport(benchmark::State& state)
+void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& variants)
 {
     ensureBenchApplication();
     BenchRegistry registry;
@@ -39,17 +57,17 @@ void BM_PresetReport(benchmark::State& state)
     const bool addedSite = addSiteIfNone();
     const QList<int> sizes = benchSizes();
     for (auto _ : state) {
-        QMap<bool, QList<RunFigures>> figures;
+        QList<QList<RunFigures>> figures(variants.size());
         for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
             if (!fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            for (const bool csv : {false, true}) {
-                PresetReportRequest request = benchRequest(csv);
-                request.costCompute = nullptr;   // read from the registry
-                writeProductValue("CostCompute", csv ? "1" : "0");
+            for (qsizetype v = 0; v < variants.size(); ++v) {
+                const PresetVariant& variant = variants.at(v);
+                PresetReportRequest request = variant.request();
+                writeProductValue("CostCompute", variant.csv ? "1" : "0");
                 const QString sql = PresetQuery::build(*request.definition, request.effectiveBoxes(), false,
                                                        Database::dialect(DbConnection)->server())
                                         .sql;
@@ -66,16 +84,15 @@ void BM_PresetReport(benchmark::State& state)
                     break;
                 }
                 QDir(result.runFolder).removeRecursively();
-                printRun(server + (csv ? " preset CSV, stored costs" : " preset coloured HTML, computed costs") + " ("
-                             + sql + ")",
-                         result.rows, dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
-                figures[csv].append(f);
+                printRun(server + " preset " + variant.name + " (" + sql + ")", result.rows,
+                         dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
+                figures[v].append(f);
             }
         }
-        for (const bool csv : {false, true}) {
-            if (figures[csv].size() == 2)
-                printMemory(server + (csv ? " preset CSV" : " preset HTML"), sizes[0], figures[csv][0], sizes[1],
-                            figures[csv][1]);
+        for (qsizetype v = 0; v < variants.size(); ++v) {
+            if (figures[v].size() == 2)
+                printMemory(server + " preset " + variants.at(v).name, sizes[0], figures[v][0], sizes[1],
+                            figures[v][1]);
         }
     }
     cleanPresetTables(DbConnection);
@@ -85,12 +102,24 @@ void BM_PresetReport(benchmark::State& state)
     CloseDatabase();
 }
 
-BENCHMARK(BM_PresetReport)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+void BM_PresetReport(benchmark::State& state)
+{
+    runPresetVariants(state, {{"coloured HTML, computed costs", false, false}, {"CSV, stored costs", true, false}});
+}
+
+// The ordered statement: no page by ID gives its order.
+void BM_PresetReportAllSites(benchmark::State& state)
+{
+    runPresetVariants(state, {{"coloured HTML over all sites, computed costs", false, true}});
+}
+
+// Once on each server; the sizes are benchSizes().
+void onBothServers(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
+BENCHMARK(BM_PresetReport)->Apply(onBothServers);
+BENCHMARK(BM_PresetReportAllSites)->Apply(onBothServers);
 
 } // namespace

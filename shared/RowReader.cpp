@@ -14,7 +14,9 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -204,6 +206,10 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 } // namespace
 
 struct RowReader::Page {
+    // How the rows are read: in pages by their keys; through a cursor on the
+    // server; or as one statement read in blocks.
+    enum class Mode { Keys, Cursor, Single };
+
     // A column of the rows. A wide connection's values are UTF-16; a narrow
     // connection's are UTF-8 bytes as fetched, decoded when they are read.
     struct Column {
@@ -239,10 +245,18 @@ struct RowReader::Page {
     QVariantList lastKeys;                  // the keys of the page's last row
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    QString cursor;                         // the name of the cursor the server holds for the read, if any
+
+    ~Page() { closeCursor(); }
 
     int shown() const { return int(select.columns.size()); }
 
-    bool paged() const { return !select.keys.isEmpty(); }
+    Mode mode() const
+    {
+        if (!select.orderBy.trimmed().isEmpty())
+            return dialect && dialect->server() == SqlDialect::Server::PostgreSql ? Mode::Cursor : Mode::Single;
+        return select.keys.isEmpty() ? Mode::Single : Mode::Keys;
+    }
 
     QString sql(bool first) const
     {
@@ -252,14 +266,54 @@ struct RowReader::Page {
         QStringList conditions;
         if (!select.where.trimmed().isEmpty())
             conditions.append(QLatin1Char('(') + select.where + QLatin1Char(')'));
-        if (!first)
+        if (!first && mode() == Mode::Keys)
             conditions.append(afterKeys());
         if (!conditions.isEmpty())
             rest += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        if (!paged())
+        if (mode() != Mode::Keys) {
+            if (!select.orderBy.trimmed().isEmpty())
+                rest += QStringLiteral(" ORDER BY ") + select.orderBy.trimmed();
             return QStringLiteral("SELECT ") + rest;
+        }
         rest += QStringLiteral(" ORDER BY ") + select.keys.join(QStringLiteral(", "));
         return dialect->selectFirst(rows, rest);
+    }
+
+    // Declares the read's cursor: named apart from every other read's, so a
+    // cursor some other read left can never clash with it. Every row of it
+    // is read, so it is planned for all of them as the statement alone
+    // would be (a sort), not for its first few (an index walked row by row).
+    bool declareCursor(QString* error)
+    {
+        static std::atomic<quint64> reads{0};
+        const QString name = QStringLiteral("orvane_rows_%1").arg(++reads);
+        if (!statement.execute(QStringLiteral("SET cursor_tuple_fraction = 1"), {})) {
+            *error = statement.error();
+            return false;
+        }
+        const bool declared = statement.execute(
+            QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, sql(true)), select.binds);
+        if (declared)
+            cursor = name;
+        else
+            *error = statement.error();
+        statement.execute(QStringLiteral("RESET cursor_tuple_fraction"), {});
+        return declared;
+    }
+
+    // Closes the read's cursor. One a rollback of the transaction that
+    // declared it has taken already is refused; the driver rolls back only
+    // that statement, and the caller's transaction goes on.
+    void closeCursor()
+    {
+        if (cursor.isEmpty())
+            return;
+        const QString name = std::exchange(cursor, QString());
+        if (!statement.onOpenConnection())
+            return;
+        SQLFreeStmt(statement.handle, SQL_CLOSE);
+        statement.execute(QStringLiteral("CLOSE ") + name, {});
+        SQLFreeStmt(statement.handle, SQL_CLOSE);
     }
 
     // Rows after the last one read: "k1 > ?", or for several keys
@@ -502,6 +556,7 @@ RowReader::~RowReader() = default;
 bool RowReader::fail(const QString& text)
 {
     m_error = text;
+    m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;
     m_page->current = -1;
@@ -517,6 +572,7 @@ void RowReader::setMostRowsPerPage(int rows)
 bool RowReader::open(const PagedSelect& select)
 {
     Page& p = *m_page;
+    p.closeCursor();
     m_error.clear();
     p.select = select;
     p.columns.clear();
@@ -547,19 +603,33 @@ bool RowReader::readPage()
     p.fetched = 0;
     p.current = -1;
     p.longValues.clear();
+    const Page::Mode mode = p.mode();
     // The first page's size is known once its columns are described; until
     // then the statement asks for the most a page may hold and the rows
-    // beyond the first page are left unread.
+    // beyond the first page are left unread. A cursor is described by a
+    // fetch of no rows, so that its first page takes no more than it holds.
     if (first)
         p.rows = p.mostRows;
-    if (first || p.paged()) {
+    if (mode == Page::Mode::Cursor) {
+        if (first) {
+            QString error;
+            if (!p.declareCursor(&error))
+                return fail(error);
+            if (!p.statement.execute(QStringLiteral("FETCH FORWARD 0 FROM ") + p.cursor, {}) || !p.bind()
+                || !p.bindArrays())
+                return fail(p.statement.error());
+            SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+        }
+        if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
+            return fail(p.statement.error());
+    } else if (first || mode == Page::Mode::Keys) {
         QVariantList values = p.select.binds;
         if (!first)
             values += p.afterKeyValues();
         if (!p.statement.execute(p.sql(first), values))
             return fail(p.statement.error());
     }
-    if (first && (!p.bind() || !p.bindArrays()))
+    if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
         return fail(p.statement.error());
     const SQLRETURN r = SQLFetch(p.statement.handle);
     if (r == SQL_NO_DATA)
@@ -567,15 +637,17 @@ bool RowReader::readPage()
     else if (!SQL_SUCCEEDED(r))
         return fail(p.statement.error());
     p.lastPage = p.fetched < SQLULEN(p.rows);
-    if (p.paged() || p.lastPage)
+    if (mode != Page::Mode::Single || p.lastPage)
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+    if (p.lastPage)
+        p.closeCursor();
     for (Page::Column& c : p.columns)
         c.decodedRow = -1;
     const int last = int(p.fetched) - 1;
     if (last < 0)
         return true;
     p.lastKeys.clear();
-    for (int k = 0; k < p.select.keys.size(); ++k) {
+    for (int k = 0; mode == Page::Mode::Keys && k < p.select.keys.size(); ++k) {
         if (p.cut(last, p.shown() + k))
             return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
         p.lastKeys.append(p.keyValue(last, p.shown() + k));
@@ -585,7 +657,7 @@ bool RowReader::readPage()
             if (p.null(row, column) || !p.cut(row, column))
                 continue;
             // A read without keys cannot find its row again.
-            if (!p.paged())
+            if (p.select.keys.isEmpty())
                 return fail(QStringLiteral("A value of %1 is longer than %2 characters.")
                                 .arg(p.select.columns.at(column))
                                 .arg(InlineChars));
@@ -612,6 +684,7 @@ bool RowReader::next()
 
 void RowReader::close()
 {
+    m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;
     m_page->current = -1;

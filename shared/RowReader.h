@@ -10,9 +10,10 @@
 #include <optional>
 
 // A long read in bounded memory: the rows of one select, forward only, in
-// pages ordered by a key. Each page is one statement whose rows arrive in a
-// single fetch into column arrays bound on the connection's ODBC handle, and
-// the statement is closed before the first of its rows is handed out, so the
+// pages ordered by a key (or, on PostgreSQL, by any ordering, through a
+// cursor). Each page is one statement whose rows arrive in a single fetch
+// into column arrays bound on the connection's ODBC handle, and the
+// statement is closed before the first of its rows is handed out, so the
 // caller may run other statements on the same connection between rows.
 // Neither the driver nor the reader ever holds more than one page.
 //
@@ -33,6 +34,16 @@ struct PagedSelect {
     // for small tables only (the driver may hold its whole result), and a
     // value longer than 4096 characters fails the read.
     QStringList keys;
+    // An order of its own (what follows ORDER BY: any expressions, DESC,
+    // NULLs), for a select no keys can page: the rows come exactly in the
+    // order this one statement gives. Keys still name each row (to read a
+    // long value again) and are not part of the order. On PostgreSQL the
+    // statement is a cursor the server holds (WITH HOLD, so it outlives a
+    // commit of the caller's transaction), fetched a page at a time and
+    // closed when the read ends or is left. Elsewhere it is one statement
+    // read in blocks, open while its rows are read: the driver may hold its
+    // whole result.
+    QString orderBy = {};
 };
 
 class RowReader {
@@ -49,6 +60,7 @@ public:
     // (failed() tells which). A connection closed while the reader is open
     // takes the reader's statement with it: the read fails at its next page.
     bool next();
+    // Ends the read; a cursor it holds on the server is closed.
     void close();
 
     bool failed() const { return !m_error.isEmpty(); }

@@ -38,7 +38,21 @@ void assign(std::optional<QString>& field, const RowReader& row, int column)
 
 CallRows::CallRows(const QString& connectionName) : m_connection(connectionName) {}
 
+bool CallRows::open(const CallStatement& statement)
+{
+    if (statement.plain)
+        return openPaged(statement.condition, statement.binds);
+    if (!statement.orderBy.isEmpty())
+        return openOrdered(statement.condition, statement.orderBy, statement.binds);
+    return openStatement(statement.sql, statement.binds);
+}
+
 bool CallRows::openPaged(const QString& condition, const QVariantList& binds)
+{
+    return openOrdered(condition, QString(), binds);
+}
+
+bool CallRows::openOrdered(const QString& condition, const QString& orderBy, const QVariantList& binds)
 {
     const SqlDialect dialect = Database::dialect(m_connection).value_or(SqlDialect(SqlDialect::Server::MySql));
     QStringList columns;
@@ -48,7 +62,8 @@ bool CallRows::openPaged(const QString& condition, const QVariantList& binds)
     // A page of a thousand calls: a long read pays much the same for each
     // row, and no read pays for touching a large page's fresh memory.
     m_pages->setMostRowsPerPage(PageRows);
-    if (m_pages->open({columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}}))
+    if (m_pages->open(
+            {columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}, orderBy}))
         return true;
     m_error = m_pages->lastError();
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/reports/CallColumns.h"
+#include "reports/reports/CallStatement.h"
 #include "reports/reports/ReportCells.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
@@ -15,11 +16,12 @@ namespace Reports {
 
 // The calls a report walks, one at a time, in bounded memory where the
 // statement allows: a plain selection of tblphonedata (a condition, no
-// grouping or ordering of its own) is read in pages by ID; any other
-// statement forward only, in its own order.
+// grouping or ordering of its own) is read in pages by ID; an ordered one
+// through RowReader's ordered read (in pages on PostgreSQL); a grouped
+// statement (a row per group) forward only, in its own order.
 //
 //   CallRows calls(connection);
-//   if (!calls.openPaged("Site = ?", {site})) fail(calls.lastError());
+//   if (!calls.open(query)) fail(calls.lastError());
 //   while (const std::optional<CallFields> call = calls.next()) use(*call);
 //   if (calls.failed()) fail(calls.lastError());
 class CallRows {
@@ -29,8 +31,13 @@ public:
 
     explicit CallRows(const QString& connectionName);
 
+    // The rows of the statement, read the way its parts allow.
+    bool open(const CallStatement& statement);
     // The calls that meet condition (empty: every call), in ID order.
     bool openPaged(const QString& condition, const QVariantList& binds);
+    // The calls that meet condition in the order orderBy (what follows
+    // ORDER BY) gives them.
+    bool openOrdered(const QString& condition, const QString& orderBy, const QVariantList& binds);
     // The rows of sql, in the order it gives.
     bool openStatement(const QString& sql, const QVariantList& binds);
 

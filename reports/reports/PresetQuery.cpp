@@ -81,6 +81,15 @@ WhereClause WhereClause::split(const QString& where, SqlDialect::Server server)
     return clause;
 }
 
+QString WhereClause::orderingOf(const QString& orderBy)
+{
+    const qsizetype at = findClause(orderBy, QStringLiteral("ORDER"));
+    if (at < 0)
+        return {};
+    qsizetype by = orderBy.indexOf(QLatin1String("BY"), at + 5, Qt::CaseInsensitive);
+    return orderBy.mid(by + 2).trimmed();
+}
+
 QString PresetQuery::siteOrdering(SqlDialect::Server server)
 {
     switch (server) {
@@ -189,8 +198,11 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
-    query.plain = !d.countsByNumber() && where.groupBy.isEmpty() && ordering.isEmpty();
+    const bool grouped = d.countsByNumber() || !where.groupBy.isEmpty();
+    query.plain = !grouped && ordering.isEmpty();
     query.condition = conditions.join(QLatin1String(" AND "));
+    if (!grouped)
+        query.orderBy = WhereClause::orderingOf(ordering);
     return query;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallStatement.h"
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "shared/SqlDialect.h"
@@ -21,6 +22,9 @@ struct WhereClause {
     // On SQL Server and PostgreSQL the double quotes around values become
     // apostrophes first (the definitions are written with either).
     static WhereClause split(const QString& where, SqlDialect::Server server);
+    // What follows the words ORDER BY of an ordering ("ORDER BY Date, Time"
+    // gives "Date, Time"); empty for an empty ordering.
+    static QString orderingOf(const QString& orderBy);
 };
 
 // The statement that selects a preset report's calls from tblphonedata,
@@ -33,13 +37,7 @@ struct WhereClause {
 //   if (PresetQuery::usesGroup(definition, boxes)) members = <tblgroupmap rows of the group>;
 //   const PresetQuery query = PresetQuery::build(definition, boxes, mitel5000, server, members);
 //   statement.run(query.sql, query.binds);
-struct PresetQuery {
-    QString sql;
-    // A plain selection of calls (no grouping, no ordering): its condition
-    // (without WHERE, empty for every call) reads in pages by ID.
-    bool plain = false;
-    QString condition;
-    QVariantList binds;
+struct PresetQuery : CallStatement {
     // SELECT COUNT(*) FROM (<sql without ORDER BY>) q, with the same binds:
     // a grouped statement counts its groups.
     QString countSql;

@@ -160,7 +160,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
     CallRows calls(connection);
-    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds))) {
+    if (!calls.open(query)) {
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }

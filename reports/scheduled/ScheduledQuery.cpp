@@ -73,8 +73,11 @@ ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilter
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
-    query.plain = !countMode && where.groupBy.isEmpty() && ordering.isEmpty();
+    const bool grouped = countMode || !where.groupBy.isEmpty();
+    query.plain = !grouped && ordering.isEmpty();
     query.condition = conditions.join(QLatin1String(" AND "));
+    if (!grouped)
+        query.orderBy = WhereClause::orderingOf(ordering);
     return query;
 }
 

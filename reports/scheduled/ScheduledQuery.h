@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallStatement.h"
 #include "reports/reports/PresetDefinition.h"
 #include "shared/SqlDialect.h"
 
@@ -28,14 +29,7 @@ struct TaskFilters {
 //
 //   const ScheduledQuery query = ScheduledQuery::build(definition, filters, server);
 //   statement.run(query.sql, query.binds);
-struct ScheduledQuery {
-    QString sql;
-    QVariantList binds;
-    // A plain selection of calls (no grouping, no ordering): its condition
-    // (without WHERE, empty for every call) reads in pages by ID.
-    bool plain = false;
-    QString condition;
-
+struct ScheduledQuery : CallStatement {
     // The count by destination number: the [Data] Sum switch on and the
     // [Options] Sum exactly "DestNumC".
     static bool countsByNumber(const PresetDefinition& definition);

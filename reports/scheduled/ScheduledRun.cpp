@@ -119,7 +119,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
     CallRows calls(connection);
-    if (!(query.plain ? calls.openPaged(query.condition, query.binds) : calls.openStatement(query.sql, query.binds)))
+    if (!calls.open(query))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());
     std::optional<CallFields> firstCall = calls.next();
     if (!firstCall) {

@@ -253,6 +253,148 @@ TEST_P(RowReaderDb, AConnectionClosedUnderAnOpenReaderEndsTheRead)
     }
 }
 
+// Calls with many equal and NULL values in the columns an ordering names.
+void insertOrderedCalls()
+{
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblphonedata (Date, Time, Duration, Extension, DestNum, Site) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < 31; ++i) {
+        const QVariant date = i % 7 == 3 ? QVariant() : QVariant(QStringLiteral("%1/0%2/2024").arg(i % 5 + 1).arg(i % 3 + 1));
+        const QVariant time = i % 9 == 4 ? QVariant() : QVariant(QStringLiteral("1%1:00:00").arg(i % 2));
+        ASSERT_TRUE(insert.execute({date, time, QStringLiteral("00:0%1:00").arg(i % 4), QString::number(400 + i % 3),
+                                    QString::number(i), Site}))
+            << insert.lastError().toStdString();
+    }
+}
+
+// A read in an order of its own gives the rows of the one ordered statement
+// in its order, ties and NULLs included, across pages of every size, with
+// other statements run on the connection between its rows.
+TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
+{
+    insertOrderedCalls();
+    const QStringList columns = {"ID", "Date", "Time", "Duration", "Extension", "DestNum"};
+    const QString orderings[] = {
+        QStringLiteral("Duration DESC"),
+        QStringLiteral("Extension, Date DESC, Time"),
+        QStringLiteral("Time, Duration"),
+        GetParam() == "1" ? QStringLiteral("LPAD(SUBSTRING_INDEX(Date, '/', -1), 4, '0'), Time")
+                          : QStringLiteral("LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), Time"),
+    };
+    for (const QString& orderBy : orderings) {
+        for (const int perPage : {1, 4, 5000}) {
+            SCOPED_TRACE((orderBy + " " + QString::number(perPage)).toStdString());
+            RowReader reader(DbConnection);
+            reader.setMostRowsPerPage(perPage);
+            ASSERT_TRUE(reader.open({columns, "tblphonedata", "Site = ?", {Site}, {"ID"}, orderBy}))
+                << reader.lastError().toStdString();
+            expectSameAsRecordset(reader,
+                                  "SELECT " + columns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY " + orderBy,
+                                  {Site});
+        }
+    }
+
+    // A long value comes whole there too.
+    const QString longText = QString::fromUtf8("\xc3\xa9 ").repeated(6000);
+    ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?), (?, ?)",
+                                                    {longText, Site, QStringLiteral("short"), Site}));
+    RowReader raw(DbConnection);
+    raw.setMostRowsPerPage(1);
+    ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"})) << raw.lastError().toStdString();
+    QStringList read;
+    while (raw.next())
+        read.append(raw.string(0));
+    EXPECT_FALSE(raw.failed()) << raw.lastError().toStdString();
+    EXPECT_TRUE(read == QStringList({QStringLiteral("short"), longText}));
+}
+
+// The cursors an ordered read holds on the server, by name.
+QStringList openCursors()
+{
+    QStringList names;
+    if (Database::dialect(DbConnection)->server() != SqlDialect::Server::PostgreSql)
+        return names;
+    Recordset rs(DbConnection);
+    EXPECT_TRUE(rs.open("SELECT name FROM pg_cursors"));
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(0));
+    return names;
+}
+
+// A read left part way, in or out of a transaction, refused, or whose
+// transaction ended before it did, leaves the connection as it found it:
+// nothing held on the server, the caller's transaction usable, and the next
+// ordered read works.
+TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
+{
+    insertOrderedCalls();
+    QSqlDatabase db = QSqlDatabase::database(DbConnection, false);
+    const auto readTwo = [](RowReader& reader) {
+        reader.setMostRowsPerPage(2);
+        ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
+            << reader.lastError().toStdString();
+        ASSERT_TRUE(reader.next());
+        ASSERT_TRUE(reader.next());
+    };
+    const auto expectWholeRead = [] {
+        RowReader again(DbConnection);
+        again.setMostRowsPerPage(2);
+        ASSERT_TRUE(again.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
+            << again.lastError().toStdString();
+        int rows = 0;
+        while (again.next())
+            ++rows;
+        EXPECT_FALSE(again.failed()) << again.lastError().toStdString();
+        EXPECT_EQ(rows, 31);
+    };
+    const QString readOnly = GetParam() == "1" ? "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"
+                                               : "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY";
+
+    {
+        SCOPED_TRACE("out of a transaction");
+        {
+            RowReader reader(DbConnection);
+            readTwo(reader);
+            // PostgreSQL holds the rows not yet read, not the driver.
+            EXPECT_EQ(openCursors().size(), GetParam() == "3" ? 1 : 0);
+        }
+        EXPECT_EQ(openCursors(), QStringList());
+        expectWholeRead();
+    }
+    {
+        SCOPED_TRACE("in a read-only transaction, which goes on after it");
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
+        { RowReader reader(DbConnection); readTwo(reader); }
+        EXPECT_EQ(openCursors(), QStringList());
+        expectWholeRead();
+        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+    }
+    {
+        SCOPED_TRACE("its transaction rolled back under it, another one begun");
+        auto reader = std::make_unique<RowReader>(DbConnection);
+        ASSERT_TRUE(db.transaction());
+        readTwo(*reader);
+        ASSERT_TRUE(db.rollback());
+        ASSERT_TRUE(db.transaction());
+        reader.reset();
+        PreparedStatement inTransaction(DbConnection);
+        EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
+        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+        EXPECT_EQ(openCursors(), QStringList());
+    }
+    {
+        SCOPED_TRACE("refused by the server");
+        RowReader refused(DbConnection);
+        EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
+        EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
+            << refused.lastError().toStdString();
+        EXPECT_EQ(openCursors(), QStringList());
+        expectWholeRead();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RowReaderDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 

@@ -1,9 +1,13 @@
 #include "reports/reports/CallRows.h"
+#include "reports/reports/PresetQuery.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/RolledBackTransaction.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +44,11 @@ QString destination(int i)
     return QString(1 + (i * 7) % 13, QLatin1Char('0' + i % 10)) + QString::number(i);
 }
 
-TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
+// count calls of those texts, dated through January in a scrambled order.
+void insertCalls(int count)
 {
-    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
-    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
     Recordset sql(DbConnection);
     ASSERT_TRUE(sql.execute("DELETE FROM tblphonedata")) << sql.lastError().toStdString();
-    const int count = 2 * CallRows::PageRows + 5;
     for (int first = 0; first < count; first += 500) {
         QStringList values;
         for (int i = first; i < qMin(count, first + 500); ++i) {
@@ -63,6 +65,14 @@ TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
                                 + values.join(", ")))
             << sql.lastError().toStdString();
     }
+}
+
+TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
+{
+    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    const int count = 2 * CallRows::PageRows + 5;
+    insertCalls(count);
 
     CallRows calls(DbConnection);
     ASSERT_TRUE(calls.openPaged({}, {})) << calls.lastError().toStdString();
@@ -87,6 +97,42 @@ TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
         EXPECT_EQ(call.Internal, i % 10 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_FALSE(call.OrigNum);   // never written: NULL
     }
+}
+
+// The preset run over all sites orders its calls by date, time and site:
+// they come in the order of its whole statement, over several pages, with
+// every tie of that ordering (a day's calls with no time, NULL times) in it.
+TEST_P(CallRowsDb, CallsOverAllSitesComeInTheStatementsOrder)
+{
+    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    insertCalls(2 * CallRows::PageRows + 5);
+    Recordset nullTimes(DbConnection);
+    ASSERT_TRUE(nullTimes.execute("UPDATE tblphonedata SET Time = NULL WHERE Internal = 1"));
+
+    PresetDefinition definition;
+    definition.offersSite = definition.siteFilter = true;
+    FilterBoxes boxes;
+    boxes.site = QStringLiteral("ALL");
+    const PresetQuery query =
+        PresetQuery::build(definition, boxes, false, Database::dialect(DbConnection)->server());
+    ASSERT_FALSE(query.orderBy.isEmpty()) << query.sql.toStdString();
+    Recordset whole(DbConnection);
+    ASSERT_TRUE(whole.open(query.sql, query.binds)) << whole.lastError().toStdString();
+    QStringList expected;
+    for (; !whole.eof(); whole.moveNext())
+        expected.append(whole.field("ID"));
+
+    CallRows calls(DbConnection);
+    ASSERT_TRUE(calls.open(query)) << calls.lastError().toStdString();
+    QStringList read;
+    while (const std::optional<CallFields> call = calls.next())
+        read.append(call->ID.value_or(QString()));
+    ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
+    EXPECT_EQ(read.size(), expected.size());
+    EXPECT_TRUE(read == expected) << "the first difference is at call "
+                                  << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
+                                                                               expected.begin(), expected.end()).first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CallRowsDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -1,5 +1,7 @@
 #include "reports/reports/PresetQuery.h"
 
+#include "support/CallStatementParts.h"
+
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -185,6 +187,7 @@ TEST_P(PresetQueryTest, StatementAndBoundValues)
     if (order >= 0 && !unordered.mid(order).contains('\''))
         unordered.truncate(order);
     EXPECT_EQ(query.countSql.toStdString(), ("SELECT COUNT(*) FROM (" + unordered + ") q").toStdString());
+    expectOrderingHandedOn(query);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PresetQueryTest,

@@ -1,6 +1,8 @@
 #include "reports/reports/PresetQuery.h"
 #include "reports/scheduled/ScheduledQuery.h"
 
+#include "support/CallStatementParts.h"
+
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -47,6 +49,7 @@ TEST_P(ScheduledQueryBuild, StatementAndBinds)
     const ScheduledQuery query = ScheduledQuery::build(c.definition, c.filters, c.server);
     EXPECT_EQ(query.sql.toStdString(), c.sql.toStdString());
     EXPECT_EQ(query.binds, c.binds);
+    expectOrderingHandedOn(query);
 }
 
 const TaskFilters Filters{"123", "2001", "002"};
