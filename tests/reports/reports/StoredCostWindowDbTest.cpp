@@ -58,7 +58,9 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
     EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
-    EXPECT_EQ(window.reads(), 5);   // four windows ascending, then the first again
+    // Windows of one number of digits: 1-9, 10-99, 100-999, 1000-2999,
+    // 3000-4999, 5000-6009, then the first again.
+    EXPECT_EQ(window.reads(), 7);
 }
 
 TEST_P(StoredCostWindowDb, AFailedReadIsNamed)
