@@ -13,11 +13,12 @@
 namespace Reports {
 
 // The stored costs (tblcostcount) of the calls a run reads in ascending ID
-// order, held a window of call IDs at a time: the costs of IDs
-// [from, from + Span) are read by one statement when a call outside the
-// window asks, so memory stays flat whatever the table's size. A call's
-// cost is that of the lowest ID whose DataID is exactly the call ID's
-// decimal digits ("012" and " 12" are not call 12).
+// order, held a window of call IDs at a time: the costs of up to Span IDs
+// from the asking call's on, all of its number of digits, are read by one
+// statement when a call outside the window asks, so memory stays flat
+// whatever the table's size. A call's cost is that of the lowest ID whose
+// DataID is exactly the call ID's decimal digits ("012", " 12" and "12 "
+// are not call 12).
 //
 //   StoredCostWindow window(connection);
 //   std::optional<QString> cost = window.cost(u"1234");   // the first stored cost of call 1234
