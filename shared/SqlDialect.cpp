@@ -117,3 +117,16 @@ QString SqlDialect::selectFirst(int rows, const QString& rest) const
         return QStringLiteral("SELECT TOP %1 %2").arg(rows).arg(rest);
     return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
 }
+
+QString SqlDialect::charLength(const QString& expression) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("CHAR_LENGTH(%1)").arg(expression);
+    case Server::SqlServer:
+        return QStringLiteral("LEN(%1)").arg(expression);
+    case Server::PostgreSql:
+        break;
+    }
+    return QStringLiteral("LENGTH(%1)").arg(expression);
+}

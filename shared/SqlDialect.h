@@ -45,6 +45,11 @@ public:
     // rest is everything after the word SELECT.
     QString selectFirst(int rows, const QString& rest) const;
 
+    // The number of characters of a text expression: CHAR_LENGTH on MySQL,
+    // LENGTH on PostgreSQL, LEN on SQL Server (which leaves out trailing
+    // spaces, as its comparisons do).
+    QString charLength(const QString& expression) const;
+
 private:
     Server m_server;
 };

@@ -58,7 +58,52 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
     EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
-    EXPECT_EQ(window.reads(), 5);   // four windows ascending, then the first again
+    // Windows of one number of digits: 1-9, 10-99, 100-999, 1000-2999,
+    // 3000-4999, 5000-6009, then the first again.
+    EXPECT_EQ(window.reads(), 7);
+}
+
+// A call's cost is the lowest ID whose DataID is exactly its digits, read
+// as a range of DataID texts (no longer call IDs) or as a list of the
+// window's IDs (a call ten times the window's first ID exists).
+TEST_P(StoredCostWindowDb, ACallsCostIsTheFirstRowWithExactlyItsDigits)
+{
+    RolledBackTransaction scope(DbConnection, {"tblcostcount", "tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    Recordset sql(DbConnection);
+    ASSERT_TRUE(sql.execute("DELETE FROM tblcostcount")) << sql.lastError().toStdString();
+    // In ID order: the lowest ID of a DataID comes first.
+    const QList<std::pair<QString, QString>> rows = {
+        {"012", "0.12"},  {" 12", "1.20"},  {"12 ", "12.0"}, {"+12", "9.12"}, {"12", "1.00"},
+        {"12", "2.00"},   {"120", "1.21"},  {"1200", "1.22"}, {"13", "1.30"}, {"13", "1.31"},
+        {"0", "0.00"},    {"99", "0.99"},   {"100", "1.01"},  {"1x", "9.99"}, {"15", "1.50"},
+        {"2000", "2.01"}, {"1999", "1.99"},
+    };
+    for (const auto& [dataId, cost] : rows)
+        ASSERT_TRUE(sql.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES (?, ?)", {dataId, cost}))
+            << sql.lastError().toStdString();
+    struct Case {
+        const char16_t* call;
+        std::optional<QString> cost;
+    };
+    const Case cases[] = {
+        {u"12", "1.00"},   // not "012", " 12", "12 " or "+12", and the first of two "12"
+        {u"13", "1.30"},  {u"120", "1.21"}, {u"1200", "1.22"}, {u"0", "0.00"},  {u"99", "0.99"},
+        {u"100", "1.01"}, {u"1999", "1.99"}, {u"2000", "2.01"},
+        {u"14", std::nullopt},   // no cost stored
+        {u"1", std::nullopt},    // "1x" is no call's
+    };
+    for (const bool longerCalls : {false, true}) {
+        ASSERT_TRUE(sql.execute("DELETE FROM tblphonedata")) << sql.lastError().toStdString();
+        if (longerCalls) {
+            ASSERT_TRUE(sql.execute("INSERT INTO tblphonedata (ID, Date) VALUES (1000000, '01/01/2024')"))
+                << sql.lastError().toStdString();
+        }
+        StoredCostWindow window(DbConnection);
+        for (const Case& c : cases)
+            EXPECT_EQ(window.cost(c.call), c.cost) << QString::fromUtf16(c.call).toStdString() << " " << longerCalls;
+        EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
+    }
 }
 
 TEST_P(StoredCostWindowDb, AFailedReadIsNamed)
