@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Reports {
+
 // An ungrouped ordered statement of a report hands on its ordering alone,
 // to be read in pages: its condition and that ordering make the same
 // statement. A plain or grouped one hands on none.
@@ -19,3 +21,5 @@ inline void expectOrderingHandedOn(const Reports::CallStatement& query)
                   .toUpper()
                   .toStdString());
 }
+
+} // namespace Reports
