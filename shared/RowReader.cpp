@@ -513,8 +513,14 @@ struct RowReader::Page {
             if (!SQL_SUCCEEDED(r))
                 return false;
         }
+        return fetchRowsOf(rowBytes);
+    }
+
+    // A fetch fills a page's rows, each of that many bytes.
+    bool fetchRowsOf(size_t bytesPerRow)
+    {
         return SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_BIND_TYPE,
-                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rowBytes)), 0))
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(bytesPerRow)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
                                             reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
@@ -529,11 +535,7 @@ struct RowReader::Page {
         char* const first = arrays.get();
         return SQL_SUCCEEDED(SQLBindCol(statement.handle, 1, SQL_C_CHAR, first + sizeof(SQLLEN), SQLLEN(packedBytes),
                                         reinterpret_cast<SQLLEN*>(first)))
-            && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_BIND_TYPE,
-                                            reinterpret_cast<SQLPOINTER>(SQLULEN(packedRowBytes)), 0))
-            && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
-                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
-            && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+            && fetchRowsOf(packedRowBytes);
     }
 
     // Splits the fetched rows' texts into their values: 0 when done; the
