@@ -70,10 +70,15 @@ inline bool bulkLoad(const QString& dbType, const QString& table, const QString&
 
 // Brings the server's statistics of a table up to date after a bulk load,
 // as the server's own background analysis does a little later: a query
-// planned before that sees a freshly loaded table as nearly empty.
+// planned before that sees a freshly loaded table as nearly empty. On
+// PostgreSQL its background vacuum clears the rows the bench deleted
+// before the load too, as it does after a mass delete on a server in use:
+// until then every read in key order (a report's first page, a dump)
+// steps over each of them.
 inline bool analyzeTable(const QString& dbType, const QString& table, QString* error)
 {
-    return adminStatement(dbType, (dbType == "1" ? QStringLiteral("ANALYZE TABLE ") : QStringLiteral("ANALYZE ")) + table,
+    return adminStatement(dbType,
+                          (dbType == "1" ? QStringLiteral("ANALYZE TABLE ") : QStringLiteral("VACUUM ANALYZE ")) + table,
                           error);
 }
 

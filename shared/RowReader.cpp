@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringDecoder>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -29,6 +31,10 @@ constexpr int OtherChars = 64;
 // Bytes of column arrays a page may take, and the most rows it holds.
 constexpr qint64 PageBytes = 32 * 1024 * 1024;
 constexpr int DefaultMostRows = 5000;
+// Bytes a row's text first has on PostgreSQL (see Page::packed), and the
+// most it may grow to before the read goes back to a value a column.
+constexpr int FirstRowTextBytes = 1024;
+constexpr int MostRowTextBytes = 64 * 1024;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
 
@@ -64,6 +70,18 @@ QString diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
         texts.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(message)).simplified());
     }
     return texts.isEmpty() ? QStringLiteral("The database driver gave no reason.") : texts.join(QLatin1Char(' '));
+}
+
+// PostgreSQL types whose value the server writes into a row's text exactly
+// as the driver hands it over alone: texts and whole numbers (the driver
+// names a numbered key's type "serial").
+bool isPlainType(QStringView name)
+{
+    for (const char* plain : {"varchar", "char", "bpchar", "text", "int2", "int4", "int8", "serial", "bigserial"}) {
+        if (name.compare(QLatin1String(plain), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isAscii(QStringView text)
@@ -220,6 +238,13 @@ struct RowReader::Page {
         size_t valueAt = 0;                 // and its value
         mutable std::vector<QChar> decoded; // the value of decodedRow
         mutable int decodedRow = -1;
+        bool plain = false;                 // of a type isPlainType() names
+    };
+    // A value split out of a row's text: its bytes (in the fetched arrays or
+    // in unquoted) and their count, or SQL_NULL_DATA.
+    struct Value {
+        const char* bytes = nullptr;
+        SQLLEN length = SQL_NULL_DATA;
     };
 
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -244,6 +269,19 @@ struct RowReader::Page {
     bool lastPage = false;
     QVariantList lastKeys;                  // the keys of the page's last row
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
+    // On PostgreSQL the driver's work per value (its copy of each value
+    // from the server's result, the conversion into the array and the free)
+    // is most of a long read's time. So after the first page, when every
+    // column is of a plain type, a page's rows come as one value each, the
+    // server's text of the row, ROW(...)::text, such as (1,abc,,"a, b","")
+    // for 1, abc, NULL, "a, b" and an empty text. It is split here into the
+    // values the columns would have given.
+    bool packed = false;
+    bool mayPack = false;                   // the next page may be read so
+    int packedBytes = FirstRowTextBytes;    // a row's text slot, its terminator included
+    size_t packedRowBytes = 0;
+    std::vector<Value> values;              // row * columns + column, of a packed page
+    std::vector<char> unquoted;             // the quoted values that held a doubled character
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
 
@@ -262,7 +300,9 @@ struct RowReader::Page {
     {
         QStringList list = select.columns;
         list += select.keys;
-        QString rest = list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + select.from;
+        QString rest = packed ? QStringLiteral("ROW(") + list.join(QStringLiteral(", ")) + QStringLiteral(")::text")
+                              : list.join(QStringLiteral(", "));
+        rest += QStringLiteral(" FROM ") + select.from;
         QStringList conditions;
         if (!select.where.trimmed().isEmpty())
             conditions.append(QLatin1Char('(') + select.where + QLatin1Char(')'));
@@ -355,11 +395,15 @@ struct RowReader::Page {
 
     const char* valueBytes(int row, int column) const
     {
+        if (packed)
+            return values[size_t(row) * columns.size() + size_t(column)].bytes;
         return arrays.get() + size_t(row) * rowBytes + columns[size_t(column)].valueAt;
     }
 
     SQLLEN indicator(int row, int column) const
     {
+        if (packed)
+            return values[size_t(row) * columns.size() + size_t(column)].length;
         SQLLEN value = 0;
         std::memcpy(&value, arrays.get() + size_t(row) * rowBytes + columns[size_t(column)].indicatorAt, sizeof value);
         return value;
@@ -367,13 +411,17 @@ struct RowReader::Page {
 
     bool null(int row, int column) const { return indicator(row, column) == SQL_NULL_DATA; }
 
-    bool cut(int row, int column) const
+    // Whether the value is longer than its column's array holds. Such a
+    // value came cut, unless the page came as rows' texts.
+    bool longerThanArray(int row, int column) const
     {
         const Column& c = columns[size_t(column)];
         const SQLLEN bytes = indicator(row, column);
         return bytes == SQL_NO_TOTAL
             || bytes > (wide ? SQLLEN((c.width - 1) * sizeof(char16_t)) : SQLLEN(c.byteWidth - 1));
     }
+
+    bool cut(int row, int column) const { return !packed && longerThanArray(row, column); }
 
     QStringView view(int row, int column) const
     {
@@ -447,6 +495,11 @@ struct RowReader::Page {
             if (!SQL_SUCCEEDED(SQLDescribeColW(statement.handle, SQLUSMALLINT(i + 1), name, SQLSMALLINT(std::size(name)),
                                                &nameLength, &c.type, &size, &digits, &nullable)))
                 return false;
+            SQLWCHAR typeName[64] = {};
+            SQLSMALLINT typeNameBytes = 0;
+            c.plain = SQL_SUCCEEDED(SQLColAttributeW(statement.handle, SQLUSMALLINT(i + 1), SQL_DESC_TYPE_NAME, typeName,
+                                                     SQLSMALLINT(sizeof typeName), &typeNameBytes, nullptr))
+                && isPlainType(QStringView(reinterpret_cast<const char16_t*>(typeName)));
             const qint64 chars = isText(c.type) ? (size == 0 ? InlineChars : std::min<qint64>(qint64(size), InlineChars))
                                                 : OtherChars;
             c.width = int(chars) + 1;
@@ -464,19 +517,43 @@ struct RowReader::Page {
             c.valueAt = at;
             at += wide ? size_t(c.width) * sizeof(char16_t) : size_t(c.byteWidth);
         }
-        rowBytes = (at + alignof(SQLLEN) - 1) / alignof(SQLLEN) * alignof(SQLLEN);
-        rows = int(std::clamp<qint64>(PageBytes / qint64(rowBytes), 1, mostRows));
-        const size_t needed = size_t(rows) * rowBytes;
+        rowBytes = aligned(at);
+        mayPack = packable();
+        return true;
+    }
+
+    static size_t aligned(size_t bytes) { return (bytes + alignof(SQLLEN) - 1) / alignof(SQLLEN) * alignof(SQLLEN); }
+
+    // Sizes a page for rows of that many bytes.
+    void reserveRows(size_t bytesPerRow)
+    {
+        rows = int(std::clamp<qint64>(PageBytes / qint64(bytesPerRow), 1, mostRows));
+        const size_t needed = size_t(rows) * bytesPerRow;
         if (needed > arrayBytes) {
             arrays.reset();
             arrays = std::make_unique_for_overwrite<char[]>(needed);
             arrayBytes = needed;
         }
-        return true;
+    }
+
+    // Whether pages after the first may come as a row's text: on PostgreSQL
+    // read as UTF-8 bytes, paged, every column of a plain type and a plain
+    // expression.
+    bool packable() const
+    {
+        if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() != Mode::Keys)
+            return false;
+        static const QRegularExpression alias(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (const QString& expression : select.columns + select.keys) {
+            if (expression.contains(alias))
+                return false;
+        }
+        return std::all_of(columns.begin(), columns.end(), [](const Column& c) { return c.plain; });
     }
 
     bool bindArrays()
     {
+        reserveRows(rowBytes);
         SQLFreeStmt(statement.handle, SQL_UNBIND);
         char* const first = arrays.get();
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -490,11 +567,117 @@ struct RowReader::Page {
             if (!SQL_SUCCEEDED(r))
                 return false;
         }
+        return fetchRowsOf(rowBytes);
+    }
+
+    // A fetch fills a page's rows, each of that many bytes.
+    bool fetchRowsOf(size_t bytesPerRow)
+    {
         return SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_BIND_TYPE,
-                                            reinterpret_cast<SQLPOINTER>(SQLULEN(rowBytes)), 0))
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(bytesPerRow)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROW_ARRAY_SIZE,
                                             reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
             && SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    }
+
+    // A row's text in one slot: its indicator, then its bytes.
+    bool bindPacked()
+    {
+        packedRowBytes = aligned(sizeof(SQLLEN) + size_t(packedBytes));
+        reserveRows(packedRowBytes);
+        SQLFreeStmt(statement.handle, SQL_UNBIND);
+        char* const first = arrays.get();
+        return SQL_SUCCEEDED(SQLBindCol(statement.handle, 1, SQL_C_CHAR, first + sizeof(SQLLEN), SQLLEN(packedBytes),
+                                        reinterpret_cast<SQLLEN*>(first)))
+            && fetchRowsOf(packedRowBytes);
+    }
+
+    // Splits the fetched rows' texts into their values: 0 when done; the
+    // bytes a slot needs when a text was longer than its slot; -1 when a
+    // text is not a row of the read's columns.
+    int split()
+    {
+        const size_t count = columns.size();
+        size_t total = 0;
+        SQLLEN longest = 0;
+        for (SQLULEN row = 0; row < fetched; ++row) {
+            SQLLEN length = 0;
+            std::memcpy(&length, arrays.get() + row * packedRowBytes, sizeof length);
+            if (length < 0)
+                return -1;
+            longest = std::max(longest, length);
+            total += size_t(length);
+        }
+        if (longest > packedBytes - 1)
+            return int(std::min<SQLLEN>(longest + 1, MostRowTextBytes + 1));
+        values.resize(size_t(fetched) * count);
+        // Never more bytes than the texts hold.
+        if (unquoted.size() < total)
+            unquoted.resize(total);
+        char* out = unquoted.data();
+        for (SQLULEN row = 0; row < fetched; ++row) {
+            const char* const slot = arrays.get() + row * packedRowBytes;
+            SQLLEN length = 0;
+            std::memcpy(&length, slot, sizeof length);
+            if (!splitRow(slot + sizeof(SQLLEN), length, &values[row * count], count, out))
+                return -1;
+        }
+        return 0;
+    }
+
+    // A row's text as PostgreSQL writes it into count values; false when it
+    // is not one. An empty field is NULL; a value that is empty or holds a
+    // comma, parenthesis, quote, backslash or space is quoted, its quotes and
+    // backslashes doubled, and such a value is written undone at out.
+    static bool splitRow(const char* text, SQLLEN length, Value* values, size_t count, char*& out)
+    {
+        if (length < 2 || text[0] != '(' || text[length - 1] != ')')
+            return false;
+        const char* at = text + 1;
+        const char* const end = text + length - 1;   // the closing parenthesis
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+                if (at >= end || *at != ',')
+                    return false;
+                ++at;
+            }
+            if (at < end && *at == '"') {
+                const char* const start = ++at;
+                while (at < end && *at != '"' && *at != '\\')
+                    ++at;
+                if (at >= end)
+                    return false;
+                if (*at == '"' && at[1] != '"') {   // at[1] is at most the closing parenthesis
+                    values[i] = {start, SQLLEN(at - start)};
+                    ++at;
+                    continue;
+                }
+                char* const first = out;
+                std::memcpy(out, start, size_t(at - start));
+                out += at - start;
+                for (;;) {
+                    if (at >= end)
+                        return false;
+                    if (*at == '\\' || (*at == '"' && at[1] == '"')) {
+                        if (at + 1 >= end)
+                            return false;
+                        *out++ = at[1];
+                        at += 2;
+                    } else if (*at == '"') {
+                        ++at;
+                        break;
+                    } else {
+                        *out++ = *at++;
+                    }
+                }
+                values[i] = {first, SQLLEN(out - first)};
+            } else {
+                const char* const start = at;
+                at = std::find(at, end, ',');
+                values[i] = at == start ? Value{} : Value{start, SQLLEN(at - start)};
+            }
+        }
+        return at == end;
     }
 
     // A value longer than its array, read whole by itself: the row named by
@@ -580,6 +763,9 @@ bool RowReader::open(const PagedSelect& select)
     p.current = -1;
     p.lastPage = false;
     p.lastKeys.clear();
+    p.packed = false;
+    p.mayPack = false;
+    p.packedBytes = FirstRowTextBytes;
     p.dialect = Database::dialect(m_connection);
     QSqlDriver* driver = nullptr;
     p.connection = connectionHandle(m_connection, p.dialect, &p.wide, &driver);
@@ -610,32 +796,54 @@ bool RowReader::readPage()
     // fetch of no rows, so that its first page takes no more than it holds.
     if (first)
         p.rows = p.mostRows;
-    if (mode == Page::Mode::Cursor) {
-        if (first) {
-            QString error;
-            if (!p.declareCursor(&error))
-                return fail(error);
-            if (!p.statement.execute(QStringLiteral("FETCH FORWARD 0 FROM ") + p.cursor, {}) || !p.bind()
-                || !p.bindArrays())
-                return fail(p.statement.error());
-            SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-        }
-        if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
+    if (mode == Page::Mode::Cursor && first) {
+        QString error;
+        if (!p.declareCursor(&error))
+            return fail(error);
+        if (!p.statement.execute(QStringLiteral("FETCH FORWARD 0 FROM ") + p.cursor, {}) || !p.bind()
+            || !p.bindArrays())
             return fail(p.statement.error());
-    } else if (first || mode == Page::Mode::Keys) {
-        QVariantList values = p.select.binds;
-        if (!first)
-            values += p.afterKeyValues();
-        if (!p.statement.execute(p.sql(first), values))
+        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+    }
+    if (p.mayPack) {
+        p.mayPack = false;
+        p.packed = true;
+        if (!p.bindPacked())
             return fail(p.statement.error());
     }
-    if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
-        return fail(p.statement.error());
-    const SQLRETURN r = SQLFetch(p.statement.handle);
-    if (r == SQL_NO_DATA)
+    for (;;) {
+        if (mode == Page::Mode::Cursor) {
+            if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
+                return fail(p.statement.error());
+        } else if (first || mode == Page::Mode::Keys) {
+            QVariantList values = p.select.binds;
+            if (!first)
+                values += p.afterKeyValues();
+            if (!p.statement.execute(p.sql(first), values))
+                return fail(p.statement.error());
+        }
+        if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
+            return fail(p.statement.error());
+        const SQLRETURN r = SQLFetch(p.statement.handle);
+        if (r == SQL_NO_DATA)
+            p.fetched = 0;
+        else if (!SQL_SUCCEEDED(r))
+            return fail(p.statement.error());
+        // Only a page read by its keys comes packed, so only such a page is
+        // ever asked for again.
+        const int needed = p.packed ? p.split() : 0;
+        if (needed == 0)
+            break;
+        // The page again: with a slot that holds its longest text, or,
+        // past the most a slot may hold, a value a column from here on.
+        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
         p.fetched = 0;
-    else if (!SQL_SUCCEEDED(r))
-        return fail(p.statement.error());
+        p.packed = needed > 0 && needed <= MostRowTextBytes;
+        if (p.packed)
+            p.packedBytes = int(std::bit_ceil(unsigned(needed)));
+        if (!(p.packed ? p.bindPacked() : p.bindArrays()))
+            return fail(p.statement.error());
+    }
     p.lastPage = p.fetched < SQLULEN(p.rows);
     if (mode != Page::Mode::Single || p.lastPage)
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
@@ -648,7 +856,8 @@ bool RowReader::readPage()
         return true;
     p.lastKeys.clear();
     for (int k = 0; mode == Page::Mode::Keys && k < p.select.keys.size(); ++k) {
-        if (p.cut(last, p.shown() + k))
+        // Whichever way the page came, so that a read pages the same rows.
+        if (p.longerThanArray(last, p.shown() + k))
             return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
         p.lastKeys.append(p.keyValue(last, p.shown() + k));
     }

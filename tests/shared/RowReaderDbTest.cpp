@@ -79,6 +79,15 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
         QStringLiteral(""),
         QVariant(),
         QString(255, QChar(u'x')),
+        // What a row's text quotes or ends a value at, where a page comes so.
+        QStringLiteral(" (a, b) "),
+        QStringLiteral("\""),
+        QStringLiteral("\"\"\\"),
+        QStringLiteral("end\\"),
+        QStringLiteral("NULL"),
+        QStringLiteral("()"),
+        QStringLiteral("tab\there\r\nnext line"),
+        QString(255, QChar(u'"')),
     };
     const QVariant smallints[] = {QVariant(0), QVariant(1), QVariant(-3), QVariant(32767), QVariant()};
     PreparedStatement insert(DbConnection);
