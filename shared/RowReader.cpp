@@ -220,10 +220,12 @@ struct RowReader::Page {
     bool wide = true;
     std::optional<SqlDialect> dialect;
     PagedSelect select;
+    QStringList extraKeys;                  // the keys that are not in the select list, read after it
+    std::vector<int> keyColumns;            // the column each key's value is read from
     int mostRows = DefaultMostRows;
     int rows = 0;                           // rows a page holds
     Statement statement;
-    std::vector<Column> columns;            // the select list, then the keys
+    std::vector<Column> columns;            // the select list, then the extra keys
     // The page's rows, bound row by row: a row's indicators and values lie
     // side by side, so that reading a row touches a few neighbouring memory
     // pages, not one for each column. Kept from page to page and from one
@@ -244,10 +246,25 @@ struct RowReader::Page {
 
     bool paged() const { return !select.keys.isEmpty(); }
 
+    // A key that stands in the select list is read there, not a second time
+    // (a server sends, and compresses, every column of every row); the
+    // others are read after it.
+    void placeKeys()
+    {
+        extraKeys.clear();
+        keyColumns.clear();
+        for (const QString& key : select.keys) {
+            const qsizetype at = select.columns.indexOf(key);
+            keyColumns.push_back(at >= 0 ? int(at) : shown() + int(extraKeys.size()));
+            if (at < 0)
+                extraKeys.append(key);
+        }
+    }
+
     QString sql(bool first) const
     {
         QStringList list = select.columns;
-        list += select.keys;
+        list += extraKeys;
         QString rest = list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + select.from;
         QStringList conditions;
         if (!select.where.trimmed().isEmpty())
@@ -458,9 +475,9 @@ struct RowReader::Page {
         QStringList equal;
         for (qsizetype k = 0; k < select.keys.size(); ++k) {
             equal.append(select.keys.at(k) + QStringLiteral(" = ?"));
-            values.append(keyValue(row, shown() + int(k)));
+            values.append(keyValue(row, keyColumns[size_t(k)]));
         }
-        const QString expression = column < shown() ? select.columns.at(column) : select.keys.at(column - shown());
+        const QString expression = column < shown() ? select.columns.at(column) : extraKeys.at(column - shown());
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
                                 .arg(expression, select.from, where, equal.join(QStringLiteral(" AND ")));
         if (!single.execute(sql, values) || !SQL_SUCCEEDED(SQLFetch(single.handle))) {
@@ -519,6 +536,7 @@ bool RowReader::open(const PagedSelect& select)
     Page& p = *m_page;
     m_error.clear();
     p.select = select;
+    p.placeKeys();
     p.columns.clear();
     p.fetched = 0;
     p.current = -1;
@@ -576,9 +594,10 @@ bool RowReader::readPage()
         return true;
     p.lastKeys.clear();
     for (int k = 0; k < p.select.keys.size(); ++k) {
-        if (p.cut(last, p.shown() + k))
+        const int column = p.keyColumns[size_t(k)];
+        if (p.cut(last, column))
             return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
-        p.lastKeys.append(p.keyValue(last, p.shown() + k));
+        p.lastKeys.append(p.keyValue(last, column));
     }
     for (int row = 0; row <= last; ++row) {
         for (int column = 0; column < p.shown(); ++column) {
