@@ -13,6 +13,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -31,6 +33,22 @@ constexpr int DefaultMostRows = 5000;
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
 
 const QString NotOpen = QStringLiteral("The database connection is not open.");
+
+// The driver allocates each page's result and frees it again after the
+// page's fetch. With the C library's default thresholds that memory goes
+// back to the system after every page (and a large block is mapped and
+// unmapped each time), and every page faults it in again: a system call,
+// fresh pages and a flush of the address caches of every core the process
+// runs on, for each page. Freed memory up to these sizes is kept for the
+// next page instead; a process never keeps more than it once used.
+void keepFreedMemoryForTheNextPage()
+{
+    static const bool kept = [] {
+        constexpr int Bytes = 32 * 1024 * 1024;
+        return mallopt(M_MMAP_THRESHOLD, Bytes) == 1 && mallopt(M_TRIM_THRESHOLD, Bytes) == 1;
+    }();
+    Q_UNUSED(kept);
+}
 
 bool isText(SQLSMALLINT type)
 {
@@ -512,7 +530,10 @@ struct RowReader::Page {
     }
 };
 
-RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>()) {}
+RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>())
+{
+    keepFreedMemoryForTheNextPage();
+}
 
 RowReader::~RowReader() = default;
 
