@@ -2,6 +2,7 @@
 
 #include "bench/BenchServers.h"
 #include "bench/PeakMemory.h"
+#include "bench/ServerCpu.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,8 +14,10 @@
 // What a user could run instead of a report: the server's own client
 // exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
 // PostgreSQL, mariadb -B -e on MariaDB), as the server's administrator.
-// Seconds; 0 with error set when the client failed.
-inline double clientExportSeconds(const QString& dbType, const QString& sql, qint64* bytes, QString* error)
+// Seconds; 0 with error set when the client failed. *serverCpu, when
+// given, is the server's CPU time for the export.
+inline double clientExportSeconds(const QString& dbType, const QString& sql, qint64* bytes, QString* error,
+                                  double* serverCpu = nullptr)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("rows.csv"));
@@ -30,11 +33,14 @@ inline double clientExportSeconds(const QString& dbType, const QString& sql, qin
         arguments << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-d") << QStringLiteral("orvane")
                   << QStringLiteral("-c") << QStringLiteral("\\copy (%1) TO '%2' CSV").arg(sql, file);
     }
+    const double serverBefore = ServerCpu::seconds();
     QElapsedTimer timer;
     timer.start();
     if (!runServerClient(dbType, program, arguments, {}, output, error))
         return 0;
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (serverCpu)
+        *serverCpu = ServerCpu::seconds() - serverBefore;
     *bytes = QFileInfo(file).size();
     return seconds;
 }
@@ -45,6 +51,8 @@ struct RunFigures {
     double clientSeconds = 0;
     double peakMb = 0;
     double cpuSeconds = 0;   // the run's own CPU time (the server's not included)
+    double serverCpuSeconds = 0;        // the test servers' CPU time over the run
+    double clientServerCpuSeconds = 0;  // and over the client's export, where measured
     double ratio() const { return clientSeconds > 0 ? seconds / clientSeconds : 0; }
 };
 
@@ -58,13 +66,14 @@ inline const char* verdict(bool met)
 }
 
 // "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB;
-// own CPU 1.20 s".
+// own CPU 1.20 s; server CPU 0.90 s (0.40 s for the client)".
 inline void printRun(const QString& what, qint64 rows, const char* client, const RunFigures& f)
 {
     std::printf("%s, %lld rows: %.2f s; %s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB; "
-                "own CPU %.2f s\n",
+                "own CPU %.2f s; server CPU %.2f s (%.2f s for the client)\n",
                 qPrintable(what), rows, f.seconds, client, f.clientSeconds, f.ratio(), TimeRatioBound,
-                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds);
+                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds, f.serverCpuSeconds,
+                f.clientServerCpuSeconds);
     std::fflush(stdout);
 }
 
@@ -83,17 +92,20 @@ inline void printMemory(const QString& what, qint64 smallRows, const RunFigures&
 
 // Times work() with the peak memory over it.
 template <typename Work>
-RunFigures measureRun(double clientSeconds, Work&& work)
+RunFigures measureRun(double clientSeconds, Work&& work, double clientServerCpu = 0)
 {
     RunFigures f;
     f.clientSeconds = clientSeconds;
+    f.clientServerCpuSeconds = clientServerCpu;
     PeakMemory::reset();
+    const double serverBefore = ServerCpu::seconds();
     const std::clock_t cpuBefore = std::clock();
     QElapsedTimer timer;
     timer.start();
     work();
     f.seconds = timer.nsecsElapsed() / 1e9;
     f.cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    f.serverCpuSeconds = ServerCpu::seconds() - serverBefore;
     f.peakMb = PeakMemory::megabytes();
     return f;
 }

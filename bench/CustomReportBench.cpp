@@ -46,13 +46,15 @@ void BM_CustomReport(benchmark::State& state)
                 break;
             }
             qint64 bytes = 0;
-            const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+            double clientServerCpu = 0;
+            const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
             if (client <= 0) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
             CustomReportResult result;
-            const RunFigures f = measureRun(client, [&] { result = CustomReportRun::run(request, DbConnection); });
+            const RunFigures f = measureRun(
+                client, [&] { result = CustomReportRun::run(request, DbConnection); }, clientServerCpu);
             if (result.outcome != CustomReportResult::Outcome::Done) {
                 state.SkipWithError(qPrintable(result.error));
                 break;

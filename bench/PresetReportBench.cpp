@@ -72,13 +72,15 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
                                                        Database::dialect(DbConnection)->server())
                                         .sql;
                 qint64 bytes = 0;
-                const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+                double clientServerCpu = 0;
+                const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
                 if (client <= 0) {
                     state.SkipWithError(qPrintable(error));
                     break;
                 }
                 PresetReportResult result;
-                const RunFigures f = measureRun(client, [&] { result = PresetReportRun::run(request, DbConnection); });
+                const RunFigures f = measureRun(
+                    client, [&] { result = PresetReportRun::run(request, DbConnection); }, clientServerCpu);
                 if (result.outcome != PresetReportResult::Outcome::Done) {
                     state.SkipWithError(qPrintable(result.error));
                     break;

@@ -81,15 +81,20 @@ void BM_ScheduledReport(benchmark::State& state)
                 break;
             }
             qint64 bytes = 0;
-            const double client = clientExportSeconds(dbType, sql, &bytes, &error);
+            double clientServerCpu = 0;
+            const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
             if (client <= 0) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
             ScheduledRunResult result;
-            const RunFigures f = measureRun(client, [&] {
-                result = RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"), taskPath);
-            });
+            const RunFigures f = measureRun(
+                client,
+                [&] {
+                    result = RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"),
+                                                taskPath);
+                },
+                clientServerCpu);
             if (result.outcome != ScheduledRunResult::Outcome::Delivered) {
                 state.SkipWithError(qPrintable(result.error));
                 break;

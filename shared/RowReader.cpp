@@ -14,6 +14,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -39,6 +41,22 @@ constexpr int MostRowTextBytes = 64 * 1024;
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide characters are UTF-16");
 
 const QString NotOpen = QStringLiteral("The database connection is not open.");
+
+// The driver allocates each page's result and frees it again after the
+// page's fetch. With the C library's default thresholds that memory goes
+// back to the system after every page (and a large block is mapped and
+// unmapped each time), and every page faults it in again: a system call,
+// fresh pages and a flush of the address caches of every core the process
+// runs on, for each page. Freed memory up to these sizes is kept for the
+// next page instead; a process never keeps more than it once used.
+void keepFreedMemoryForTheNextPage()
+{
+    static const bool kept = [] {
+        constexpr int Bytes = 32 * 1024 * 1024;
+        return mallopt(M_MMAP_THRESHOLD, Bytes) == 1 && mallopt(M_TRIM_THRESHOLD, Bytes) == 1;
+    }();
+    Q_UNUSED(kept);
+}
 
 bool isText(SQLSMALLINT type)
 {
@@ -251,10 +269,12 @@ struct RowReader::Page {
     bool wide = true;
     std::optional<SqlDialect> dialect;
     PagedSelect select;
+    QStringList extraKeys;                  // the keys that are not in the select list, read after it
+    std::vector<int> keyColumns;            // the column each key's value is read from
     int mostRows = DefaultMostRows;
     int rows = 0;                           // rows a page holds
     Statement statement;
-    std::vector<Column> columns;            // the select list, then the keys
+    std::vector<Column> columns;            // the select list, then the extra keys
     // The page's rows, bound row by row: a row's indicators and values lie
     // side by side, so that reading a row touches a few neighbouring memory
     // pages, not one for each column. Kept from page to page and from one
@@ -296,10 +316,25 @@ struct RowReader::Page {
         return select.keys.isEmpty() ? Mode::Single : Mode::Keys;
     }
 
+    // A key that stands in the select list is read there, not a second time
+    // (a server sends, and compresses, every column of every row); the
+    // others are read after it.
+    void placeKeys()
+    {
+        extraKeys.clear();
+        keyColumns.clear();
+        for (const QString& key : select.keys) {
+            const qsizetype at = select.columns.indexOf(key);
+            keyColumns.push_back(at >= 0 ? int(at) : shown() + int(extraKeys.size()));
+            if (at < 0)
+                extraKeys.append(key);
+        }
+    }
+
     QString sql(bool first) const
     {
         QStringList list = select.columns;
-        list += select.keys;
+        list += extraKeys;
         QString rest = packed ? QStringLiteral("ROW(") + list.join(QStringLiteral(", ")) + QStringLiteral(")::text")
                               : list.join(QStringLiteral(", "));
         rest += QStringLiteral(" FROM ") + select.from;
@@ -695,9 +730,9 @@ struct RowReader::Page {
         QStringList equal;
         for (qsizetype k = 0; k < select.keys.size(); ++k) {
             equal.append(select.keys.at(k) + QStringLiteral(" = ?"));
-            values.append(keyValue(row, shown() + int(k)));
+            values.append(keyValue(row, keyColumns[size_t(k)]));
         }
-        const QString expression = column < shown() ? select.columns.at(column) : select.keys.at(column - shown());
+        const QString expression = column < shown() ? select.columns.at(column) : extraKeys.at(column - shown());
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
                                 .arg(expression, select.from, where, equal.join(QStringLiteral(" AND ")));
         if (!single.execute(sql, values) || !SQL_SUCCEEDED(SQLFetch(single.handle))) {
@@ -732,7 +767,10 @@ struct RowReader::Page {
     }
 };
 
-RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>()) {}
+RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>())
+{
+    keepFreedMemoryForTheNextPage();
+}
 
 RowReader::~RowReader() = default;
 
@@ -758,6 +796,7 @@ bool RowReader::open(const PagedSelect& select)
     p.closeCursor();
     m_error.clear();
     p.select = select;
+    p.placeKeys();
     p.columns.clear();
     p.fetched = 0;
     p.current = -1;
@@ -856,10 +895,11 @@ bool RowReader::readPage()
         return true;
     p.lastKeys.clear();
     for (int k = 0; mode == Page::Mode::Keys && k < p.select.keys.size(); ++k) {
+        const int column = p.keyColumns[size_t(k)];
         // Whichever way the page came, so that a read pages the same rows.
-        if (p.longerThanArray(last, p.shown() + k))
+        if (p.longerThanArray(last, column))
             return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
-        p.lastKeys.append(p.keyValue(last, p.shown() + k));
+        p.lastKeys.append(p.keyValue(last, column));
     }
     for (int row = 0; row <= last; ++row) {
         for (int column = 0; column < p.shown(); ++column) {

@@ -127,6 +127,15 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
                           "SELECT " + CallColumns.join(", ")
                               + " FROM tblphonedata WHERE Site = ? AND Internal IS NOT NULL ORDER BY Extension, ID",
                           {Site});
+
+    // A key read in the select list and one read after it.
+    const QStringList someColumns = {"Date", "Extension", "DestNum"};
+    RowReader partly(DbConnection);
+    partly.setMostRowsPerPage(2);
+    ASSERT_TRUE(partly.open({someColumns, "tblphonedata", "Site = ?", {Site}, {"Extension", "ID"}}));
+    expectSameAsRecordset(partly,
+                          "SELECT " + someColumns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY Extension, ID",
+                          {Site});
 }
 
 // One reader keeps its page memory from read to read: a read after another
