@@ -18,6 +18,11 @@ struct CallStatement {
     // A selection of calls in an order of its own, without grouping: what
     // follows its ORDER BY. Empty for plain and grouped statements.
     QString orderBy;
+
+    // Sets plain and orderBy from the statement's ordering clause ("ORDER BY
+    // ...", or empty) and whether it groups its rows (a row per group, read
+    // as it is).
+    void setReading(const QString& ordering, bool grouped);
 };
 
 } // namespace Reports

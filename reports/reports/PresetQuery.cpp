@@ -198,11 +198,8 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
-    const bool grouped = d.countsByNumber() || !where.groupBy.isEmpty();
-    query.plain = !grouped && ordering.isEmpty();
+    query.setReading(ordering, d.countsByNumber() || !where.groupBy.isEmpty());
     query.condition = conditions.join(QLatin1String(" AND "));
-    if (!grouped)
-        query.orderBy = WhereClause::orderingOf(ordering);
     return query;
 }
 

@@ -73,11 +73,8 @@ ScheduledQuery ScheduledQuery::build(const PresetDefinition& d, const TaskFilter
     if (!ordering.isEmpty())
         sql += QLatin1Char(' ') + ordering;
     query.sql = sql;
-    const bool grouped = countMode || !where.groupBy.isEmpty();
-    query.plain = !grouped && ordering.isEmpty();
+    query.setReading(ordering, countMode || !where.groupBy.isEmpty());
     query.condition = conditions.join(QLatin1String(" AND "));
-    if (!grouped)
-        query.orderBy = WhereClause::orderingOf(ordering);
     return query;
 }
 
