@@ -15,9 +15,11 @@
 // exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
 // PostgreSQL, mariadb -B -e on MariaDB), as the server's administrator.
 // Seconds; 0 with error set when the client failed. *serverCpu, when
-// given, is the server's CPU time for the export.
+// given, is the server's CPU time for the export. compressed asks the
+// MariaDB client for the compressed protocol, which the product's own
+// connection uses (OPTION=165932 holds its compression bit).
 inline double clientExportSeconds(const QString& dbType, const QString& sql, qint64* bytes, QString* error,
-                                  double* serverCpu = nullptr)
+                                  double* serverCpu = nullptr, bool compressed = false)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("rows.csv"));
@@ -26,6 +28,8 @@ inline double clientExportSeconds(const QString& dbType, const QString& sql, qin
     QString output;
     if (dbType == "1") {
         program = QStringLiteral("mariadb");
+        if (compressed)
+            arguments << QStringLiteral("--compress");
         arguments << QStringLiteral("-B") << QStringLiteral("ORVANE") << QStringLiteral("-e") << sql;
         output = file;
     } else {
@@ -53,8 +57,23 @@ struct RunFigures {
     double cpuSeconds = 0;   // the run's own CPU time (the server's not included)
     double serverCpuSeconds = 0;        // the test servers' CPU time over the run
     double clientServerCpuSeconds = 0;  // and over the client's export, where measured
+    double compressedClientSeconds = 0; // MariaDB: the client over the product's compressed protocol
     double ratio() const { return clientSeconds > 0 ? seconds / clientSeconds : 0; }
 };
+
+// The client's export of sql, as the figures a run is measured against:
+// on MariaDB also over the compressed protocol, printed for comparison
+// only (the bound is against the plain client). clientSeconds is 0 with
+// error set when the client failed.
+inline RunFigures measureClient(const QString& dbType, const QString& sql, QString* error)
+{
+    RunFigures f;
+    qint64 bytes = 0;
+    f.clientSeconds = clientExportSeconds(dbType, sql, &bytes, error, &f.clientServerCpuSeconds);
+    if (f.clientSeconds > 0 && dbType == "1")
+        f.compressedClientSeconds = clientExportSeconds(dbType, sql, &bytes, error, nullptr, true);
+    return f;
+}
 
 constexpr double TimeRatioBound = 3.0;
 constexpr double MemoryGrowthBound = 1.5;
@@ -74,6 +93,10 @@ inline void printRun(const QString& what, qint64 rows, const char* client, const
                 qPrintable(what), rows, f.seconds, client, f.clientSeconds, f.ratio(), TimeRatioBound,
                 verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds, f.serverCpuSeconds,
                 f.clientServerCpuSeconds);
+    if (f.compressedClientSeconds > 0)
+        std::printf("    beside the client over the same compressed protocol as the product's connection "
+                    "(mariadb --compress -B -e): %.2f s; ratio %.2f (for comparison, not the bound)\n",
+                    f.compressedClientSeconds, f.seconds / f.compressedClientSeconds);
     std::fflush(stdout);
 }
 
@@ -90,13 +113,10 @@ inline void printMemory(const QString& what, qint64 smallRows, const RunFigures&
     std::fflush(stdout);
 }
 
-// Times work() with the peak memory over it.
+// Times work() with the peak memory over it, beside the client's figures.
 template <typename Work>
-RunFigures measureRun(double clientSeconds, Work&& work, double clientServerCpu = 0)
+RunFigures measureRun(RunFigures f, Work&& work)
 {
-    RunFigures f;
-    f.clientSeconds = clientSeconds;
-    f.clientServerCpuSeconds = clientServerCpu;
     PeakMemory::reset();
     const double serverBefore = ServerCpu::seconds();
     const std::clock_t cpuBefore = std::clock();

@@ -45,16 +45,14 @@ void BM_CustomReport(benchmark::State& state)
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            qint64 bytes = 0;
-            double clientServerCpu = 0;
-            const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
-            if (client <= 0) {
+            const RunFigures client = measureClient(dbType, sql, &error);
+            if (client.clientSeconds <= 0) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
             CustomReportResult result;
             const RunFigures f = measureRun(
-                client, [&] { result = CustomReportRun::run(request, DbConnection); }, clientServerCpu);
+                client, [&] { result = CustomReportRun::run(request, DbConnection); });
             if (result.outcome != CustomReportResult::Outcome::Done) {
                 state.SkipWithError(qPrintable(result.error));
                 break;

@@ -71,16 +71,14 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
                 const QString sql = PresetQuery::build(*request.definition, request.effectiveBoxes(), false,
                                                        Database::dialect(DbConnection)->server())
                                         .sql;
-                qint64 bytes = 0;
-                double clientServerCpu = 0;
-                const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
-                if (client <= 0) {
+                const RunFigures client = measureClient(dbType, sql, &error);
+                if (client.clientSeconds <= 0) {
                     state.SkipWithError(qPrintable(error));
                     break;
                 }
                 PresetReportResult result;
                 const RunFigures f = measureRun(
-                    client, [&] { result = PresetReportRun::run(request, DbConnection); }, clientServerCpu);
+                    client, [&] { result = PresetReportRun::run(request, DbConnection); });
                 if (result.outcome != PresetReportResult::Outcome::Done) {
                     state.SkipWithError(qPrintable(result.error));
                     break;

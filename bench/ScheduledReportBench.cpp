@@ -80,10 +80,8 @@ void BM_ScheduledReport(benchmark::State& state)
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            qint64 bytes = 0;
-            double clientServerCpu = 0;
-            const double client = clientExportSeconds(dbType, sql, &bytes, &error, &clientServerCpu);
-            if (client <= 0) {
+            const RunFigures client = measureClient(dbType, sql, &error);
+            if (client.clientSeconds <= 0) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
@@ -93,8 +91,7 @@ void BM_ScheduledReport(benchmark::State& state)
                 [&] {
                     result = RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"),
                                                 taskPath);
-                },
-                clientServerCpu);
+                });
             if (result.outcome != ScheduledRunResult::Outcome::Delivered) {
                 state.SkipWithError(qPrintable(result.error));
                 break;
