@@ -88,6 +88,22 @@ protected:
         run(user, {42, "0F0F", "1E1E", "2D2D", "3C3C", 3});
     }
 
+    // A backup of the groups gives these lines (each without its LF), and
+    // that many rows with characters beyond the code page.
+    void expectLines(const Backup::Groups& groups, const QList<QByteArray>& expected, qsizetype lossy)
+    {
+        const QString path = m_dir.filePath("lines.ovb");
+        const Backup::Outcome backup = Backup::writeBackup(path, groups, DbConnection);
+        ASSERT_TRUE(backup.written) << backup.error.toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        ASSERT_EQ(lines.size(), expected.size() + 1) << "one line a row, each ended by CR LF";
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(lines.at(i), expected.at(i)) << "row " << i;
+        EXPECT_EQ(backup.lossy.size(), lossy) << "the rows with characters beyond the code page";
+    }
+
     QTemporaryDir m_dir;
     TempRegistry m_reg;
     KeptBackupTables m_kept;
@@ -142,19 +158,11 @@ TEST_P(BackupFileDb, EveryValueIsItsLineInTheCodePage)
     for (const QString& value : values)
         run("INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)", {value.isNull() ? QVariant() : QVariant(value), "009"});
 
-    const QString path = m_dir.filePath("raw.ovb");
-    const Backup::Outcome backup = Backup::writeBackup(path, {false, true, false}, DbConnection);
-    ASSERT_TRUE(backup.written) << backup.error.toStdString();
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = written.readAll().split('\n');
-    ASSERT_EQ(lines.size(), qsizetype(std::size(values)) + 1) << "one line a row, each ended by CR LF";
     const Backup::Table& raw = *Backup::table("tblrawdata");
-    for (size_t i = 0; i < std::size(values); ++i) {
-        const QByteArray expected = Ansi::fromUnicode(Backup::line(raw, {Backup::rawDataValue(values[i]), "009"})) + '\r';
-        EXPECT_EQ(lines.at(qsizetype(i)), expected) << "row " << i;
-    }
-    EXPECT_EQ(backup.lossy.size(), 4) << "the rows with characters beyond the code page";
+    QList<QByteArray> expected;
+    for (const QString& value : values)
+        expected.append(Ansi::fromUnicode(Backup::line(raw, {Backup::rawDataValue(value), "009"})) + '\r');
+    expectLines({false, true, false}, expected, 4);
 }
 
 // The same for the calls, whose many values a server may hand over joined
@@ -206,16 +214,7 @@ TEST_P(BackupFileDb, EveryCallValueIsItsLineInTheCodePage)
         lossy += row.lossless ? 0 : 1;
     }
 
-    const QString path = m_dir.filePath("calls.ovb");
-    const Backup::Outcome backup = Backup::writeBackup(path, {true, false, false}, DbConnection);
-    ASSERT_TRUE(backup.written) << backup.error.toStdString();
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = written.readAll().split('\n');
-    ASSERT_EQ(lines.size(), expected.size() + 1) << "one line a row, each ended by CR LF";
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(lines.at(i), expected.at(i)) << "row " << i;
-    EXPECT_EQ(backup.lossy.size(), lossy) << "the rows with characters beyond the code page";
+    expectLines({true, false, false}, expected, lossy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BackupFileDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
