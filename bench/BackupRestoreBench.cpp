@@ -9,6 +9,7 @@
 #include "bench/BenchServers.h"
 #include "bench/CallCopy.h"
 #include "bench/PeakMemory.h"
+#include "bench/ServerCpu.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
 #include "shared/Database.h"
@@ -85,14 +86,18 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
         const double before = PeakMemory::megabytes();
         QElapsedTimer timer;
         const std::clock_t cpuBefore = std::clock();
+        const double serverBefore = ServerCpu::seconds();
         timer.start();
         const Backup::Outcome backup = Backup::writeBackup(backupFile, Backup::Groups::all(), DbConnection);
         const qint64 backupNs = timer.nsecsElapsed();
         const double backupCpu = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        const double backupServerCpu = ServerCpu::seconds() - serverBefore;
+        const double dumpServerBefore = ServerCpu::seconds();
         const double peak = PeakMemory::megabytes();
         timer.restart();
         const bool dumped = runServerClient(dbType, dumpTool, dumpArguments, {}, dumpFile, &error);
         const qint64 dumpNs = timer.nsecsElapsed();
+        const double dumpServerCpu = ServerCpu::seconds() - dumpServerBefore;
         if (!backup.written || !dumped) {
             state.SkipWithError(qPrintable(backup.written ? error : backup.error));
             break;
@@ -102,7 +107,8 @@ void BM_BackupAndRestoreAgainstDumpTools(benchmark::State& state)
                     "%.0f rows/s; ratio %.3f (aim >= 0.25)\n",
                     server, rows, backupNs / 1e9, rate(rows, backupNs), dumpTool, dumpNs / 1e9, rate(rows, dumpNs),
                     ratios[0]);
-        std::printf("%s backup's own CPU time: %.2f s\n", server, backupCpu);
+        std::printf("%s backup's own CPU time: %.2f s; server CPU %.2f s (%.2f s for %s)\n", server, backupCpu,
+                    backupServerCpu, dumpServerCpu, dumpTool);
         std::printf("%s backup peak memory at %d calls: %.1f MB (%.1f MB before it) (aim < 150 MB)\n", server, rows,
                     peak, before);
         if (withRestore) {

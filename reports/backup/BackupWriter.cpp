@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace Reports {
 
 namespace Backup {
@@ -126,6 +128,69 @@ bool appendUtf8Literal(QByteArray& out, QByteArrayView value, bool* encodable)
     out.resize(to - out.constData());
     *encodable &= lossless;
     return true;
+}
+
+// On MariaDB the driver's work for each value it hands over is most of the
+// read of a table with many columns, and the server's compression of what it
+// sends is most of its own. So the server joins a row's values into one text,
+// a unit separator between them and NULL as an empty text, and they are
+// quoted here. A row whose text does not split into its values (a value holds
+// the separator) or that is longer than the page holds is read again value by
+// value. Not for raw data, whose line end is cut here.
+constexpr char Separator = '\x1f';
+
+bool readsJoined(const Table& table, const SqlDialect& dialect)
+{
+    return dialect.server() == SqlDialect::Server::MySql && table.paged && table.name != QLatin1String("tblrawdata");
+}
+
+QString joinedValues(const Table& table, const SqlDialect& dialect)
+{
+    QStringList values;
+    for (const QString& column : table.columns)
+        values.append(QStringLiteral("IFNULL(%1, '')").arg(dialect.name(column)));
+    return QStringLiteral("CONCAT_WS('") + QLatin1Char(Separator) + QStringLiteral("', ") + values.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
+
+// Appends the literals of a joined row's count values, joined by commas;
+// false, with out as it was, when the text does not hold count values.
+bool appendJoined(QByteArray& out, QByteArrayView text, qsizetype count, bool* encodable)
+{
+    if (std::count(text.begin(), text.end(), Separator) != count - 1)
+        return false;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        qsizetype to = text.indexOf(Separator, from);
+        if (to < 0)
+            to = text.size();
+        if (i > 0)
+            out += ',';
+        const QByteArrayView value = text.sliced(from, to - from);
+        if (!appendUtf8Literal(out, value, encodable))
+            *encodable &= appendLiteral(out, QString::fromUtf8(value));
+        from = to + 1;
+    }
+    return true;
+}
+
+// Appends the literals of the current row's values in columns 1 to count of
+// the read (the key is column 0), joined by commas; false when a character
+// has no ANSI byte.
+bool appendLiterals(QByteArray& out, const RowReader& rows, int count, int rawDataColumn)
+{
+    bool encodable = true;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            out += ',';
+        if (const std::optional<QByteArrayView> raw = rows.utf8(i)) {
+            if (appendUtf8Literal(out, i == rawDataColumn ? withoutLineEnd(*raw) : *raw, &encodable))
+                continue;
+        }
+        const QStringView value = rows.text(i);
+        encodable &= appendLiteral(out, i == rawDataColumn ? withoutLineEnd(value) : value);
+    }
+    return encodable;
 }
 
 } // namespace
@@ -256,15 +321,19 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     const qint64 rowCount = count.query().value(0).toLongLong();
     count.query().finish();
 
+    const bool joined = readsJoined(table, *dialect);
     const QStringList columns = selectList(table, *dialect);
     RowReader rows(connection);
-    if (!rows.open({columns, table.name, {}, {}, table.paged ? QStringList{columns.first()} : QStringList{}}))
+    if (!rows.open({joined ? QStringList{columns.first(), joinedValues(table, *dialect)} : columns, table.name, {}, {},
+                    table.paged ? QStringList{columns.first()} : QStringList{}}))
         return readFailed(rows.lastError());
     const QByteArray head = Ansi::fromUnicode(table.head());
     // Data of a raw row, in the read's columns (the key comes first).
     const int rawDataColumn = table.name == QLatin1String("tblrawdata")
         ? int(table.columns.indexOf(QStringLiteral("Data"))) + 1
         : -1;
+    const int valueCount = int(table.columns.size());
+    std::unique_ptr<RowReader> single;   // a joined row's values by themselves
     QByteArray bytes;
     bytes.reserve(FlushBytes + 64 * 1024);
     const auto flush = [&] {
@@ -276,15 +345,19 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     while (rows.next()) {
         bytes += head;
         bool encodable = true;
-        for (int i = 1; i < columns.size(); ++i) {
-            if (i > 1)
-                bytes += ',';
-            if (const std::optional<QByteArrayView> raw = rows.utf8(i)) {
-                if (appendUtf8Literal(bytes, i == rawDataColumn ? withoutLineEnd(*raw) : *raw, &encodable))
-                    continue;
-            }
-            const QStringView value = rows.text(i);
-            encodable &= appendLiteral(bytes, i == rawDataColumn ? withoutLineEnd(value) : value);
+        if (!joined) {
+            encodable = appendLiterals(bytes, rows, valueCount, rawDataColumn);
+        } else if (const std::optional<QByteArrayView> text = rows.utf8(1);
+                   !text || !appendJoined(bytes, *text, valueCount, &encodable)) {
+            if (!single)
+                single = std::make_unique<RowReader>(connection);
+            if (!single->open({columns, table.name, columns.first() + QStringLiteral(" = ?"), {rows.string(0)},
+                               {columns.first()}})
+                || !single->next())
+                return readFailed(single->failed() ? single->lastError()
+                                                   : QStringLiteral("The row %1 %2 went while it was read.")
+                                                         .arg(table.key, rows.string(0)));
+            encodable = appendLiterals(bytes, *single, valueCount, rawDataColumn);
         }
         bytes += ")\r\n";
         if (!encodable)

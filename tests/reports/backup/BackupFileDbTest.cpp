@@ -88,6 +88,22 @@ protected:
         run(user, {42, "0F0F", "1E1E", "2D2D", "3C3C", 3});
     }
 
+    // A backup of the groups gives these lines (each without its LF), and
+    // that many rows with characters beyond the code page.
+    void expectLines(const Backup::Groups& groups, const QList<QByteArray>& expected, qsizetype lossy)
+    {
+        const QString path = m_dir.filePath("lines.ovb");
+        const Backup::Outcome backup = Backup::writeBackup(path, groups, DbConnection);
+        ASSERT_TRUE(backup.written) << backup.error.toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        ASSERT_EQ(lines.size(), expected.size() + 1) << "one line a row, each ended by CR LF";
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(lines.at(i), expected.at(i)) << "row " << i;
+        EXPECT_EQ(backup.lossy.size(), lossy) << "the rows with characters beyond the code page";
+    }
+
     QTemporaryDir m_dir;
     TempRegistry m_reg;
     KeptBackupTables m_kept;
@@ -142,19 +158,63 @@ TEST_P(BackupFileDb, EveryValueIsItsLineInTheCodePage)
     for (const QString& value : values)
         run("INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)", {value.isNull() ? QVariant() : QVariant(value), "009"});
 
-    const QString path = m_dir.filePath("raw.ovb");
-    const Backup::Outcome backup = Backup::writeBackup(path, {false, true, false}, DbConnection);
-    ASSERT_TRUE(backup.written) << backup.error.toStdString();
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = written.readAll().split('\n');
-    ASSERT_EQ(lines.size(), qsizetype(std::size(values)) + 1) << "one line a row, each ended by CR LF";
     const Backup::Table& raw = *Backup::table("tblrawdata");
-    for (size_t i = 0; i < std::size(values); ++i) {
-        const QByteArray expected = Ansi::fromUnicode(Backup::line(raw, {Backup::rawDataValue(values[i]), "009"})) + '\r';
-        EXPECT_EQ(lines.at(qsizetype(i)), expected) << "row " << i;
+    QList<QByteArray> expected;
+    for (const QString& value : values)
+        expected.append(Ansi::fromUnicode(Backup::line(raw, {Backup::rawDataValue(value), "009"})) + '\r');
+    expectLines({false, true, false}, expected, 4);
+}
+
+// The same for the calls, whose many values a server may hand over joined
+// in one text: every line is the one Backup::line() gives for the row's
+// texts, whatever its values hold: the character that could join them,
+// apostrophes and commas, NULL and empty texts and numbers, characters of
+// the code page and beyond it, and rows whose values are as long as their
+// columns allow (longer in bytes than a page holds for a row).
+TEST_P(BackupFileDb, EveryCallValueIsItsLineInTheCodePage)
+{
+    const QString unit = QString(QChar(0x1f));
+    const QString phone = QString::fromUtf8("\xf0\x9f\x93\x9e");
+    struct Row {
+        QString text;          // every text column
+        QVariant number;       // every number column
+        bool lossless = true;  // the code page holds every character
+    };
+    const Row rows[] = {
+        {QStringLiteral("plain"), 0},
+        {QStringLiteral("a") + unit + QStringLiteral("b"), 1},
+        {unit, 2},
+        {unit + unit + QStringLiteral("','") + unit, -3},
+        {QStringLiteral("it's ''x'', \\ \"q\""), 32767},
+        {QString::fromUtf8("caf\xc3\xa9 \xc2\xa3 \xe2\x82\xac \xc5\x92"), -32768},
+        {QString::fromUtf8("\xce\xa9 \xe4\xb8\xad"), 5, false},
+        {phone + unit + phone, 6, false},
+        {phone.repeated(255), 7, false},
+        {QString::fromUtf8("\xc3\xa9").repeated(255), 8},
+        {QStringLiteral(""), QVariant()},
+        {QString(), QVariant(QMetaType::fromType<int>())},
+    };
+    const Backup::Table& calls = *Backup::table("tblphonedata");
+    const QString insert = QStringLiteral("INSERT INTO tblphonedata(%1) VALUES(%2)")
+                               .arg(calls.columns.join(", "), QStringList(calls.columns.size(), "?").join(", "));
+    QList<QByteArray> expected;
+    int lossy = 0;
+    for (const Row& row : rows) {
+        QVariantList binds;
+        QStringList texts;
+        for (const QString& column : calls.columns) {
+            const QVariant value = calls.isNumeric(column) ? row.number
+                : row.text.isNull()                        ? QVariant()
+                                                           : QVariant(row.text);
+            binds.append(value);
+            texts.append(value.isNull() ? QString() : value.toString());
+        }
+        run(insert, binds);
+        expected.append(Ansi::fromUnicode(Backup::line(calls, texts)) + '\r');
+        lossy += row.lossless ? 0 : 1;
     }
-    EXPECT_EQ(backup.lossy.size(), 4) << "the rows with characters beyond the code page";
+
+    expectLines({true, false, false}, expected, lossy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BackupFileDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
