@@ -292,27 +292,46 @@ struct ListedKeys {
             *error = diagnostic(SQL_HANDLE_DBC, connection);
             return false;
         }
+        // The session's limit on a joined text, raised for the list and put back after it.
+        qint64 limit = 0;
+        if (!list.execute(QStringLiteral("SELECT @@SESSION.group_concat_max_len"), {})
+            || !SQL_SUCCEEDED(SQLFetch(list.handle))
+            || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &limit, 0, nullptr))) {
+            refused = true;
+            return false;
+        }
+        SQLFreeStmt(list.handle, SQL_CLOSE);
+        if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = 4294967295"), {})) {
+            refused = true;
+            return false;
+        }
+        const bool read = readChunks(list, orderedSql, key, binds);
+        SQLFreeStmt(list.handle, SQL_CLOSE);
+        if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = %1").arg(limit), {}))
+            *error = list.error();
+        refused = !read;
+        return read && error->isEmpty();
+    }
+
+    bool readChunks(Statement& list, const QString& orderedSql, const QString& key, const QVariantList& binds)
+    {
         for (qint64 from = 0;; from += ChunkKeys) {
             const QString sql = QStringLiteral(
-                                    "SET STATEMENT group_concat_max_len = 4294967295 FOR SELECT COUNT(*), "
-                                    "GROUP_CONCAT(%1 SEPARATOR ',') FROM (SELECT %1 FROM (%2 LIMIT 18446744073709551615) "
-                                    "AS sorted LIMIT %3, %4) AS listed")
+                                    "SELECT COUNT(*), GROUP_CONCAT(%1 SEPARATOR ',') FROM (SELECT %1 FROM "
+                                    "(%2 LIMIT 18446744073709551615) AS sorted LIMIT %3, %4) AS listed")
                                     .arg(key, orderedSql)
                                     .arg(from)
                                     .arg(ChunkKeys);
             qint64 count = 0;
             if (!list.execute(sql, binds) || !SQL_SUCCEEDED(SQLFetch(list.handle))
-                || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &count, 0, nullptr))) {
-                refused = true;
+                || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &count, 0, nullptr)))
                 return false;
-            }
             const size_t before = keys.size();
-            if (count > 0 && !readChunk(list.handle))
-                return refused = true, false;
+            const bool whole = count == 0 || readChunk(list.handle);
             SQLFreeStmt(list.handle, SQL_CLOSE);
-            // A text the server cut short (its group_concat_max_len or packet) lists fewer.
-            if (qint64(keys.size() - before) != count)
-                return refused = true, false;
+            // A text the server cut short (its packet) lists fewer.
+            if (!whole || qint64(keys.size() - before) != count)
+                return false;
             if (count < ChunkKeys)
                 return true;
         }
