@@ -68,9 +68,12 @@ start_mariadb() {
       --auth-root-authentication-method=normal --skip-test-db >"$MY/install.log" 2>&1 \
       || die "mariadb-install-db failed, see $MY/install.log"
   fi
+  # Its temporary tables in a folder of its own: another server's clean-up of
+  # the shared /tmp would take them from under a running statement.
+  mkdir -p "$MY/tmp"
   if is_root; then chown -R mysql:mysql "$MY"; fi
   setsid "$MARIADBD" --no-defaults --datadir="$MY/data" --socket="$MY_SOCK" --pid-file="$MY_PID" \
-    --port="$ORVANE_TEST_MARIADB_PORT" --bind-address=127.0.0.1 --user="$user" \
+    --port="$ORVANE_TEST_MARIADB_PORT" --bind-address=127.0.0.1 --user="$user" --tmpdir="$MY/tmp" \
     --log-error="$MY/error.log" </dev/null >/dev/null 2>&1 &
   local i
   for i in $(seq 1 60); do

@@ -239,12 +239,155 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
     return driverHandle(driver);
 }
 
+// An ordered read on MariaDB. Its driver holds a whole result in the client
+// (the no-cache bit is not in the connection's OPTION), so the rows' keys
+// are listed first, in the order of the statement, and the rows are then
+// read by key a page at a time and handed out in the listed order: the
+// client holds a number a row, not the row.
+//
+// The list comes from the ordered select itself, as it would be sent whole,
+// made a derived table whose keys the server joins into one text:
+//   SELECT COUNT(*), GROUP_CONCAT(key) FROM (SELECT key FROM
+//     (<the select> LIMIT <all>) AS sorted LIMIT <from>, <count>) AS listed
+// MariaDB materialises an ordered derived table with a LIMIT by running
+// that select with its own plan and sort (a LIMIT of 2^64-1 is none), and
+// the outer selects read it back in the order it was written. So the keys
+// come exactly in the order the statement gives, rows that tie in every
+// term of the ordering included: MariaDB's sort is not stable, and which of
+// two such rows comes first depends on its plan and sort buffer, so no
+// other statement would give the same order. A chunk holds up to ChunkKeys
+// keys, a text well within the server's 16 MB packet (the session's limit
+// on a joined text is raised for the list, and put back after it); a larger
+// list runs the select again for each chunk, which in the caller's snapshot
+// gives the same order again. Where the server cannot list the keys so (an
+// older server, a smaller packet), the read is the one statement, held
+// whole. The pages re-apply the filter, as paged reads do: in the caller's
+// snapshot they find every listed row as it was listed; outside one, a row
+// changed meanwhile comes as it is now, and one deleted or no longer
+// meeting the filter is passed over.
+struct ListedKeys {
+    static constexpr qint64 ChunkKeys = 1000000;
+
+    std::vector<qint64> keys;
+    size_t next = 0;        // the first key no page has read yet
+    bool refused = false;   // the server could not list them (an older server, a packet too small): read whole
+
+    // One key of a plain name: its values are whole numbers, and the
+    // derived table names its column after it.
+    static bool canList(const PagedSelect& select)
+    {
+        static const QRegularExpression plain(QStringLiteral("^[`\"]?\\w+[`\"]?$"));
+        static const QRegularExpression alias(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (select.keys.size() != 1 || !plain.match(select.keys.first().trimmed()).hasMatch())
+            return false;
+        return std::none_of(select.columns.begin(), select.columns.end(),
+                            [](const QString& column) { return column.contains(alias); });
+    }
+
+    // Lists the keys of orderedSql's rows (key names one of its columns) in
+    // its order. False with refused set when the server cannot list them
+    // so; with error set as well when the connection failed under it.
+    bool read(QSqlDriver* driver, SQLHDBC connection, const QString& orderedSql, const QString& key,
+              const QVariantList& binds, QString* error)
+    {
+        keys.clear();
+        next = 0;
+        Statement list;
+        list.wide = false;
+        if (!list.allocate(driver, connection)) {
+            *error = diagnostic(SQL_HANDLE_DBC, connection);
+            return false;
+        }
+        // The session's limit on a joined text, raised for the list and put back after it.
+        qint64 limit = 0;
+        if (!list.execute(QStringLiteral("SELECT @@SESSION.group_concat_max_len"), {})
+            || !SQL_SUCCEEDED(SQLFetch(list.handle))
+            || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &limit, 0, nullptr))) {
+            refused = true;
+            return false;
+        }
+        SQLFreeStmt(list.handle, SQL_CLOSE);
+        if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = 4294967295"), {})) {
+            refused = true;
+            return false;
+        }
+        const bool read = readChunks(list, orderedSql, key, binds);
+        SQLFreeStmt(list.handle, SQL_CLOSE);
+        if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = %1").arg(limit), {}))
+            *error = list.error();
+        refused = !read;
+        return read && error->isEmpty();
+    }
+
+    bool readChunks(Statement& list, const QString& orderedSql, const QString& key, const QVariantList& binds)
+    {
+        for (qint64 from = 0;; from += ChunkKeys) {
+            const QString sql = QStringLiteral(
+                                    "SELECT COUNT(*), GROUP_CONCAT(%1 SEPARATOR ',') FROM (SELECT %1 FROM "
+                                    "(%2 LIMIT 18446744073709551615) AS sorted LIMIT %3, %4) AS listed")
+                                    .arg(key, orderedSql)
+                                    .arg(from)
+                                    .arg(ChunkKeys);
+            qint64 count = 0;
+            if (!list.execute(sql, binds) || !SQL_SUCCEEDED(SQLFetch(list.handle))
+                || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &count, 0, nullptr)))
+                return false;
+            const size_t before = keys.size();
+            const bool whole = count == 0 || readChunk(list.handle);
+            SQLFreeStmt(list.handle, SQL_CLOSE);
+            // A text the server cut short (its packet) lists fewer.
+            if (!whole || qint64(keys.size() - before) != count)
+                return false;
+            if (count < ChunkKeys)
+                return true;
+        }
+    }
+
+    // Appends the keys of the fetched row's text, read in pieces.
+    bool readChunk(SQLHSTMT handle)
+    {
+        std::vector<char> piece(64 * 1024);
+        qint64 number = 0;
+        bool inNumber = false;
+        for (;;) {
+            SQLLEN bytes = 0;
+            const SQLRETURN r = SQLGetData(handle, 2, SQL_C_CHAR, piece.data(), SQLLEN(piece.size()), &bytes);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r) || bytes == SQL_NULL_DATA)
+                return false;
+            // Without the terminator the piece ends with.
+            const SQLLEN room = SQLLEN(piece.size()) - 1;
+            const SQLLEN length = bytes == SQL_NO_TOTAL || bytes > room ? room : bytes;
+            for (SQLLEN i = 0; i < length; ++i) {
+                const char c = piece[size_t(i)];
+                if (c >= '0' && c <= '9') {
+                    number = number * 10 + (c - '0');
+                    inNumber = true;
+                } else if (c == ',' && inNumber) {
+                    keys.push_back(number);
+                    number = 0;
+                    inNumber = false;
+                } else {
+                    return false;   // not a list of whole numbers
+                }
+            }
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        if (inNumber)
+            keys.push_back(number);
+        return true;
+    }
+};
+
 } // namespace
 
 struct RowReader::Page {
     // How the rows are read: in pages by their keys; through a cursor on the
-    // server; or as one statement read in blocks.
-    enum class Mode { Keys, Cursor, Single };
+    // server; by their keys listed first in the order of their own (see
+    // ListedKeys); or as one statement read in blocks.
+    enum class Mode { Keys, Cursor, Listed, Single };
 
     // A column of the rows. A wide connection's values are UTF-16; a narrow
     // connection's are UTF-8 bytes as fetched, decoded when they are read.
@@ -304,15 +447,65 @@ struct RowReader::Page {
     std::vector<char> unquoted;             // the quoted values that held a doubled character
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
+    ListedKeys listed;                      // an ordered read's keys, on MariaDB
+    std::vector<int> order;                 // a listed page's rows in the listed order
+    bool reordered = false;                 // whether the page's rows go by order
 
     ~Page() { closeCursor(); }
 
     int shown() const { return int(select.columns.size()); }
 
+    // The rows the page hands out, and where the n-th of them was fetched.
+    int count() const { return reordered ? int(order.size()) : int(fetched); }
+    int at(int n) const { return reordered ? order[size_t(n)] : n; }
+
+    // The rows of the next n listed keys, in any order.
+    QString listedSql(size_t n) const
+    {
+        QStringList list = select.columns;
+        list += extraKeys;
+        QStringList numbers;
+        for (size_t i = listed.next; i < listed.next + n; ++i)
+            numbers.append(QString::number(listed.keys[i]));
+        if (numbers.isEmpty())
+            numbers.append(QStringLiteral("NULL"));
+        QString sql = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + select.from + QStringLiteral(" WHERE ");
+        if (!select.where.trimmed().isEmpty())
+            sql += QLatin1Char('(') + select.where + QStringLiteral(") AND ");
+        return sql + select.keys.first() + QStringLiteral(" IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+
+    // Puts the fetched rows in the order of the n keys from listed.next on;
+    // a key whose row is gone (deleted, or no longer meeting the filter,
+    // outside the caller's snapshot) is passed over.
+    void putInListedOrder(size_t n)
+    {
+        const int column = keyColumns.front();
+        columns[size_t(column)].decodedRow = -1;   // a row of the page before
+        std::vector<std::pair<qint64, int>> byKey;
+        byKey.reserve(size_t(fetched));
+        for (int row = 0; row < int(fetched); ++row)
+            byKey.emplace_back(view(row, column).toLongLong(), row);
+        columns[size_t(column)].decodedRow = -1;
+        std::sort(byKey.begin(), byKey.end());
+        order.clear();
+        for (size_t i = listed.next; i < listed.next + n; ++i) {
+            const auto found = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(listed.keys[i], -1));
+            if (found != byKey.end() && found->first == listed.keys[i])
+                order.push_back(found->second);
+        }
+        reordered = true;
+        listed.next += n;
+    }
+
     Mode mode() const
     {
-        if (!select.orderBy.trimmed().isEmpty())
-            return dialect && dialect->server() == SqlDialect::Server::PostgreSql ? Mode::Cursor : Mode::Single;
+        if (!select.orderBy.trimmed().isEmpty()) {
+            if (dialect && dialect->server() == SqlDialect::Server::PostgreSql)
+                return Mode::Cursor;
+            return listed.refused || !ListedKeys::canList(select) ? Mode::Single : Mode::Listed;
+        }
         return select.keys.isEmpty() ? Mode::Single : Mode::Keys;
     }
 
@@ -780,6 +973,7 @@ bool RowReader::fail(const QString& text)
     m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;
+    m_page->order.clear();
     m_page->current = -1;
     m_page->lastPage = true;
     return false;
@@ -805,6 +999,9 @@ bool RowReader::open(const PagedSelect& select)
     p.packed = false;
     p.mayPack = false;
     p.packedBytes = FirstRowTextBytes;
+    p.listed = ListedKeys();
+    p.order.clear();
+    p.reordered = false;
     p.dialect = Database::dialect(m_connection);
     QSqlDriver* driver = nullptr;
     p.connection = connectionHandle(m_connection, p.dialect, &p.wide, &driver);
@@ -826,8 +1023,16 @@ bool RowReader::readPage()
         return fail(NotOpen);
     const bool first = p.columns.empty();
     p.fetched = 0;
+    p.order.clear();
     p.current = -1;
     p.longValues.clear();
+    if (first && p.mode() == Page::Mode::Listed) {
+        QString error;
+        // Refused, the read goes on as one statement.
+        if (!p.listed.read(p.statement.driver, p.connection, p.sql(true), p.select.keys.first(), p.select.binds, &error)
+            && !error.isEmpty())
+            return fail(error);
+    }
     const Page::Mode mode = p.mode();
     // The first page's size is known once its columns are described; until
     // then the statement asks for the most a page may hold and the rows
@@ -850,9 +1055,14 @@ bool RowReader::readPage()
         if (!p.bindPacked())
             return fail(p.statement.error());
     }
+    size_t listedKeys = 0;   // the keys a listed page reads
     for (;;) {
         if (mode == Page::Mode::Cursor) {
             if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
+                return fail(p.statement.error());
+        } else if (mode == Page::Mode::Listed) {
+            listedKeys = std::min(size_t(p.rows), p.listed.keys.size() - p.listed.next);
+            if (!p.statement.execute(p.listedSql(listedKeys), p.select.binds))
                 return fail(p.statement.error());
         } else if (first || mode == Page::Mode::Keys) {
             QVariantList values = p.select.binds;
@@ -863,6 +1073,11 @@ bool RowReader::readPage()
         }
         if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
             return fail(p.statement.error());
+        // Rows wider than the first page's guess: that page again, as many keys as it holds.
+        if (mode == Page::Mode::Listed && listedKeys > size_t(p.rows)) {
+            SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+            continue;
+        }
         const SQLRETURN r = SQLFetch(p.statement.handle);
         if (r == SQL_NO_DATA)
             p.fetched = 0;
@@ -883,7 +1098,12 @@ bool RowReader::readPage()
         if (!(p.packed ? p.bindPacked() : p.bindArrays()))
             return fail(p.statement.error());
     }
-    p.lastPage = p.fetched < SQLULEN(p.rows);
+    if (mode == Page::Mode::Listed) {
+        p.putInListedOrder(listedKeys);
+        p.lastPage = p.listed.next >= p.listed.keys.size();
+    } else {
+        p.lastPage = p.fetched < SQLULEN(p.rows);
+    }
     if (mode != Page::Mode::Single || p.lastPage)
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
     if (p.lastPage)
@@ -923,7 +1143,7 @@ bool RowReader::next()
     Page& p = *m_page;
     if (failed())
         return false;
-    while (p.current + 1 >= int(p.fetched)) {
+    while (p.current + 1 >= p.count()) {
         if (p.lastPage || !readPage())
             return false;
     }
@@ -936,6 +1156,7 @@ void RowReader::close()
     m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;
+    m_page->order.clear();
     m_page->current = -1;
     m_page->lastPage = true;
 }
@@ -950,7 +1171,7 @@ bool RowReader::isNull(int column) const
     const Page& p = *m_page;
     if (p.current < 0 || column < 0 || column >= p.shown())
         return true;
-    return p.null(p.current, column);
+    return p.null(p.at(p.current), column);
 }
 
 QStringView RowReader::text(int column) const
@@ -958,17 +1179,20 @@ QStringView RowReader::text(int column) const
     const Page& p = *m_page;
     if (p.current < 0 || column < 0 || column >= p.shown())
         return {};
-    return p.view(p.current, column);
+    return p.view(p.at(p.current), column);
 }
 
 std::optional<QByteArrayView> RowReader::utf8(int column) const
 {
     const Page& p = *m_page;
-    if (p.current < 0 || column < 0 || column >= p.shown() || p.null(p.current, column))
+    if (p.current < 0 || column < 0 || column >= p.shown())
         return QByteArrayView();
-    if (p.wide || p.cut(p.current, column))
+    const int row = p.at(p.current);
+    if (p.null(row, column))
+        return QByteArrayView();
+    if (p.wide || p.cut(row, column))
         return std::nullopt;
-    return QByteArrayView(p.valueBytes(p.current, column), qsizetype(p.indicator(p.current, column)));
+    return QByteArrayView(p.valueBytes(row, column), qsizetype(p.indicator(row, column)));
 }
 
 qint64 RowReader::integer(int column, bool* ok) const

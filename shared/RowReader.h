@@ -10,8 +10,8 @@
 #include <optional>
 
 // A long read in bounded memory: the rows of one select, forward only, in
-// pages ordered by a key (or, on PostgreSQL, by any ordering, through a
-// cursor). Each page is one statement whose rows arrive in a single fetch
+// pages ordered by a key (or by any ordering: on PostgreSQL through a
+// cursor, on MariaDB by keys listed first in that order). Each page is one statement whose rows arrive in a single fetch
 // into column arrays bound on the connection's ODBC handle, and the
 // statement is closed before the first of its rows is handed out, so the
 // caller may run other statements on the same connection between rows.
@@ -40,9 +40,12 @@ struct PagedSelect {
     // long value again) and are not part of the order. On PostgreSQL the
     // statement is a cursor the server holds (WITH HOLD, so it outlives a
     // commit of the caller's transaction), fetched a page at a time and
-    // closed when the read ends or is left. Elsewhere it is one statement
-    // read in blocks, open while its rows are read: the driver may hold its
-    // whole result.
+    // closed when the read ends or is left. On MariaDB a single key of a
+    // plain name, a whole number, is listed first in the statement's order
+    // (a number a row held in the client) and the rows are read by key a
+    // page at a time. Elsewhere, or where MariaDB cannot list the keys so,
+    // it is one statement read in blocks, open while its rows are read: the
+    // driver may hold its whole result.
     QString orderBy = {};
 };
 

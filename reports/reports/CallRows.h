@@ -17,7 +17,7 @@ namespace Reports {
 // The calls a report walks, one at a time, in bounded memory where the
 // statement allows: a plain selection of tblphonedata (a condition, no
 // grouping or ordering of its own) is read in pages by ID; an ordered one
-// through RowReader's ordered read (in pages on PostgreSQL); a grouped
+// through RowReader's ordered read (in pages on PostgreSQL and MariaDB); a grouped
 // statement (a row per group) forward only, in its own order.
 //
 //   CallRows calls(connection);

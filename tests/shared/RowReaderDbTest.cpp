@@ -299,6 +299,7 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
         QStringLiteral("Time, Duration"),
         GetParam() == "1" ? QStringLiteral("LPAD(SUBSTRING_INDEX(Date, '/', -1), 4, '0'), Time")
                           : QStringLiteral("LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), Time"),
+        QStringLiteral("5 DESC, 3"),   // by the select list's places
     };
     for (const QString& orderBy : orderings) {
         for (const int perPage : {1, 4, 5000}) {
@@ -411,6 +412,134 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
         EXPECT_EQ(openCursors(), QStringList());
         expectWholeRead();
     }
+}
+
+// An ordered read in the caller's snapshot gives the snapshot's rows in its
+// order to the end, whatever another session changes meanwhile: rows
+// updated, deleted and added after its first page.
+TEST_P(RowReaderDb, AnOrderedReadInASnapshotGivesTheSnapshotsRows)
+{
+    insertOrderedCalls();
+    const QStringList columns = {"ID", "Duration", "DestNum"};
+    const QString ordering = QStringLiteral("Duration DESC");
+    QSqlDatabase db = QSqlDatabase::database(DbConnection, false);
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(PreparedStatement(DbConnection)
+                    .run(GetParam() == "1" ? "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"
+                                           : "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    Recordset before(DbConnection);
+    ASSERT_TRUE(before.open("SELECT " + columns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY " + ordering,
+                            {Site}));
+    QStringList expected;
+    for (; !before.eof(); before.moveNext())
+        expected.append(before.field(0) + " " + before.field(1) + " " + before.field(2));
+    before.close();
+
+    RowReader reader(DbConnection);
+    reader.setMostRowsPerPage(2);
+    ASSERT_TRUE(reader.open({columns, "tblphonedata", "Site = ?", {Site}, {"ID"}, ordering}))
+        << reader.lastError().toStdString();
+    QStringList read;
+    const auto readRow = [&] {
+        read.append(reader.string(0) + " " + reader.string(1) + " " + reader.string(2));
+    };
+    ASSERT_TRUE(reader.next());
+    readRow();
+    {
+        const QString other = QStringLiteral("OtherSession");
+        QString error;
+        ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), other, &error)) << error.toStdString();
+        PreparedStatement change(other);
+        EXPECT_TRUE(change.run("UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?", {Site}))
+            << change.lastError().toStdString();
+        EXPECT_TRUE(change.run("DELETE FROM tblphonedata WHERE Site = ? AND Duration = '00:01:00'", {Site}))
+            << change.lastError().toStdString();
+        EXPECT_TRUE(change.run("INSERT INTO tblphonedata (Duration, DestNum, Site) VALUES ('00:09:00', 'new', ?)", {Site}))
+            << change.lastError().toStdString();
+        Database::closeConnection(other);
+    }
+    while (reader.next())
+        readRow();
+    EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(db.rollback());
+}
+
+// On MariaDB, whose driver would hold a whole result, an ordered read holds
+// a page: out of a transaction, a change another session makes after the
+// first page shows in the pages after it, in the order the rows were listed.
+TEST_P(RowReaderDb, AnOrderedReadOnMariaDbHoldsAPageNotTheResult)
+{
+    if (GetParam() != "1")
+        GTEST_SKIP() << "PostgreSQL holds an ordered read's rows in its cursor";
+    insertOrderedCalls();
+    const QString ordering = QStringLiteral("Duration DESC");
+    Recordset before(DbConnection);
+    ASSERT_TRUE(before.open("SELECT ID, DestNum FROM tblphonedata WHERE Site = ? ORDER BY " + ordering, {Site}));
+    QStringList expected;
+    for (; !before.eof(); before.moveNext())
+        expected.append(before.field(0) + (expected.size() < 2 ? " " + before.field(1) : QStringLiteral(" changed")));
+    before.close();
+
+    RowReader reader(DbConnection);
+    reader.setMostRowsPerPage(2);
+    ASSERT_TRUE(reader.open({{"ID", "DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, ordering}))
+        << reader.lastError().toStdString();
+    QStringList read;
+    for (int row = 0; reader.next(); ++row) {
+        read.append(reader.string(0) + " " + reader.string(1));
+        if (row == 0) {
+            const QString other = QStringLiteral("OtherSession");
+            QString error;
+            ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), other, &error)) << error.toStdString();
+            PreparedStatement change(other);
+            EXPECT_TRUE(change.run("UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?", {Site}))
+                << change.lastError().toStdString();
+            Database::closeConnection(other);
+        }
+    }
+    EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+    EXPECT_EQ(read, expected);
+}
+
+// An ordered read leaves the session's settings as it found them, read to
+// the end or refused.
+TEST_P(RowReaderDb, AnOrderedReadLeavesTheSessionsSettingsAsTheyWere)
+{
+    if (GetParam() != "1")
+        GTEST_SKIP() << "MariaDB's session limit on joined texts";
+    insertOrderedCalls();
+    ASSERT_TRUE(PreparedStatement(DbConnection).run("SET SESSION group_concat_max_len = 2048"));
+    for (const QString& ordering : {QStringLiteral("Duration DESC"), QStringLiteral("NoSuchColumn")}) {
+        SCOPED_TRACE(ordering.toStdString());
+        RowReader reader(DbConnection);
+        reader.setMostRowsPerPage(4);
+        if (reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, ordering})) {
+            while (reader.next()) {
+            }
+        }
+        Recordset setting(DbConnection);
+        ASSERT_TRUE(setting.open("SELECT @@SESSION.group_concat_max_len"));
+        EXPECT_EQ(setting.field(0), "2048");
+    }
+    ASSERT_TRUE(PreparedStatement(DbConnection).run("SET SESSION group_concat_max_len = DEFAULT"));
+}
+
+// Rows too wide for the most rows a page may hold: an ordered read's first
+// page holds fewer, and every row still comes, once, in order.
+TEST_P(RowReaderDb, AnOrderedReadOfWideRowsGivesEveryRow)
+{
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < 3000; ++i) {
+        marks.append("(?, ?)");
+        values << QStringLiteral("row %1").arg(i % 1000, 4, 10, QLatin1Char('0')) << Site;
+    }
+    ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblrawdata (Data, SiteID) VALUES " + marks.join(", "), values));
+    RowReader reader(DbConnection);
+    ASSERT_TRUE(reader.open({{"ID", "Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "Data DESC"}))
+        << reader.lastError().toStdString();
+    expectSameAsRecordset(reader, "SELECT ID, Data FROM tblrawdata WHERE SiteID = ? ORDER BY Data DESC", {Site});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RowReaderDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
