@@ -139,7 +139,9 @@ public:
         m_commit = commit;
         m_onCommit = std::move(onCommit);
         m_armed = true;
+        m_fired = false;
     }
+    // The COMMIT after the last arm() came.
     bool fired() const { return m_fired; }
 
 private:
@@ -405,11 +407,13 @@ TEST(PausedServer, StalledCommitStoresEachLineOnce)
     struct Case {
         const char* what;
         StallingRelay::Commit commit;
+        bool spooledFirst;   // the rows wait in the spool before the stalled store
         QString site;
     };
     const QList<Case> cases = {
-        {"the server commits the store when it resumes", StallingRelay::Commit::Reaches, "071"},
-        {"the COMMIT never reaches the server", StallingRelay::Commit::Lost, "072"},
+        {"the server commits the store when it resumes", StallingRelay::Commit::Reaches, false, "071"},
+        {"the COMMIT never reaches the server", StallingRelay::Commit::Lost, false, "072"},
+        {"the server commits the spool's store when it resumes", StallingRelay::Commit::Reaches, true, "073"},
     };
     const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
     for (const Case& c : cases) {
@@ -425,22 +429,35 @@ TEST(PausedServer, StalledCommitStoresEachLineOnce)
             store.setTimeouts(2, 3);
             const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
             beforeStored = store.StoreChunk({record("REPEAT")});
+            const QList<CapturedRecord> stalled = {record("REPEAT"), record("ONCE"), record("TWICE"), record("TWICE")};
 
-            relay.arm(c.commit, [&] { server.pause(); });
-            stalledStored = store.StoreChunk({record("REPEAT"), record("ONCE"), record("TWICE"), record("TWICE")});
+            // Retries until done() holds, a minute at most.
+            const auto retryUntil = [&](const std::function<bool()>& done) {
+                QEventLoop loop;
+                QTimer cap;
+                QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+                QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
+                    if (done())
+                        loop.quit();
+                });
+                store.retryTimer().setInterval(10);
+                cap.start(60000);
+                if (!done())
+                    loop.exec();
+            };
+            if (c.spooledFirst) {
+                // Paused before its COMMIT: the store times out and spools the rows.
+                server.pause();
+                stalledStored = store.StoreChunk(stalled);
+                server.resume();
+                relay.arm(c.commit, [&] { server.pause(); });
+                retryUntil([&] { return relay.fired(); });
+            } else {
+                relay.arm(c.commit, [&] { server.pause(); });
+                stalledStored = store.StoreChunk(stalled);
+            }
             server.resume();
-
-            QEventLoop loop;
-            QTimer cap;
-            QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-                if (!store.hasSpooled())
-                    loop.quit();
-            });
-            store.retryTimer().setInterval(10);
-            cap.start(60000);
-            if (store.hasSpooled())
-                loop.exec();
+            retryUntil([&] { return !store.hasSpooled(); });
             drained = !store.hasSpooled();
 
             Recordset rs(store.connectionName());
