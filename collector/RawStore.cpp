@@ -144,7 +144,19 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
 
 bool RawStore::storeNow(const CapturedRecord& row, QString* error)
 {
-    return writeToDatabase({row}, error) == 1;
+    const QList<CapturedRecord> timed = withCaptureTimes({row});
+    m_unknownOutcome.reset();
+    if (writeToDatabase(timed, error) == 1)
+        return true;
+    if (!m_unknownOutcome || !m_spool.append(withOutcome(timed, m_unknownOutcome).first()))
+        return false;
+    log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(*error));
+    noteSpoolRecovered();
+    m_spooled = true;
+    m_offline = true;
+    if (!m_retry.isActive())
+        m_retry.start();
+    return true;
 }
 
 bool RawStore::drain()

@@ -81,8 +81,11 @@ public:
     bool StoreChunk(const QList<CapturedRecord>& rows);
 
     // Stores one row in tblrawdata now, or fails with *error set; never
-    // spools it and never writes it to the inbox. For rows whose source
-    // keeps them until they are stored (an external call-record table).
+    // writes it to the inbox. For rows whose source keeps them until they
+    // are stored (an external call-record table). A row whose store has an
+    // unknown outcome (the server may yet store it) is taken over by the
+    // spool, which settles it, and counts as stored: the source keeping it
+    // would store it a second time.
     bool storeNow(const CapturedRecord& row, QString* error);
 
     // Rows of a source (an external call-record table, by its name) that

@@ -404,16 +404,23 @@ TEST(PausedServer, StalledCommitStoresEachLineOnce)
     StallingRelay relay(server.port());
     ASSERT_NE(relay.port(), 0);
 
+    // The store that stalls: of a chunk, of the spool (the rows wait there
+    // first), or of a row of an external table, which keeps a row it is
+    // told was not stored and hands it over again later.
+    enum class Stalled { Chunk, Spool, TableRow };
     struct Case {
         const char* what;
         StallingRelay::Commit commit;
-        bool spooledFirst;   // the rows wait in the spool before the stalled store
+        Stalled store;
         QString site;
     };
     const QList<Case> cases = {
-        {"the server commits the store when it resumes", StallingRelay::Commit::Reaches, false, "071"},
-        {"the COMMIT never reaches the server", StallingRelay::Commit::Lost, false, "072"},
-        {"the server commits the spool's store when it resumes", StallingRelay::Commit::Reaches, true, "073"},
+        {"the server commits the store when it resumes", StallingRelay::Commit::Reaches, Stalled::Chunk, "071"},
+        {"the COMMIT never reaches the server", StallingRelay::Commit::Lost, Stalled::Chunk, "072"},
+        {"the server commits the spool's store when it resumes", StallingRelay::Commit::Reaches, Stalled::Spool, "073"},
+        {"the server commits a table row's store when it resumes", StallingRelay::Commit::Reaches, Stalled::TableRow,
+         "074"},
+        {"a table row's COMMIT never reaches the server", StallingRelay::Commit::Lost, Stalled::TableRow, "075"},
     };
     const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
     for (const Case& c : cases) {
@@ -445,18 +452,36 @@ TEST(PausedServer, StalledCommitStoresEachLineOnce)
                 if (!done())
                     loop.exec();
             };
-            if (c.spooledFirst) {
+            QList<CapturedRecord> keptBySource;
+            switch (c.store) {
+            case Stalled::Chunk:
+                relay.arm(c.commit, [&] { server.pause(); });
+                stalledStored = store.StoreChunk(stalled);
+                break;
+            case Stalled::Spool:
                 // Paused before its COMMIT: the store times out and spools the rows.
                 server.pause();
                 stalledStored = store.StoreChunk(stalled);
                 server.resume();
                 relay.arm(c.commit, [&] { server.pause(); });
                 retryUntil([&] { return relay.fired(); });
-            } else {
+                break;
+            case Stalled::TableRow:
+                // The first row's COMMIT stalls; the others meet the stalled server.
                 relay.arm(c.commit, [&] { server.pause(); });
-                stalledStored = store.StoreChunk(stalled);
+                for (const CapturedRecord& row : stalled) {
+                    QString error;
+                    if (!store.storeNow(row, &error))
+                        keptBySource << row;
+                }
+                stalledStored = keptBySource.size() < stalled.size();
+                break;
             }
             server.resume();
+            for (const CapturedRecord& row : keptBySource) {
+                QString error;
+                EXPECT_TRUE(store.storeNow(row, &error)) << error.toStdString();
+            }
             retryUntil([&] { return !store.hasSpooled(); });
             drained = !store.hasSpooled();
 
@@ -477,7 +502,8 @@ TEST(PausedServer, StalledCommitStoresEachLineOnce)
 
         EXPECT_TRUE(beforeStored);
         EXPECT_TRUE(relay.fired());
-        EXPECT_FALSE(stalledStored);
+        // A table row handed to the spool counts as stored: the table lets it go.
+        EXPECT_EQ(stalledStored, c.store == Stalled::TableRow);
         EXPECT_TRUE(drained);
         stored.sort();
         EXPECT_EQ(stored.join(' ').toStdString(), "ONCE REPEAT REPEAT TWICE TWICE");
