@@ -14,44 +14,31 @@ namespace Collector::StoreOutcome {
 
 namespace {
 
-// The server's name for a session, as one text: MySQL numbers sessions and
-// never reuses a number while it runs; PostgreSQL and SQL Server reuse
-// theirs, so the time the session began goes with it.
-QString sessionExpression(SqlDialect::Server server)
-{
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("CAST(ID AS CHAR)");
-    case SqlDialect::Server::PostgreSql:
-        return QStringLiteral("CAST(pid AS varchar) || ':' || CAST(backend_start AS varchar)");
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("CAST(session_id AS varchar(10)) + ':' + CONVERT(varchar(30), login_time, 126)");
-    }
-    return {};
-}
+// How a server lists its sessions: the table, the server's name for a
+// session as one text, and the condition that picks the asking session.
+// MySQL numbers sessions and never reuses a number while it runs;
+// PostgreSQL and SQL Server reuse theirs, so the time the session began
+// goes with it.
+struct SessionList {
+    QString table;
+    QString name;
+    QString own;
+};
 
-QString sessionTable(SqlDialect::Server server)
+SessionList sessionList(SqlDialect::Server server)
 {
     switch (server) {
     case SqlDialect::Server::MySql:
-        return QStringLiteral("information_schema.PROCESSLIST");
+        return {QStringLiteral("information_schema.PROCESSLIST"), QStringLiteral("CAST(ID AS CHAR)"),
+                QStringLiteral("ID = CONNECTION_ID()")};
     case SqlDialect::Server::PostgreSql:
-        return QStringLiteral("pg_stat_activity");
+        return {QStringLiteral("pg_stat_activity"),
+                QStringLiteral("CAST(pid AS varchar) || ':' || CAST(backend_start AS varchar)"),
+                QStringLiteral("pid = pg_backend_pid()")};
     case SqlDialect::Server::SqlServer:
-        return QStringLiteral("sys.dm_exec_sessions");
-    }
-    return {};
-}
-
-QString ownSession(SqlDialect::Server server)
-{
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("ID = CONNECTION_ID()");
-    case SqlDialect::Server::PostgreSql:
-        return QStringLiteral("pid = pg_backend_pid()");
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("session_id = @@SPID");
+        return {QStringLiteral("sys.dm_exec_sessions"),
+                QStringLiteral("CAST(session_id AS varchar(10)) + ':' + CONVERT(varchar(30), login_time, 126)"),
+                QStringLiteral("session_id = @@SPID")};
     }
     return {};
 }
@@ -95,10 +82,9 @@ std::optional<QString> sessionOf(const QString& connection)
     const std::optional<SqlDialect> dialect = Database::dialect(connection);
     if (!dialect)
         return std::nullopt;
+    const SessionList list = sessionList(dialect->server());
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT %1 AS s FROM %2 WHERE %3")
-                     .arg(sessionExpression(dialect->server()), sessionTable(dialect->server()),
-                          ownSession(dialect->server())))
+    if (!rs.open(QStringLiteral("SELECT %1 AS s FROM %2 WHERE %3").arg(list.name, list.table, list.own))
         || rs.eof() || rs.field("s").isEmpty())
         return std::nullopt;
     return rs.field("s");
@@ -118,7 +104,8 @@ Session endSession(const QString& connection, const QString& session)
     if (!dialect)
         return Session::Unknown;
     const SqlDialect::Server server = dialect->server();
-    const QString matching = QStringLiteral("FROM %1 WHERE %2 = ?").arg(sessionTable(server), sessionExpression(server));
+    const SessionList list = sessionList(server);
+    const QString matching = QStringLiteral("FROM %1 WHERE %2 = ?").arg(list.table, list.name);
     Recordset rs(connection);
     if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {session}))
         return Session::Unknown;

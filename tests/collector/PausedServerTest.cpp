@@ -274,18 +274,27 @@ private:
     std::function<void()> m_onCommit;
 };
 
-void createRawTable(PrivateMariaDb& server)
-{
-    QString error;
-    ASSERT_TRUE(Database::openConnection(server.connectionString(""), "setup", &error)) << error.toStdString();
-    Recordset rs("setup");
-    for (const char* sql : {"CREATE DATABASE ORVANE",
-                            "CREATE TABLE ORVANE.tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext,"
-                            " SiteID varchar(3) DEFAULT '001', Captured datetime NOT NULL DEFAULT"
-                            " CURRENT_TIMESTAMP, PRIMARY KEY (ID))"})
-        ASSERT_TRUE(rs.execute(sql)) << rs.lastError().toStdString();
-    Database::closeConnection("setup");
-}
+// A private server of the test's own with an empty tblrawdata.
+class PausedServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!server.start(&why))
+            GTEST_SKIP() << why.toStdString();
+        QString error;
+        ASSERT_TRUE(Database::openConnection(server.connectionString(""), "setup", &error)) << error.toStdString();
+        Recordset rs("setup");
+        for (const char* sql : {"CREATE DATABASE ORVANE",
+                                "CREATE TABLE ORVANE.tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext,"
+                                " SiteID varchar(3) DEFAULT '001', Captured datetime NOT NULL DEFAULT"
+                                " CURRENT_TIMESTAMP, PRIMARY KEY (ID))"})
+            ASSERT_TRUE(rs.execute(sql)) << rs.lastError().toStdString();
+        Database::closeConnection("setup");
+    }
+
+    PrivateMariaDb server;
+};
 
 struct Outcome {
     bool firstStored = false;
@@ -358,15 +367,8 @@ void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
     delete thread;
 }
 
-TEST(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
+TEST_F(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
 {
-    PrivateMariaDb server;
-    QString why;
-    if (!server.start(&why))
-        GTEST_SKIP() << why.toStdString();
-    createRawTable(server);
-    if (HasFatalFailure())
-        return;
 
     QTemporaryDir folder;
     Outcome out;
@@ -392,15 +394,8 @@ TEST(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
 // committed the store or rolled it back; a line the PBX sent twice (once
 // before the stall, once in the stalled store, in the same second) is
 // stored twice.
-TEST(PausedServer, StalledCommitStoresEachLineOnce)
+TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
 {
-    PrivateMariaDb server;
-    QString why;
-    if (!server.start(&why))
-        GTEST_SKIP() << why.toStdString();
-    createRawTable(server);
-    if (HasFatalFailure())
-        return;
     StallingRelay relay(server.port());
     ASSERT_NE(relay.port(), 0);
 
