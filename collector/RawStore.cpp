@@ -1,5 +1,7 @@
 #include "collector/RawStore.h"
 
+#include "collector/StoreOutcome.h"
+
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
@@ -9,6 +11,8 @@
 
 #include <QSqlDatabase>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace Collector {
 
@@ -22,22 +26,30 @@ QString nextConnectionName()
     return QStringLiteral("RawStore%1").arg(++count);
 }
 
-// Data as it is stored. A NUL only ever ends a record (the framer cuts
-// records there) and cannot be stored in a PostgreSQL text, so it is left
-// out on every server alike.
-QString storedData(const QString& data)
+// Every record gets its capture time before it is written, so that a record
+// of a store whose outcome is unknown keeps the time it was sent with.
+QList<CapturedRecord> withCaptureTimes(const QList<CapturedRecord>& rows)
 {
-    QString text = data;
-    text.remove(QChar(u'\0'));
-    return text;
+    QList<CapturedRecord> timed = rows;
+    const QDateTime now = Clock::now();
+    for (CapturedRecord& row : timed) {
+        if (!row.captured.isValid())
+            row.captured = now;
+    }
+    return timed;
 }
 
-// The capture time in whole seconds: the servers' datetime columns would
-// otherwise round a fraction up to a later second.
-QDateTime storedTime(const QDateTime& captured)
+QList<CapturedRecord> withOutcome(const QList<CapturedRecord>& rows, const std::optional<UnknownOutcome>& outcome)
 {
-    const QDateTime t = captured.isValid() ? captured : Clock::now();
-    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
+    QList<CapturedRecord> marked = rows;
+    for (CapturedRecord& row : marked)
+        row.unknown = outcome;
+    return marked;
+}
+
+bool hasUnknownOutcome(const QList<CapturedRecord>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const CapturedRecord& row) { return row.unknown.has_value(); });
 }
 
 } // namespace
@@ -114,18 +126,37 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         keep(rows, m_offline);
         return false;
     }
-    QString error;
-    const qsizetype written = write(rows, &error);
-    if (written == rows.size())
-        return true;
-    log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(error));
-    keep(rows.mid(written), true);
-    return false;
+    // A store at most as large as a spool segment, so that the records of a
+    // store of unknown outcome are settled together.
+    const QList<CapturedRecord> timed = withCaptureTimes(rows);
+    for (qsizetype first = 0; first < timed.size(); first += Spool::kRowsPerSegment) {
+        const QList<CapturedRecord> part = timed.mid(first, Spool::kRowsPerSegment);
+        QString error;
+        const qsizetype written = write(part, &error);
+        if (written == part.size())
+            continue;
+        log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(error));
+        keep(withOutcome(part.mid(written), m_unknownOutcome) + timed.mid(first + part.size()), true);
+        return false;
+    }
+    return true;
 }
 
 bool RawStore::storeNow(const CapturedRecord& row, QString* error)
 {
-    return writeToDatabase({row}, error) == 1;
+    const QList<CapturedRecord> timed = withCaptureTimes({row});
+    m_unknownOutcome.reset();
+    if (writeToDatabase(timed, error) == 1)
+        return true;
+    if (!m_unknownOutcome || !m_spool.append(withOutcome(timed, m_unknownOutcome).first()))
+        return false;
+    log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(*error));
+    noteSpoolRecovered();
+    m_spooled = true;
+    m_offline = true;
+    if (!m_retry.isActive())
+        m_retry.start();
+    return true;
 }
 
 bool RawStore::drain()
@@ -155,15 +186,38 @@ bool RawStore::drainNow()
             log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
             return false;
         }
-        const QList<CapturedRecord> pending = rows->mid(m_headStored);
+        QList<CapturedRecord> pending = rows->mid(m_headStored);
+        if (hasUnknownOutcome(pending)) {
+            QString error;
+            const std::optional<QList<CapturedRecord>> left = settle(pending, &error);
+            if (!left) {
+                m_offline = true;
+                log(QStringLiteral("Spooled data not added yet: %1").arg(error));
+                return false;
+            }
+            if (!m_spool.replaceOldest(*left)) {
+                log(QStringLiteral("Cannot replace the spooled rows: %1").arg(m_spool.errorString()));
+                return false;
+            }
+            m_headStored = 0;
+            pending = *left;
+        }
         if (!pending.isEmpty()) {
+            pending = withCaptureTimes(pending);
             QString error;
             const qsizetype written = write(pending, &error);
             m_headStored += written;
             if (written < pending.size()) {
-                // Part of the segment went to the inbox: what is left replaces it.
-                if (written > 0 && m_spool.replaceOldest(pending.mid(written)))
+                if (m_unknownOutcome) {
+                    // The server may have stored them: settled before they are stored again.
+                    if (m_spool.replaceOldest(withOutcome(pending, m_unknownOutcome)))
+                        m_headStored = 0;
+                    else
+                        log(QStringLiteral("Cannot mark the spooled rows: %1").arg(m_spool.errorString()));
+                } else if (written > 0 && m_spool.replaceOldest(pending.mid(written))) {
+                    // Part of the segment went to the inbox: what is left replaces it.
                     m_headStored = 0;
+                }
                 log(QStringLiteral("Spooled data not added yet: %1").arg(error));
                 return false;
             }
@@ -180,6 +234,61 @@ bool RawStore::drainNow()
     m_retry.setInterval(kFirstRetryMs);
     noteSpoolRecovered();
     return true;
+}
+
+// The records of rows left to store: those of a store of unknown outcome that
+// the server holds are left out, the others lose their mark. Nothing while
+// the server cannot tell (not reached, or the store's session still runs).
+std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord>& rows, QString* error)
+{
+    if (!openDatabase(error))
+        return std::nullopt;
+    QList<bool> stored(rows.size(), false);
+    QList<UnknownOutcome> settled;
+    for (const CapturedRecord& row : rows) {
+        if (!row.unknown || settled.contains(*row.unknown))
+            continue;
+        const UnknownOutcome outcome = *row.unknown;
+        settled << outcome;
+        switch (StoreOutcome::endSession(m_connectionName, outcome.session)) {
+        case StoreOutcome::Session::Ended:
+            break;
+        case StoreOutcome::Session::Running:
+            *error = QStringLiteral("The session of an earlier store still runs on the server.");
+            return std::nullopt;
+        case StoreOutcome::Session::Unknown:
+            *error = QStringLiteral("Cannot ask the server whether earlier rows were stored.");
+            close();
+            return std::nullopt;
+        }
+        QList<qsizetype> at;
+        QList<CapturedRecord> ofStore;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i].unknown == outcome) {
+                at << i;
+                ofStore << rows[i];
+            }
+        }
+        const std::optional<QList<bool>> found = StoreOutcome::storedRows(m_connectionName, ofStore, outcome.afterId);
+        if (!found) {
+            *error = QStringLiteral("Cannot ask the server whether earlier rows were stored.");
+            close();
+            return std::nullopt;
+        }
+        for (qsizetype j = 0; j < at.size(); ++j)
+            stored[at[j]] = (*found)[j];
+        log(QStringLiteral("Rows of a store whose outcome was unknown: %1 stored, %2 to store again.")
+                .arg(found->count(true))
+                .arg(found->count(false)));
+    }
+    QList<CapturedRecord> left;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (stored[i])
+            continue;
+        left << rows[i];
+        left.last().unknown.reset();
+    }
+    return left;
 }
 
 void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
@@ -238,6 +347,7 @@ void RawStore::noteSpoolRecovered()
 
 qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)
 {
+    m_unknownOutcome.reset();
     const qsizetype written = m_collectToInbox ? writeToInbox(rows, error) : writeToDatabase(rows, error);
     m_offline = written < rows.size();
     return written;
@@ -262,9 +372,19 @@ bool RawStore::openDatabase(QString* error)
     if (m_open && Database::connection(m_connectionName).isOpen())
         return true;
     m_open = m_opener(m_connectionName, error);
-    if (!m_open)
+    // The server's name for the session: a store that fails after its
+    // COMMIT was sent is settled by it.
+    std::optional<QString> session;
+    if (m_open && !(session = StoreOutcome::sessionOf(m_connectionName))) {
+        *error = QStringLiteral("The server does not name the session of the connection.");
+        m_open = false;
+    }
+    if (!m_open) {
         Database::closeConnection(m_connectionName);
-    return m_open;
+        return false;
+    }
+    m_session = *session;
+    return true;
 }
 
 qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* error)
@@ -282,15 +402,20 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     QSqlDatabase db = Database::connection(m_connectionName);
     // Even one row goes in a transaction: a server that stops answering
     // before the commit then adds nothing when it wakes, so the spooled copy
-    // is the only one.
+    // is the only one. One that stops answering after the COMMIT was sent
+    // may still store the rows: the highest ID before them and the session
+    // tell later which ones it holds.
     log(QStringLiteral("Getting Raw Data"));
     bool ok = db.transaction();
+    std::optional<qint64> afterId;
+    if (ok)
+        ok = (afterId = StoreOutcome::highestRawId(m_connectionName)).has_value();
     Recordset rs(m_connectionName);
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
         QVariantList binds;
         for (const CapturedRecord& row : rows.mid(first, kRowsPerStatement)) {
-            const QString data = storedData(row.data);
+            const QString data = StoreOutcome::storedData(row.data);
             binds << data;
             // A link that gives no site number leaves SiteID to the database's default.
             if (row.siteId.isEmpty()) {
@@ -299,14 +424,19 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
                 groups << QStringLiteral("(?, ?, ?)");
                 binds << row.siteId;
             }
-            binds << storedTime(row.captured);
+            binds << StoreOutcome::storedTime(row.captured);
             log(QStringLiteral("Adding ") + data);
         }
         ok = rs.execute(head + groups.join(QStringLiteral(", ")), binds);
     }
-    if (ok)
+    bool committing = false;
+    if (ok) {
+        committing = true;
         ok = db.commit();
+    }
     if (!ok) {
+        if (committing)
+            m_unknownOutcome = UnknownOutcome{*afterId, m_session};
         *error = rs.lastError().isEmpty() ? Database::errorText(db) : rs.lastError();
         db.rollback();
         // The connection may be gone with the server: open a new one next time.

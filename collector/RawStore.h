@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class DebugLog;
 
@@ -38,7 +39,10 @@ namespace Collector {
 // between stores; a failed statement closes it so the next store opens it
 // afresh. The records handed over together are inserted in one
 // transaction; the spool is stored a segment per transaction, and a segment
-// leaves the spool once its transaction is committed.
+// leaves the spool once its transaction is committed. When the connection
+// fails after the COMMIT was sent, the server may yet store the rows: they
+// are spooled marked so, and before they are stored again the server is
+// asked which of them it holds (StoreOutcome).
 class RawStore : public QObject {
     Q_OBJECT
 public:
@@ -77,8 +81,11 @@ public:
     bool StoreChunk(const QList<CapturedRecord>& rows);
 
     // Stores one row in tblrawdata now, or fails with *error set; never
-    // spools it and never writes it to the inbox. For rows whose source
-    // keeps them until they are stored (an external call-record table).
+    // writes it to the inbox. For rows whose source keeps them until they
+    // are stored (an external call-record table). A row whose store has an
+    // unknown outcome (the server may yet store it) is taken over by the
+    // spool, which settles it, and counts as stored: the source keeping it
+    // would store it a second time.
     bool storeNow(const CapturedRecord& row, QString* error);
 
     // Rows of a source (an external call-record table, by its name) that
@@ -106,6 +113,7 @@ private:
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
     bool drainNow();
+    std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
     void noteSpoolFailure(qsizetype lost);
@@ -117,6 +125,8 @@ private:
     QString m_connectionName;
     Opener m_opener;
     bool m_open = false;
+    QString m_session;                // the server's name for the open connection's session
+    std::optional<UnknownOutcome> m_unknownOutcome;  // of the last write, when unknown
     bool m_collectToInbox = false;
     DebugLog* m_log = nullptr;
     InboxFile m_inbox;

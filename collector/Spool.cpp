@@ -22,7 +22,10 @@ const QString kEarlierFile = QStringLiteral("CollectorSpool.dat");
 QByteArray formatLine(const CapturedRecord& row)
 {
     const QByteArray time = row.captured.isValid() ? QByteArray::number(row.captured.toMSecsSinceEpoch()) : QByteArray("-");
-    return time + ' ' + row.siteId.toUtf8().toBase64() + ' ' + row.data.toUtf8().toBase64() + '\n';
+    QByteArray line = time + ' ' + row.siteId.toUtf8().toBase64() + ' ' + row.data.toUtf8().toBase64();
+    if (row.unknown)
+        line += ' ' + QByteArray::number(row.unknown->afterId) + ' ' + row.unknown->session.toUtf8().toBase64();
+    return line + '\n';
 }
 
 std::optional<QByteArray> decode(const QByteArray& field)
@@ -37,7 +40,7 @@ std::optional<QByteArray> decode(const QByteArray& field)
 std::optional<CapturedRecord> parseLine(const QByteArray& line)
 {
     const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 3 && fields.size() != 5)
         return std::nullopt;
     CapturedRecord row;
     if (fields[0] != "-") {
@@ -53,6 +56,14 @@ std::optional<CapturedRecord> parseLine(const QByteArray& line)
         return std::nullopt;
     row.siteId = QString::fromUtf8(*site);
     row.data = QString::fromUtf8(*data);
+    if (fields.size() == 5) {
+        bool ok = false;
+        const qint64 afterId = fields[3].toLongLong(&ok);
+        const auto session = decode(fields[4]);
+        if (!ok || afterId < 0 || !session)
+            return std::nullopt;
+        row.unknown = UnknownOutcome{afterId, QString::fromUtf8(*session)};
+    }
     return row;
 }
 

@@ -16,7 +16,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Collector;
@@ -81,16 +89,211 @@ public:
     }
     void pause() { ::kill(pid_t(m_server.processId()), SIGSTOP); }
     void resume() { ::kill(pid_t(m_server.processId()), SIGCONT); }
-    QString connectionString(const QString& database) const
+    QString connectionString(const QString& database, quint16 port = 0) const
     {
         return ConnectionString::build("1", "127.0.0.1", database, "root", "", ConnectionString::StandardOption)
-            + ";PORT=" + QString::number(m_port);
+            + ";PORT=" + QString::number(port ? port : m_port);
     }
+    quint16 port() const { return m_port; }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_server;
     quint16 m_port = 0;
+};
+
+// A TCP relay on 127.0.0.1 between a store and the server. Armed, it makes
+// the server stall at the next COMMIT the store sends: it passes the COMMIT
+// on (or loses it, closing the server's side so the server rolls back), runs
+// onCommit (which pauses the server) and from then on passes nothing back
+// to the store, as a server that stopped answering after the COMMIT.
+class StallingRelay {
+public:
+    enum class Commit { Reaches, Lost };
+
+    explicit StallingRelay(quint16 serverPort) : m_serverPort(serverPort)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = loopback(0);
+        socklen_t length = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listen, 8) == 0
+            && ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StallingRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const Pair& pair : m_pairs) {
+            ::close(pair.client);
+            if (pair.server >= 0)
+                ::close(pair.server);
+        }
+        ::close(m_listen);
+    }
+    quint16 port() const { return m_port; }
+    void arm(Commit commit, std::function<void()> onCommit)
+    {
+        std::lock_guard lock(m_mutex);
+        m_commit = commit;
+        m_onCommit = std::move(onCommit);
+        m_armed = true;
+        m_fired = false;
+    }
+    // The COMMIT after the last arm() came.
+    bool fired() const { return m_fired; }
+
+private:
+    struct Pair {
+        int client;
+        int server;
+        bool mute = false;   // nothing goes back to the client any more
+    };
+
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    void run()
+    {
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            for (const Pair& pair : m_pairs) {
+                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.server, short(pair.server >= 0 ? POLLIN : 0), 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            const short ready = POLLIN | POLLHUP | POLLERR;
+            for (size_t i = 0; 2 * i + 2 < fds.size(); ++i) {
+                if (m_pairs[i].client >= 0 && (fds[1 + 2 * i].revents & ready))
+                    fromClient(m_pairs[i]);
+                if (m_pairs[i].server >= 0 && (fds[2 + 2 * i].revents & ready))
+                    fromServer(m_pairs[i]);
+            }
+            std::erase_if(m_pairs, [](const Pair& pair) { return pair.client < 0; });
+            if (fds[0].revents & POLLIN)
+                accept();
+        }
+    }
+
+    void accept()
+    {
+        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = loopback(m_serverPort);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(server);
+            ::close(client);
+            return;
+        }
+        m_pairs.push_back({client, server});
+    }
+
+    void fromClient(Pair& pair)
+    {
+        char buffer[65536];
+        const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(pair.client);
+            if (pair.server >= 0)
+                ::close(pair.server);
+            pair.client = pair.server = -1;
+            return;
+        }
+        const QByteArray bytes(buffer, n);
+        std::function<void()> onCommit;
+        bool lose = false;
+        {
+            std::lock_guard lock(m_mutex);
+            // A COMMIT statement (a query packet's command byte, then the text).
+            if (m_armed && bytes.toUpper().contains(QByteArray("\x03" "COMMIT"))) {
+                m_armed = false;
+                lose = m_commit == Commit::Lost;
+                onCommit = std::move(m_onCommit);
+            }
+        }
+        if (pair.server >= 0 && !lose)
+            send(pair.server, bytes);
+        if (onCommit) {
+            if (lose) {
+                ::close(pair.server);
+                pair.server = -1;
+            }
+            pair.mute = true;
+            onCommit();
+            m_fired = true;
+        }
+    }
+
+    void fromServer(Pair& pair)
+    {
+        char buffer[65536];
+        const ssize_t n = ::read(pair.server, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(pair.server);
+            pair.server = -1;
+            if (!pair.mute) {
+                ::close(pair.client);
+                pair.client = -1;
+            }
+            return;
+        }
+        if (!pair.mute)
+            send(pair.client, QByteArray(buffer, n));
+    }
+
+    static void send(int fd, const QByteArray& bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                return;
+            done += n;
+        }
+    }
+
+    quint16 m_serverPort;
+    quint16 m_port = 0;
+    int m_listen = -1;
+    std::vector<Pair> m_pairs;   // the relay thread's own
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_fired = false;
+    std::mutex m_mutex;
+    bool m_armed = false;
+    Commit m_commit = Commit::Reaches;
+    std::function<void()> m_onCommit;
+};
+
+// A private server of the test's own with an empty tblrawdata.
+class PausedServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!server.start(&why))
+            GTEST_SKIP() << why.toStdString();
+        QString error;
+        ASSERT_TRUE(Database::openConnection(server.connectionString(""), "setup", &error)) << error.toStdString();
+        Recordset rs("setup");
+        for (const char* sql : {"CREATE DATABASE ORVANE",
+                                "CREATE TABLE ORVANE.tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext,"
+                                " SiteID varchar(3) DEFAULT '001', Captured datetime NOT NULL DEFAULT"
+                                " CURRENT_TIMESTAMP, PRIMARY KEY (ID))"})
+            ASSERT_TRUE(rs.execute(sql)) << rs.lastError().toStdString();
+        Database::closeConnection("setup");
+    }
+
+    PrivateMariaDb server;
 };
 
 struct Outcome {
@@ -164,23 +367,8 @@ void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
     delete thread;
 }
 
-TEST(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
+TEST_F(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
 {
-    PrivateMariaDb server;
-    QString why;
-    if (!server.start(&why))
-        GTEST_SKIP() << why.toStdString();
-    {
-        QString error;
-        ASSERT_TRUE(Database::openConnection(server.connectionString(""), "setup", &error)) << error.toStdString();
-        Recordset rs("setup");
-        for (const char* sql : {"CREATE DATABASE ORVANE",
-                                "CREATE TABLE ORVANE.tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext,"
-                                " SiteID varchar(3) DEFAULT '001', Captured datetime NOT NULL DEFAULT"
-                                " CURRENT_TIMESTAMP, PRIMARY KEY (ID))"})
-            ASSERT_TRUE(rs.execute(sql)) << rs.lastError().toStdString();
-    }
-    Database::closeConnection("setup");
 
     QTemporaryDir folder;
     Outcome out;
@@ -198,6 +386,123 @@ TEST(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
     for (int i = 0; i < 12; ++i)
         expected << QString("P%1").arg(i);
     EXPECT_EQ(out.stored, expected);
+}
+
+// The server stalls once it has the COMMIT of a store: the store times out
+// and spools its rows, not knowing whether the server will store them. When
+// the server answers again, each line is stored exactly once, whether it
+// committed the store or rolled it back; a line the PBX sent twice (once
+// before the stall, once in the stalled store, in the same second) is
+// stored twice.
+TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+
+    // The store that stalls: of a chunk, of the spool (the rows wait there
+    // first), or of a row of an external table, which keeps a row it is
+    // told was not stored and hands it over again later.
+    enum class Stalled { Chunk, Spool, TableRow };
+    struct Case {
+        const char* what;
+        StallingRelay::Commit commit;
+        Stalled store;
+        QString site;
+    };
+    const QList<Case> cases = {
+        {"the server commits the store when it resumes", StallingRelay::Commit::Reaches, Stalled::Chunk, "071"},
+        {"the COMMIT never reaches the server", StallingRelay::Commit::Lost, Stalled::Chunk, "072"},
+        {"the server commits the spool's store when it resumes", StallingRelay::Commit::Reaches, Stalled::Spool, "073"},
+        {"the server commits a table row's store when it resumes", StallingRelay::Commit::Reaches, Stalled::TableRow,
+         "074"},
+        {"a table row's COMMIT never reaches the server", StallingRelay::Commit::Lost, Stalled::TableRow, "075"},
+    };
+    const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        bool beforeStored = false;
+        bool stalledStored = true;
+        bool drained = false;
+        QStringList stored;
+        QThread* thread = QThread::create([&] {
+            RawStore store(folder.path());
+            store.setConnectionString(server.connectionString("ORVANE", relay.port()));
+            store.setTimeouts(2, 3);
+            const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
+            beforeStored = store.StoreChunk({record("REPEAT")});
+            const QList<CapturedRecord> stalled = {record("REPEAT"), record("ONCE"), record("TWICE"), record("TWICE")};
+
+            // Retries until done() holds, a minute at most.
+            const auto retryUntil = [&](const std::function<bool()>& done) {
+                QEventLoop loop;
+                QTimer cap;
+                QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+                QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
+                    if (done())
+                        loop.quit();
+                });
+                store.retryTimer().setInterval(10);
+                cap.start(60000);
+                if (!done())
+                    loop.exec();
+            };
+            QList<CapturedRecord> keptBySource;
+            switch (c.store) {
+            case Stalled::Chunk:
+                relay.arm(c.commit, [&] { server.pause(); });
+                stalledStored = store.StoreChunk(stalled);
+                break;
+            case Stalled::Spool:
+                // Paused before its COMMIT: the store times out and spools the rows.
+                server.pause();
+                stalledStored = store.StoreChunk(stalled);
+                server.resume();
+                relay.arm(c.commit, [&] { server.pause(); });
+                retryUntil([&] { return relay.fired(); });
+                break;
+            case Stalled::TableRow:
+                // The first row's COMMIT stalls; the others meet the stalled server.
+                relay.arm(c.commit, [&] { server.pause(); });
+                for (const CapturedRecord& row : stalled) {
+                    QString error;
+                    if (!store.storeNow(row, &error))
+                        keptBySource << row;
+                }
+                stalledStored = keptBySource.size() < stalled.size();
+                break;
+            }
+            server.resume();
+            for (const CapturedRecord& row : keptBySource) {
+                QString error;
+                EXPECT_TRUE(store.storeNow(row, &error)) << error.toStdString();
+            }
+            retryUntil([&] { return !store.hasSpooled(); });
+            drained = !store.hasSpooled();
+
+            Recordset rs(store.connectionName());
+            if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {c.site})) {
+                for (; !rs.eof(); rs.moveNext())
+                    stored << rs.field("Data");
+            }
+            store.close();
+        });
+        thread->start();
+        if (!thread->wait(QDeadlineTimer(120000))) {
+            ADD_FAILURE() << "the store hangs on a stalled server";
+            server.resume();
+            thread->wait();
+        }
+        delete thread;
+
+        EXPECT_TRUE(beforeStored);
+        EXPECT_TRUE(relay.fired());
+        // A table row handed to the spool counts as stored: the table lets it go.
+        EXPECT_EQ(stalledStored, c.store == Stalled::TableRow);
+        EXPECT_TRUE(drained);
+        stored.sort();
+        EXPECT_EQ(stored.join(' ').toStdString(), "ONCE REPEAT REPEAT TWICE TWICE");
+    }
 }
 
 } // namespace

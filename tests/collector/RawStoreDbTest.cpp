@@ -1,4 +1,5 @@
 #include "collector/RawStore.h"
+#include "collector/StoreOutcome.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@ using namespace Collector;
 namespace {
 
 const QString Site = QStringLiteral("961");
+const QString OtherSite = QStringLiteral("962");
 
 // The spool's folder on a 1 MiB filesystem: a tmpfs mounted for the test
 // where it may (as root), else a spool that takes no more than 1 MiB.
@@ -64,7 +67,30 @@ protected:
             clean();
         CloseDatabase();
     }
-    void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site}); }
+    void clean()
+    {
+        Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID IN (?, ?)", {Site, OtherSite});
+    }
+
+    void insert(const CapturedRecord& row)
+    {
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)",
+                               {row.data, row.siteId, row.captured}))
+            << rs.lastError().toStdString();
+    }
+
+    // The stored rows of the test's sites as "site:data", sorted.
+    QStringList stored()
+    {
+        QStringList rows;
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT SiteID, Data FROM tblrawdata WHERE SiteID IN (?, ?)", {Site, OtherSite}));
+        for (; !rs.eof(); rs.moveNext())
+            rows << rs.field("SiteID") + ":" + rs.field("Data");
+        rows.sort();
+        return rows;
+    }
 
     int count(const QString& what) const
     {
@@ -148,6 +174,105 @@ TEST_P(RawStoreDb, FullSpoolDiskLosesOnlyWhatNeitherTakes)
     EXPECT_EQ(count("COUNT(DISTINCT Data)"), stored);
     EXPECT_EQ(log.count("The disk of the spool is full"), 1);
     EXPECT_EQ(log.count("The spool takes records again"), 1);
+}
+
+// Rows of a store whose outcome was unknown wait in the spool (the collector
+// may have been restarted since). Before they are stored again, the server
+// is asked which of them it holds: only the rows stored after the store's
+// highest ID count, so a line the PBX really sent twice is stored twice.
+TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
+{
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    const auto row = [&](const QString& data, const QString& site = Site) { return CapturedRecord{site, data, at}; };
+    struct Case {
+        const char* what;
+        QList<CapturedRecord> before;    // stored before the store
+        QList<CapturedRecord> after;     // what the server holds of the store
+        QList<CapturedRecord> spooled;   // the store's rows
+        QList<CapturedRecord> plain;     // rows spooled after it
+        QStringList expected;
+    };
+    const QString mine = Site + ":";
+    const QString other = OtherSite + ":";
+    const QList<Case> cases = {
+        {"the server committed the store", {}, {row("A"), row("B"), row("B")}, {row("A"), row("B"), row("B")}, {},
+         {mine + "A", mine + "B", mine + "B"}},
+        {"the server rolled it back; the same lines were stored before", {row("A"), row("B")}, {},
+         {row("A"), row("B"), row("B")}, {}, {mine + "A", mine + "A", mine + "B", mine + "B", mine + "B"}},
+        {"the server holds a part (the processor took the rest)", {}, {row("B")}, {row("A"), row("B"), row("B")},
+         {}, {mine + "A", mine + "B", mine + "B"}},
+        {"a line of another site or second is not the store's", {},
+         {row("A", OtherSite), CapturedRecord{Site, "A", at.addSecs(1)}}, {row("A")}, {},
+         {other + "A", mine + "A", mine + "A"}},
+        {"case and trailing blanks tell lines apart", {}, {row("a"), row("A ")}, {row("A")}, {},
+         {mine + "A", mine + "A ", mine + "a"}},
+        {"rows spooled after the store are stored", {}, {row("A")}, {row("A")}, {row("C"), row("A")},
+         {mine + "A", mine + "A", mine + "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        for (const CapturedRecord& r : c.before)
+            insert(r);
+        const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+        ASSERT_TRUE(afterId);
+        for (const CapturedRecord& r : c.after)
+            insert(r);
+
+        QTemporaryDir folder;
+        {
+            Spool spool(folder.path());
+            for (CapturedRecord r : c.spooled) {
+                // A session that has ended long since.
+                r.unknown = UnknownOutcome{*afterId, "1:2000-01-01"};
+                ASSERT_TRUE(spool.append(r));
+            }
+            for (const CapturedRecord& r : c.plain)
+                ASSERT_TRUE(spool.append(r));
+        }
+        std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+        ASSERT_TRUE(s->hasSpooled());
+        EXPECT_TRUE(s->drain());
+        EXPECT_FALSE(s->hasSpooled());
+        s.reset();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
+// The session that sent the store still runs (the server has not yet read
+// that the collector gave up on it): it is ended, and the rows are settled
+// once it is gone, not before.
+TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
+{
+    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
+    QString error;
+    ASSERT_TRUE(Database::openConnection(connection, "earlier store", &error)) << error.toStdString();
+    const std::optional<QString> session = StoreOutcome::sessionOf("earlier store");
+    ASSERT_TRUE(session);
+    const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+    ASSERT_TRUE(afterId);
+    const CapturedRecord row{Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)), UnknownOutcome{*afterId, *session}};
+    QTemporaryDir folder;
+    {
+        Spool spool(folder.path());
+        ASSERT_TRUE(spool.append(row));
+    }
+    std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+    EXPECT_FALSE(s->drain());
+    EXPECT_TRUE(s->hasSpooled());
+    EXPECT_EQ(stored(), QStringList{});
+
+    s->retryTimer().setInterval(10);
+    ASSERT_TRUE(waitUntil([&] { return !s->hasSpooled(); }));
+    EXPECT_EQ(stored(), QStringList{Site + ":A"});
+    // The earlier session was ended.
+    EXPECT_FALSE(Recordset("earlier store").open("SELECT 1 AS n"));
+    Database::closeConnection("earlier store");
+    s.reset();
+    EXPECT_NE(logText().indexOf("still runs on the server"), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RawStoreDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -21,6 +21,8 @@ QList<CapturedRecord> awkwardRows()
         {"003", "quote \" comma , blank  percent % plus + slash /", kCaptured.addSecs(60)},
         {"", QStringLiteral("\u00A3\u20AC \u4E2D"), kCaptured.addDays(1)},
         {"002", "", kCaptured.addDays(2)},
+        // A record of a store whose outcome is unknown.
+        {"004", "after a stall\r\n", kCaptured.addDays(3), UnknownOutcome{4711, "93:2026-12-14 09:30:05.12+00"}},
     };
 }
 
@@ -119,7 +121,7 @@ TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
         ASSERT_TRUE(spool.append(rows[0]));
         first = spool.segmentFiles().last();
     }
-    appendRaw(first, "not a row\n");
+    appendRaw(first, "not a row\n1710241234567 MDAx QQ== x MQ==\n");
     QString second;
     {
         Spool spool(folder());
@@ -136,7 +138,7 @@ TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
     // Set aside once, however often the segments are read.
     QFile torn(spool.tornFilePath());
     ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
-    EXPECT_EQ(torn.readAll(), QByteArray("not a row\n1710241234567 MDAx AAEC\n"));
+    EXPECT_EQ(torn.readAll(), QByteArray("not a row\n1710241234567 MDAx QQ== x MQ==\n1710241234567 MDAx AAEC\n"));
 }
 
 // A disk that fills up in the middle of a record: the part written is cut

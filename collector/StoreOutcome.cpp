@@ -1,0 +1,172 @@
+#include "collector/StoreOutcome.h"
+
+#include "platform/Clock.h"
+#include "shared/Database.h"
+#include "shared/Recordset.h"
+#include "shared/SqlDialect.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace Collector::StoreOutcome {
+
+namespace {
+
+// How a server lists its sessions: the table, the server's name for a
+// session as one text, and the condition that picks the asking session.
+// MySQL numbers sessions and never reuses a number while it runs;
+// PostgreSQL and SQL Server reuse theirs, so the time the session began
+// goes with it.
+struct SessionList {
+    QString table;
+    QString name;
+    QString own;
+};
+
+SessionList sessionList(SqlDialect::Server server)
+{
+    switch (server) {
+    case SqlDialect::Server::MySql:
+        return {QStringLiteral("information_schema.PROCESSLIST"), QStringLiteral("CAST(ID AS CHAR)"),
+                QStringLiteral("ID = CONNECTION_ID()")};
+    case SqlDialect::Server::PostgreSql:
+        return {QStringLiteral("pg_stat_activity"),
+                QStringLiteral("CAST(pid AS varchar) || ':' || CAST(backend_start AS varchar)"),
+                QStringLiteral("pid = pg_backend_pid()")};
+    case SqlDialect::Server::SqlServer:
+        return {QStringLiteral("sys.dm_exec_sessions"),
+                QStringLiteral("CAST(session_id AS varchar(10)) + ':' + CONVERT(varchar(30), login_time, 126)"),
+                QStringLiteral("session_id = @@SPID")};
+    }
+    return {};
+}
+
+// The session's number, for the servers whose statement to end a session
+// takes no bound value; nothing for a text that is not one.
+std::optional<qint64> sessionNumber(const QString& session)
+{
+    const QString number = session.section(QLatin1Char(':'), 0, 0);
+    bool ok = false;
+    const qint64 n = number.toLongLong(&ok);
+    return ok && n > 0 ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QString rowKey(const QString& data, qint64 second)
+{
+    return QString::number(second) + QLatin1Char(' ') + data;
+}
+
+} // namespace
+
+// A NUL only ever ends a record (the framer cuts records there) and cannot
+// be stored in a PostgreSQL text, so it is left out on every server alike.
+QString storedData(const QString& data)
+{
+    QString text = data;
+    text.remove(QChar(u'\0'));
+    return text;
+}
+
+// In whole seconds: the servers' datetime columns would otherwise round a
+// fraction up to a later second.
+QDateTime storedTime(const QDateTime& captured)
+{
+    const QDateTime t = captured.isValid() ? captured : Clock::now();
+    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
+}
+
+std::optional<QString> sessionOf(const QString& connection)
+{
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    if (!dialect)
+        return std::nullopt;
+    const SessionList list = sessionList(dialect->server());
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT %1 AS s FROM %2 WHERE %3").arg(list.name, list.table, list.own))
+        || rs.eof() || rs.field("s").isEmpty())
+        return std::nullopt;
+    return rs.field("s");
+}
+
+std::optional<qint64> highestRawId(const QString& connection)
+{
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT MAX(%1) AS n FROM tblrawdata").arg(Database::columnName(connection, "ID"))))
+        return std::nullopt;
+    return rs.isNull("n") ? 0 : rs.value("n").toLongLong();
+}
+
+Session endSession(const QString& connection, const QString& session)
+{
+    const std::optional<SqlDialect> dialect = Database::dialect(connection);
+    if (!dialect)
+        return Session::Unknown;
+    const SqlDialect::Server server = dialect->server();
+    const SessionList list = sessionList(server);
+    const QString matching = QStringLiteral("FROM %1 WHERE %2 = ?").arg(list.table, list.name);
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {session}))
+        return Session::Unknown;
+    if (rs.value("n").toLongLong() == 0)
+        return Session::Ended;
+    // Ending it rolls back a transaction it has not committed yet. Should the
+    // server refuse, the session ends by itself once it reads that the
+    // collector closed the connection.
+    if (server == SqlDialect::Server::PostgreSql) {
+        Recordset(connection).open(QStringLiteral("SELECT pg_terminate_backend(pid) AS ended ") + matching, {session});
+    } else if (const std::optional<qint64> number = sessionNumber(session)) {
+        const QString kill = server == SqlDialect::Server::MySql ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL %1");
+        Recordset(connection).execute(kill.arg(*number));
+    }
+    return Session::Running;
+}
+
+std::optional<QList<bool>> storedRows(const QString& connection, const QList<CapturedRecord>& rows, qint64 afterId)
+{
+    QList<bool> stored(rows.size(), false);
+    if (rows.isEmpty())
+        return stored;
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const CapturedRecord& row : rows) {
+        const qint64 second = storedTime(row.captured).toSecsSinceEpoch();
+        first = std::min(first, second);
+        last = std::max(last, second);
+    }
+    const auto name = [&](const char* column) { return Database::columnName(connection, QString::fromLatin1(column)); };
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT %1, %2, %3 FROM tblrawdata WHERE %4 > ? AND %3 >= ? AND %3 <= ?")
+                     .arg(name("Data"), name("SiteID"), name("Captured"), name("ID")),
+                 {afterId, QDateTime::fromSecsSinceEpoch(first), QDateTime::fromSecsSinceEpoch(last)}))
+        return std::nullopt;
+
+    // The sites of the stored rows of each data and second. The rows are
+    // compared here, character for character: the servers' own comparison
+    // may ignore case or trailing blanks.
+    QHash<QString, QStringList> found;
+    for (; !rs.eof(); rs.moveNext())
+        found[rowKey(rs.field("Data"), rs.value("Captured").toDateTime().toSecsSinceEpoch())] << rs.field("SiteID");
+
+    // Rows with a site first; a row stored without one took the server's
+    // default site and matches a stored row of any site.
+    for (const bool withSite : {true, false}) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const CapturedRecord& row = rows[i];
+            if (row.siteId.isEmpty() == withSite)
+                continue;
+            const auto sites = found.find(rowKey(storedData(row.data), storedTime(row.captured).toSecsSinceEpoch()));
+            if (sites == found.end() || sites->isEmpty())
+                continue;
+            const qsizetype at = withSite ? sites->indexOf(row.siteId) : 0;
+            if (at < 0)
+                continue;
+            sites->removeAt(at);
+            stored[i] = true;
+        }
+    }
+    return stored;
+}
+
+} // namespace Collector::StoreOutcome
