@@ -18,18 +18,30 @@ const QStringList CallFieldColumns = {"ID",      "Date",    "Time",     "Duratio
                                       "Trunk",    "Account", "Site",    "Speedcall"};
 
 // Puts a value into a field, reusing the field's memory when no one else
-// holds its text.
+// holds its text. A value fetched as UTF-8 is widened straight into the
+// field: most are plain ASCII, one character a byte.
 void assign(std::optional<QString>& field, const RowReader& row, int column)
 {
     if (row.isNull(column)) {
         field.reset();
         return;
     }
-    const QStringView text = row.text(column);
-    if (!field) {
-        field.emplace(text.toString());
+    if (!field)
+        field.emplace();
+    if (const std::optional<QByteArrayView> bytes = row.utf8(column)) {
+        field->resize(bytes->size());
+        char16_t* const out = reinterpret_cast<char16_t*>(field->data());
+        unsigned char high = 0;
+        for (qsizetype i = 0; i < bytes->size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes->at(i));
+            high |= b;
+            out[i] = char16_t(b);
+        }
+        if (high >= 0x80)
+            *field = QString::fromUtf8(*bytes);
         return;
     }
+    const QStringView text = row.text(column);
     field->resize(text.size());
     std::copy(text.begin(), text.end(), field->data());
 }
@@ -80,12 +92,12 @@ bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
     return true;
 }
 
-std::optional<CallFields> CallRows::next()
+const CallFields* CallRows::next()
 {
     if (m_pages) {
         if (!m_pages->next()) {
             m_error = m_pages->lastError();
-            return std::nullopt;
+            return nullptr;
         }
         CallFields& c = m_call;
         std::optional<QString>* const fields[] = {&c.ID,       &c.Date,    &c.Time,    &c.Duration, &c.Extension,
@@ -93,18 +105,19 @@ std::optional<CallFields> CallRows::next()
                                                   &c.Trunk,    &c.Account, &c.Site,    &c.Speedcall};
         for (int column = 0; column < int(std::size(fields)); ++column)
             assign(*fields[column], *m_pages, column);
-        return m_call;
+        return &m_call;
     }
     if (!m_statement)
-        return std::nullopt;
+        return nullptr;
     QSqlQuery& rows = m_statement->query();
     if (!rows.next()) {
         if (rows.lastError().isValid())
             m_error = rows.lastError().text().simplified();
         rows.finish();
-        return std::nullopt;
+        return nullptr;
     }
-    return m_columns->read(rows);
+    m_call = m_columns->read(rows);
+    return &m_call;
 }
 
 } // namespace Reports

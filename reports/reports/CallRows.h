@@ -22,7 +22,7 @@ namespace Reports {
 //
 //   CallRows calls(connection);
 //   if (!calls.open(query)) fail(calls.lastError());
-//   while (const std::optional<CallFields> call = calls.next()) use(*call);
+//   while (const CallFields* call = calls.next()) use(*call);
 //   if (calls.failed()) fail(calls.lastError());
 class CallRows {
 public:
@@ -41,8 +41,10 @@ public:
     // The rows of sql, in the order it gives.
     bool openStatement(const QString& sql, const QVariantList& binds);
 
-    // The next call; nothing after the last one or on a failure.
-    std::optional<CallFields> next();
+    // The next call; null after the last one or on a failure. It stays as
+    // it is until the next call of next(): each read overwrites the same
+    // fields, so a row costs no copy of its values.
+    const CallFields* next();
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
@@ -53,8 +55,8 @@ private:
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
-    // The current call of a paged read: its texts keep their memory from
-    // row to row while the caller's copies are gone.
+    // The current call: the texts of a paged read keep their memory from
+    // row to row unless the caller holds copies of them.
     CallFields m_call;
 };
 

@@ -107,7 +107,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
     result.report.layout.rowsBegin = file.position();
     qint64 record = 0;
     while (record < found) {
-        const std::optional<CallFields> call = calls.next();
+        const CallFields* const call = calls.next();
         if (!call)
             break;
         ++record;

@@ -203,17 +203,25 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
 
 std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence) const
 {
-    *pence = 0;
-    if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
-        return std::nullopt;
-
     ReportRow row;
+    if (!build(call, pence, row))
+        return std::nullopt;
+    return row;
+}
+
+bool RowBuilder::build(const CallFields& call, qint64* pence, ReportRow& row) const
+{
+    *pence = 0;
+    row.clear();   // keeps its memory
+    if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
+        return false;
+
     row.reserve(m_columns.size());
     for (const ShownColumn& column : m_columns) {
         if (std::optional<ReportCell> made = cell(column, call, pence))
             row.append(std::move(*made));
     }
-    return row;
+    return true;
 }
 
 } // namespace Reports

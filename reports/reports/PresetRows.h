@@ -72,6 +72,9 @@ public:
     // four-character number in the count-by-number report). *pence gets
     // what the Cost cell adds to the total.
     std::optional<ReportRow> build(const CallFields& call, qint64* pence) const;
+    // The same into row, whose memory serves from one call to the next;
+    // false when the summary leaves the call out.
+    bool build(const CallFields& call, qint64* pence, ReportRow& row) const;
 
     // The cells by part (used by build, tested on their own).
     ReportCell destinationCell(const CallFields& call) const;

@@ -77,7 +77,7 @@ TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
     CallRows calls(DbConnection);
     ASSERT_TRUE(calls.openPaged({}, {})) << calls.lastError().toStdString();
     QList<CallFields> kept;
-    while (const std::optional<CallFields> call = calls.next())
+    while (const CallFields* call = calls.next())
         kept.append(*call);
     ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
     ASSERT_EQ(kept.size(), count);
@@ -126,7 +126,7 @@ TEST_P(CallRowsDb, CallsOverAllSitesComeInTheStatementsOrder)
     CallRows calls(DbConnection);
     ASSERT_TRUE(calls.open(query)) << calls.lastError().toStdString();
     QStringList read;
-    while (const std::optional<CallFields> call = calls.next())
+    while (const CallFields* call = calls.next())
         read.append(call->ID.value_or(QString()));
     ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
     EXPECT_EQ(read.size(), expected.size());
