@@ -12,10 +12,18 @@ namespace Reports {
 
 namespace {
 
-// The fields a report reads, in the order of CallFields.
-const QStringList CallFieldColumns = {"ID",      "Date",    "Time",     "Duration", "Extension",
-                                      "NumRings", "OrigNum", "DestNum", "Internal", "Forward",
-                                      "Trunk",    "Account", "Site",    "Speedcall"};
+// The fields a report reads and their columns, in the order of CallFields.
+struct FieldColumn {
+    CallField field;
+    const char* column;
+};
+const FieldColumn FieldColumns[] = {
+    {&CallFields::ID, "ID"},           {&CallFields::Date, "Date"},         {&CallFields::Time, "Time"},
+    {&CallFields::Duration, "Duration"}, {&CallFields::Extension, "Extension"}, {&CallFields::NumRings, "NumRings"},
+    {&CallFields::OrigNum, "OrigNum"}, {&CallFields::DestNum, "DestNum"},   {&CallFields::Internal, "Internal"},
+    {&CallFields::Forward, "Forward"}, {&CallFields::Trunk, "Trunk"},       {&CallFields::Account, "Account"},
+    {&CallFields::Site, "Site"},       {&CallFields::Speedcall, "Speedcall"},
+};
 
 // Puts a value into a field, reusing the field's memory when no one else
 // holds its text. A value fetched as UTF-8 is widened straight into the
@@ -68,8 +76,16 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
 {
     const SqlDialect dialect = Database::dialect(m_connection).value_or(SqlDialect(SqlDialect::Server::MySql));
     QStringList columns;
-    for (const QString& column : CallFieldColumns)
-        columns.append(dialect.name(column));
+    m_read.clear();
+    m_call = CallFields();
+    for (const FieldColumn& f : FieldColumns) {
+        if (m_fields.isEmpty() || m_fields.contains(f.field)) {
+            columns.append(dialect.name(QLatin1String(f.column)));
+            m_read.append(f.field);
+        } else {
+            m_call.*f.field = QString();   // not selected: the empty text
+        }
+    }
     m_pages = std::make_unique<RowReader>(m_connection);
     // A page of a thousand calls: a long read pays much the same for each
     // row, and no read pays for touching a large page's fresh memory.
@@ -99,12 +115,8 @@ const CallFields* CallRows::next()
             m_error = m_pages->lastError();
             return nullptr;
         }
-        CallFields& c = m_call;
-        std::optional<QString>* const fields[] = {&c.ID,       &c.Date,    &c.Time,    &c.Duration, &c.Extension,
-                                                  &c.NumRings, &c.OrigNum, &c.DestNum, &c.Internal, &c.Forward,
-                                                  &c.Trunk,    &c.Account, &c.Site,    &c.Speedcall};
-        for (int column = 0; column < int(std::size(fields)); ++column)
-            assign(*fields[column], *m_pages, column);
+        for (int column = 0; column < int(m_read.size()); ++column)
+            assign(m_call.*m_read.at(column), *m_pages, column);
         return &m_call;
     }
     if (!m_statement)

@@ -31,6 +31,11 @@ public:
 
     explicit CallRows(const QString& connectionName);
 
+    // Reads only these fields in a paged or ordered read (fewer values for
+    // the server to send and the driver to convert); the others are the
+    // empty text. Every field unless told. Set before opening.
+    void readOnly(const QList<CallField>& fields) { m_fields = fields; }
+
     // The rows of the statement, read the way its parts allow.
     bool open(const CallStatement& statement);
     // The calls that meet condition (empty: every call), in ID order.
@@ -55,6 +60,8 @@ private:
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
+    QList<CallField> m_fields;   // the fields a paged read reads; empty for every one
+    QList<CallField> m_read;     // the fields of the paged read, in the order of its columns
     // The current call: the texts of a paged read keep their memory from
     // row to row unless the caller holds copies of them.
     CallFields m_call;

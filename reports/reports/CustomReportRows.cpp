@@ -4,12 +4,6 @@ namespace Reports {
 
 namespace {
 
-const QString& textOf(const std::optional<QString>& stored)
-{
-    static const QString none;
-    return stored ? *stored : none;
-}
-
 // The common cell: the value, "&nbsp;" when it is empty.
 ReportCell valueOrBlank(const std::optional<QString>& stored)
 {

@@ -160,6 +160,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
     CallRows calls(connection);
+    calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query)) {
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());

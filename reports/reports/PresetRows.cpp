@@ -3,16 +3,34 @@
 #include "reports/reports/PresetReportRequest.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Reports {
+
+std::optional<qlonglong> wholeNumber(QStringView text)
+{
+    text = text.trimmed();
+    // Up to 18 digits cannot overflow.
+    if (!text.isEmpty() && text.size() <= 18
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qlonglong value = 0;
+        for (const QChar c : text)
+            value = value * 10 + (c.unicode() - u'0');
+        return value;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
 
 bool CallFields::internalCall() const
 {
     if (!Internal)
         return false;
-    bool ok = false;
-    const qlonglong flag = Internal->trimmed().toLongLong(&ok);
-    return ok && flag != 0;
+    const std::optional<qlonglong> flag = wholeNumber(*Internal);
+    return flag && *flag != 0;
 }
 
 std::optional<int> TimeNo(const QString& text)
@@ -68,16 +86,17 @@ bool RowFilters::keeps(const CallFields& call) const
               || time.compare(digits(businessClosed), Qt::CaseInsensitive) > 0))
             return false;
     }
-    return !dropsBlankNumber || !call.DestNum.value_or(QString()).trimmed().isEmpty();
+    return !dropsBlankNumber || !QStringView(textOf(call.DestNum)).trimmed().isEmpty();
 }
 
 qint64 RowBuilder::storedPence(const QString& cost)
 {
-    QString digits = cost.trimmed();
-    digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
-    bool ok = false;
-    const qint64 pence = digits.toLongLong(&ok);
-    return ok ? pence : 0;
+    QVarLengthArray<QChar, 32> digits;
+    for (const QChar c : cost) {
+        if (c != u'.' && c != u',')
+            digits.append(c);
+    }
+    return wholeNumber(QStringView(digits.constData(), digits.size())).value_or(0);
 }
 
 ReportCell RowBuilder::destinationCell(const CallFields& call) const
@@ -112,7 +131,7 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
     const std::optional<QString>& looked = m_context.flags.DestNum ? call.DestNum : call.OrigNum;
     if (!looked)
         return ReportCell::blank();
-    const qsizetype length = looked->trimmed().size();
+    const qsizetype length = QStringView(*looked).trimmed().size();
     if (length <= 4)
         return ReportCell::blank();
     if (length == 6)
@@ -135,7 +154,7 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
 
 ReportCell RowBuilder::countryCell(const CallFields& call) const
 {
-    const QString number = call.DestNum.value_or(QString());
+    const QString& number = textOf(call.DestNum);
     if (number.isEmpty())
         return ReportCell::blank();
     if (number.startsWith(QLatin1Char('0')) || number.size() <= 6)
@@ -154,7 +173,7 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
     const QString costCompute = m_context.costCompute ? m_context.costCompute() : QString();
     const LookupService& lookups = *m_context.lookups;
     if (costCompute.isEmpty() || costCompute == QLatin1String("1")) {
-        const QString id = call.ID.value_or(QString());
+        const QString& id = textOf(call.ID);
         const std::optional<QString> stored =
             m_context.storedCost ? m_context.storedCost(id) : lookups.storedCost(id);
         if (!stored)
@@ -162,10 +181,10 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
         *pence = storedPence(*stored);
         return ReportCell::amount(*stored);
     }
-    const QString duration = call.Duration.value_or(QString());
+    const QString& duration = textOf(call.Duration);
     if (duration == QLatin1String("00:00:00"))
         return ReportCell::amount(QStringLiteral("0.00"));
-    *pence = lookups.ComputeCallCost(duration, call.DestNum.value_or(QString()), m_context.billing);
+    *pence = lookups.ComputeCallCost(duration, textOf(call.DestNum), m_context.billing);
     return ReportCell::amount(LookupService::FormatPence(*pence));
 }
 
@@ -178,13 +197,12 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
     case CellRule::BlankWhenSummed:
         return m_context.flags.Sum ? ReportCell::blank() : ReportCell::of(field);
     case CellRule::ExtensionName: {
-        const std::optional<QString> name = m_context.lookups->extensionName(field.value_or(QString()));
+        const std::optional<QString> name = m_context.lookups->extensionName(textOf(field));
         return name ? ReportCell::value(*name) : ReportCell::blank();
     }
     case CellRule::Forwarded: {
-        bool ok = false;
-        const qlonglong forward = field.value_or(QString()).trimmed().toLongLong(&ok);
-        return ReportCell::yesNo(ok && forward != 0);
+        const std::optional<qlonglong> forward = wholeNumber(textOf(field));
+        return ReportCell::yesNo(forward && *forward != 0);
     }
     case CellRule::DestinationWithAreaCode:
         return destinationCell(call);

@@ -38,6 +38,18 @@ struct ReportCell {
 
 using ReportRow = QList<ReportCell>;
 
+// A stored value as text without copying it: the empty text for NULL.
+inline const QString& textOf(const std::optional<QString>& stored)
+{
+    static const QString none;
+    return stored ? *stored : none;
+}
+
+// A text that reads as a whole number after blanks are trimmed, as
+// QString::toLongLong reads it; nothing for another text. A flag or a
+// counter of a few plain digits is read without the general parser.
+std::optional<qlonglong> wholeNumber(QStringView text);
+
 // The values of one call row that the report reads. A NULL is nothing; a
 // column the statement does not select (the count-by-number summary) is
 // the empty text.
@@ -49,5 +61,8 @@ struct CallFields {
     // when its flag reads as a number other than 0.
     bool internalCall() const;
 };
+
+// One field of a call.
+using CallField = std::optional<QString> CallFields::*;
 
 } // namespace Reports

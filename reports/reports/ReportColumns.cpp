@@ -220,6 +220,17 @@ QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode
     return tables;
 }
 
+QList<CallField> callFieldsRead(const ShownColumns& columns)
+{
+    QList<CallField> fields = {&CallFields::ID,      &CallFields::Date,    &CallFields::Time,    &CallFields::Duration,
+                               &CallFields::OrigNum, &CallFields::DestNum, &CallFields::Internal};
+    for (const ShownColumn& column : columns) {
+        if (column.field && !fields.contains(column.field))
+            fields.append(column.field);
+    }
+    return fields;
+}
+
 BillingUnit billingUnitOf(ReportKind kind, const QString& billing)
 {
     const Qt::CaseSensitivity minutes = kind == ReportKind::Preset ? Qt::CaseInsensitive : Qt::CaseSensitive;

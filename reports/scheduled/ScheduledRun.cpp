@@ -119,6 +119,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
     CallRows calls(connection);
+    calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());
     const CallFields* firstCall = calls.next();
