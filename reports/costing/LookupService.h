@@ -182,14 +182,14 @@ private:
         QList<LookupRow> rows;     // as read
         QList<QString> keys;       // each row's normalised key (lookupKey)
         // Normalised key -> the first row holding it; the views point into keys.
-        std::unordered_map<std::u16string_view, qsizetype> firstRow;
+        QHash<QStringView, qsizetype> firstRow;
         qsizetype longestKey = 0;
         quint64 keyLengths = 0;    // bit n: a key of n characters (n < 64) is present
     };
 
     void addTable(LookupTable table, const QList<LookupRow>& rows);
     const Index* index(LookupTable table) const;
-    static std::optional<qsizetype> firstRowOf(const Index& index, std::u16string_view key);
+    static std::optional<qsizetype> firstRowOf(const Index& index, QStringView key);
     // The row of the longest code beginning number.
     static std::optional<qsizetype> prefixRow(const Index& index, QStringView number, int minimumCodeLength);
 
