@@ -108,7 +108,7 @@ ReportCell RowBuilder::destinationCell(const CallFields& call) const
         return ReportCell::blank();
     if (number.size() <= 6 && !call.internalCall())
         return ReportCell::value(m_context.areaPrefix + number);
-    return ReportCell::value(number);
+    return ReportCell::viewOf(call.DestNum);
 }
 
 RowBuilder::RowBuilder(RowContext context, ReportKind kind)
@@ -193,9 +193,9 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
     const std::optional<QString>& field = call.*column.field;
     switch (column.cell) {
     case CellRule::Stored:
-        return ReportCell::of(field);
+        return ReportCell::viewOf(field);
     case CellRule::BlankWhenSummed:
-        return m_context.flags.Sum ? ReportCell::blank() : ReportCell::of(field);
+        return m_context.flags.Sum ? ReportCell::blank() : ReportCell::viewOf(field);
     case CellRule::ExtensionName: {
         const std::optional<QString> name = m_context.lookups->extensionName(textOf(field));
         return name ? ReportCell::value(*name) : ReportCell::blank();
@@ -224,6 +224,8 @@ std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence
     ReportRow row;
     if (!build(call, pence, row))
         return std::nullopt;
+    for (ReportCell& cell : row)
+        cell.text = QString(cell.text.constData(), cell.text.size());   // its own copy of a viewed value
     return row;
 }
 

@@ -32,6 +32,15 @@ struct ReportCell {
             return null();
         return stored->isEmpty() ? blank() : value(*stored);
     }
+    // The cell of() gives, its text viewing the stored value rather than
+    // sharing it: no count of its users is kept, so the cell is for a row
+    // written before the value changes or goes.
+    static ReportCell viewOf(const std::optional<QString>& stored)
+    {
+        if (!stored || stored->isEmpty())
+            return of(stored);
+        return value(QString::fromRawData(stored->constData(), stored->size()));
+    }
 
     bool operator==(const ReportCell&) const = default;
 };
