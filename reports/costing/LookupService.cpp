@@ -348,7 +348,7 @@ QString LookupService::FormatPence(qint64 pence)
     } while (magnitude > 0);
     if (negative)
         text[--at] = u'-';
-    return QString::fromUtf16(text + at, 40 - at);
+    return QString(reinterpret_cast<const QChar*>(text + at), 40 - at);
 }
 
 BillingUnit LookupService::computeCostsBillingUnit(const QString& billing)

@@ -45,6 +45,14 @@ struct ReportCell {
     bool operator==(const ReportCell&) const = default;
 };
 
+} // namespace Reports
+
+// A cell moves as its bytes (its text does), so a row's list grows by a copy
+// of memory.
+Q_DECLARE_TYPEINFO(Reports::ReportCell, Q_RELOCATABLE_TYPE);
+
+namespace Reports {
+
 using ReportRow = QList<ReportCell>;
 
 // A stored value as text without copying it: the empty text for NULL.
