@@ -238,26 +238,34 @@ std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView n
 std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QStringView number,
                                                       int minimumCodeLength) const
 {
+    const LookupRow* row = longestPrefixRow(table, number, minimumCodeLength);
+    return row ? std::optional<LookupRow>(*row) : std::nullopt;
+}
+
+const LookupRow* LookupService::longestPrefixRow(LookupTable table, QStringView number, int minimumCodeLength) const
+{
     const Index* in = index(table);
     if (!in)
-        return std::nullopt;
+        return nullptr;
     const std::optional<qsizetype> row = prefixRow(*in, number, minimumCodeLength);
-    if (!row)
-        return std::nullopt;
-    return in->rows.at(*row);
+    return row ? &in->rows.at(*row) : nullptr;
 }
 
 std::optional<QString> LookupService::exact(LookupTable table, QStringView key) const
 {
+    const LookupRow* row = exactRow(table, key);
+    return row ? std::optional<QString>(row->value) : std::nullopt;
+}
+
+const LookupRow* LookupService::exactRow(LookupTable table, QStringView key) const
+{
     const Index* in = index(table);
     if (!in)
-        return std::nullopt;
+        return nullptr;
     QString folded;
     const QStringView normalised = normalisedView(key, &folded);
     const std::optional<qsizetype> row = normalised.empty() ? std::nullopt : firstRowOf(*in, normalised);
-    if (!row)
-        return std::nullopt;
-    return in->rows.at(*row).value;
+    return row ? &in->rows.at(*row) : nullptr;
 }
 
 std::optional<LookupRow> LookupService::FindRateByPrefix(QStringView destNum) const

@@ -116,12 +116,18 @@ public:
     // reports' provider mode 1 need two). Nothing when no code begins it.
     std::optional<LookupRow> longestPrefix(LookupTable table, QStringView number,
                                            int minimumCodeLength = 1) const;
+    // The same row as the service holds it, without a copy (valid while the
+    // service is); null for none.
+    const LookupRow* longestPrefixRow(LookupTable table, QStringView number, int minimumCodeLength = 1) const;
 
     // --- Exact answers ----------------------------------------------------
 
     // The value of the first row whose key equals key (ignoring case and
     // trailing blanks). Nothing when no row has that key.
     std::optional<QString> exact(LookupTable table, QStringView key) const;
+    // The row of that value as the service holds it (valid while the
+    // service is); null for none.
+    const LookupRow* exactRow(LookupTable table, QStringView key) const;
 
     // The same by name: an extension's Name, an address-book Name, a
     // provider's name by its Code (also the site's own area name: the

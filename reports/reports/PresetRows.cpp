@@ -137,13 +137,13 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
     if (length == 6)
         return m_context.siteAreaName ? ReportCell::value(*m_context.siteAreaName) : ReportCell::blank();
     const LookupService& lookups = *m_context.lookups;
-    if (const std::optional<QString> name = lookups.addressBookName(*looked))
-        return ReportCell::value(*name);
+    if (const LookupRow* name = lookups.exactRow(LookupTable::AddressBook, *looked))
+        return ReportCell::view(name->value);
     const bool areas = m_context.providerMode == 1;
-    if (const std::optional<LookupRow> provider =
-            lookups.longestPrefix(areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked,
-                                  areas ? 2 : reading.shortestCarrierCode))
-        return ReportCell::value(provider->value);
+    if (const LookupRow* provider =
+            lookups.longestPrefixRow(areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked,
+                                     areas ? 2 : reading.shortestCarrierCode))
+        return ReportCell::view(provider->value);
     const QString& voicemail = m_context.siteVoicemail;
     const bool toVoicemail = call.DestNum
                              && (reading.voicemailInEitherCase
@@ -159,9 +159,9 @@ ReportCell RowBuilder::countryCell(const CallFields& call) const
         return ReportCell::blank();
     if (number.startsWith(QLatin1Char('0')) || number.size() <= 6)
         return ReportCell::value(QStringLiteral("GBR"));
-    const std::optional<LookupRow> code = m_context.lookups->longestPrefix(LookupTable::IntCodes, number);
+    const LookupRow* code = m_context.lookups->longestPrefixRow(LookupTable::IntCodes, number);
     if (code && !code->value.isEmpty())
-        return ReportCell::value(code->value);
+        return ReportCell::view(code->value);
     return ReportCell::blank();
 }
 
@@ -197,8 +197,8 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
     case CellRule::BlankWhenSummed:
         return m_context.flags.Sum ? ReportCell::blank() : ReportCell::viewOf(field);
     case CellRule::ExtensionName: {
-        const std::optional<QString> name = m_context.lookups->extensionName(textOf(field));
-        return name ? ReportCell::value(*name) : ReportCell::blank();
+        const LookupRow* name = m_context.lookups->exactRow(LookupTable::Extensions, textOf(field));
+        return name ? ReportCell::view(name->value) : ReportCell::blank();
     }
     case CellRule::Forwarded: {
         const std::optional<qlonglong> forward = wholeNumber(textOf(field));

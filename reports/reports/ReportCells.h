@@ -39,8 +39,11 @@ struct ReportCell {
     {
         if (!stored || stored->isEmpty())
             return of(stored);
-        return value(QString::fromRawData(stored->constData(), stored->size()));
+        return view(*stored);
     }
+    // A value cell viewing text in the same way (a looked-up name, which
+    // lasts as long as the lookups).
+    static ReportCell view(const QString& text) { return value(QString::fromRawData(text.constData(), text.size())); }
 
     bool operator==(const ReportCell&) const = default;
 };
