@@ -8,7 +8,7 @@ namespace {
 ReportCell valueOrBlank(const std::optional<QString>& stored)
 {
     const QString& value = textOf(stored);
-    return value.isEmpty() ? ReportCell::blank() : ReportCell::value(value);
+    return value.isEmpty() ? ReportCell::blank() : ReportCell::view(value);
 }
 
 // A cell whose empty value is "&nbsp;" only while its filter is not set.
@@ -17,7 +17,7 @@ ReportCell filteredCell(const std::optional<QString>& stored, bool filterSet)
     const QString& value = textOf(stored);
     if (value.isEmpty())
         return filterSet ? ReportCell::value(QString()) : ReportCell::blank();
-    return ReportCell::value(value);
+    return ReportCell::view(value);
 }
 
 bool flagSet(const std::optional<QString>& stored)
@@ -106,14 +106,33 @@ std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, cons
 std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
 {
     ReportRow row;
+    if (!build(call, row))
+        return std::nullopt;
+    ownTexts(row);
+    return row;
+}
+
+bool CustomRowBuilder::build(const CallFields& call, ReportRow& row) const
+{
+    row.clear();   // keeps its memory
     row.reserve(m_columns.size());
     for (const ShownColumn& column : m_columns) {
         std::optional<ReportCell> made = cell(column, call);
         if (!made)
-            return std::nullopt;
+            return false;
         row.append(std::move(*made));
     }
-    return row;
+    return true;
+}
+
+QList<CallField> CustomRowBuilder::fieldsRead() const
+{
+    QList<CallField> fields;
+    for (const ShownColumn& column : m_columns) {
+        if (column.field && !fields.contains(column.field))
+            fields.append(column.field);
+    }
+    return fields;
 }
 
 } // namespace Reports

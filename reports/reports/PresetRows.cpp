@@ -224,8 +224,7 @@ std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence
     ReportRow row;
     if (!build(call, pence, row))
         return std::nullopt;
-    for (ReportCell& cell : row)
-        cell.text = QString(cell.text.constData(), cell.text.size());   // its own copy of a viewed value
+    ownTexts(row);
     return row;
 }
 

@@ -58,6 +58,14 @@ namespace Reports {
 
 using ReportRow = QList<ReportCell>;
 
+// Gives each cell of row a copy of its own text, so that the row outlives
+// the texts its cells viewed.
+inline void ownTexts(ReportRow& row)
+{
+    for (ReportCell& cell : row)
+        cell.text = QString(cell.text.constData(), cell.text.size());
+}
+
 // A stored value as text without copying it: the empty text for NULL.
 inline const QString& textOf(const std::optional<QString>& stored)
 {

@@ -298,6 +298,34 @@ TEST(ReportColumns, ARunReadsEveryFieldItsCellsRead)
             }
         }
     }
+    // The custom report: each list entry alone and all of them, with and
+    // without its filters.
+    QStringList entries;
+    for (int i = 0; i < CustomColumnCount; ++i)
+        entries << customColumn(i).entry;
+    QStringList customSets = {entries.join(',')};
+    customSets << entries;
+    for (const QString& on : customSets) {
+        for (const bool filtered : {false, true}) {
+            CustomReportRequest request;
+            request.columns = ticksOf(on);
+            if (filtered) {
+                request.startDate = "01/01/2024";
+                request.duration = "00:00:30";
+                request.greater = true;
+                request.extension = "2001";
+                request.account = "77";
+            }
+            const CustomRowBuilder builder(request, lookups());
+            const QList<CallField> read = builder.fieldsRead();
+            CallFields narrowed = call();
+            for (const CallField field : every) {
+                if (!read.contains(field))
+                    narrowed.*field = QString();
+            }
+            EXPECT_EQ(builder.build(narrowed), builder.build(call())) << on.toStdString() << " " << filtered;
+        }
+    }
 }
 
 } // namespace
