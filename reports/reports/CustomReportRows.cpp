@@ -127,12 +127,7 @@ bool CustomRowBuilder::build(const CallFields& call, ReportRow& row) const
 
 QList<CallField> CustomRowBuilder::fieldsRead() const
 {
-    QList<CallField> fields;
-    for (const ShownColumn& column : m_columns) {
-        if (column.field && !fields.contains(column.field))
-            fields.append(column.field);
-    }
-    return fields;
+    return fieldsOf(m_columns);
 }
 
 } // namespace Reports
