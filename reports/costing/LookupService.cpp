@@ -29,11 +29,6 @@ QStringView trimmedBlanks(QStringView text)
     return text;
 }
 
-std::u16string_view view(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
-}
-
 // Whether a key without trailing blanks needs case folding: numbers are
 // mostly digits, and only text with letters or other scripts does.
 bool needsFolding(QStringView text)
@@ -54,14 +49,14 @@ QStringView withoutTrailingBlanks(QStringView text)
 
 // The normalised form of text (lookupKey) as a view: into text itself when
 // it needs no folding, else into *folded.
-std::u16string_view normalisedView(QStringView text, QString* folded)
+QStringView normalisedView(QStringView text, QString* folded)
 {
     text = withoutTrailingBlanks(text);
     if (needsFolding(text)) {
         *folded = text.toString().toCaseFolded();
-        return view(*folded);
+        return *folded;
     }
-    return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    return text;
 }
 
 } // namespace
@@ -200,7 +195,8 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
         const QString& key = index.keys.at(i);
         if (key.isEmpty())
             continue;
-        index.firstRow.emplace(view(key), i);   // keeps the first row of a key
+        if (!index.firstRow.contains(key))
+            index.firstRow.insert(key, i);   // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
         if (key.size() < 64)
             index.keyLengths |= quint64(1) << key.size();
@@ -218,23 +214,22 @@ const LookupService::Index* LookupService::index(LookupTable table) const
     return it == m_tables.end() ? nullptr : &it->second;
 }
 
-std::optional<qsizetype> LookupService::firstRowOf(const Index& index, std::u16string_view key)
+std::optional<qsizetype> LookupService::firstRowOf(const Index& index, QStringView key)
 {
-    const auto it = index.firstRow.find(key);
-    if (it == index.firstRow.end())
+    const auto it = index.firstRow.constFind(key);
+    if (it == index.firstRow.constEnd())
         return std::nullopt;
-    return it->second;
+    return it.value();
 }
 
 std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView number, int minimumCodeLength)
 {
     QString folded;
-    const std::u16string_view whole = normalisedView(number, &folded);
-    for (qsizetype length = qMin(qsizetype(whole.size()), in.longestKey); length >= qMax(1, minimumCodeLength);
-         --length) {
+    const QStringView whole = normalisedView(number, &folded);
+    for (qsizetype length = qMin(whole.size(), in.longestKey); length >= qMax(1, minimumCodeLength); --length) {
         if (length < 64 && !(in.keyLengths & (quint64(1) << length)))
             continue;   // no code of this length
-        if (const std::optional<qsizetype> row = firstRowOf(in, whole.substr(0, size_t(length))))
+        if (const std::optional<qsizetype> row = firstRowOf(in, whole.first(length)))
             return row;
     }
     return std::nullopt;
@@ -243,26 +238,34 @@ std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView n
 std::optional<LookupRow> LookupService::longestPrefix(LookupTable table, QStringView number,
                                                       int minimumCodeLength) const
 {
+    const LookupRow* row = longestPrefixRow(table, number, minimumCodeLength);
+    return row ? std::optional<LookupRow>(*row) : std::nullopt;
+}
+
+const LookupRow* LookupService::longestPrefixRow(LookupTable table, QStringView number, int minimumCodeLength) const
+{
     const Index* in = index(table);
     if (!in)
-        return std::nullopt;
+        return nullptr;
     const std::optional<qsizetype> row = prefixRow(*in, number, minimumCodeLength);
-    if (!row)
-        return std::nullopt;
-    return in->rows.at(*row);
+    return row ? &in->rows.at(*row) : nullptr;
 }
 
 std::optional<QString> LookupService::exact(LookupTable table, QStringView key) const
 {
+    const LookupRow* row = exactRow(table, key);
+    return row ? std::optional<QString>(row->value) : std::nullopt;
+}
+
+const LookupRow* LookupService::exactRow(LookupTable table, QStringView key) const
+{
     const Index* in = index(table);
     if (!in)
-        return std::nullopt;
+        return nullptr;
     QString folded;
-    const std::u16string_view normalised = normalisedView(key, &folded);
+    const QStringView normalised = normalisedView(key, &folded);
     const std::optional<qsizetype> row = normalised.empty() ? std::nullopt : firstRowOf(*in, normalised);
-    if (!row)
-        return std::nullopt;
-    return in->rows.at(*row).value;
+    return row ? &in->rows.at(*row) : nullptr;
 }
 
 std::optional<LookupRow> LookupService::FindRateByPrefix(QStringView destNum) const
@@ -353,7 +356,7 @@ QString LookupService::FormatPence(qint64 pence)
     } while (magnitude > 0);
     if (negative)
         text[--at] = u'-';
-    return QString::fromUtf16(text + at, 40 - at);
+    return QString(reinterpret_cast<const QChar*>(text + at), 40 - at);
 }
 
 BillingUnit LookupService::computeCostsBillingUnit(const QString& billing)

@@ -116,12 +116,18 @@ public:
     // reports' provider mode 1 need two). Nothing when no code begins it.
     std::optional<LookupRow> longestPrefix(LookupTable table, QStringView number,
                                            int minimumCodeLength = 1) const;
+    // The same row as the service holds it, without a copy (valid while the
+    // service is); null for none.
+    const LookupRow* longestPrefixRow(LookupTable table, QStringView number, int minimumCodeLength = 1) const;
 
     // --- Exact answers ----------------------------------------------------
 
     // The value of the first row whose key equals key (ignoring case and
     // trailing blanks). Nothing when no row has that key.
     std::optional<QString> exact(LookupTable table, QStringView key) const;
+    // The row of that value as the service holds it (valid while the
+    // service is); null for none.
+    const LookupRow* exactRow(LookupTable table, QStringView key) const;
 
     // The same by name: an extension's Name, an address-book Name, a
     // provider's name by its Code (also the site's own area name: the
@@ -182,14 +188,14 @@ private:
         QList<LookupRow> rows;     // as read
         QList<QString> keys;       // each row's normalised key (lookupKey)
         // Normalised key -> the first row holding it; the views point into keys.
-        std::unordered_map<std::u16string_view, qsizetype> firstRow;
+        QHash<QStringView, qsizetype> firstRow;
         qsizetype longestKey = 0;
         quint64 keyLengths = 0;    // bit n: a key of n characters (n < 64) is present
     };
 
     void addTable(LookupTable table, const QList<LookupRow>& rows);
     const Index* index(LookupTable table) const;
-    static std::optional<qsizetype> firstRowOf(const Index& index, std::u16string_view key);
+    static std::optional<qsizetype> firstRowOf(const Index& index, QStringView key);
     // The row of the longest code beginning number.
     static std::optional<qsizetype> prefixRow(const Index& index, QStringView number, int minimumCodeLength);
 

@@ -12,24 +12,44 @@ namespace Reports {
 
 namespace {
 
-// The fields a report reads, in the order of CallFields.
-const QStringList CallFieldColumns = {"ID",      "Date",    "Time",     "Duration", "Extension",
-                                      "NumRings", "OrigNum", "DestNum", "Internal", "Forward",
-                                      "Trunk",    "Account", "Site",    "Speedcall"};
+// The fields a report reads and their columns, in the order of CallFields.
+struct FieldColumn {
+    CallField field;
+    const char* column;
+};
+const FieldColumn FieldColumns[] = {
+    {&CallFields::ID, "ID"},           {&CallFields::Date, "Date"},         {&CallFields::Time, "Time"},
+    {&CallFields::Duration, "Duration"}, {&CallFields::Extension, "Extension"}, {&CallFields::NumRings, "NumRings"},
+    {&CallFields::OrigNum, "OrigNum"}, {&CallFields::DestNum, "DestNum"},   {&CallFields::Internal, "Internal"},
+    {&CallFields::Forward, "Forward"}, {&CallFields::Trunk, "Trunk"},       {&CallFields::Account, "Account"},
+    {&CallFields::Site, "Site"},       {&CallFields::Speedcall, "Speedcall"},
+};
 
 // Puts a value into a field, reusing the field's memory when no one else
-// holds its text.
+// holds its text. A value fetched as UTF-8 is widened straight into the
+// field: most are plain ASCII, one character a byte.
 void assign(std::optional<QString>& field, const RowReader& row, int column)
 {
     if (row.isNull(column)) {
         field.reset();
         return;
     }
-    const QStringView text = row.text(column);
-    if (!field) {
-        field.emplace(text.toString());
+    if (!field)
+        field.emplace();
+    if (const std::optional<QByteArrayView> bytes = row.utf8(column)) {
+        field->resize(bytes->size());
+        char16_t* const out = reinterpret_cast<char16_t*>(field->data());
+        unsigned char high = 0;
+        for (qsizetype i = 0; i < bytes->size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes->at(i));
+            high |= b;
+            out[i] = char16_t(b);
+        }
+        if (high >= 0x80)
+            *field = QString::fromUtf8(*bytes);
         return;
     }
+    const QStringView text = row.text(column);
     field->resize(text.size());
     std::copy(text.begin(), text.end(), field->data());
 }
@@ -56,8 +76,16 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
 {
     const SqlDialect dialect = Database::dialect(m_connection).value_or(SqlDialect(SqlDialect::Server::MySql));
     QStringList columns;
-    for (const QString& column : CallFieldColumns)
-        columns.append(dialect.name(column));
+    m_read.clear();
+    m_call = CallFields();
+    for (const FieldColumn& f : FieldColumns) {
+        if (m_fields.isEmpty() || m_fields.contains(f.field)) {
+            columns.append(dialect.name(QLatin1String(f.column)));
+            m_read.append(f.field);
+        } else {
+            m_call.*f.field = QString();   // not selected: the empty text
+        }
+    }
     m_pages = std::make_unique<RowReader>(m_connection);
     // A page of a thousand calls: a long read pays much the same for each
     // row, and no read pays for touching a large page's fresh memory.
@@ -80,31 +108,28 @@ bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
     return true;
 }
 
-std::optional<CallFields> CallRows::next()
+const CallFields* CallRows::next()
 {
     if (m_pages) {
         if (!m_pages->next()) {
             m_error = m_pages->lastError();
-            return std::nullopt;
+            return nullptr;
         }
-        CallFields& c = m_call;
-        std::optional<QString>* const fields[] = {&c.ID,       &c.Date,    &c.Time,    &c.Duration, &c.Extension,
-                                                  &c.NumRings, &c.OrigNum, &c.DestNum, &c.Internal, &c.Forward,
-                                                  &c.Trunk,    &c.Account, &c.Site,    &c.Speedcall};
-        for (int column = 0; column < int(std::size(fields)); ++column)
-            assign(*fields[column], *m_pages, column);
-        return m_call;
+        for (int column = 0; column < int(m_read.size()); ++column)
+            assign(m_call.*m_read.at(column), *m_pages, column);
+        return &m_call;
     }
     if (!m_statement)
-        return std::nullopt;
+        return nullptr;
     QSqlQuery& rows = m_statement->query();
     if (!rows.next()) {
         if (rows.lastError().isValid())
             m_error = rows.lastError().text().simplified();
         rows.finish();
-        return std::nullopt;
+        return nullptr;
     }
-    return m_columns->read(rows);
+    m_call = m_columns->read(rows);
+    return &m_call;
 }
 
 } // namespace Reports

@@ -22,7 +22,7 @@ namespace Reports {
 //
 //   CallRows calls(connection);
 //   if (!calls.open(query)) fail(calls.lastError());
-//   while (const std::optional<CallFields> call = calls.next()) use(*call);
+//   while (const CallFields* call = calls.next()) use(*call);
 //   if (calls.failed()) fail(calls.lastError());
 class CallRows {
 public:
@@ -30,6 +30,11 @@ public:
     static constexpr int PageRows = 1000;
 
     explicit CallRows(const QString& connectionName);
+
+    // Reads only these fields in a paged or ordered read (fewer values for
+    // the server to send and the driver to convert); the others are the
+    // empty text. Every field unless told. Set before opening.
+    void readOnly(const QList<CallField>& fields) { m_fields = fields; }
 
     // The rows of the statement, read the way its parts allow.
     bool open(const CallStatement& statement);
@@ -41,8 +46,10 @@ public:
     // The rows of sql, in the order it gives.
     bool openStatement(const QString& sql, const QVariantList& binds);
 
-    // The next call; nothing after the last one or on a failure.
-    std::optional<CallFields> next();
+    // The next call; null after the last one or on a failure. It stays as
+    // it is until the next call of next(): each read overwrites the same
+    // fields, so a row costs no copy of its values.
+    const CallFields* next();
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
@@ -53,8 +60,10 @@ private:
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
-    // The current call of a paged read: its texts keep their memory from
-    // row to row while the caller's copies are gone.
+    QList<CallField> m_fields;   // the fields a paged read reads; empty for every one
+    QList<CallField> m_read;     // the fields of the paged read, in the order of its columns
+    // The current call: the texts of a paged read keep their memory from
+    // row to row unless the caller holds copies of them.
     CallFields m_call;
 };
 

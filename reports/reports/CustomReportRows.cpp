@@ -4,17 +4,11 @@ namespace Reports {
 
 namespace {
 
-const QString& textOf(const std::optional<QString>& stored)
-{
-    static const QString none;
-    return stored ? *stored : none;
-}
-
 // The common cell: the value, "&nbsp;" when it is empty.
 ReportCell valueOrBlank(const std::optional<QString>& stored)
 {
     const QString& value = textOf(stored);
-    return value.isEmpty() ? ReportCell::blank() : ReportCell::value(value);
+    return value.isEmpty() ? ReportCell::blank() : ReportCell::view(value);
 }
 
 // A cell whose empty value is "&nbsp;" only while its filter is not set.
@@ -23,7 +17,7 @@ ReportCell filteredCell(const std::optional<QString>& stored, bool filterSet)
     const QString& value = textOf(stored);
     if (value.isEmpty())
         return filterSet ? ReportCell::value(QString()) : ReportCell::blank();
-    return ReportCell::value(value);
+    return ReportCell::view(value);
 }
 
 bool flagSet(const std::optional<QString>& stored)
@@ -112,14 +106,28 @@ std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, cons
 std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
 {
     ReportRow row;
+    if (!build(call, row))
+        return std::nullopt;
+    ownTexts(row);
+    return row;
+}
+
+bool CustomRowBuilder::build(const CallFields& call, ReportRow& row) const
+{
+    row.clear();   // keeps its memory
     row.reserve(m_columns.size());
     for (const ShownColumn& column : m_columns) {
         std::optional<ReportCell> made = cell(column, call);
         if (!made)
-            return std::nullopt;
+            return false;
         row.append(std::move(*made));
     }
-    return row;
+    return true;
+}
+
+QList<CallField> CustomRowBuilder::fieldsRead() const
+{
+    return fieldsOf(m_columns);
 }
 
 } // namespace Reports

@@ -36,6 +36,12 @@ public:
 
     // The row of a call; nothing when a filter leaves it out.
     std::optional<ReportRow> build(const CallFields& call) const;
+    // The same into row, whose memory serves from one call to the next;
+    // false when a filter leaves the call out. Cells of stored values view
+    // the call's texts: the row is for writing before the call changes.
+    bool build(const CallFields& call, ReportRow& row) const;
+    // The call fields the ticked columns read.
+    QList<CallField> fieldsRead() const;
 
 private:
     // The cell of one column; nothing when its filter leaves the call out.

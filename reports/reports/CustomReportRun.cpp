@@ -102,19 +102,22 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
     }
 
     CallRows calls(connection);
+    calls.readOnly(builder.fieldsRead());
     if (!calls.openPaged(query.condition, query.binds))
         return failed(Outcome::QueryFailed, calls.lastError());
     result.report.layout.rowsBegin = file.position();
     qint64 record = 0;
+    ReportRow cells;
     while (record < found) {
-        const std::optional<CallFields> call = calls.next();
+        cells.clear();   // lets the next call's texts take the memory of this one's
+        const CallFields* const call = calls.next();
         if (!call)
             break;
         ++record;
         if (progress && (record % ProgressEvery == 1 || record == found))
             progress(record, found, PresetReportRun::progressText(record, found));
-        if (const std::optional<ReportRow> cells = builder.build(*call)) {
-            file.writeRow(*writer, *cells);
+        if (builder.build(*call, cells)) {
+            file.writeRow(*writer, cells);
             ++result.rows;
         }
     }

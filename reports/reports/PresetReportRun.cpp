@@ -160,6 +160,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
     CallRows calls(connection);
+    calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query)) {
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());
@@ -200,8 +201,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     qint64 total = 0;
     result.rowsBegin = file.position();
     qint64 rowNumber = 1;
+    ReportRow cells;
     while (rowNumber <= rowCount) {
-        const std::optional<CallFields> read = calls.next();
+        cells.clear();   // lets the next call's texts take the memory of this one's
+        const CallFields* const read = calls.next();
         if (!read)
             break;
         const CallFields& call = *read;
@@ -216,8 +219,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
             continue;
         }
         qint64 pence = 0;
-        const std::optional<ReportRow> cells = builder.build(call, &pence);
-        if (!cells)
+        if (!builder.build(call, &pence, cells))
             continue;   // left out of the summary: does not count against the rows
         if (firstPage > 0) {
             if (onFirstPage && pageRows == firstPage) {
@@ -229,7 +231,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
                 pageRows = 0;
             }
         }
-        file.writeRow(*writer, *cells);
+        file.writeRow(*writer, cells);
         ++pageRows;
         ++result.rows;
         total += pence;

@@ -3,16 +3,34 @@
 #include "reports/reports/PresetReportRequest.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Reports {
+
+std::optional<qlonglong> wholeNumber(QStringView text)
+{
+    text = text.trimmed();
+    // Up to 18 digits cannot overflow.
+    if (!text.isEmpty() && text.size() <= 18
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qlonglong value = 0;
+        for (const QChar c : text)
+            value = value * 10 + (c.unicode() - u'0');
+        return value;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
 
 bool CallFields::internalCall() const
 {
     if (!Internal)
         return false;
-    bool ok = false;
-    const qlonglong flag = Internal->trimmed().toLongLong(&ok);
-    return ok && flag != 0;
+    const std::optional<qlonglong> flag = wholeNumber(*Internal);
+    return flag && *flag != 0;
 }
 
 std::optional<int> TimeNo(const QString& text)
@@ -68,16 +86,17 @@ bool RowFilters::keeps(const CallFields& call) const
               || time.compare(digits(businessClosed), Qt::CaseInsensitive) > 0))
             return false;
     }
-    return !dropsBlankNumber || !call.DestNum.value_or(QString()).trimmed().isEmpty();
+    return !dropsBlankNumber || !QStringView(textOf(call.DestNum)).trimmed().isEmpty();
 }
 
 qint64 RowBuilder::storedPence(const QString& cost)
 {
-    QString digits = cost.trimmed();
-    digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
-    bool ok = false;
-    const qint64 pence = digits.toLongLong(&ok);
-    return ok ? pence : 0;
+    QVarLengthArray<QChar, 32> digits;
+    for (const QChar c : cost) {
+        if (c != u'.' && c != u',')
+            digits.append(c);
+    }
+    return wholeNumber(QStringView(digits.constData(), digits.size())).value_or(0);
 }
 
 ReportCell RowBuilder::destinationCell(const CallFields& call) const
@@ -89,7 +108,7 @@ ReportCell RowBuilder::destinationCell(const CallFields& call) const
         return ReportCell::blank();
     if (number.size() <= 6 && !call.internalCall())
         return ReportCell::value(m_context.areaPrefix + number);
-    return ReportCell::value(number);
+    return ReportCell::viewOf(call.DestNum);
 }
 
 RowBuilder::RowBuilder(RowContext context, ReportKind kind)
@@ -112,19 +131,19 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
     const std::optional<QString>& looked = m_context.flags.DestNum ? call.DestNum : call.OrigNum;
     if (!looked)
         return ReportCell::blank();
-    const qsizetype length = looked->trimmed().size();
+    const qsizetype length = QStringView(*looked).trimmed().size();
     if (length <= 4)
         return ReportCell::blank();
     if (length == 6)
         return m_context.siteAreaName ? ReportCell::value(*m_context.siteAreaName) : ReportCell::blank();
     const LookupService& lookups = *m_context.lookups;
-    if (const std::optional<QString> name = lookups.addressBookName(*looked))
-        return ReportCell::value(*name);
+    if (const LookupRow* name = lookups.exactRow(LookupTable::AddressBook, *looked))
+        return ReportCell::view(name->value);
     const bool areas = m_context.providerMode == 1;
-    if (const std::optional<LookupRow> provider =
-            lookups.longestPrefix(areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked,
-                                  areas ? 2 : reading.shortestCarrierCode))
-        return ReportCell::value(provider->value);
+    if (const LookupRow* provider =
+            lookups.longestPrefixRow(areas ? LookupTable::AreaProviders : LookupTable::CommProviders, *looked,
+                                     areas ? 2 : reading.shortestCarrierCode))
+        return ReportCell::view(provider->value);
     const QString& voicemail = m_context.siteVoicemail;
     const bool toVoicemail = call.DestNum
                              && (reading.voicemailInEitherCase
@@ -135,14 +154,14 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
 
 ReportCell RowBuilder::countryCell(const CallFields& call) const
 {
-    const QString number = call.DestNum.value_or(QString());
+    const QString& number = textOf(call.DestNum);
     if (number.isEmpty())
         return ReportCell::blank();
     if (number.startsWith(QLatin1Char('0')) || number.size() <= 6)
         return ReportCell::value(QStringLiteral("GBR"));
-    const std::optional<LookupRow> code = m_context.lookups->longestPrefix(LookupTable::IntCodes, number);
+    const LookupRow* code = m_context.lookups->longestPrefixRow(LookupTable::IntCodes, number);
     if (code && !code->value.isEmpty())
-        return ReportCell::value(code->value);
+        return ReportCell::view(code->value);
     return ReportCell::blank();
 }
 
@@ -154,7 +173,7 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
     const QString costCompute = m_context.costCompute ? m_context.costCompute() : QString();
     const LookupService& lookups = *m_context.lookups;
     if (costCompute.isEmpty() || costCompute == QLatin1String("1")) {
-        const QString id = call.ID.value_or(QString());
+        const QString& id = textOf(call.ID);
         const std::optional<QString> stored =
             m_context.storedCost ? m_context.storedCost(id) : lookups.storedCost(id);
         if (!stored)
@@ -162,10 +181,10 @@ std::optional<ReportCell> RowBuilder::costCell(const CallFields& call, qint64* p
         *pence = storedPence(*stored);
         return ReportCell::amount(*stored);
     }
-    const QString duration = call.Duration.value_or(QString());
+    const QString& duration = textOf(call.Duration);
     if (duration == QLatin1String("00:00:00"))
         return ReportCell::amount(QStringLiteral("0.00"));
-    *pence = lookups.ComputeCallCost(duration, call.DestNum.value_or(QString()), m_context.billing);
+    *pence = lookups.ComputeCallCost(duration, textOf(call.DestNum), m_context.billing);
     return ReportCell::amount(LookupService::FormatPence(*pence));
 }
 
@@ -174,17 +193,16 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
     const std::optional<QString>& field = call.*column.field;
     switch (column.cell) {
     case CellRule::Stored:
-        return ReportCell::of(field);
+        return ReportCell::viewOf(field);
     case CellRule::BlankWhenSummed:
-        return m_context.flags.Sum ? ReportCell::blank() : ReportCell::of(field);
+        return m_context.flags.Sum ? ReportCell::blank() : ReportCell::viewOf(field);
     case CellRule::ExtensionName: {
-        const std::optional<QString> name = m_context.lookups->extensionName(field.value_or(QString()));
-        return name ? ReportCell::value(*name) : ReportCell::blank();
+        const LookupRow* name = m_context.lookups->exactRow(LookupTable::Extensions, textOf(field));
+        return name ? ReportCell::view(name->value) : ReportCell::blank();
     }
     case CellRule::Forwarded: {
-        bool ok = false;
-        const qlonglong forward = field.value_or(QString()).trimmed().toLongLong(&ok);
-        return ReportCell::yesNo(ok && forward != 0);
+        const std::optional<qlonglong> forward = wholeNumber(textOf(field));
+        return ReportCell::yesNo(forward && *forward != 0);
     }
     case CellRule::DestinationWithAreaCode:
         return destinationCell(call);
@@ -203,17 +221,26 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
 
 std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence) const
 {
-    *pence = 0;
-    if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
-        return std::nullopt;
-
     ReportRow row;
+    if (!build(call, pence, row))
+        return std::nullopt;
+    ownTexts(row);
+    return row;
+}
+
+bool RowBuilder::build(const CallFields& call, qint64* pence, ReportRow& row) const
+{
+    *pence = 0;
+    row.clear();   // keeps its memory
+    if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
+        return false;
+
     row.reserve(m_columns.size());
     for (const ShownColumn& column : m_columns) {
         if (std::optional<ReportCell> made = cell(column, call, pence))
             row.append(std::move(*made));
     }
-    return row;
+    return true;
 }
 
 } // namespace Reports

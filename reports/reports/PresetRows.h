@@ -72,8 +72,13 @@ public:
     // four-character number in the count-by-number report). *pence gets
     // what the Cost cell adds to the total.
     std::optional<ReportRow> build(const CallFields& call, qint64* pence) const;
+    // The same into row, whose memory serves from one call to the next;
+    // false when the summary leaves the call out. Cells of stored values
+    // view the call's texts: the row is for writing before the call changes.
+    bool build(const CallFields& call, qint64* pence, ReportRow& row) const;
 
-    // The cells by part (used by build, tested on their own).
+    // The cells by part (used by build, tested on their own; a stored
+    // value's cell views the call's text, as in build()).
     ReportCell destinationCell(const CallFields& call) const;
     ReportCell areaCell(const CallFields& call) const;
     ReportCell countryCell(const CallFields& call) const;
@@ -81,7 +86,8 @@ public:
     // The area cell as the scheduled report reads it.
     ReportCell scheduledAreaCell(const CallFields& call) const;
     // The cell of one column; nothing when the column gives the call no cell
-    // (the cost of an internal call).
+    // (the cost of an internal call). A stored value's cell views the call's
+    // text, as in build().
     std::optional<ReportCell> cell(const ShownColumn& column, const CallFields& call, qint64* pence) const;
 
     // What a stored cost text adds to the total: its digits without "."

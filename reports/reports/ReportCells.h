@@ -32,11 +32,51 @@ struct ReportCell {
             return null();
         return stored->isEmpty() ? blank() : value(*stored);
     }
+    // The cell of() gives, its text viewing the stored value rather than
+    // sharing it: no count of its users is kept, so the cell is for a row
+    // written before the value changes or goes.
+    static ReportCell viewOf(const std::optional<QString>& stored)
+    {
+        if (!stored || stored->isEmpty())
+            return of(stored);
+        return view(*stored);
+    }
+    // A value cell viewing text in the same way (a looked-up name, which
+    // lasts as long as the lookups).
+    static ReportCell view(const QString& text) { return value(QString::fromRawData(text.constData(), text.size())); }
 
     bool operator==(const ReportCell&) const = default;
 };
 
+} // namespace Reports
+
+// A cell moves as its bytes (its text does), so a row's list grows by a copy
+// of memory.
+Q_DECLARE_TYPEINFO(Reports::ReportCell, Q_RELOCATABLE_TYPE);
+
+namespace Reports {
+
 using ReportRow = QList<ReportCell>;
+
+// Gives each cell of row a copy of its own text, so that the row outlives
+// the texts its cells viewed.
+inline void ownTexts(ReportRow& row)
+{
+    for (ReportCell& cell : row)
+        cell.text = QString(cell.text.constData(), cell.text.size());
+}
+
+// A stored value as text without copying it: the empty text for NULL.
+inline const QString& textOf(const std::optional<QString>& stored)
+{
+    static const QString none;
+    return stored ? *stored : none;
+}
+
+// A text that reads as a whole number after blanks are trimmed, as
+// QString::toLongLong reads it; nothing for another text. A flag or a
+// counter of a few plain digits is read without the general parser.
+std::optional<qlonglong> wholeNumber(QStringView text);
 
 // The values of one call row that the report reads. A NULL is nothing; a
 // column the statement does not select (the count-by-number summary) is
@@ -49,5 +89,8 @@ struct CallFields {
     // when its flag reads as a number other than 0.
     bool internalCall() const;
 };
+
+// One field of a call.
+using CallField = std::optional<QString> CallFields::*;
 
 } // namespace Reports

@@ -220,6 +220,27 @@ QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode
     return tables;
 }
 
+QList<CallField> fieldsOf(const ShownColumns& columns)
+{
+    QList<CallField> fields;
+    for (const ShownColumn& column : columns) {
+        if (column.field && !fields.contains(column.field))
+            fields.append(column.field);
+    }
+    return fields;
+}
+
+QList<CallField> callFieldsRead(const ShownColumns& columns)
+{
+    QList<CallField> fields = {&CallFields::ID,      &CallFields::Date,    &CallFields::Time,    &CallFields::Duration,
+                               &CallFields::OrigNum, &CallFields::DestNum, &CallFields::Internal};
+    for (const CallField field : fieldsOf(columns)) {
+        if (!fields.contains(field))
+            fields.append(field);
+    }
+    return fields;
+}
+
 BillingUnit billingUnitOf(ReportKind kind, const QString& billing)
 {
     const Qt::CaseSensitivity minutes = kind == ReportKind::Preset ? Qt::CaseInsensitive : Qt::CaseSensitive;

@@ -65,6 +65,13 @@ ShownColumns shownColumns(const CustomColumns& ticked);
 QStringList labelsOf(const ShownColumns& columns);
 // The lookup tables the cells of these columns ask, each once.
 QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode);
+// The call fields the columns' cells show, each once.
+QList<CallField> fieldsOf(const ShownColumns& columns);
+// The call fields that a preset or scheduled report with these columns
+// reads: each column's own field, and those its cell rules, costs and row
+// filters read whatever the columns (ID, Date, Time, Duration, OrigNum,
+// DestNum, Internal).
+QList<CallField> callFieldsRead(const ShownColumns& columns);
 
 // How a report reads the Billing setting: empty or "M" bills by the
 // minute, anything else by the second. The preset run takes "m" as "M";

@@ -53,53 +53,64 @@ public:
         std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
         m_at += bytes.size();
     }
-    // At most MostHtmlBytes a character.
+    // At most MostHtmlBytes a character. The loops write through a local
+    // pointer: a store through the member one could change the member
+    // itself, so each character would read it again.
     void addHtml(QStringView text)
     {
+        char* at = m_at;
+        const auto put = [&at](const char* bytes, size_t count) {
+            std::memcpy(at, bytes, count);
+            at += count;
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
             const char16_t u = c.unicode();
             if (u < 0x80) {
                 switch (u) {
-                case u'&': add("&amp;"); break;
-                case u'<': add("&lt;"); break;
-                case u'>': add("&gt;"); break;
-                case u'"': add("&quot;"); break;
-                default: add(char(u));
+                case u'&': put("&amp;", 5); break;
+                case u'<': put("&lt;", 4); break;
+                case u'>': put("&gt;", 4); break;
+                case u'"': put("&quot;", 6); break;
+                default: *at++ = char(u);
                 }
                 continue;
             }
             if (const int code = Ansi::code(c); code >= 0) {
-                add(char(code));
+                *at++ = char(code);
                 continue;
             }
             char32_t point = u;
             if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 point = QChar::surrogateToUcs4(c, text.at(++i));
-            add("&#");
-            add(QByteArray::number(quint32(point)));
-            add(';');
+            put("&#", 2);
+            const QByteArray digits = QByteArray::number(quint32(point));
+            put(digits.constData(), size_t(digits.size()));
+            *at++ = ';';
         }
+        m_at = at;
     }
     // At most MostCsvBytes a character, and two quotes.
     void addCsv(QStringView text)
     {
         const bool quotes = needsCsvQuotes(text);
+        char* at = m_at;
         if (quotes)
-            add('"');
+            *at++ = '"';
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if (u < 0x80) {
-                add(char(u));
+                *at++ = char(u);
                 if (u == u'"')
-                    add('"');
+                    *at++ = '"';
             } else {
                 const int code = Ansi::code(c);
-                add(char(code < 0 ? '?' : code));
+                *at++ = char(code < 0 ? '?' : code);
             }
         }
         if (quotes)
-            add('"');
+            *at++ = '"';
+        m_at = at;
     }
 
 private:
@@ -120,10 +131,27 @@ QString totalLine(qint64 rows, const std::optional<QString>& totalCost, const QS
     return line;
 }
 
+// The currency symbol and an amount as one text (a character may span the
+// two), made in memory kept from row to row.
+class AmountText {
+public:
+    explicit AmountText(const QString& currency) : m_currency(currency) {}
+    QStringView operator()(const QString& amount)
+    {
+        m_text.resize(0);   // keeps its memory
+        m_text.append(m_currency).append(amount);
+        return m_text;
+    }
+
+private:
+    QString m_currency;
+    QString m_text;
+};
+
 class HtmlWriter : public ReportWriter {
 public:
     HtmlWriter(const ReportStyle& style, const QString& currency, bool custom = false)
-        : m_style(style), m_currency(currency), m_custom(custom)
+        : m_style(style), m_currency(currency), m_custom(custom), m_amount(currency)
     {
         const QString align = quoted(style.rowAlign);
         m_rowOpen = Ansi::fromUnicode(QStringLiteral("<TR align=") + align + QLatin1Char('>'));
@@ -229,8 +257,7 @@ public:
                 bytes.add("&nbsp;");
                 break;
             case ReportCell::Kind::Amount:
-                // As one text: a character may span the two.
-                bytes.addHtml(QString(m_currency + cell.text));
+                bytes.addHtml(m_amount(cell.text));
                 break;
             default:
                 bytes.addHtml(cell.text);
@@ -282,11 +309,12 @@ private:
     QByteArray m_dividedRowOpen;
     QByteArray m_cellOpen;
     bool m_alternate = false;
+    AmountText m_amount;
 };
 
 class CsvWriter : public ReportWriter {
 public:
-    explicit CsvWriter(const QString& currency) : m_currency(currency) {}
+    explicit CsvWriter(const QString& currency) : m_currency(currency), m_amount(currency) {}
 
     QStringList head(const ReportPage& page) const override
     {
@@ -320,7 +348,7 @@ public:
             case ReportCell::Kind::Null:
                 break;
             case ReportCell::Kind::Amount:
-                bytes.addCsv(QString(m_currency + cell.text));
+                bytes.addCsv(m_amount(cell.text));
                 break;
             default:
                 bytes.addCsv(cell.text);
@@ -340,6 +368,7 @@ public:
 
 private:
     QString m_currency;
+    AmountText m_amount;
 };
 
 } // namespace

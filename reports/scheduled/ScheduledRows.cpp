@@ -54,25 +54,31 @@ std::optional<ReportRow> ScheduledRowBuilder::build(const CallFields& call, qint
     return m_shared.build(call, pence);
 }
 
+bool ScheduledRowBuilder::build(const CallFields& call, qint64* pence, ReportRow& row) const
+{
+    return m_shared.build(call, pence, row);
+}
+
 RowTally writeRows(const ScheduledRowBuilder& builder, const RowFilters& filters, int top,
-                   const std::function<std::optional<CallFields>()>& next,
+                   const std::function<const CallFields*()>& next,
                    const std::function<void(const ReportRow&)>& write)
 {
     const qint64 limit = top > 0 ? top : top < 0 ? 0 : std::numeric_limits<qint64>::max();
     RowTally tally;
     qint64 passes = 0;
+    ReportRow cells;
     while (passes < limit) {
-        const std::optional<CallFields> call = next();
+        cells.clear();   // lets the next call's texts take the memory of this one's
+        const CallFields* const call = next();
         if (!call)
             break;
         qint64 pence = 0;
-        const std::optional<ReportRow> cells = builder.build(*call, &pence);
-        if (!cells)
+        if (!builder.build(*call, &pence, cells))
             continue;
         ++passes;
         if (!filters.keeps(*call))
             continue;
-        write(*cells);
+        write(cells);
         ++tally.rows;
         tally.pence += pence;
     }

@@ -54,6 +54,9 @@ public:
     // Nothing when the count by number passes the call over (a destination
     // of exactly four characters): it is neither written nor counted.
     std::optional<ReportRow> build(const CallFields& call, qint64* pence) const;
+    // The same into row, whose memory serves from one call to the next;
+    // false when the count passes the call over.
+    bool build(const CallFields& call, qint64* pence, ReportRow& row) const;
 
     // The area cell: the address-book name of the number (the destination,
     // or the origin when the destination column is off), else the provider
@@ -70,12 +73,13 @@ struct RowTally {
     qint64 pence = 0;   // the cost total of those lines
 };
 
-// The row loop: takes calls from next() (nothing once there are no more)
-// and hands each line to write(). Top limits the calls taken: that many
+// The row loop: takes calls from next() (null once there are no more; a
+// call stays as it is until the next one is asked for) and hands each line
+// to write(). Top limits the calls taken: that many
 // (one the count passes over does not count), 0 every call, a negative Top
 // none. A call the filters drop still counts against Top.
 RowTally writeRows(const ScheduledRowBuilder& builder, const RowFilters& filters, int top,
-                   const std::function<std::optional<CallFields>()>& next,
+                   const std::function<const CallFields*()>& next,
                    const std::function<void(const ReportRow&)>& write);
 
 // The per-call filters of a run: the task's time window (both limits

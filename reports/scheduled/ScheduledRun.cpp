@@ -119,9 +119,10 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
     CallRows calls(connection);
+    calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());
-    std::optional<CallFields> firstCall = calls.next();
+    const CallFields* firstCall = calls.next();
     if (!firstCall) {
         if (calls.failed())
             return failed(Outcome::DatabaseFailed, calls.lastError());
@@ -154,11 +155,11 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
 
     const RowTally tally = writeRows(
         builder, filters, definition->top,
-        [&]() -> std::optional<CallFields> {
+        [&]() -> const CallFields* {
             if (firstCall)   // read already
-                return std::exchange(firstCall, std::nullopt);
+                return std::exchange(firstCall, nullptr);
             if (flags.Cost && !costs.rowRead(&costError))
-                return std::nullopt;
+                return nullptr;
             return calls.next();
         },
         [&](const ReportRow& cells) { file.writeRow(*writer, cells); });

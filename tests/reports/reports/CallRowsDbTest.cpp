@@ -77,7 +77,7 @@ TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
     CallRows calls(DbConnection);
     ASSERT_TRUE(calls.openPaged({}, {})) << calls.lastError().toStdString();
     QList<CallFields> kept;
-    while (const std::optional<CallFields> call = calls.next())
+    while (const CallFields* call = calls.next())
         kept.append(*call);
     ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
     ASSERT_EQ(kept.size(), count);
@@ -126,13 +126,75 @@ TEST_P(CallRowsDb, CallsOverAllSitesComeInTheStatementsOrder)
     CallRows calls(DbConnection);
     ASSERT_TRUE(calls.open(query)) << calls.lastError().toStdString();
     QStringList read;
-    while (const std::optional<CallFields> call = calls.next())
+    while (const CallFields* call = calls.next())
         read.append(call->ID.value_or(QString()));
     ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
     EXPECT_EQ(read.size(), expected.size());
     EXPECT_TRUE(read == expected) << "the first difference is at call "
                                   << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
                                                                                expected.begin(), expected.end()).first);
+}
+
+// A read told to take only some fields gives those as stored and the others
+// as the empty text, over more than one page (whose values may come as
+// UTF-8 or UTF-16): texts outside ASCII, of one to four bytes a character,
+// beside ASCII ones that grow and shrink.
+TEST_P(CallRowsDb, ReadsTheFieldsItIsToldAsStored)
+{
+    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    const int count = CallRows::PageRows + 5;
+    insertCalls(count);
+    const QStringList texts = {QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac5 \u6f22\u5b57"),
+                               QStringLiteral("\U0001F600 x"), QStringLiteral("plain"), QStringLiteral("")};
+    Recordset update(DbConnection);
+    ASSERT_TRUE(update.execute("UPDATE tblphonedata SET Site = Extension, Trunk = 'T1'"))
+        << update.lastError().toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(update.execute(QStringLiteral("UPDATE tblphonedata SET Site = ? WHERE Extension LIKE ?"),
+                                   {texts.at(i), QStringLiteral("Ext%1%").arg(i)}))
+            << update.lastError().toStdString();
+    }
+    const auto siteOf = [&texts](int i) {
+        const QString extension = QStringLiteral("Ext%1").arg(i);
+        for (int t = texts.size() - 1; t >= 0; --t) {
+            if (extension.startsWith(QStringLiteral("Ext") + QString::number(t)))
+                return texts.at(t);
+        }
+        return extension;
+    };
+
+    const struct {
+        const char* name;
+        QList<CallField> fields;
+    } cases[] = {
+        {"every field", {}},
+        {"a few", {&CallFields::ID, &CallFields::Site, &CallFields::Account, &CallFields::Internal}},
+        {"the site alone", {&CallFields::Site}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallRows calls(DbConnection);
+        calls.readOnly(c.fields);
+        ASSERT_TRUE(calls.openPaged({}, {})) << calls.lastError().toStdString();
+        const auto reads = [&c](CallField field) { return c.fields.isEmpty() || c.fields.contains(field); };
+        int i = 0;
+        while (const CallFields* call = calls.next()) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(call->Site.value_or("NULL"), siteOf(i));
+            EXPECT_EQ(call->Trunk.value_or("NULL"), reads(&CallFields::Trunk) ? QStringLiteral("T1") : QString());
+            EXPECT_EQ(call->Extension.value_or("NULL"),
+                      reads(&CallFields::Extension) ? QStringLiteral("Ext%1").arg(i) : QString());
+            if (reads(&CallFields::Account)) {
+                EXPECT_EQ(call->Account.value_or("NULL"), account(i).value_or("NULL"));
+            } else {
+                EXPECT_EQ(call->Account.value_or("NULL"), QString());
+            }
+            ++i;
+        }
+        ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
+        EXPECT_EQ(i, count);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CallRowsDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -284,4 +284,38 @@ TEST(TimeNoTest, Digits)
     EXPECT_FALSE(TimeNo("noon"));
 }
 
+// A flag or counter reads as QString::toLongLong reads the trimmed text,
+// whether the plain-digit shortcut takes it or not.
+TEST(WholeNumber, ReadsAsQtReadsTheTrimmedText)
+{
+    const QString texts[] = {"0",   "1",     " 7 ",  "007", "",   " ",   "+5",  "-3",   "1a", "a1", "1 2",
+                             "\t9", "0x10", "1.0", "\uFF11", "12345678901234567", "123456789012345678",
+                             "1234567890123456789", "9223372036854775807", "9223372036854775808",
+                             "99999999999999999999", "000000000000000000001"};
+    for (const QString& text : texts) {
+        bool ok = false;
+        const qlonglong expected = text.trimmed().toLongLong(&ok);
+        EXPECT_EQ(wholeNumber(text), ok ? std::optional(expected) : std::nullopt) << text.toStdString();
+    }
+}
+
+// A row built on its own keeps its texts when the call it came from changes
+// or goes; the run's reused row views them while it writes.
+TEST(RowCells, ABuiltRowOutlivesItsCall)
+{
+    RowContext c = context(2);
+    c.flags.Date = c.flags.Extension = c.flags.DestNum = true;
+    std::optional<ReportRow> row;
+    {
+        CallFields f = call("07712345678");
+        qint64 pence = 0;
+        row = RowBuilder(c).build(f, &pence);
+        f.Date->fill(u'x');
+        f.DestNum->fill(u'y');
+    }
+    ASSERT_TRUE(row);
+    EXPECT_EQ(*row, (ReportRow{ReportCell::value("01/02/2024"), ReportCell::value("2001"),
+                               ReportCell::value("07712345678"), ReportCell::value("GBR")}));
+}
+
 } // namespace

@@ -249,3 +249,83 @@ TEST(ReportColumns, LookupTablesFollowTheShownColumns)
 }
 
 } // namespace
+
+namespace {
+
+// A run reads only callFieldsRead() of its columns; the others come as the
+// empty text. Each switch alone and all together, in each report and
+// provider mode, with stored and computed costs: the call so read gives the
+// same cells and cost as the whole call. A cell rule that reads a field the
+// list leaves out shows here.
+TEST(ReportColumns, ARunReadsEveryFieldItsCellsRead)
+{
+    const CallField every[] = {&CallFields::ID,       &CallFields::Date,     &CallFields::Time,
+                               &CallFields::Duration, &CallFields::Extension, &CallFields::NumRings,
+                               &CallFields::OrigNum,  &CallFields::DestNum,  &CallFields::Internal,
+                               &CallFields::Forward,  &CallFields::Trunk,    &CallFields::Account,
+                               &CallFields::Site,     &CallFields::Speedcall};
+    QStringList sets = {"Date Time Duration Extension Name NumRings OrigNum DestNum Speedcall Forward Trunk Account "
+                        "Area Site Cost",
+                        "Name OrigNum Area Cost Sum"};
+    for (const auto& [name, member] : Switches)
+        sets << QLatin1String(name);
+    for (const ReportKind kind : {ReportKind::Preset, ReportKind::Scheduled}) {
+        for (int mode : {0, 1, 2}) {
+            for (const QString& on : sets) {
+                for (const char* costCompute : {"1", "0"}) {
+                    const ReportDataFlags flags = flagsOf(on);
+                    const QList<CallField> read = callFieldsRead(shownColumns(kind, flags, mode));
+                    CallFields whole = call();
+                    whole.OrigNum = "07719876543";   // an origin the area column names
+                    CallFields narrowed = whole;
+                    for (const CallField field : every) {
+                        if (!read.contains(field))
+                            narrowed.*field = QString();
+                    }
+                    RowContext context;
+                    context.flags = flags;
+                    context.providerMode = mode;
+                    context.areaPrefix = "0113";
+                    context.lookups = lookups();
+                    context.costCompute = [costCompute] { return QString::fromLatin1(costCompute); };
+                    const RowBuilder builder(context, kind);
+                    qint64 wholePence = 0;
+                    qint64 narrowedPence = 0;
+                    EXPECT_EQ(builder.build(narrowed, &narrowedPence), builder.build(whole, &wholePence))
+                        << int(kind) << " mode " << mode << " costs " << costCompute << ": " << on.toStdString();
+                    EXPECT_EQ(narrowedPence, wholePence) << int(kind) << " " << on.toStdString();
+                }
+            }
+        }
+    }
+    // The custom report: each list entry alone and all of them, with and
+    // without its filters.
+    QStringList entries;
+    for (int i = 0; i < CustomColumnCount; ++i)
+        entries << customColumn(i).entry;
+    QStringList customSets = {entries.join(',')};
+    customSets << entries;
+    for (const QString& on : customSets) {
+        for (const bool filtered : {false, true}) {
+            CustomReportRequest request;
+            request.columns = ticksOf(on);
+            if (filtered) {
+                request.startDate = "01/01/2024";
+                request.duration = "00:00:30";
+                request.greater = true;
+                request.extension = "2001";
+                request.account = "77";
+            }
+            const CustomRowBuilder builder(request, lookups());
+            const QList<CallField> read = builder.fieldsRead();
+            CallFields narrowed = call();
+            for (const CallField field : every) {
+                if (!read.contains(field))
+                    narrowed.*field = QString();
+            }
+            EXPECT_EQ(builder.build(narrowed), builder.build(call())) << on.toStdString() << " " << filtered;
+        }
+    }
+}
+
+} // namespace

@@ -308,10 +308,10 @@ LoopRun loop(const ScheduledRowContext& context, const RowFilters& filters, int 
     qsizetype at = 0;
     run.tally = writeRows(
         ScheduledRowBuilder(context), filters, top,
-        [&]() -> std::optional<CallFields> {
+        [&]() -> const CallFields* {
             if (at == calls.size())
-                return std::nullopt;
-            return calls.at(at++);
+                return nullptr;
+            return &calls.at(at++);
         },
         [&](const ReportRow& row) { run.times.append(row.first().text); });
     return run;
