@@ -20,6 +20,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <list>
 #include <utility>
 #include <vector>
 
@@ -291,8 +292,9 @@ struct RowReader::Page {
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
     // On PostgreSQL the driver's work per value (its copy of each value
     // from the server's result, the conversion into the array and the free)
-    // is most of a long read's time. So after the first page, when every
-    // column is of a plain type, a page's rows come as one value each, the
+    // is most of a long read's time. So after the first page (from the
+    // first, through a cursor), when every column is of a plain type, a
+    // page's rows come as one value each, the
     // server's text of the row, ROW(...)::text, such as (1,abc,,"a, b","")
     // for 1, abc, NULL, "a, b" and an empty text. It is split here into the
     // values the columns would have given.
@@ -302,6 +304,7 @@ struct RowReader::Page {
     size_t packedRowBytes = 0;
     std::vector<Value> values;              // row * columns + column, of a packed page
     std::vector<char> unquoted;             // the quoted values that held a doubled character
+    std::list<QByteArray> longRows;         // a cursor page's texts longer than their slots
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
 
@@ -572,11 +575,11 @@ struct RowReader::Page {
     }
 
     // Whether pages after the first may come as a row's text: on PostgreSQL
-    // read as UTF-8 bytes, paged, every column of a plain type and a plain
-    // expression.
+    // read as UTF-8 bytes, paged or through a cursor, every column of a plain
+    // type and a plain expression.
     bool packable() const
     {
-        if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() != Mode::Keys)
+        if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() == Mode::Single)
             return false;
         static const QRegularExpression alias(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption);
         for (const QString& expression : select.columns + select.keys) {
@@ -629,7 +632,9 @@ struct RowReader::Page {
 
     // Splits the fetched rows' texts into their values: 0 when done; the
     // bytes a slot needs when a text was longer than its slot; -1 when a
-    // text is not a row of the read's columns.
+    // text is not a row of the read's columns. A cursor's rows cannot be
+    // fetched again, so a text of one longer than its slot is read whole
+    // from the driver's copy of the page instead.
     int split()
     {
         const size_t count = columns.size();
@@ -643,21 +648,53 @@ struct RowReader::Page {
             longest = std::max(longest, length);
             total += size_t(length);
         }
-        if (longest > packedBytes - 1)
+        if (longest > packedBytes - 1 && mode() != Mode::Cursor)
             return int(std::min<SQLLEN>(longest + 1, MostRowTextBytes + 1));
         values.resize(size_t(fetched) * count);
         // Never more bytes than the texts hold.
         if (unquoted.size() < total)
             unquoted.resize(total);
         char* out = unquoted.data();
+        longRows.clear();
         for (SQLULEN row = 0; row < fetched; ++row) {
             const char* const slot = arrays.get() + row * packedRowBytes;
+            const char* text = slot + sizeof(SQLLEN);
             SQLLEN length = 0;
             std::memcpy(&length, slot, sizeof length);
-            if (!splitRow(slot + sizeof(SQLLEN), length, &values[row * count], count, out))
+            if (length > packedBytes - 1) {
+                const std::optional<QByteArray> whole = wholeRowText(row);
+                if (!whole || whole->size() != length)
+                    return -1;
+                text = longRows.emplace_back(*whole).constData();
+            }
+            if (!splitRow(text, length, &values[row * count], count, out))
                 return -1;
         }
         return 0;
+    }
+
+    // A fetched row's text whole, read again from the driver's copy of the
+    // page; none when the driver cannot give it.
+    std::optional<QByteArray> wholeRowText(SQLULEN row) const
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(statement.handle, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            return std::nullopt;
+        QByteArray whole;
+        std::vector<char> chunk(static_cast<size_t>(MostRowTextBytes));
+        for (;;) {
+            SQLLEN bytes = 0;
+            const SQLRETURN r = SQLGetData(statement.handle, 1, SQL_C_CHAR, chunk.data(), SQLLEN(chunk.size()), &bytes);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r) || bytes == SQL_NULL_DATA)
+                return std::nullopt;
+            // Without the terminator a piece ends with.
+            const SQLLEN room = SQLLEN(chunk.size()) - 1;
+            whole.append(chunk.data(), qsizetype(bytes == SQL_NO_TOTAL || bytes > room ? room : bytes));
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        return whole;
     }
 
     // A row's text as PostgreSQL writes it into count values; false when it
@@ -843,6 +880,13 @@ bool RowReader::readPage()
             || !p.bindArrays())
             return fail(p.statement.error());
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+        // Its rows come as their texts: declared again so.
+        if (p.mayPack) {
+            p.closeCursor();
+            p.packed = true;
+            if (!p.declareCursor(&error))
+                return fail(error);
+        }
     }
     if (p.mayPack) {
         p.mayPack = false;
@@ -868,11 +912,12 @@ bool RowReader::readPage()
             p.fetched = 0;
         else if (!SQL_SUCCEEDED(r))
             return fail(p.statement.error());
-        // Only a page read by its keys comes packed, so only such a page is
-        // ever asked for again.
+        // Only a page read by its keys is ever asked for again.
         const int needed = p.packed ? p.split() : 0;
         if (needed == 0)
             break;
+        if (mode == Page::Mode::Cursor)
+            return fail(QStringLiteral("A row the server sent could not be read."));
         // The page again: with a slot that holds its longest text, or,
         // past the most a slot may hold, a value a column from here on.
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);

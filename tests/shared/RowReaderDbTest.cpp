@@ -313,18 +313,29 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
         }
     }
 
-    // A long value comes whole there too.
-    const QString longText = QString::fromUtf8("\xc3\xa9 ").repeated(6000);
-    ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?), (?, ?)",
-                                                    {longText, Site, QStringLiteral("short"), Site}));
-    RowReader raw(DbConnection);
-    raw.setMostRowsPerPage(1);
-    ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"})) << raw.lastError().toStdString();
-    QStringList read;
-    while (raw.next())
-        read.append(raw.string(0));
-    EXPECT_FALSE(raw.failed()) << raw.lastError().toStdString();
-    EXPECT_TRUE(read == QStringList({QStringLiteral("short"), longText}));
+    // Long values come whole there too, alone on a page or among short
+    // ones, and with what a row's text quotes.
+    const QStringList data = {QString::fromUtf8("\xc3\xa9 ").repeated(6000), QStringLiteral("short"),
+                              QStringLiteral("a \"b\", (c)\\ ").repeated(300), QString(), QStringLiteral("x").repeated(1100)};
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
+    for (const QString& text : data)
+        ASSERT_TRUE(insert.execute({text.isNull() ? QVariant() : QVariant(text), Site})) << insert.lastError().toStdString();
+    for (const int perPage : {1, 2, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader raw(DbConnection);
+        raw.setMostRowsPerPage(perPage);
+        ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"}))
+            << raw.lastError().toStdString();
+        QStringList read;
+        while (raw.next())
+            read.prepend(raw.isNull(0) ? QString() : raw.string(0));
+        EXPECT_FALSE(raw.failed()) << raw.lastError().toStdString();
+        ASSERT_EQ(read.size(), data.size());
+        for (int i = 0; i < data.size(); ++i)
+            EXPECT_TRUE(read.at(i) == data.at(i) && read.at(i).isNull() == data.at(i).isNull())
+                << "row " << i << " has " << read.at(i).size() << " characters, not " << data.at(i).size();
+    }
 }
 
 // The cursors an ordered read holds on the server, by name.
