@@ -19,8 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <list>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -752,6 +756,111 @@ struct RowReader::Page {
         return at == end;
     }
 
+    // Runs the page's statement (or fetches from its cursor) and fetches its
+    // rows; false with *error set when the server or the driver refuses.
+    bool fetch(Mode mode, bool first, QString* error)
+    {
+        for (;;) {
+            if (mode == Mode::Cursor) {
+                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(cursor), {}))
+                    return refused(error);
+            } else if (first || mode == Mode::Keys) {
+                QVariantList values = select.binds;
+                if (!first)
+                    values += afterKeyValues();
+                if (!statement.execute(sql(first), values))
+                    return refused(error);
+            }
+            if (first && mode != Mode::Cursor && (!bind() || !bindArrays()))
+                return refused(error);
+            const SQLRETURN r = SQLFetch(statement.handle);
+            if (r == SQL_NO_DATA)
+                fetched = 0;
+            else if (!SQL_SUCCEEDED(r))
+                return refused(error);
+            // Only a page read by its keys is ever asked for again.
+            const int needed = packed ? split() : 0;
+            if (needed == 0)
+                break;
+            if (mode == Mode::Cursor)
+                return refused(error, QStringLiteral("A row the server sent could not be read."));
+            // The page again: with a slot that holds its longest text, or,
+            // past the most a slot may hold, a value a column from here on.
+            SQLFreeStmt(statement.handle, SQL_CLOSE);
+            fetched = 0;
+            packed = needed > 0 && needed <= MostRowTextBytes;
+            if (packed)
+                packedBytes = int(std::bit_ceil(unsigned(needed)));
+            if (!(packed ? bindPacked() : bindArrays()))
+                return refused(error);
+        }
+        return true;
+    }
+
+    bool refused(QString* error, const QString& text = {}) const
+    {
+        *error = text.isEmpty() ? statement.error() : text;
+        return false;
+    }
+
+    // Makes this page ready to read the rows after keys in model's read by
+    // keys: the same select and columns, packed as model's pages are. Its
+    // statement is its own, allocated beforehand on the same connection.
+    bool follow(const Page& model, const QVariantList& keys)
+    {
+        readAs(model, keys);
+        return packed ? bindPacked() : bindArrays();
+    }
+
+    // Takes model's select, columns and packing, and pages on after keys.
+    void readAs(const Page& model, const QVariantList& keys)
+    {
+        select = model.select;
+        extraKeys = model.extraKeys;
+        keyColumns = model.keyColumns;
+        mostRows = model.mostRows;
+        columns = model.columns;
+        rowBytes = model.rowBytes;
+        dialect = model.dialect;
+        wide = model.wide;
+        connection = model.connection;
+        lastKeys = keys;
+        packed = model.packed || model.mayPack;
+        packedBytes = model.packedBytes;
+        mayPack = false;
+        fetched = 0;
+        current = -1;
+        lastPage = false;
+        longValues.clear();
+    }
+
+    // After a fetch: whether the page is the last, and the keys of its last
+    // row, to page on from. The statement is closed.
+    bool finish(QString* error)
+    {
+        lastPage = fetched < SQLULEN(rows);
+        if (mode() != Mode::Single || lastPage)
+            SQLFreeStmt(statement.handle, SQL_CLOSE);
+        if (lastPage)
+            closeCursor();
+        for (Column& c : columns)
+            c.decodedRow = -1;
+        const int last = int(fetched) - 1;
+        if (last < 0 || mode() != Mode::Keys)
+            return true;
+        lastKeys.clear();
+        for (qsizetype k = 0; k < select.keys.size(); ++k) {
+            const int column = keyColumns[size_t(k)];
+            // Whichever way the page came, so that a read pages the same rows.
+            if (longerThanArray(last, column)) {
+                *error = QStringLiteral("The key %1 is too long to page by.").arg(select.keys.at(k));
+                return false;
+            }
+            lastKeys.append(keyValue(last, column));
+        }
+        return true;
+    }
+
     // A value longer than its array, read whole by itself: the row named by
     // its keys.
     bool readLongValue(int row, int column, QString* error)
@@ -804,6 +913,105 @@ struct RowReader::Page {
     }
 };
 
+// The pages after the current one, read on a worker while the caller works
+// through the current one. The worker reads one page after another into
+// the pages the reader has read through, and stops when none is free, at
+// the last page or on a failure. A page is the worker's until it is taken.
+struct RowReader::Ahead {
+    static constexpr int Pages = 2;   // pages read ahead at most
+
+    Page model;                       // the read's select and columns
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Page>> ready;   // read, in the read's order
+    std::vector<std::unique_ptr<Page>> spare;  // to read into
+    QString error;
+    bool ended = false;                         // the last page is read, or a read failed
+    bool stopping = false;
+    std::thread worker;
+
+    // Starts reading after current, a page of a read by keys on PostgreSQL.
+    Ahead(const Page& current)
+    {
+        model.readAs(current, {});
+        for (int i = 0; i < Pages; ++i) {
+            auto page = std::make_unique<Page>();
+            if (!page->statement.allocate(current.statement.driver, current.connection))
+                continue;
+            page->statement.wide = current.wide;
+            SQLSetStmtAttr(page->statement.handle, SQL_ATTR_CURSOR_TYPE,
+                           reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+            spare.push_back(std::move(page));
+        }
+        if (!spare.empty())
+            worker = std::thread([this, keys = current.lastKeys] { run(keys); });
+    }
+
+    ~Ahead()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    bool running() const { return worker.joinable(); }
+
+    void run(QVariantList keys)
+    {
+        for (;;) {
+            std::unique_ptr<Page> page;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || !spare.empty(); });
+                if (stopping)
+                    return;
+                page = std::move(spare.back());
+                spare.pop_back();
+            }
+            QString failure;
+            const bool read = page->follow(model, keys) ? page->fetch(Page::Mode::Keys, false, &failure)
+                                                         && page->finish(&failure)
+                                                        : page->refused(&failure);
+            const bool last = read && page->lastPage;
+            keys = page->lastKeys;
+            {
+                const std::lock_guard lock(mutex);
+                if (read) {
+                    ready.push_back(std::move(page));
+                } else {
+                    error = failure;
+                    spare.push_back(std::move(page));
+                }
+                ended = !read || last;
+            }
+            changed.notify_all();
+            if (ended)
+                return;
+        }
+    }
+
+    // The next page read, and the page read through before it to read into
+    // again; none after the last page or on a failure (*failure says why).
+    std::unique_ptr<Page> take(std::unique_ptr<Page> readThrough, QString* failure)
+    {
+        std::unique_lock lock(mutex);
+        spare.push_back(std::move(readThrough));
+        changed.notify_all();
+        changed.wait(lock, [this] { return !ready.empty() || ended; });
+        if (ready.empty()) {
+            *failure = error;
+            return nullptr;
+        }
+        std::unique_ptr<Page> page = std::move(ready.front());
+        ready.pop_front();
+        return page;
+    }
+};
+
 RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>())
 {
     keepFreedMemoryForTheNextPage();
@@ -813,6 +1021,7 @@ RowReader::~RowReader() = default;
 
 bool RowReader::fail(const QString& text)
 {
+    m_ahead.reset();
     m_error = text;
     m_page->closeCursor();
     m_page->statement.reset();
@@ -827,8 +1036,41 @@ void RowReader::setMostRowsPerPage(int rows)
     m_page->mostRows = std::max(rows, 1);
 }
 
+void RowReader::setReadAhead(bool on)
+{
+    m_readAhead = on;
+}
+
+// Starts reading the pages after the current one on a worker: on
+// PostgreSQL, in a read by keys whose pages come as rows' texts.
+void RowReader::startReadAhead()
+{
+    const Page& p = *m_page;
+    if (!m_readAhead || m_ahead || p.lastPage || p.mode() != Page::Mode::Keys || !(p.packed || p.mayPack))
+        return;
+    m_ahead = std::make_unique<Ahead>(p);
+    if (!m_ahead->running())
+        m_ahead.reset();   // each page read on the reader's own turn instead
+}
+
+// The next page read ahead becomes the current one.
+bool RowReader::takeReadAhead()
+{
+    QString error;
+    std::unique_ptr<Page> page = m_ahead->take(std::move(m_page), &error);
+    if (!page) {
+        m_page = std::make_unique<Page>();
+        return fail(error.isEmpty() ? NotOpen : error);
+    }
+    m_page = std::move(page);
+    if (m_page->lastPage)
+        m_ahead.reset();
+    return m_page->packed || readLongValues();
+}
+
 bool RowReader::open(const PagedSelect& select)
 {
+    m_ahead.reset();
     Page& p = *m_page;
     p.closeCursor();
     m_error.clear();
@@ -858,6 +1100,8 @@ bool RowReader::open(const PagedSelect& select)
 
 bool RowReader::readPage()
 {
+    if (m_ahead)
+        return takeReadAhead();
     Page& p = *m_page;
     if (!p.statement.onOpenConnection())
         return fail(NotOpen);
@@ -894,59 +1138,31 @@ bool RowReader::readPage()
         if (!p.bindPacked())
             return fail(p.statement.error());
     }
-    for (;;) {
-        if (mode == Page::Mode::Cursor) {
-            if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
-                return fail(p.statement.error());
-        } else if (first || mode == Page::Mode::Keys) {
-            QVariantList values = p.select.binds;
-            if (!first)
-                values += p.afterKeyValues();
-            if (!p.statement.execute(p.sql(first), values))
-                return fail(p.statement.error());
-        }
-        if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
-            return fail(p.statement.error());
-        const SQLRETURN r = SQLFetch(p.statement.handle);
-        if (r == SQL_NO_DATA)
-            p.fetched = 0;
-        else if (!SQL_SUCCEEDED(r))
-            return fail(p.statement.error());
-        // Only a page read by its keys is ever asked for again.
-        const int needed = p.packed ? p.split() : 0;
-        if (needed == 0)
-            break;
-        if (mode == Page::Mode::Cursor)
-            return fail(QStringLiteral("A row the server sent could not be read."));
-        // The page again: with a slot that holds its longest text, or,
-        // past the most a slot may hold, a value a column from here on.
-        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-        p.fetched = 0;
-        p.packed = needed > 0 && needed <= MostRowTextBytes;
-        if (p.packed)
-            p.packedBytes = int(std::bit_ceil(unsigned(needed)));
-        if (!(p.packed ? p.bindPacked() : p.bindArrays()))
-            return fail(p.statement.error());
-    }
-    p.lastPage = p.fetched < SQLULEN(p.rows);
-    if (mode != Page::Mode::Single || p.lastPage)
-        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-    if (p.lastPage)
-        p.closeCursor();
-    for (Page::Column& c : p.columns)
-        c.decodedRow = -1;
-    const int last = int(p.fetched) - 1;
-    if (last < 0)
-        return true;
-    p.lastKeys.clear();
-    for (int k = 0; mode == Page::Mode::Keys && k < p.select.keys.size(); ++k) {
-        const int column = p.keyColumns[size_t(k)];
-        // Whichever way the page came, so that a read pages the same rows.
-        if (p.longerThanArray(last, column))
-            return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
-        p.lastKeys.append(p.keyValue(last, column));
-    }
-    for (int row = 0; row <= last; ++row) {
+    QString error;
+    if (!p.fetch(mode, first, &error))
+        return fail(error);
+    return settlePage();
+}
+
+// The page just fetched: whether it is the last, the keys to page on from,
+// and its values longer than their arrays.
+bool RowReader::settlePage()
+{
+    QString error;
+    if (!m_page->finish(&error))
+        return fail(error);
+    // A page that came as rows' texts holds every value whole.
+    if (!m_page->packed && !readLongValues())
+        return false;
+    startReadAhead();
+    return true;
+}
+
+// Reads the current page's values that are longer than their arrays.
+bool RowReader::readLongValues()
+{
+    Page& p = *m_page;
+    for (int row = 0; row < int(p.fetched); ++row) {
         for (int column = 0; column < p.shown(); ++column) {
             if (p.null(row, column) || !p.cut(row, column))
                 continue;
@@ -965,19 +1181,19 @@ bool RowReader::readPage()
 
 bool RowReader::next()
 {
-    Page& p = *m_page;
     if (failed())
         return false;
-    while (p.current + 1 >= int(p.fetched)) {
-        if (p.lastPage || !readPage())
+    while (m_page->current + 1 >= int(m_page->fetched)) {
+        if (m_page->lastPage || !readPage())
             return false;
     }
-    ++p.current;
+    ++m_page->current;
     return true;
 }
 
 void RowReader::close()
 {
+    m_ahead.reset();
     m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;

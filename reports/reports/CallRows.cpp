@@ -62,6 +62,9 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
     // A page of a thousand calls: a long read pays much the same for each
     // row, and no read pays for touching a large page's fresh memory.
     m_pages->setMostRowsPerPage(PageRows);
+    // A run reads its calls to the end or drops the reader, and closes its
+    // connection only after that.
+    m_pages->setReadAhead(true);
     if (m_pages->open(
             {columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}, orderBy}))
         return true;
