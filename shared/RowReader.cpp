@@ -846,10 +846,10 @@ struct RowReader::Page {
         for (Column& c : columns)
             c.decodedRow = -1;
         const int last = int(fetched) - 1;
-        if (last < 0 || mode() != Mode::Keys)
+        if (last < 0)
             return true;
         lastKeys.clear();
-        for (qsizetype k = 0; k < select.keys.size(); ++k) {
+        for (qsizetype k = 0; mode() == Mode::Keys && k < select.keys.size(); ++k) {
             const int column = keyColumns[size_t(k)];
             // Whichever way the page came, so that a read pages the same rows.
             if (longerThanArray(last, column)) {
@@ -978,6 +978,10 @@ struct RowReader::Ahead {
                                                         : page->refused(&failure);
             const bool last = read && page->lastPage;
             keys = page->lastKeys;
+            // A page whose rows were too long for its slots tells the next
+            // pages how to come.
+            model.packed = page->packed;
+            model.packedBytes = page->packedBytes;
             {
                 const std::lock_guard lock(mutex);
                 if (read) {

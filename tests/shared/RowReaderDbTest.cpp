@@ -194,20 +194,27 @@ TEST_P(RowReaderDb, LongTextsComeWhole)
     for (const QString& text : data)
         ASSERT_TRUE(insert.execute({text, Site})) << insert.lastError().toStdString();
 
-    RowReader reader(DbConnection);
-    reader.setMostRowsPerPage(2);
-    ASSERT_TRUE(reader.open({{"Data", "SiteID", "ID"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
-    QStringList read;
-    while (reader.next()) {
-        read.append(reader.string(0));
-        EXPECT_EQ(reader.string(1), Site);
-        EXPECT_GT(reader.integer(2), 0);
+    // Pages of one and two rows: a page's long text comes first or second.
+    for (const bool ahead : {false, true}) {
+        for (const int perPage : {1, 2}) {
+            SCOPED_TRACE((QString::number(perPage) + (ahead ? " read ahead" : "")).toStdString());
+            RowReader reader(DbConnection);
+            reader.setMostRowsPerPage(perPage);
+            reader.setReadAhead(ahead);
+            ASSERT_TRUE(reader.open({{"Data", "SiteID", "ID"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
+            QStringList read;
+            while (reader.next()) {
+                read.append(reader.string(0));
+                EXPECT_EQ(reader.string(1), Site);
+                EXPECT_GT(reader.integer(2), 0);
+            }
+            EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+            ASSERT_EQ(read.size(), data.size());
+            for (int i = 0; i < data.size(); ++i)
+                EXPECT_TRUE(read.at(i) == data.at(i))
+                    << "row " << i << " has " << read.at(i).size() << " characters, not " << data.at(i).size();
+        }
     }
-    EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
-    ASSERT_EQ(read.size(), data.size());
-    for (int i = 0; i < data.size(); ++i)
-        EXPECT_TRUE(read.at(i) == data.at(i)) << "row " << i << " has " << read.at(i).size() << " characters, not "
-                                              << data.at(i).size();
 }
 
 TEST_P(RowReaderDb, FailuresSayWhy)
