@@ -83,6 +83,12 @@ bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
     return true;
 }
 
+void CallRows::close()
+{
+    m_pages.reset();
+    m_statement.reset();
+}
+
 std::optional<CallFields> CallRows::next()
 {
     if (m_pages) {

@@ -43,6 +43,9 @@ public:
 
     // The next call; nothing after the last one or on a failure.
     std::optional<CallFields> next();
+    // Ends the read before the caller ends its transaction (lastError()
+    // stays): no page is read after it.
+    void close();
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
