@@ -203,6 +203,15 @@ struct Statement {
         connection = dbc;
         return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle));
     }
+    // A statement read forward only, its texts wide or not.
+    bool allocateForward(QSqlDriver* on, SQLHDBC dbc, bool wideTexts)
+    {
+        if (!allocate(on, dbc))
+            return false;
+        wide = wideTexts;
+        SQLSetStmtAttr(handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+        return true;
+    }
     QString error() const { return diagnostic(SQL_HANDLE_STMT, handle); }
     // Binds values in order and runs sql.
     bool execute(const QString& sql, const QVariantList& values)
@@ -931,17 +940,13 @@ struct RowReader::Ahead {
     std::thread worker;
 
     // Starts reading after current, a page of a read by keys on PostgreSQL.
-    Ahead(const Page& current)
+    explicit Ahead(const Page& current)
     {
         model.readAs(current, {});
         for (int i = 0; i < Pages; ++i) {
             auto page = std::make_unique<Page>();
-            if (!page->statement.allocate(current.statement.driver, current.connection))
-                continue;
-            page->statement.wide = current.wide;
-            SQLSetStmtAttr(page->statement.handle, SQL_ATTR_CURSOR_TYPE,
-                           reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
-            spare.push_back(std::move(page));
+            if (page->statement.allocateForward(current.statement.driver, current.connection, current.wide))
+                spare.push_back(std::move(page));
         }
         if (!spare.empty())
             worker = std::thread([this, keys = current.lastKeys] { run(keys); });
@@ -1095,10 +1100,8 @@ bool RowReader::open(const PagedSelect& select)
         return fail(NotOpen);
     if (select.columns.isEmpty())
         return fail(QStringLiteral("A read needs its columns."));
-    if (!p.statement.allocate(driver, p.connection))
+    if (!p.statement.allocateForward(driver, p.connection, p.wide))
         return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
-    p.statement.wide = p.wide;
-    SQLSetStmtAttr(p.statement.handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
     return readPage();
 }
 
