@@ -19,7 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,6 +202,15 @@ struct Statement {
         driver = on;
         connection = dbc;
         return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle));
+    }
+    // A statement read forward only, its texts wide or not.
+    bool allocateForward(QSqlDriver* on, SQLHDBC dbc, bool wideTexts)
+    {
+        if (!allocate(on, dbc))
+            return false;
+        wide = wideTexts;
+        SQLSetStmtAttr(handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+        return true;
     }
     QString error() const { return diagnostic(SQL_HANDLE_STMT, handle); }
     // Binds values in order and runs sql.
@@ -434,8 +448,9 @@ struct RowReader::Page {
     QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
     // On PostgreSQL the driver's work per value (its copy of each value
     // from the server's result, the conversion into the array and the free)
-    // is most of a long read's time. So after the first page, when every
-    // column is of a plain type, a page's rows come as one value each, the
+    // is most of a long read's time. So after the first page (from the
+    // first, through a cursor), when every column is of a plain type, a
+    // page's rows come as one value each, the
     // server's text of the row, ROW(...)::text, such as (1,abc,,"a, b","")
     // for 1, abc, NULL, "a, b" and an empty text. It is split here into the
     // values the columns would have given.
@@ -445,10 +460,12 @@ struct RowReader::Page {
     size_t packedRowBytes = 0;
     std::vector<Value> values;              // row * columns + column, of a packed page
     std::vector<char> unquoted;             // the quoted values that held a doubled character
+    std::list<QByteArray> longRows;         // a cursor page's texts longer than their slots
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
     ListedKeys listed;                      // an ordered read's keys, on MariaDB
     std::vector<int> order;                 // a listed page's rows in the listed order
+    size_t listedKeys = 0;                  // the keys a listed page reads
     bool reordered = false;                 // whether the page's rows go by order
 
     ~Page() { closeCursor(); }
@@ -765,11 +782,11 @@ struct RowReader::Page {
     }
 
     // Whether pages after the first may come as a row's text: on PostgreSQL
-    // read as UTF-8 bytes, paged, every column of a plain type and a plain
-    // expression.
+    // read as UTF-8 bytes, paged or through a cursor, every column of a plain
+    // type and a plain expression.
     bool packable() const
     {
-        if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() != Mode::Keys)
+        if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() == Mode::Single)
             return false;
         static const QRegularExpression alias(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption);
         for (const QString& expression : select.columns + select.keys) {
@@ -822,7 +839,9 @@ struct RowReader::Page {
 
     // Splits the fetched rows' texts into their values: 0 when done; the
     // bytes a slot needs when a text was longer than its slot; -1 when a
-    // text is not a row of the read's columns.
+    // text is not a row of the read's columns. A cursor's rows cannot be
+    // fetched again, so a text of one longer than its slot is read whole
+    // from the driver's copy of the page instead.
     int split()
     {
         const size_t count = columns.size();
@@ -836,21 +855,53 @@ struct RowReader::Page {
             longest = std::max(longest, length);
             total += size_t(length);
         }
-        if (longest > packedBytes - 1)
+        if (longest > packedBytes - 1 && mode() != Mode::Cursor)
             return int(std::min<SQLLEN>(longest + 1, MostRowTextBytes + 1));
         values.resize(size_t(fetched) * count);
         // Never more bytes than the texts hold.
         if (unquoted.size() < total)
             unquoted.resize(total);
         char* out = unquoted.data();
+        longRows.clear();
         for (SQLULEN row = 0; row < fetched; ++row) {
             const char* const slot = arrays.get() + row * packedRowBytes;
+            const char* text = slot + sizeof(SQLLEN);
             SQLLEN length = 0;
             std::memcpy(&length, slot, sizeof length);
-            if (!splitRow(slot + sizeof(SQLLEN), length, &values[row * count], count, out))
+            if (length > packedBytes - 1) {
+                const std::optional<QByteArray> whole = wholeRowText(row);
+                if (!whole || whole->size() != length)
+                    return -1;
+                text = longRows.emplace_back(*whole).constData();
+            }
+            if (!splitRow(text, length, &values[row * count], count, out))
                 return -1;
         }
         return 0;
+    }
+
+    // A fetched row's text whole, read again from the driver's copy of the
+    // page; none when the driver cannot give it.
+    std::optional<QByteArray> wholeRowText(SQLULEN row) const
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(statement.handle, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            return std::nullopt;
+        QByteArray whole;
+        std::vector<char> chunk(static_cast<size_t>(MostRowTextBytes));
+        for (;;) {
+            SQLLEN bytes = 0;
+            const SQLRETURN r = SQLGetData(statement.handle, 1, SQL_C_CHAR, chunk.data(), SQLLEN(chunk.size()), &bytes);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r) || bytes == SQL_NULL_DATA)
+                return std::nullopt;
+            // Without the terminator a piece ends with.
+            const SQLLEN room = SQLLEN(chunk.size()) - 1;
+            whole.append(chunk.data(), qsizetype(bytes == SQL_NO_TOTAL || bytes > room ? room : bytes));
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        return whole;
     }
 
     // A row's text as PostgreSQL writes it into count values; false when it
@@ -908,6 +959,125 @@ struct RowReader::Page {
         return at == end;
     }
 
+    // Runs the page's statement (or fetches from its cursor) and fetches its
+    // rows; false with *error set when the server or the driver refuses.
+    bool fetch(Mode mode, bool first, QString* error)
+    {
+        for (;;) {
+            if (mode == Mode::Cursor) {
+                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(cursor), {}))
+                    return refused(error);
+            } else if (mode == Mode::Listed) {
+                listedKeys = std::min(size_t(rows), listed.keys.size() - listed.next);
+                if (!statement.execute(listedSql(listedKeys), select.binds))
+                    return refused(error);
+            } else if (first || mode == Mode::Keys) {
+                QVariantList values = select.binds;
+                if (!first)
+                    values += afterKeyValues();
+                if (!statement.execute(sql(first), values))
+                    return refused(error);
+            }
+            if (first && mode != Mode::Cursor && (!bind() || !bindArrays()))
+                return refused(error);
+            // Rows wider than the first page's guess: that page again, as many keys as it holds.
+            if (mode == Mode::Listed && listedKeys > size_t(rows)) {
+                SQLFreeStmt(statement.handle, SQL_CLOSE);
+                continue;
+            }
+            const SQLRETURN r = SQLFetch(statement.handle);
+            if (r == SQL_NO_DATA)
+                fetched = 0;
+            else if (!SQL_SUCCEEDED(r))
+                return refused(error);
+            // Only a page read by its keys is ever asked for again.
+            const int needed = packed ? split() : 0;
+            if (needed == 0)
+                break;
+            if (mode == Mode::Cursor)
+                return refused(error, QStringLiteral("A row the server sent could not be read."));
+            // The page again: with a slot that holds its longest text, or,
+            // past the most a slot may hold, a value a column from here on.
+            SQLFreeStmt(statement.handle, SQL_CLOSE);
+            fetched = 0;
+            packed = needed > 0 && needed <= MostRowTextBytes;
+            if (packed)
+                packedBytes = int(std::bit_ceil(unsigned(needed)));
+            if (!(packed ? bindPacked() : bindArrays()))
+                return refused(error);
+        }
+        return true;
+    }
+
+    bool refused(QString* error, const QString& text = {}) const
+    {
+        *error = text.isEmpty() ? statement.error() : text;
+        return false;
+    }
+
+    // Makes this page ready to read the rows after keys in model's read by
+    // keys: the same select and columns, packed as model's pages are. Its
+    // statement is its own, allocated beforehand on the same connection.
+    bool follow(const Page& model, const QVariantList& keys)
+    {
+        readAs(model, keys);
+        return packed ? bindPacked() : bindArrays();
+    }
+
+    // Takes model's select, columns and packing, and pages on after keys.
+    void readAs(const Page& model, const QVariantList& keys)
+    {
+        select = model.select;
+        extraKeys = model.extraKeys;
+        keyColumns = model.keyColumns;
+        mostRows = model.mostRows;
+        columns = model.columns;
+        rowBytes = model.rowBytes;
+        dialect = model.dialect;
+        wide = model.wide;
+        connection = model.connection;
+        lastKeys = keys;
+        packed = model.packed || model.mayPack;
+        packedBytes = model.packedBytes;
+        mayPack = false;
+        fetched = 0;
+        current = -1;
+        lastPage = false;
+        longValues.clear();
+    }
+
+    // After a fetch: whether the page is the last, and the keys of its last
+    // row, to page on from. The statement is closed.
+    bool finish(QString* error)
+    {
+        if (mode() == Mode::Listed) {
+            putInListedOrder(listedKeys);
+            lastPage = listed.next >= listed.keys.size();
+        } else {
+            lastPage = fetched < SQLULEN(rows);
+        }
+        if (mode() != Mode::Single || lastPage)
+            SQLFreeStmt(statement.handle, SQL_CLOSE);
+        if (lastPage)
+            closeCursor();
+        for (Column& c : columns)
+            c.decodedRow = -1;
+        const int last = int(fetched) - 1;
+        if (last < 0)
+            return true;
+        lastKeys.clear();
+        for (qsizetype k = 0; mode() == Mode::Keys && k < select.keys.size(); ++k) {
+            const int column = keyColumns[size_t(k)];
+            // Whichever way the page came, so that a read pages the same rows.
+            if (longerThanArray(last, column)) {
+                *error = QStringLiteral("The key %1 is too long to page by.").arg(select.keys.at(k));
+                return false;
+            }
+            lastKeys.append(keyValue(last, column));
+        }
+        return true;
+    }
+
     // A value longer than its array, read whole by itself: the row named by
     // its keys.
     bool readLongValue(int row, int column, QString* error)
@@ -960,6 +1130,105 @@ struct RowReader::Page {
     }
 };
 
+// The pages after the current one, read on a worker while the caller works
+// through the current one. The worker reads one page after another into
+// the pages the reader has read through, and stops when none is free, at
+// the last page or on a failure. A page is the worker's until it is taken.
+struct RowReader::Ahead {
+    static constexpr int Pages = 2;   // pages read ahead at most
+
+    Page model;                       // the read's select and columns
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Page>> ready;   // read, in the read's order
+    std::vector<std::unique_ptr<Page>> spare;  // to read into
+    QString error;
+    bool ended = false;                         // the last page is read, or a read failed
+    bool stopping = false;
+    std::thread worker;
+
+    // Starts reading after current, a page of a read by keys on PostgreSQL.
+    explicit Ahead(const Page& current)
+    {
+        model.readAs(current, {});
+        for (int i = 0; i < Pages; ++i) {
+            auto page = std::make_unique<Page>();
+            if (page->statement.allocateForward(current.statement.driver, current.connection, current.wide))
+                spare.push_back(std::move(page));
+        }
+        if (!spare.empty())
+            worker = std::thread([this, keys = current.lastKeys] { run(keys); });
+    }
+
+    ~Ahead()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    bool running() const { return worker.joinable(); }
+
+    void run(QVariantList keys)
+    {
+        for (;;) {
+            std::unique_ptr<Page> page;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || !spare.empty(); });
+                if (stopping)
+                    return;
+                page = std::move(spare.back());
+                spare.pop_back();
+            }
+            QString failure;
+            const bool read = page->follow(model, keys) ? page->fetch(Page::Mode::Keys, false, &failure)
+                                                         && page->finish(&failure)
+                                                        : page->refused(&failure);
+            const bool last = read && page->lastPage;
+            keys = page->lastKeys;
+            // A page whose rows were too long for its slots tells the next
+            // pages how to come.
+            model.packed = page->packed;
+            model.packedBytes = page->packedBytes;
+            {
+                const std::lock_guard lock(mutex);
+                if (read) {
+                    ready.push_back(std::move(page));
+                } else {
+                    error = failure;
+                    spare.push_back(std::move(page));
+                }
+                ended = !read || last;
+            }
+            changed.notify_all();
+            if (ended)
+                return;
+        }
+    }
+
+    // The next page read, and the page read through before it to read into
+    // again; none after the last page or on a failure (*failure says why).
+    std::unique_ptr<Page> take(std::unique_ptr<Page> readThrough, QString* failure)
+    {
+        std::unique_lock lock(mutex);
+        spare.push_back(std::move(readThrough));
+        changed.notify_all();
+        changed.wait(lock, [this] { return !ready.empty() || ended; });
+        if (ready.empty()) {
+            *failure = error;
+            return nullptr;
+        }
+        std::unique_ptr<Page> page = std::move(ready.front());
+        ready.pop_front();
+        return page;
+    }
+};
+
 RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>())
 {
     keepFreedMemoryForTheNextPage();
@@ -969,6 +1238,7 @@ RowReader::~RowReader() = default;
 
 bool RowReader::fail(const QString& text)
 {
+    m_ahead.reset();
     m_error = text;
     m_page->closeCursor();
     m_page->statement.reset();
@@ -984,8 +1254,41 @@ void RowReader::setMostRowsPerPage(int rows)
     m_page->mostRows = std::max(rows, 1);
 }
 
+void RowReader::setReadAhead(bool on)
+{
+    m_readAhead = on;
+}
+
+// Starts reading the pages after the current one on a worker: on
+// PostgreSQL, in a read by keys whose pages come as rows' texts.
+void RowReader::startReadAhead()
+{
+    const Page& p = *m_page;
+    if (!m_readAhead || m_ahead || p.lastPage || p.mode() != Page::Mode::Keys || !(p.packed || p.mayPack))
+        return;
+    m_ahead = std::make_unique<Ahead>(p);
+    if (!m_ahead->running())
+        m_ahead.reset();   // each page read on the reader's own turn instead
+}
+
+// The next page read ahead becomes the current one.
+bool RowReader::takeReadAhead()
+{
+    QString error;
+    std::unique_ptr<Page> page = m_ahead->take(std::move(m_page), &error);
+    if (!page) {
+        m_page = std::make_unique<Page>();
+        return fail(error.isEmpty() ? NotOpen : error);
+    }
+    m_page = std::move(page);
+    if (m_page->lastPage)
+        m_ahead.reset();
+    return m_page->packed || readLongValues();
+}
+
 bool RowReader::open(const PagedSelect& select)
 {
+    m_ahead.reset();
     Page& p = *m_page;
     p.closeCursor();
     m_error.clear();
@@ -1009,15 +1312,15 @@ bool RowReader::open(const PagedSelect& select)
         return fail(NotOpen);
     if (select.columns.isEmpty())
         return fail(QStringLiteral("A read needs its columns."));
-    if (!p.statement.allocate(driver, p.connection))
+    if (!p.statement.allocateForward(driver, p.connection, p.wide))
         return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
-    p.statement.wide = p.wide;
-    SQLSetStmtAttr(p.statement.handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
     return readPage();
 }
 
 bool RowReader::readPage()
 {
+    if (m_ahead)
+        return takeReadAhead();
     Page& p = *m_page;
     if (!p.statement.onOpenConnection())
         return fail(NotOpen);
@@ -1048,6 +1351,13 @@ bool RowReader::readPage()
             || !p.bindArrays())
             return fail(p.statement.error());
         SQLFreeStmt(p.statement.handle, SQL_CLOSE);
+        // Its rows come as their texts: declared again so.
+        if (p.mayPack) {
+            p.closeCursor();
+            p.packed = true;
+            if (!p.declareCursor(&error))
+                return fail(error);
+        }
     }
     if (p.mayPack) {
         p.mayPack = false;
@@ -1055,73 +1365,31 @@ bool RowReader::readPage()
         if (!p.bindPacked())
             return fail(p.statement.error());
     }
-    size_t listedKeys = 0;   // the keys a listed page reads
-    for (;;) {
-        if (mode == Page::Mode::Cursor) {
-            if (!p.statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(p.rows).arg(p.cursor), {}))
-                return fail(p.statement.error());
-        } else if (mode == Page::Mode::Listed) {
-            listedKeys = std::min(size_t(p.rows), p.listed.keys.size() - p.listed.next);
-            if (!p.statement.execute(p.listedSql(listedKeys), p.select.binds))
-                return fail(p.statement.error());
-        } else if (first || mode == Page::Mode::Keys) {
-            QVariantList values = p.select.binds;
-            if (!first)
-                values += p.afterKeyValues();
-            if (!p.statement.execute(p.sql(first), values))
-                return fail(p.statement.error());
-        }
-        if (first && mode != Page::Mode::Cursor && (!p.bind() || !p.bindArrays()))
-            return fail(p.statement.error());
-        // Rows wider than the first page's guess: that page again, as many keys as it holds.
-        if (mode == Page::Mode::Listed && listedKeys > size_t(p.rows)) {
-            SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-            continue;
-        }
-        const SQLRETURN r = SQLFetch(p.statement.handle);
-        if (r == SQL_NO_DATA)
-            p.fetched = 0;
-        else if (!SQL_SUCCEEDED(r))
-            return fail(p.statement.error());
-        // Only a page read by its keys comes packed, so only such a page is
-        // ever asked for again.
-        const int needed = p.packed ? p.split() : 0;
-        if (needed == 0)
-            break;
-        // The page again: with a slot that holds its longest text, or,
-        // past the most a slot may hold, a value a column from here on.
-        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-        p.fetched = 0;
-        p.packed = needed > 0 && needed <= MostRowTextBytes;
-        if (p.packed)
-            p.packedBytes = int(std::bit_ceil(unsigned(needed)));
-        if (!(p.packed ? p.bindPacked() : p.bindArrays()))
-            return fail(p.statement.error());
-    }
-    if (mode == Page::Mode::Listed) {
-        p.putInListedOrder(listedKeys);
-        p.lastPage = p.listed.next >= p.listed.keys.size();
-    } else {
-        p.lastPage = p.fetched < SQLULEN(p.rows);
-    }
-    if (mode != Page::Mode::Single || p.lastPage)
-        SQLFreeStmt(p.statement.handle, SQL_CLOSE);
-    if (p.lastPage)
-        p.closeCursor();
-    for (Page::Column& c : p.columns)
-        c.decodedRow = -1;
-    const int last = int(p.fetched) - 1;
-    if (last < 0)
-        return true;
-    p.lastKeys.clear();
-    for (int k = 0; mode == Page::Mode::Keys && k < p.select.keys.size(); ++k) {
-        const int column = p.keyColumns[size_t(k)];
-        // Whichever way the page came, so that a read pages the same rows.
-        if (p.longerThanArray(last, column))
-            return fail(QStringLiteral("The key %1 is too long to page by.").arg(p.select.keys.at(k)));
-        p.lastKeys.append(p.keyValue(last, column));
-    }
-    for (int row = 0; row <= last; ++row) {
+    QString error;
+    if (!p.fetch(mode, first, &error))
+        return fail(error);
+    return settlePage();
+}
+
+// The page just fetched: whether it is the last, the keys to page on from,
+// and its values longer than their arrays.
+bool RowReader::settlePage()
+{
+    QString error;
+    if (!m_page->finish(&error))
+        return fail(error);
+    // A page that came as rows' texts holds every value whole.
+    if (!m_page->packed && !readLongValues())
+        return false;
+    startReadAhead();
+    return true;
+}
+
+// Reads the current page's values that are longer than their arrays.
+bool RowReader::readLongValues()
+{
+    Page& p = *m_page;
+    for (int row = 0; row < int(p.fetched); ++row) {
         for (int column = 0; column < p.shown(); ++column) {
             if (p.null(row, column) || !p.cut(row, column))
                 continue;
@@ -1140,19 +1408,19 @@ bool RowReader::readPage()
 
 bool RowReader::next()
 {
-    Page& p = *m_page;
     if (failed())
         return false;
-    while (p.current + 1 >= p.count()) {
-        if (p.lastPage || !readPage())
+    while (m_page->current + 1 >= m_page->count()) {
+        if (m_page->lastPage || !readPage())
             return false;
     }
-    ++p.current;
+    ++m_page->current;
     return true;
 }
 
 void RowReader::close()
 {
+    m_ahead.reset();
     m_page->closeCursor();
     m_page->statement.reset();
     m_page->fetched = 0;

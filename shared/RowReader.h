@@ -87,12 +87,28 @@ public:
     // that need several pages from a few rows.
     void setMostRowsPerPage(int rows);
 
+    // On PostgreSQL, a read by keys reads its next page on a worker while
+    // the caller works through the current one, so that the server's work
+    // and the caller's overlap. The caller may still run other statements
+    // on the connection between rows, in its transaction (the driver runs
+    // one statement at a time on a connection: such a statement waits for
+    // the page in flight), but must not close the connection while the
+    // reader is open. Elsewhere it changes nothing.
+    void setReadAhead(bool on);
+
 private:
     struct Page;
+    struct Ahead;
     bool fail(const QString& text);
     bool readPage();
+    bool settlePage();
+    bool readLongValues();
+    void startReadAhead();
+    bool takeReadAhead();
 
     QString m_connection;
     QString m_error;
     std::unique_ptr<Page> m_page;
+    bool m_readAhead = false;
+    std::unique_ptr<Ahead> m_ahead;   // after m_page: its worker ends before the current page goes
 };

@@ -90,6 +90,9 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
     // A page of a thousand calls: a long read pays much the same for each
     // row, and no read pays for touching a large page's fresh memory.
     m_pages->setMostRowsPerPage(PageRows);
+    // A run reads its calls to the end or drops the reader, and closes its
+    // connection only after that.
+    m_pages->setReadAhead(true);
     if (m_pages->open(
             {columns, QStringLiteral("tblphonedata"), condition, binds, {dialect.name(QStringLiteral("ID"))}, orderBy}))
         return true;
@@ -106,6 +109,12 @@ bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
     }
     m_columns.emplace(m_statement->query().record());
     return true;
+}
+
+void CallRows::close()
+{
+    m_pages.reset();
+    m_statement.reset();
 }
 
 const CallFields* CallRows::next()

@@ -50,6 +50,9 @@ public:
     // it is until the next call of next(): each read overwrites the same
     // fields, so a row costs no copy of its values.
     const CallFields* next();
+    // Ends the read before the caller ends its transaction (lastError()
+    // stays): no page is read after it.
+    void close();
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }

@@ -123,6 +123,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
     }
     if (calls.failed())
         return failed(Outcome::QueryFailed, calls.lastError());
+    calls.close();
     snapshot.end();
 
     const ReportRunSteps::Ending ending =

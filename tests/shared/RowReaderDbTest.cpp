@@ -103,13 +103,18 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
             << insert.lastError().toStdString();
     }
 
-    for (const int perPage : {1, 4, 23, 5000}) {
-        SCOPED_TRACE(perPage);
-        RowReader reader(DbConnection);
-        reader.setMostRowsPerPage(perPage);
-        ASSERT_TRUE(reader.open({CallColumns, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << reader.lastError().toStdString();
-        expectSameAsRecordset(reader, "SELECT " + CallColumns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY ID",
-                              {Site});
+    for (const bool ahead : {false, true}) {
+        for (const int perPage : {1, 4, 23, 5000}) {
+            SCOPED_TRACE((QString::number(perPage) + (ahead ? " read ahead" : "")).toStdString());
+            RowReader reader(DbConnection);
+            reader.setMostRowsPerPage(perPage);
+            reader.setReadAhead(ahead);
+            ASSERT_TRUE(reader.open({CallColumns, "tblphonedata", "Site = ?", {Site}, {"ID"}}))
+                << reader.lastError().toStdString();
+            expectSameAsRecordset(reader,
+                                  "SELECT " + CallColumns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY ID",
+                                  {Site});
+        }
     }
 
     // Without keys: one statement read in blocks, in the server's order.
@@ -189,20 +194,27 @@ TEST_P(RowReaderDb, LongTextsComeWhole)
     for (const QString& text : data)
         ASSERT_TRUE(insert.execute({text, Site})) << insert.lastError().toStdString();
 
-    RowReader reader(DbConnection);
-    reader.setMostRowsPerPage(2);
-    ASSERT_TRUE(reader.open({{"Data", "SiteID", "ID"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
-    QStringList read;
-    while (reader.next()) {
-        read.append(reader.string(0));
-        EXPECT_EQ(reader.string(1), Site);
-        EXPECT_GT(reader.integer(2), 0);
+    // Pages of one and two rows: a page's long text comes first or second.
+    for (const bool ahead : {false, true}) {
+        for (const int perPage : {1, 2}) {
+            SCOPED_TRACE((QString::number(perPage) + (ahead ? " read ahead" : "")).toStdString());
+            RowReader reader(DbConnection);
+            reader.setMostRowsPerPage(perPage);
+            reader.setReadAhead(ahead);
+            ASSERT_TRUE(reader.open({{"Data", "SiteID", "ID"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
+            QStringList read;
+            while (reader.next()) {
+                read.append(reader.string(0));
+                EXPECT_EQ(reader.string(1), Site);
+                EXPECT_GT(reader.integer(2), 0);
+            }
+            EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+            ASSERT_EQ(read.size(), data.size());
+            for (int i = 0; i < data.size(); ++i)
+                EXPECT_TRUE(read.at(i) == data.at(i))
+                    << "row " << i << " has " << read.at(i).size() << " characters, not " << data.at(i).size();
+        }
     }
-    EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
-    ASSERT_EQ(read.size(), data.size());
-    for (int i = 0; i < data.size(); ++i)
-        EXPECT_TRUE(read.at(i) == data.at(i)) << "row " << i << " has " << read.at(i).size() << " characters, not "
-                                              << data.at(i).size();
 }
 
 TEST_P(RowReaderDb, FailuresSayWhy)
@@ -223,15 +235,19 @@ TEST_P(RowReaderDb, FailuresSayWhy)
     ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
     for (const QString& data : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c").repeated(13000)})
         ASSERT_TRUE(insert.execute({data, Site})) << insert.lastError().toStdString();
-    RowReader byData(DbConnection);
-    byData.setMostRowsPerPage(1);
-    ASSERT_TRUE(byData.open({{"SiteID"}, "tblrawdata", "SiteID = ?", {Site}, {"Data", "ID"}}))
-        << byData.lastError().toStdString();
-    EXPECT_TRUE(byData.next());
-    EXPECT_TRUE(byData.next());
-    EXPECT_FALSE(byData.next());
-    EXPECT_EQ(byData.lastError(), "The key Data is too long to page by.");
-    EXPECT_FALSE(byData.next());
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read in turn");
+        RowReader byData(DbConnection);
+        byData.setMostRowsPerPage(1);
+        byData.setReadAhead(ahead);
+        ASSERT_TRUE(byData.open({{"SiteID"}, "tblrawdata", "SiteID = ?", {Site}, {"Data", "ID"}}))
+            << byData.lastError().toStdString();
+        EXPECT_TRUE(byData.next());
+        EXPECT_TRUE(byData.next());
+        EXPECT_FALSE(byData.next());
+        EXPECT_EQ(byData.lastError(), "The key Data is too long to page by.");
+        EXPECT_FALSE(byData.next());
+    }
 
     RowReader empty(DbConnection);
     ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
@@ -269,6 +285,60 @@ TEST_P(RowReaderDb, AConnectionClosedUnderAnOpenReaderEndsTheRead)
             read.append(again.string(0));
         EXPECT_EQ(read, QStringList({"a", "b", "c"}));
     }
+}
+
+// A read that reads its pages ahead reads in the caller's transaction on the
+// caller's connection: it sees what the transaction wrote and has not
+// committed, while the caller runs statements of its own between rows, and
+// it leaves the transaction to the caller. Left part way, it leaves the
+// connection usable.
+TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
+{
+    QSqlDatabase db = QSqlDatabase::database(DbConnection, false);
+    ASSERT_TRUE(db.transaction());
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblphonedata (DestNum, Site) VALUES (?, ?)"));
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(insert.execute({QString::number(i), Site})) << insert.lastError().toStdString();
+
+    for (const int stopAt : {-1, 0, 3, 7}) {
+        SCOPED_TRACE(stopAt);
+        RowReader reader(DbConnection);
+        reader.setMostRowsPerPage(3);
+        reader.setReadAhead(true);
+        ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}}))
+            << reader.lastError().toStdString();
+        QStringList read;
+        while (read.size() != stopAt && reader.next()) {
+            read.append(reader.string(0));
+            // The caller's own statements between rows, in its transaction.
+            Recordset count(DbConnection);
+            ASSERT_TRUE(count.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {Site}))
+                << count.lastError().toStdString();
+            EXPECT_EQ(count.field(0), "25");
+            PreparedStatement touch(DbConnection);
+            EXPECT_TRUE(touch.run("UPDATE tblphonedata SET Account = ? WHERE Site = ? AND DestNum = ?",
+                                  {QStringLiteral("seen"), Site, read.last()}))
+                << touch.lastError().toStdString();
+        }
+        EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+        if (stopAt < 0) {
+            QStringList expected;
+            for (int i = 0; i < 25; ++i)
+                expected.append(QString::number(i));
+            EXPECT_EQ(read, expected);
+        } else {
+            EXPECT_EQ(read.size(), stopAt);
+            reader.close();
+        }
+    }
+    Recordset touched(DbConnection);
+    ASSERT_TRUE(touched.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ? AND Account = ?", {Site, "seen"}));
+    EXPECT_EQ(touched.field(0), "25");
+    ASSERT_TRUE(db.rollback()) << Database::errorText(db).toStdString();
+    Recordset after(DbConnection);
+    ASSERT_TRUE(after.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {Site}));
+    EXPECT_EQ(after.field(0), "0");
 }
 
 // Calls with many equal and NULL values in the columns an ordering names.
@@ -314,18 +384,29 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
         }
     }
 
-    // A long value comes whole there too.
-    const QString longText = QString::fromUtf8("\xc3\xa9 ").repeated(6000);
-    ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?), (?, ?)",
-                                                    {longText, Site, QStringLiteral("short"), Site}));
-    RowReader raw(DbConnection);
-    raw.setMostRowsPerPage(1);
-    ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"})) << raw.lastError().toStdString();
-    QStringList read;
-    while (raw.next())
-        read.append(raw.string(0));
-    EXPECT_FALSE(raw.failed()) << raw.lastError().toStdString();
-    EXPECT_TRUE(read == QStringList({QStringLiteral("short"), longText}));
+    // Long values come whole there too, alone on a page or among short
+    // ones, and with what a row's text quotes.
+    const QStringList data = {QString::fromUtf8("\xc3\xa9 ").repeated(6000), QStringLiteral("short"),
+                              QStringLiteral("a \"b\", (c)\\ ").repeated(300), QString(), QStringLiteral("x").repeated(1100)};
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
+    for (const QString& text : data)
+        ASSERT_TRUE(insert.execute({text.isNull() ? QVariant() : QVariant(text), Site})) << insert.lastError().toStdString();
+    for (const int perPage : {1, 2, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader raw(DbConnection);
+        raw.setMostRowsPerPage(perPage);
+        ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"}))
+            << raw.lastError().toStdString();
+        QStringList read;
+        while (raw.next())
+            read.prepend(raw.isNull(0) ? QString() : raw.string(0));
+        EXPECT_FALSE(raw.failed()) << raw.lastError().toStdString();
+        ASSERT_EQ(read.size(), data.size());
+        for (int i = 0; i < data.size(); ++i)
+            EXPECT_TRUE(read.at(i) == data.at(i) && read.at(i).isNull() == data.at(i).isNull())
+                << "row " << i << " has " << read.at(i).size() << " characters, not " << data.at(i).size();
+    }
 }
 
 // The cursors an ordered read holds on the server, by name.
