@@ -341,6 +341,18 @@ TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
     EXPECT_EQ(after.field(0), "0");
 }
 
+// Runs each statement, with the test's site bound, in a session of its own.
+void inAnotherSession(const QStringList& statements)
+{
+    const QString other = QStringLiteral("OtherSession");
+    QString error;
+    ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), other, &error)) << error.toStdString();
+    PreparedStatement change(other);
+    for (const QString& sql : statements)
+        EXPECT_TRUE(change.run(sql, {Site})) << change.lastError().toStdString();
+    Database::closeConnection(other);
+}
+
 // Calls with many equal and NULL values in the columns an ordering names.
 void insertOrderedCalls()
 {
@@ -526,19 +538,9 @@ TEST_P(RowReaderDb, AnOrderedReadInASnapshotGivesTheSnapshotsRows)
     };
     ASSERT_TRUE(reader.next());
     readRow();
-    {
-        const QString other = QStringLiteral("OtherSession");
-        QString error;
-        ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), other, &error)) << error.toStdString();
-        PreparedStatement change(other);
-        EXPECT_TRUE(change.run("UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?", {Site}))
-            << change.lastError().toStdString();
-        EXPECT_TRUE(change.run("DELETE FROM tblphonedata WHERE Site = ? AND Duration = '00:01:00'", {Site}))
-            << change.lastError().toStdString();
-        EXPECT_TRUE(change.run("INSERT INTO tblphonedata (Duration, DestNum, Site) VALUES ('00:09:00', 'new', ?)", {Site}))
-            << change.lastError().toStdString();
-        Database::closeConnection(other);
-    }
+    inAnotherSession({"UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?",
+                      "DELETE FROM tblphonedata WHERE Site = ? AND Duration = '00:01:00'",
+                      "INSERT INTO tblphonedata (Duration, DestNum, Site) VALUES ('00:09:00', 'new', ?)"});
     while (reader.next())
         readRow();
     EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
@@ -569,15 +571,8 @@ TEST_P(RowReaderDb, AnOrderedReadOnMariaDbHoldsAPageNotTheResult)
     QStringList read;
     for (int row = 0; reader.next(); ++row) {
         read.append(reader.string(0) + " " + reader.string(1));
-        if (row == 0) {
-            const QString other = QStringLiteral("OtherSession");
-            QString error;
-            ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), other, &error)) << error.toStdString();
-            PreparedStatement change(other);
-            EXPECT_TRUE(change.run("UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?", {Site}))
-                << change.lastError().toStdString();
-            Database::closeConnection(other);
-        }
+        if (row == 0)
+            inAnotherSession({"UPDATE tblphonedata SET DestNum = 'changed' WHERE Site = ?"});
     }
     EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
     EXPECT_EQ(read, expected);
