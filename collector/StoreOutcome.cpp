@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace Collector::StoreOutcome {
@@ -16,9 +17,9 @@ namespace {
 
 // How a server lists its sessions: the table, the server's name for a
 // session as one text, and the condition that picks the asking session.
-// MySQL numbers sessions and never reuses a number while it runs;
-// PostgreSQL and SQL Server reuse theirs, so the time the session began
-// goes with it.
+// MySQL numbers sessions and never reuses a number while it runs (the time
+// the server started goes with it); PostgreSQL and SQL Server reuse theirs,
+// so the time the session began goes with it.
 struct SessionList {
     QString table;
     QString name;
@@ -77,6 +78,25 @@ QDateTime storedTime(const QDateTime& captured)
     return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
 }
 
+namespace {
+
+// MySQL numbers its sessions from 1 again when it restarts: the time it
+// started, in seconds since the epoch, as worked out from its uptime (so
+// it may differ by a second from one look to the next).
+std::optional<qint64> mySqlStarted(const QString& connection)
+{
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT UNIX_TIMESTAMP() - CAST(VARIABLE_VALUE AS SIGNED) AS started "
+                                "FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'"))
+        || rs.eof())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 started = rs.field("started").toLongLong(&ok);
+    return ok ? std::optional<qint64>(started) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> sessionOf(const QString& connection)
 {
     const std::optional<SqlDialect> dialect = Database::dialect(connection);
@@ -87,7 +107,12 @@ std::optional<QString> sessionOf(const QString& connection)
     if (!rs.open(QStringLiteral("SELECT %1 AS s FROM %2 WHERE %3").arg(list.name, list.table, list.own))
         || rs.eof() || rs.field("s").isEmpty())
         return std::nullopt;
-    return rs.field("s");
+    if (dialect->server() != SqlDialect::Server::MySql)
+        return rs.field("s");
+    const std::optional<qint64> started = mySqlStarted(connection);
+    if (!started)
+        return std::nullopt;
+    return rs.field("s") + QLatin1Char(':') + QString::number(*started);
 }
 
 std::optional<qint64> highestRawId(const QString& connection)
@@ -106,8 +131,21 @@ Session endSession(const QString& connection, const QString& session)
     const SqlDialect::Server server = dialect->server();
     const SessionList list = sessionList(server);
     const QString matching = QStringLiteral("FROM %1 WHERE %2 = ?").arg(list.table, list.name);
+    QString name = session;
+    if (server == SqlDialect::Server::MySql) {
+        // A session of an earlier run of the server has ended, and its number
+        // may now be another session's.
+        name = session.section(QLatin1Char(':'), 0, 0);
+        bool ok = false;
+        const qint64 marked = session.section(QLatin1Char(':'), 1, 1).toLongLong(&ok);
+        const std::optional<qint64> started = mySqlStarted(connection);
+        if (!started)
+            return Session::Unknown;
+        if (!ok || std::abs(*started - marked) > 2)
+            return Session::Ended;
+    }
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {session}))
+    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {name}))
         return Session::Unknown;
     if (rs.value("n").toLongLong() == 0)
         return Session::Ended;
@@ -115,8 +153,8 @@ Session endSession(const QString& connection, const QString& session)
     // server refuse, the session ends by itself once it reads that the
     // collector closed the connection.
     if (server == SqlDialect::Server::PostgreSql) {
-        Recordset(connection).open(QStringLiteral("SELECT pg_terminate_backend(pid) AS ended ") + matching, {session});
-    } else if (const std::optional<qint64> number = sessionNumber(session)) {
+        Recordset(connection).open(QStringLiteral("SELECT pg_terminate_backend(pid) AS ended ") + matching, {name});
+    } else if (const std::optional<qint64> number = sessionNumber(name)) {
         const QString kill = server == SqlDialect::Server::MySql ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL %1");
         Recordset(connection).execute(kill.arg(*number));
     }

@@ -275,6 +275,31 @@ TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
     EXPECT_NE(logText().indexOf("still runs on the server"), -1);
 }
 
+// MariaDB numbers its sessions from 1 again after a restart: a store's
+// session from before it is over, even where its number is now another
+// program's, which is left alone.
+TEST_P(RawStoreDb, ASessionOfAnEarlierServerRunHasEnded)
+{
+    if (GetParam() != "1")
+        GTEST_SKIP() << "PostgreSQL names a session with the time it began";
+    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
+    QString error;
+    ASSERT_TRUE(Database::openConnection(connection, "another program", &error)) << error.toStdString();
+    const std::optional<QString> session = StoreOutcome::sessionOf("another program");
+    ASSERT_TRUE(session);
+    const QString number = session->section(':', 0, 0);
+    const qint64 started = session->section(':', 1, 1).toLongLong();
+    ASSERT_GT(started, 0) << session->toStdString();
+
+    const QString earlier = number + ':' + QString::number(started - 3600);
+    EXPECT_EQ(StoreOutcome::endSession(DbConnection, earlier), StoreOutcome::Session::Ended);
+    EXPECT_TRUE(Recordset("another program").open("SELECT 1 AS n"));
+    // The same session of this run of the server is still there.
+    EXPECT_EQ(StoreOutcome::endSession(DbConnection, *session), StoreOutcome::Session::Running);
+    Database::closeConnection("another program");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, RawStoreDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 
