@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -54,6 +55,50 @@ void assign(std::optional<QString>& field, const RowReader& row, int column)
     std::copy(text.begin(), text.end(), field->data());
 }
 
+// Whether an ordering names a column by its place ("5 DESC, 3"): an item of
+// it, outside brackets and quotes, that is a whole number, alone or with its
+// direction.
+bool ordersByPlace(QStringView ordering)
+{
+    static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s.*)?$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= ordering.size(); ++i) {
+        const QChar c = i < ordering.size() ? ordering.at(i) : QChar(u',');
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            if (place.match(ordering.sliced(start, i - start).toString()).hasMatch())
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+// The columns of tblphonedata in the table's own order, as SELECT * lists
+// them; empty when they cannot be read.
+QStringList tableColumns(const QString& connection)
+{
+    PreparedStatement none(connection);
+    if (!none.run(QStringLiteral("SELECT * FROM tblphonedata WHERE 1 = 0")))
+        return {};
+    const QSqlRecord record = none.query().record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names;
+}
+
 } // namespace
 
 CallRows::CallRows(const QString& connectionName) : m_connection(connectionName) {}
@@ -78,12 +123,27 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
     QStringList columns;
     m_read.clear();
     m_call = CallFields();
-    for (const FieldColumn& f : FieldColumns) {
-        if (m_fields.isEmpty() || m_fields.contains(f.field)) {
-            columns.append(dialect.name(QLatin1String(f.column)));
-            m_read.append(f.field);
-        } else {
-            m_call.*f.field = QString();   // not selected: the empty text
+    // An ordering by place counts the columns of SELECT * FROM tblphonedata,
+    // the statement the definition was written for: the read lists them all,
+    // in that order, and takes the fields among them.
+    const QStringList table = ordersByPlace(orderBy) ? tableColumns(m_connection) : QStringList();
+    for (const QString& name : table) {
+        const auto* const f = std::find_if(std::begin(FieldColumns), std::end(FieldColumns),
+                                           [&name](const FieldColumn& f) {
+                                               return name.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0;
+                                           });
+        const bool known = f != std::end(FieldColumns);
+        columns.append(dialect.name(known ? QString::fromLatin1(f->column) : name));
+        m_read.append(known ? f->field : nullptr);
+    }
+    if (table.isEmpty()) {
+        for (const FieldColumn& f : FieldColumns) {
+            if (m_fields.isEmpty() || m_fields.contains(f.field)) {
+                columns.append(dialect.name(QLatin1String(f.column)));
+                m_read.append(f.field);
+            } else {
+                m_call.*f.field = QString();   // not selected: the empty text
+            }
         }
     }
     m_pages = std::make_unique<RowReader>(m_connection);
@@ -124,8 +184,10 @@ const CallFields* CallRows::next()
             m_error = m_pages->lastError();
             return nullptr;
         }
-        for (int column = 0; column < int(m_read.size()); ++column)
-            assign(m_call.*m_read.at(column), *m_pages, column);
+        for (int column = 0; column < int(m_read.size()); ++column) {
+            if (const CallField field = m_read.at(column))
+                assign(m_call.*field, *m_pages, column);
+        }
         return &m_call;
     }
     if (!m_statement)

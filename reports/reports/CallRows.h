@@ -33,7 +33,9 @@ public:
 
     // Reads only these fields in a paged or ordered read (fewer values for
     // the server to send and the driver to convert); the others are the
-    // empty text. Every field unless told. Set before opening.
+    // empty text. Every field unless told. Set before opening. An ordering
+    // that names columns by their place reads every field: its places are
+    // those of SELECT * FROM tblphonedata.
     void readOnly(const QList<CallField>& fields) { m_fields = fields; }
 
     // The rows of the statement, read the way its parts allow.
@@ -64,7 +66,7 @@ private:
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
     QList<CallField> m_fields;   // the fields a paged read reads; empty for every one
-    QList<CallField> m_read;     // the fields of the paged read, in the order of its columns
+    QList<CallField> m_read;     // the fields of the paged read, in the order of its columns (null: none)
     // The current call: the texts of a paged read keep their memory from
     // row to row unless the caller holds copies of them.
     CallFields m_call;

@@ -1,5 +1,6 @@
 #include "reports/reports/CallRows.h"
 #include "reports/reports/PresetQuery.h"
+#include "reports/reports/ReportColumns.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/RolledBackTransaction.h"
@@ -133,6 +134,65 @@ TEST_P(CallRowsDb, CallsOverAllSitesComeInTheStatementsOrder)
     EXPECT_TRUE(read == expected) << "the first difference is at call "
                                   << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
                                                                                expected.begin(), expected.end()).first);
+}
+
+// A definition may order its calls by a column's place ("ORDER BY 5 DESC"):
+// the place is that of the table's own columns, as in SELECT * FROM
+// tblphonedata, whichever fields the run reads, and so the calls come in the
+// order of that whole statement, over several pages. Each place names a
+// column of distinct values, or ties end on the ID.
+TEST_P(CallRowsDb, AnOrderingByPlaceNamesTheTablesOwnColumns)
+{
+    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    insertCalls(CallRows::PageRows + 5);
+    Recordset update(DbConnection);
+    ASSERT_TRUE(update.execute("UPDATE tblphonedata SET Site = DestNum, Supervision = Internal, Error = 0"))
+        << update.lastError().toStdString();
+
+    // A preset run that shows the date, the number and the cost.
+    ReportDataFlags shown;
+    shown.Date = shown.DestNum = shown.Cost = true;
+    const QList<CallField> presetFields = callFieldsRead(shownColumns(ReportKind::Preset, shown, 0));
+    const struct {
+        const char* ordering;
+        QList<CallField> fields;
+    } cases[] = {
+        {"5 DESC", presetFields},              // Extension
+        {"16, 1", presetFields},               // Site, then ID
+        {"10, 11 DESC, 6, 1", presetFields},   // Error, Supervision, NumRings (NULL), ID
+        {"Time DESC, 5", {}},                  // a name and a place, every field read
+        {"14 DESC, 1", {}},                    // Trunk (NULL), then ID
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ordering);
+        Recordset whole(DbConnection);
+        ASSERT_TRUE(whole.open(QStringLiteral("SELECT * FROM tblphonedata ORDER BY ") + c.ordering))
+            << whole.lastError().toStdString();
+        QStringList expected;
+        QStringList expectedDestinations;
+        for (; !whole.eof(); whole.moveNext()) {
+            expected.append(whole.field("ID"));
+            expectedDestinations.append(whole.field("DestNum"));
+        }
+
+        CallRows calls(DbConnection);
+        calls.readOnly(c.fields);
+        ASSERT_TRUE(calls.openOrdered({}, QLatin1String(c.ordering), {})) << calls.lastError().toStdString();
+        QStringList read;
+        QStringList destinations;
+        while (const CallFields* call = calls.next()) {
+            read.append(call->ID.value_or(QString()));
+            destinations.append(call->DestNum.value_or(QString()));
+        }
+        ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
+        EXPECT_EQ(read.size(), expected.size());
+        EXPECT_TRUE(read == expected) << "the first difference is at call "
+                                      << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
+                                                                                   expected.begin(), expected.end())
+                                                                         .first);
+        EXPECT_TRUE(destinations == expectedDestinations);
+    }
 }
 
 // A read told to take only some fields gives those as stored and the others
