@@ -243,6 +243,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         file.close();
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
+    if (flags.Cost && !costs.allRead(&error)) {
+        file.close();
+        return failed(result, Outcome::QueryFailed, error);
+    }
     snapshot.end();
 
     result.totalPence = total;

@@ -20,10 +20,8 @@ bool RunCosts::refresh(QString* error)
 {
     m_rowsInPage = 0;
     m_setting = m_read ? m_read() : QString();
-    if (m_window && m_window->failed()) {
-        *error = m_window->lastError();
+    if (!allRead(error))
         return false;
-    }
     if (!usesStoredCosts() || m_stored || m_window)
         return true;
     m_stored = m_load ? m_load(error) : nullptr;
@@ -35,12 +33,19 @@ bool RunCosts::start(QString* error)
     return refresh(error);
 }
 
-bool RunCosts::rowRead(QString* error)
+bool RunCosts::allRead(QString* error) const
 {
     if (m_window && m_window->failed()) {
         *error = m_window->lastError();
         return false;
     }
+    return true;
+}
+
+bool RunCosts::rowRead(QString* error)
+{
+    if (!allRead(error))
+        return false;
     if (++m_rowsInPage < PageRows)
         return true;
     return refresh(error);

@@ -24,6 +24,7 @@ namespace Reports {
 //   context.costCompute = [&costs] { return costs.setting(); };
 //   context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };
 //   while (next row) { if (!costs.rowRead(&error)) fail(error); ... }
+//   if (!costs.allRead(&error)) fail(error);
 class RunCosts {
 public:
     using Read = std::function<QString()>;
@@ -38,7 +39,12 @@ public:
     // The setting at the start, and the stored costs when it uses them.
     bool start(QString* error);
     // Counts one row; the setting is read again after every PageRows rows.
+    // False, with *error set, when a stored cost could not be read.
     bool rowRead(QString* error);
+    // False, with *error set, when a stored cost the run asked for could
+    // not be read (its cell showed none): asked once more after the last
+    // row, whose cost no later row's rowRead() looks at.
+    bool allRead(QString* error) const;
 
     const QString& setting() const { return m_setting; }
     bool usesStoredCosts() const;

@@ -165,7 +165,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         [&](const ReportRow& cells) { file.writeRow(*writer, cells); });
     if (calls.failed())
         return failed(Outcome::DatabaseFailed, calls.lastError());
-    if (!costError.isEmpty())
+    if (!costError.isEmpty() || (flags.Cost && !costs.allRead(&costError)))
         return failed(Outcome::DatabaseFailed, costError);
 
     made.result.rows = tally.rows;

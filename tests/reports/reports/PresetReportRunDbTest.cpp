@@ -5,6 +5,7 @@
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 #include "support/ScopedEnv.h"
+#include "support/TablesOutOfReach.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -285,6 +286,29 @@ TEST_P(PresetReportRunDb, ExtensionMatchesWithTrailingBlankOnEveryServer)
     const PresetReportResult result = PresetReportRun::run(r, DbConnection);
     ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
     EXPECT_EQ(result.rows, 5);   // four of "2001" and one of "2001 "
+}
+
+// Stored costs read in windows as the calls come: when a window cannot be
+// read (the server gone from the run's session once its calls are read),
+// the run fails with the reason, never a report whose costs show "0.00",
+// also when the window was the last row's.
+TEST_P(PresetReportRunDb, StoredCostsThatCannotBeReadFailTheRun)
+{
+    for (const int top : {1, 0}) {
+        SCOPED_TRACE(top);
+        PresetDefinition d = everyColumn();
+        d.siteFilter = false;   // every call, in ID order
+        d.top = top;
+        PresetReportRequest r = request(d);
+        TablesOutOfReach away(DbConnection);
+        r.costCompute = [&away] {
+            EXPECT_TRUE(away.now());
+            return QStringLiteral("1");
+        };
+        const PresetReportResult result = PresetReportRun::run(r, DbConnection);
+        EXPECT_EQ(result.outcome, PresetReportResult::Outcome::QueryFailed) << contents(result.file).toStdString();
+        EXPECT_TRUE(result.error.contains("tblcostcount")) << result.error.toStdString();
+    }
 }
 
 TEST_P(PresetReportRunDb, QuotesAndSemicolonsInBoxesAreValues)

@@ -10,6 +10,7 @@
 #include "support/InstalledBuild.h"
 #include "support/ScopedEnv.h"
 #include "support/SmtpTestServer.h"
+#include "support/TablesOutOfReach.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -158,15 +159,15 @@ protected:
                    "Site=True\r\nSum=False\r\n[Options]\r\nSite=True\r\nCost=True\r\nHours=False\r\n"
                    "Title=Site Calls\r\nTop=0\r\n" + where);
     }
-    // Every column of a call, titled "Every Call".
-    void writeEveryColumn(const QString& name, const QByteArray& where = {}) const
+    // Every column of a call, titled "Every Call", the first top calls (0: all).
+    void writeEveryColumn(const QString& name, const QByteArray& where = {}, int top = 0) const
     {
         QFile file(QDir(reportsFolder()).filePath("Reports/Standard/STD_" + name + ".ovt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
                    "NumRings=True\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nForward=True\r\n"
                    "Account=True\r\nArea=True\r\nSite=True\r\n[Options]\r\nCost=True\r\nTitle=Every Call\r\n"
-                   "Top=0\r\n" + where);
+                   "Top=" + QByteArray::number(top) + "\r\n" + where);
     }
     void writeTask(const QString& name, const QString& output, const QString& location,
                    const QString& report = "Site Calls", const QString& site = "ALL") const
@@ -276,6 +277,31 @@ TEST_P(ScheduledRunDb, DefinitionsOfTheShippedFormsRun)
     const QList<QByteArray> lines = contents(result.deliveredTo).split('\n');
     ASSERT_GT(lines.size(), 6);
     EXPECT_TRUE(lines[6].startsWith("4/3/2024,11:00,2003,")) << lines[6].toStdString();   // the longest call first
+}
+
+// Stored costs read in windows as the calls come: when a window cannot be
+// read (the server gone from the run's session once its calls are read),
+// the run fails with the reason and delivers nothing, also when the window
+// was the last row's.
+TEST_P(ScheduledRunDb, StoredCostsThatCannotBeReadFailTheRun)
+{
+    writeTask("Costed", "File", outFolder() + "/", "Costed");
+    for (const int top : {1, 0}) {
+        SCOPED_TRACE(top);
+        writeEveryColumn("Costed", {}, top);   // every call, in ID order
+        const QString path = taskPath("Costed");
+        const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
+        ScheduledRunRequest request = ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
+        TablesOutOfReach away(DbConnection);
+        request.costCompute = [&away] {
+            EXPECT_TRUE(away.now());
+            return QStringLiteral("1");
+        };
+        const ScheduledRunResult result = ScheduledRun::run(request, DbConnection, QDate(2024, 3, 5));
+        EXPECT_EQ(result.outcome, ScheduledRunResult::Outcome::DatabaseFailed) << result.deliveredTo.toStdString();
+        EXPECT_TRUE(result.error.contains("tblcostcount")) << result.error.toStdString();
+        EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_P(ScheduledRunDb, ProgramFilesTheReportWithoutADisplay)
