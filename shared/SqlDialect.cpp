@@ -1,5 +1,6 @@
 #include "shared/SqlDialect.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -129,4 +130,32 @@ QString SqlDialect::charLength(const QString& expression) const
         break;
     }
     return QStringLiteral("LENGTH(%1)").arg(expression);
+}
+
+bool SqlDialect::ordersByPlace(QStringView ordering)
+{
+    static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= ordering.size(); ++i) {
+        const QChar c = i < ordering.size() ? ordering.at(i) : QChar(u',');
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            if (place.match(ordering.sliced(start, i - start).toString()).hasMatch())
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -49,6 +50,12 @@ public:
     // LENGTH on PostgreSQL, LEN on SQL Server (which leaves out trailing
     // spaces, as its comparisons do).
     QString charLength(const QString& expression) const;
+
+    // Whether an ordering (what follows ORDER BY) names a column by its
+    // place in the select list ("5 DESC, 3"): an item of it, outside
+    // brackets and quotes, that is a whole number, alone or with its
+    // direction. Every server reads such an item so.
+    static bool ordersByPlace(QStringView ordering);
 
 private:
     Server m_server;

@@ -4,7 +4,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -55,36 +54,6 @@ void assign(std::optional<QString>& field, const RowReader& row, int column)
     std::copy(text.begin(), text.end(), field->data());
 }
 
-// Whether an ordering names a column by its place ("5 DESC, 3"): an item of
-// it, outside brackets and quotes, that is a whole number, alone or with its
-// direction.
-bool ordersByPlace(QStringView ordering)
-{
-    static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s.*)?$"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    int depth = 0;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= ordering.size(); ++i) {
-        const QChar c = i < ordering.size() ? ordering.at(i) : QChar(u',');
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"' || c == u'`') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            if (place.match(ordering.sliced(start, i - start).toString()).hasMatch())
-                return true;
-            start = i + 1;
-        }
-    }
-    return false;
-}
-
 // The columns of tblphonedata in the table's own order, as SELECT * lists
 // them; empty when they cannot be read.
 QStringList tableColumns(const QString& connection)
@@ -126,7 +95,7 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
     // An ordering by place counts the columns of SELECT * FROM tblphonedata,
     // the statement the definition was written for: the read lists them all,
     // in that order, and takes the fields among them.
-    const QStringList table = ordersByPlace(orderBy) ? tableColumns(m_connection) : QStringList();
+    const QStringList table = SqlDialect::ordersByPlace(orderBy) ? tableColumns(m_connection) : QStringList();
     for (const QString& name : table) {
         const auto* const f = std::find_if(std::begin(FieldColumns), std::end(FieldColumns),
                                            [&name](const FieldColumn& f) {

@@ -76,4 +76,23 @@ TEST(SqlDialect, ServerTypesAndTheirForms)
     EXPECT_EQ(SqlDialect::forType("3")->charLength("DataID"), "LENGTH(DataID)");
 }
 
+// An ordering names a column by its place only through an item that is a
+// whole number, alone or with its direction; numbers inside expressions,
+// brackets or quotes do not.
+TEST(SqlDialect, AnOrderingByPlaceIsAWholeNumberItem)
+{
+    const struct {
+        const char* ordering;
+        bool byPlace;
+    } cases[] = {
+        {"5", true},           {" 5 DESC, 3", true},         {"Time, 16", true},
+        {"2 nulls last", true}, {"Date, Time, Site", false}, {"Site DESC", false},
+        {"ABS(5), Time", false}, {"CASE WHEN Internal = 1 THEN 2 ELSE 3 END", false},
+        {"'5', `7`", false},   {"5.5", false},               {"Time + 1", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlDialect::ordersByPlace(QString::fromLatin1(c.ordering)), c.byPlace) << c.ordering;
+}
+
 } // namespace
