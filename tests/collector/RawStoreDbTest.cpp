@@ -208,6 +208,9 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
          {mine + "A", mine + "A ", mine + "a"}},
         {"rows spooled after the store are stored", {}, {row("A")}, {row("A")}, {row("C"), row("A")},
          {mine + "A", mine + "A", mine + "C"}},
+        {"bytes beyond ASCII are matched as stored", {}, {row("\u00c4 caf\u00e9 \u00df\u00ff  ")},
+         {row("\u00c4 caf\u00e9 \u00df\u00ff  "), row("\u00e4 caf\u00e9 ss\u00ff")},
+         {}, {mine + "\u00c4 caf\u00e9 \u00df\u00ff  ", mine + "\u00e4 caf\u00e9 ss\u00ff"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
