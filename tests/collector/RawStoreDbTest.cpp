@@ -5,6 +5,7 @@
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -240,6 +242,52 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
         s.reset();
         QStringList expected = c.expected;
         expected.sort();
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
+// The server stores a capture time as the wall clock shows it. Rows of a
+// store that the server committed are found again also where the wall clock
+// repeats an hour (the autumn change), skips one, or passes midnight.
+TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
+{
+    ScopedEnv tz("TZ", "Europe/London");
+    tzset();
+    const auto utc = [](int month, int day, int h, int m, int s) {
+        return QDateTime(QDate(2026, month, day), QTime(h, m, s), Qt::UTC).toLocalTime();
+    };
+    struct Case {
+        const char* what;
+        QList<QDateTime> captured;   // one row each, in the order received
+    };
+    const QList<Case> cases = {
+        {"the repeated hour, once in summer time and once after it",
+         {utc(10, 25, 0, 30, 0), utc(10, 25, 1, 30, 0)}},
+        {"the last second of summer time, then the first of the repeated hour",
+         {utc(10, 25, 0, 59, 59), utc(10, 25, 1, 0, 5)}},
+        {"the skipped hour", {utc(3, 29, 0, 59, 59), utc(3, 29, 1, 0, 0)}},
+        {"midnight", {utc(12, 31, 23, 59, 59), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), Qt::UTC).toLocalTime()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+        ASSERT_TRUE(afterId);
+        QTemporaryDir folder;
+        QStringList expected;
+        {
+            Spool spool(folder.path());
+            for (qsizetype i = 0; i < c.captured.size(); ++i) {
+                // The same line each time: only its second tells the rows apart.
+                const CapturedRecord r{Site, "SAME", c.captured[i], UnknownOutcome{*afterId, "1:2000-01-01"}};
+                insert({r.siteId, r.data, StoreOutcome::storedTime(r.captured)});
+                ASSERT_TRUE(spool.append(r));
+                expected << Site + ":SAME";
+            }
+        }
+        std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+        EXPECT_TRUE(s->drain());
+        s.reset();
         EXPECT_EQ(stored(), expected);
     }
 }
