@@ -135,7 +135,7 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         const qsizetype written = write(part, &error);
         if (written == part.size())
             continue;
-        log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(error));
+        logFailedStore(error);
         keep(withOutcome(part.mid(written), m_unknownOutcome) + timed.mid(first + part.size()), true);
         return false;
     }
@@ -148,9 +148,16 @@ bool RawStore::storeNow(const CapturedRecord& row, QString* error)
     m_unknownOutcome.reset();
     if (writeToDatabase(timed, error) == 1)
         return true;
-    if (!m_unknownOutcome || !m_spool.append(withOutcome(timed, m_unknownOutcome).first()))
+    if (!m_unknownOutcome)
         return false;
-    log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(*error));
+    if (!m_spool.append(withOutcome(timed, m_unknownOutcome).first())) {
+        // The source keeps the row, and the server may hold it too.
+        *error = QStringLiteral("The database did not confirm the row, and the spool cannot keep it for a check: "
+                                "it may be stored twice. %1 %2")
+                     .arg(*error, m_spool.errorString());
+        return false;
+    }
+    logFailedStore(*error);
     noteSpoolRecovered();
     m_spooled = true;
     m_offline = true;
@@ -307,10 +314,17 @@ void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
             rest = rest.mid(write(rest, &error));
             if (rest.isEmpty())
                 break;
+            if (m_unknownOutcome)
+                rest = withOutcome(rest, m_unknownOutcome);
         }
-        noteSpoolFailure(rest.size());
+        // Rows of a store whose COMMIT got no answer may be on the server:
+        // only the others are surely lost.
+        const qsizetype unconfirmed = std::count_if(rest.begin(), rest.end(), [](const CapturedRecord& row) {
+            return row.unknown.has_value();
+        });
+        noteSpoolFailure(rest.size() - unconfirmed, unconfirmed);
         for (const CapturedRecord& row : rest)
-            log(QStringLiteral("Data Lost! %1").arg(row.data));
+            log((row.unknown ? QStringLiteral("Data Unconfirmed! %1") : QStringLiteral("Data Lost! %1")).arg(row.data));
         break;
     }
     if (m_spooled && !m_retry.isActive())
@@ -320,9 +334,10 @@ void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
 // A full disk (or any spool failure) is reported once per episode, in the
 // debug log and on standard error; the episode ends when the spool takes a
 // record again or is emptied.
-void RawStore::noteSpoolFailure(qsizetype lost)
+void RawStore::noteSpoolFailure(qsizetype lost, qsizetype unconfirmed)
 {
     m_lostInEpisode = m_spoolFailing ? m_lostInEpisode + lost : lost;
+    m_unconfirmedInEpisode = m_spoolFailing ? m_unconfirmedInEpisode + unconfirmed : unconfirmed;
     if (m_spoolFailing)
         return;
     m_spoolFailing = true;
@@ -335,12 +350,24 @@ void RawStore::noteSpoolFailure(qsizetype lost)
     qCritical("orvane_collector: %s", qPrintable(text));
 }
 
+// A store that failed: its rows are handed to the spool next. Where its
+// COMMIT got no answer, the server may hold them all the same.
+void RawStore::logFailedStore(const QString& error)
+{
+    log((m_unknownOutcome ? QStringLiteral("Data Not Confirmed! %1 Kept to be checked.")
+                          : QStringLiteral("Data Not Added! %1 Kept for a later try."))
+            .arg(error));
+}
+
 void RawStore::noteSpoolRecovered()
 {
     if (!m_spoolFailing)
         return;
     m_spoolFailing = false;
-    const QString text = QStringLiteral("The spool takes records again; %1 records were lost.").arg(m_lostInEpisode);
+    QString text = QStringLiteral("The spool takes records again; %1 records were lost.").arg(m_lostInEpisode);
+    if (m_unconfirmedInEpisode > 0)
+        text += QStringLiteral(" %1 more records may have been stored: the database did not confirm them.")
+                    .arg(m_unconfirmedInEpisode);
     log(text);
     qWarning("orvane_collector: %s", qPrintable(text));
 }

@@ -116,7 +116,8 @@ private:
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
-    void noteSpoolFailure(qsizetype lost);
+    void noteSpoolFailure(qsizetype lost, qsizetype unconfirmed);
+    void logFailedStore(const QString& error);
     void noteSpoolRecovered();
     void log(const QString& line);
 
@@ -135,6 +136,7 @@ private:
     bool m_offline = false;
     bool m_spoolFailing = false;      // in an episode of appends that fail
     qsizetype m_lostInEpisode = 0;
+    qsizetype m_unconfirmedInEpisode = 0;   // not kept, but the server may hold them
     qsizetype m_headStored = 0;       // leading rows of the oldest segment already stored
     int m_connectTimeoutS = kConnectTimeoutS;
     int m_readWriteTimeoutS = kReadWriteTimeoutS;

@@ -1,6 +1,7 @@
 #include "collector/RawStore.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
+#include "shared/DebugLog.h"
 #include "shared/Recordset.h"
 #include "support/FakePbx.h"
 
@@ -502,6 +503,93 @@ TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
         EXPECT_TRUE(drained);
         stored.sort();
         EXPECT_EQ(stored.join(' ').toStdString(), "ONCE REPEAT REPEAT TWICE TWICE");
+    }
+}
+
+// The spool's disk is full when a store meets a stalled server. Rows whose
+// store failed before its COMMIT are lost, and the log says so; rows whose
+// COMMIT got no answer may be on the server, and the log says that instead,
+// also where the store went straight to the server because the spool
+// could not take the rows.
+TEST_F(PausedServer, AFullSpoolLogsLostOnlyTheRowsTheServerCannotHold)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+    enum class Stall { AtCommit, BeforeCommit };
+    struct Case {
+        const char* what;
+        Stall stall;
+        StallingRelay::Commit commit;
+        bool offline;         // an earlier store failed: the rows go to the spool first
+        QString site;
+        bool serverHoldsRows;
+    };
+    const QList<Case> cases = {
+        {"the COMMIT reaches the server", Stall::AtCommit, StallingRelay::Commit::Reaches, false, "081", true},
+        {"the COMMIT never reaches the server", Stall::AtCommit, StallingRelay::Commit::Lost, false, "082", false},
+        {"the server stalls before the COMMIT", Stall::BeforeCommit, StallingRelay::Commit::Reaches, false, "083",
+         false},
+        {"the spool cannot take them, and the COMMIT of their own try reaches the server", Stall::AtCommit,
+         StallingRelay::Commit::Reaches, true, "084", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QStringList stored;
+        QThread* thread = QThread::create([&] {
+            DebugLog log;
+            log.open(folder.path(), "Orvane Collector Service", "1.16.0");
+            RawStore store(folder.path());
+            store.setDebugLog(&log);
+            store.setConnectionString(server.connectionString("ORVANE", relay.port()));
+            store.setTimeouts(2, 3);
+            store.spool().setCapacity(0);
+            const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+            if (c.offline) {
+                server.pause();
+                store.StoreChunk({{c.site, "EARLIER", at}});
+                server.resume();
+            }
+            if (c.stall == Stall::AtCommit)
+                relay.arm(c.commit, [&] { server.pause(); });
+            else
+                server.pause();
+            store.StoreChunk({{c.site, "ROW1", at}, {c.site, "ROW2", at}});
+            server.resume();
+            store.close();
+
+            QString error;
+            if (Database::openConnection(server.connectionString("ORVANE"), "look", &error)) {
+                Recordset rs("look");
+                if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {c.site})) {
+                    for (; !rs.eof(); rs.moveNext())
+                        stored << rs.field("Data");
+                }
+            }
+            Database::closeConnection("look");
+        });
+        thread->start();
+        if (!thread->wait(QDeadlineTimer(120000))) {
+            ADD_FAILURE() << "the store hangs on a stalled server";
+            server.resume();
+            thread->wait();
+        }
+        delete thread;
+
+        QFile file(QDir(folder.path()).filePath(DebugLog::FileName));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        const bool atCommit = c.stall == Stall::AtCommit;
+        EXPECT_TRUE(!atCommit || relay.fired());
+        stored.sort();
+        EXPECT_EQ(stored.join(' ').toStdString(), c.serverHoldsRows ? "ROW1 ROW2" : "");
+        for (const char* row : {"ROW1", "ROW2"}) {
+            EXPECT_EQ(log.contains(QByteArray("Data Lost! ") + row), !atCommit) << row;
+            EXPECT_EQ(log.contains(QByteArray("Data Unconfirmed! ") + row), atCommit) << row;
+        }
+        // The earlier store never reached its COMMIT: its row is lost.
+        EXPECT_EQ(log.contains("Data Lost! EARLIER"), c.offline);
+        EXPECT_EQ(log.contains("Data Not Confirmed! "), atCommit && !c.offline);
     }
 }
 
