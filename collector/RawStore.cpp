@@ -47,6 +47,20 @@ QList<CapturedRecord> withOutcome(const QList<CapturedRecord>& rows, const std::
     return marked;
 }
 
+// Rows that a store of unknown outcome sent again. Their earlier marks are
+// settled (a replay follows a settle only once every session of its rows has
+// ended), so the later session is the one to wait for; the rows stored since
+// the earliest of the stores count.
+QList<CapturedRecord> withLaterOutcome(const QList<CapturedRecord>& rows, const UnknownOutcome& outcome)
+{
+    QList<CapturedRecord> marked = rows;
+    for (CapturedRecord& row : marked) {
+        const qint64 afterId = row.unknown ? std::min(row.unknown->afterId, outcome.afterId) : outcome.afterId;
+        row.unknown = UnknownOutcome{afterId, outcome.session};
+    }
+    return marked;
+}
+
 bool hasUnknownOutcome(const QList<CapturedRecord>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const CapturedRecord& row) { return row.unknown.has_value(); });
@@ -194,6 +208,9 @@ bool RawStore::drainNow()
             return false;
         }
         QList<CapturedRecord> pending = rows->mid(m_headStored);
+        if (m_headOutcome)
+            pending = withLaterOutcome(pending, *m_headOutcome);
+        bool rewritten = true;   // the segment holds just the pending rows
         if (hasUnknownOutcome(pending)) {
             QString error;
             const std::optional<QList<CapturedRecord>> left = settle(pending, &error);
@@ -202,25 +219,37 @@ bool RawStore::drainNow()
                 log(QStringLiteral("Spooled data not added yet: %1").arg(error));
                 return false;
             }
-            if (!m_spool.replaceOldest(*left)) {
+            if (m_spool.replaceOldest(*left)) {
+                m_headStored = 0;
+                m_headOutcome.reset();
+            } else {
                 log(QStringLiteral("Cannot replace the spooled rows: %1").arg(m_spool.errorString()));
-                return false;
+                // A full disk: the segment keeps its rows and marks, and a
+                // later settle finds the same rows stored. The inbox, which
+                // may take a part, needs the segment to hold what is left.
+                if (m_collectToInbox)
+                    return false;
+                rewritten = false;
             }
-            m_headStored = 0;
             pending = *left;
         }
         if (!pending.isEmpty()) {
             pending = withCaptureTimes(pending);
             QString error;
             const qsizetype written = write(pending, &error);
-            m_headStored += written;
+            m_headStored = rewritten || written < pending.size() ? m_headStored + written : rows->size();
             if (written < pending.size()) {
                 if (m_unknownOutcome) {
-                    // The server may have stored them: settled before they are stored again.
-                    if (m_spool.replaceOldest(withOutcome(pending, m_unknownOutcome)))
+                    // The server may have stored them: settled before they are
+                    // stored again. Where the spool cannot be rewritten (a full
+                    // disk), the mark is kept in memory.
+                    if (m_spool.replaceOldest(withOutcome(pending, m_unknownOutcome))) {
                         m_headStored = 0;
-                    else
+                        m_headOutcome.reset();
+                    } else {
+                        m_headOutcome = m_unknownOutcome;
                         log(QStringLiteral("Cannot mark the spooled rows: %1").arg(m_spool.errorString()));
+                    }
                 } else if (written > 0 && m_spool.replaceOldest(pending.mid(written))) {
                     // Part of the segment went to the inbox: what is left replaces it.
                     m_headStored = 0;
@@ -235,6 +264,7 @@ bool RawStore::drainNow()
             return false;
         }
         m_headStored = 0;
+        m_headOutcome.reset();
         m_spooled = !m_spool.isEmpty();
     }
     m_retry.stop();

@@ -4,6 +4,7 @@
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
 #include "support/FakePbx.h"
+#include "support/TinyDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -590,6 +591,93 @@ TEST_F(PausedServer, AFullSpoolLogsLostOnlyTheRowsTheServerCannotHold)
         // The earlier store never reached its COMMIT: its row is lost.
         EXPECT_EQ(log.contains("Data Lost! EARLIER"), c.offline);
         EXPECT_EQ(log.contains("Data Not Confirmed! "), atCommit && !c.offline);
+    }
+}
+
+// The spool's disk is full when its replay meets a server that stalls after
+// the COMMIT: the spool cannot be rewritten to mark the rows. When the
+// server answers again, each line is stored once all the same.
+TEST_F(PausedServer, AStalledReplayOnAFullDiskStoresEachLineOnce)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+    struct Case {
+        const char* what;
+        StallingRelay::Commit commit;
+        QString site;
+    };
+    const QList<Case> cases = {
+        {"the server commits the replay when it resumes", StallingRelay::Commit::Reaches, "091"},
+        {"the replay's COMMIT never reaches the server", StallingRelay::Commit::Lost, "092"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        TinyDisk disk(folder.path(), 16);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why().toStdString();
+        bool marked = true;
+        bool drained = false;
+        QStringList stored;
+        QThread* thread = QThread::create([&] {
+            RawStore store(folder.path());
+            store.setConnectionString(server.connectionString("ORVANE", relay.port()));
+            store.setTimeouts(2, 3);
+            const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+            const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
+            // Paused before the COMMIT: the rows wait in the spool.
+            server.pause();
+            store.StoreChunk({record("ONCE"), record("TWICE"), record("TWICE")});
+            server.resume();
+            // Then the disk fills up.
+            QFile filler(QDir(folder.path()).filePath("filler"));
+            if (filler.open(QIODevice::WriteOnly)) {
+                while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+                }
+            }
+            filler.close();
+
+            const auto retryUntil = [&](const std::function<bool()>& done) {
+                QEventLoop loop;
+                QTimer cap;
+                QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+                QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
+                    if (done())
+                        loop.quit();
+                });
+                store.retryTimer().setInterval(10);
+                cap.start(60000);
+                if (!done())
+                    loop.exec();
+            };
+            relay.arm(c.commit, [&] { server.pause(); });
+            retryUntil([&] { return relay.fired(); });
+            const auto spooled = Spool(folder.path()).readAll();
+            marked = spooled && !spooled->isEmpty() && spooled->first().unknown.has_value();
+            server.resume();
+            retryUntil([&] { return !store.hasSpooled(); });
+            drained = !store.hasSpooled();
+
+            Recordset rs(store.connectionName());
+            if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {c.site})) {
+                for (; !rs.eof(); rs.moveNext())
+                    stored << rs.field("Data");
+            }
+            store.close();
+        });
+        thread->start();
+        if (!thread->wait(QDeadlineTimer(120000))) {
+            ADD_FAILURE() << "the store hangs on a stalled server";
+            server.resume();
+            thread->wait();
+        }
+        delete thread;
+
+        EXPECT_TRUE(relay.fired());
+        EXPECT_FALSE(marked) << "the disk was not full";
+        EXPECT_TRUE(drained);
+        stored.sort();
+        EXPECT_EQ(stored.join(' ').toStdString(), "ONCE TWICE TWICE");
     }
 }
 
