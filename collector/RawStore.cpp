@@ -236,6 +236,24 @@ bool RawStore::drainNow()
         if (!pending.isEmpty()) {
             pending = withCaptureTimes(pending);
             QString error;
+            if (!m_collectToInbox) {
+                // Marked before they are sent: should the collector stop while
+                // the server has the COMMIT, the next start settles the rows
+                // instead of storing them again.
+                const std::optional<UnknownOutcome> sending = nextStore(&error);
+                if (!sending) {
+                    m_offline = true;
+                    log(QStringLiteral("Spooled data not added yet: %1").arg(error));
+                    return false;
+                }
+                if (m_spool.replaceOldest(withOutcome(pending, sending))) {
+                    m_headStored = 0;
+                    m_headOutcome.reset();
+                    rewritten = true;
+                } else {
+                    m_headOutcome = sending;
+                }
+            }
             const qsizetype written = write(pending, &error);
             m_headStored = rewritten || written < pending.size() ? m_headStored + written : rows->size();
             if (written < pending.size()) {
@@ -271,6 +289,21 @@ bool RawStore::drainNow()
     m_retry.setInterval(kFirstRetryMs);
     noteSpoolRecovered();
     return true;
+}
+
+// What a store on the open connection would be marked with, should its
+// outcome be unknown: nothing when the server does not answer.
+std::optional<UnknownOutcome> RawStore::nextStore(QString* error)
+{
+    if (!openDatabase(error))
+        return std::nullopt;
+    const std::optional<qint64> afterId = StoreOutcome::highestRawId(m_connectionName);
+    if (!afterId) {
+        *error = QStringLiteral("The highest ID of tblrawdata cannot be read.");
+        close();
+        return std::nullopt;
+    }
+    return UnknownOutcome{*afterId, m_session};
 }
 
 // The records of rows left to store: those of a store of unknown outcome that

@@ -42,7 +42,9 @@ namespace Collector {
 // leaves the spool once its transaction is committed. When the connection
 // fails after the COMMIT was sent, the server may yet store the rows: they
 // are spooled marked so, and before they are stored again the server is
-// asked which of them it holds (StoreOutcome).
+// asked which of them it holds (StoreOutcome). Spooled rows are marked so
+// before they are sent, so a collector that stops while the server has the
+// COMMIT finds them marked at its next start.
 class RawStore : public QObject {
     Q_OBJECT
 public:
@@ -113,6 +115,7 @@ private:
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
     bool drainNow();
+    std::optional<UnknownOutcome> nextStore(QString* error);
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);

@@ -681,4 +681,89 @@ TEST_F(PausedServer, AStalledReplayOnAFullDiskStoresEachLineOnce)
     }
 }
 
+// The collector stops (killed, the power cut) while the spool's replay waits
+// for its COMMIT: what the spool holds on disk at that moment is what the
+// next start finds. Each line is stored once, whether the server committed
+// the replay or not.
+TEST_F(PausedServer, ACollectorStoppedDuringAReplayStoresEachLineOnce)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+    struct Case {
+        const char* what;
+        StallingRelay::Commit commit;
+        QString site;
+    };
+    const QList<Case> cases = {
+        {"the server commits the replay when it resumes", StallingRelay::Commit::Reaches, "093"},
+        {"the replay's COMMIT never reaches the server", StallingRelay::Commit::Lost, "094"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QTemporaryDir atStop;   // the spool as the stop left it
+        bool drained = false;
+        QStringList stored;
+        QThread* thread = QThread::create([&] {
+            const auto retryUntil = [](RawStore& store, const std::function<bool()>& done) {
+                QEventLoop loop;
+                QTimer cap;
+                QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+                QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
+                    if (done())
+                        loop.quit();
+                });
+                store.retryTimer().setInterval(10);
+                cap.start(60000);
+                if (!done())
+                    loop.exec();
+            };
+            {
+                RawStore store(folder.path());
+                store.setConnectionString(server.connectionString("ORVANE", relay.port()));
+                store.setTimeouts(2, 3);
+                const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+                const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
+                // Paused before the COMMIT: the rows wait in the spool.
+                server.pause();
+                store.StoreChunk({record("ONCE"), record("TWICE"), record("TWICE")});
+                server.resume();
+                relay.arm(c.commit, [&] {
+                    server.pause();
+                    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+                        QFile::copy(QDir(folder.path()).filePath(name), QDir(atStop.path()).filePath(name));
+                });
+                retryUntil(store, [&] { return relay.fired(); });
+                // This collector is gone; it does nothing more.
+                store.retryTimer().stop();
+            }
+            server.resume();
+            RawStore next(atStop.path());
+            next.setConnectionString(server.connectionString("ORVANE"));
+            next.setTimeouts(2, 3);
+            retryUntil(next, [&] { return !next.hasSpooled(); });
+            drained = !next.hasSpooled();
+
+            Recordset rs(next.connectionName());
+            if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {c.site})) {
+                for (; !rs.eof(); rs.moveNext())
+                    stored << rs.field("Data");
+            }
+            next.close();
+        });
+        thread->start();
+        if (!thread->wait(QDeadlineTimer(120000))) {
+            ADD_FAILURE() << "the store hangs on a stalled server";
+            server.resume();
+            thread->wait();
+        }
+        delete thread;
+
+        EXPECT_TRUE(relay.fired());
+        EXPECT_TRUE(drained);
+        stored.sort();
+        EXPECT_EQ(stored.join(' ').toStdString(), "ONCE TWICE TWICE");
+    }
+}
+
 } // namespace
