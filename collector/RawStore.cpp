@@ -271,6 +271,11 @@ bool RawStore::drainNow()
                 } else if (written > 0 && m_spool.replaceOldest(pending.mid(written))) {
                     // Part of the segment went to the inbox: what is left replaces it.
                     m_headStored = 0;
+                } else if (written == 0 && rewritten && !m_collectToInbox && m_spool.replaceOldest(pending)) {
+                    // Rolled back: the rows lose the mark they were sent with,
+                    // so they need no server to settle them (a collector
+                    // switched to the inbox stores them there).
+                    m_headStored = 0;
                 }
                 log(QStringLiteral("Spooled data not added yet: %1").arg(error));
                 return false;

@@ -1,5 +1,6 @@
 #include "collector/RawStore.h"
 #include "collector/StoreOutcome.h"
+#include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
@@ -290,6 +291,35 @@ TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
         s.reset();
         EXPECT_EQ(stored(), expected);
     }
+}
+
+// A replay that the server refuses rolls back: the rows wait in the spool as
+// they were, without the mark of the store that sent them. A collector then
+// switched to the inbox, with the database gone, writes them there.
+TEST_P(RawStoreDb, ARefusedReplayLeavesTheRowsForTheInbox)
+{
+    const QString folder = m_dir.filePath("collector");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("collector"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("Importer/Inbox"));
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    {
+        Spool spool(folder);
+        ASSERT_TRUE(spool.append({Site, "GOOD", at}));
+        // A site number longer than the column: the server refuses the row.
+        ASSERT_TRUE(spool.append({"96100", "REFUSED", at}));
+    }
+    std::unique_ptr<RawStore> s = store(folder, std::make_shared<bool>(false));
+    EXPECT_FALSE(s->drain());
+    s.reset();
+    EXPECT_EQ(stored(), QStringList{});
+
+    s = store(folder, std::make_shared<bool>(true));
+    s->setCollectToInbox(true);
+    EXPECT_TRUE(s->drain());
+    s.reset();
+    QFile inbox(InboxFile(folder).path(Clock::now().date()));
+    ASSERT_TRUE(inbox.open(QIODevice::ReadOnly)) << inbox.fileName().toStdString();
+    EXPECT_EQ(inbox.readAll(), QByteArray("GOOD\r\nREFUSED\r\n"));
 }
 
 // The session that sent the store still runs (the server has not yet read
