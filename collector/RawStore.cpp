@@ -210,7 +210,7 @@ bool RawStore::drainNow()
         QList<CapturedRecord> pending = rows->mid(m_headStored);
         if (m_headOutcome)
             pending = withLaterOutcome(pending, *m_headOutcome);
-        bool rewritten = true;   // the segment holds just the pending rows
+        bool rewritten = true;   // the segment's rows from m_headStored on are the pending ones
         if (hasUnknownOutcome(pending)) {
             QString error;
             const std::optional<QList<CapturedRecord>> left = settle(pending, &error);
