@@ -137,7 +137,10 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         return false;
     }
     if (m_spooled && !drain()) {
-        keep(rows, m_offline);
+        // Rows the spool cannot take get a try of their own, unless the
+        // database has just failed to take the spool's: a server that only
+        // waits for an earlier store's session to end takes them.
+        keep(rows, m_offline && !m_waitingForSession);
         return false;
     }
     // A store at most as large as a spool segment, so that the records of a
@@ -201,6 +204,7 @@ void RawStore::retry()
 // its rows are stored, so a restart stores none of them again.
 bool RawStore::drainNow()
 {
+    m_waitingForSession = false;
     while (m_spooled) {
         const std::optional<QList<CapturedRecord>> rows = m_spool.oldest();
         if (!rows) {
@@ -330,6 +334,7 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
             break;
         case StoreOutcome::Session::Running:
             *error = QStringLiteral("The session of an earlier store still runs on the server.");
+            m_waitingForSession = true;
             return std::nullopt;
         case StoreOutcome::Session::Unknown:
             *error = QStringLiteral("Cannot ask the server whether earlier rows were stored.");

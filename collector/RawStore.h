@@ -137,6 +137,7 @@ private:
     Spool m_spool;
     bool m_spooled = false;
     bool m_offline = false;
+    bool m_waitingForSession = false; // the last drain waits for an earlier store's session to end
     bool m_spoolFailing = false;      // in an episode of appends that fail
     qsizetype m_lostInEpisode = 0;
     qsizetype m_unconfirmedInEpisode = 0;   // not kept, but the server may hold them

@@ -356,6 +356,34 @@ TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
     EXPECT_NE(logText().indexOf("still runs on the server"), -1);
 }
 
+// While the spool waits for an earlier store's session to end, the server
+// answers: a record that the spool cannot take (its disk is full) is stored
+// at once, not lost.
+TEST_P(RawStoreDb, ARecordTheFullSpoolCannotTakeIsStoredWhileASessionEnds)
+{
+    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
+    QString error;
+    ASSERT_TRUE(Database::openConnection(connection, "earlier store", &error)) << error.toStdString();
+    const std::optional<QString> session = StoreOutcome::sessionOf("earlier store");
+    ASSERT_TRUE(session);
+    const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+    ASSERT_TRUE(afterId);
+    QTemporaryDir folder;
+    {
+        Spool spool(folder.path());
+        ASSERT_TRUE(spool.append({Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)),
+                                  UnknownOutcome{*afterId, *session}}));
+    }
+    std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+    s->spool().setCapacity(0);
+    EXPECT_FALSE(s->StoreChunk({{Site, "NEW", {}}}));
+    EXPECT_EQ(stored(), QStringList{Site + ":NEW"});
+    Database::closeConnection("earlier store");
+    s.reset();
+    EXPECT_EQ(logText().indexOf("Data Lost!"), -1);
+}
+
 // MariaDB numbers its sessions from 1 again after a restart: a store's
 // session from before it is over, even where its number is now another
 // program's, which is left alone.
