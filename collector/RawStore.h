@@ -142,8 +142,8 @@ private:
     qsizetype m_lostInEpisode = 0;
     qsizetype m_unconfirmedInEpisode = 0;   // not kept, but the server may hold them
     qsizetype m_headStored = 0;       // leading rows of the oldest segment already stored
-    // The store of unknown outcome that last sent the oldest segment's rows,
-    // while the spool cannot be rewritten to mark them (a full disk).
+    // The store that last sent the oldest segment's rows, while the spool
+    // cannot be rewritten to mark them with it (a full disk).
     std::optional<UnknownOutcome> m_headOutcome;
     int m_connectTimeoutS = kConnectTimeoutS;
     int m_readWriteTimeoutS = kReadWriteTimeoutS;
