@@ -52,12 +52,16 @@ public:
         const QString data = m_dir.filePath("data");
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
                                                 | QFile::ReadGroup | QFile::ExeOther | QFile::ReadOther);
+        // A temporary folder of its own: a MariaDB server that starts removes
+        // the temporary tables it finds in its folder, another server's too.
+        const QString tmp = m_dir.filePath("tmp");
         QDir().mkpath(data);
+        QDir().mkpath(tmp);
         if (root)
             QProcess::execute("chown", {"-R", "mysql:mysql", m_dir.path()});
         QProcess installDb;
         installDb.start(install, {"--no-defaults", "--datadir=" + data, "--user=" + user, "--skip-test-db",
-                                  "--auth-root-authentication-method=normal"});
+                                  "--auth-root-authentication-method=normal", "--tmpdir=" + tmp});
         if (!installDb.waitForFinished(120000) || installDb.exitCode() != 0) {
             *why = "mariadb-install-db failed: " + QString::fromLocal8Bit(installDb.readAllStandardError());
             return false;
@@ -67,7 +71,7 @@ public:
         m_server.start(server, {"--no-defaults", "--datadir=" + data, "--socket=" + m_dir.filePath("s.sock"),
                                 "--pid-file=" + m_dir.filePath("s.pid"), "--port=" + QString::number(m_port),
                                 "--bind-address=127.0.0.1", "--user=" + user, "--skip-grant-tables",
-                                "--skip-log-bin", "--innodb-buffer-pool-size=16M"});
+                                "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--tmpdir=" + tmp});
         m_server.waitForStarted(10000);
         QDeadlineTimer up(60000);
         while (!up.hasExpired() && m_server.state() == QProcess::Running) {
