@@ -47,6 +47,20 @@ QList<CapturedRecord> withOutcome(const QList<CapturedRecord>& rows, const std::
     return marked;
 }
 
+// Rows that a store of unknown outcome sent again. Their earlier marks are
+// settled (a replay follows a settle only once every session of its rows has
+// ended), so the later session is the one to wait for; the rows stored since
+// the earliest of the stores count.
+QList<CapturedRecord> withLaterOutcome(const QList<CapturedRecord>& rows, const UnknownOutcome& outcome)
+{
+    QList<CapturedRecord> marked = rows;
+    for (CapturedRecord& row : marked) {
+        const qint64 afterId = row.unknown ? std::min(row.unknown->afterId, outcome.afterId) : outcome.afterId;
+        row.unknown = UnknownOutcome{afterId, outcome.session};
+    }
+    return marked;
+}
+
 bool hasUnknownOutcome(const QList<CapturedRecord>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const CapturedRecord& row) { return row.unknown.has_value(); });
@@ -123,7 +137,10 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         return false;
     }
     if (m_spooled && !drain()) {
-        keep(rows, m_offline);
+        // Rows the spool cannot take get a try of their own, unless the
+        // database has just failed to take the spool's: a server that only
+        // waits for an earlier store's session to end takes them.
+        keep(rows, m_offline && !m_waitingForSession);
         return false;
     }
     // A store at most as large as a spool segment, so that the records of a
@@ -135,7 +152,7 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         const qsizetype written = write(part, &error);
         if (written == part.size())
             continue;
-        log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(error));
+        logFailedStore(error);
         keep(withOutcome(part.mid(written), m_unknownOutcome) + timed.mid(first + part.size()), true);
         return false;
     }
@@ -148,9 +165,16 @@ bool RawStore::storeNow(const CapturedRecord& row, QString* error)
     m_unknownOutcome.reset();
     if (writeToDatabase(timed, error) == 1)
         return true;
-    if (!m_unknownOutcome || !m_spool.append(withOutcome(timed, m_unknownOutcome).first()))
+    if (!m_unknownOutcome)
         return false;
-    log(QStringLiteral("Data Not Added! %1 Kept for a later try.").arg(*error));
+    if (!m_spool.append(withOutcome(timed, m_unknownOutcome).first())) {
+        // The source keeps the row, and the server may hold it too.
+        *error = QStringLiteral("The database did not confirm the row, and the spool cannot keep it for a check: "
+                                "it may be stored twice. %1 %2")
+                     .arg(*error, m_spool.errorString());
+        return false;
+    }
+    logFailedStore(*error);
     noteSpoolRecovered();
     m_spooled = true;
     m_offline = true;
@@ -180,6 +204,7 @@ void RawStore::retry()
 // its rows are stored, so a restart stores none of them again.
 bool RawStore::drainNow()
 {
+    m_waitingForSession = false;
     while (m_spooled) {
         const std::optional<QList<CapturedRecord>> rows = m_spool.oldest();
         if (!rows) {
@@ -187,6 +212,9 @@ bool RawStore::drainNow()
             return false;
         }
         QList<CapturedRecord> pending = rows->mid(m_headStored);
+        if (m_headOutcome)
+            pending = withLaterOutcome(pending, *m_headOutcome);
+        bool rewritten = true;   // the segment's rows from m_headStored on are the pending ones
         if (hasUnknownOutcome(pending)) {
             QString error;
             const std::optional<QList<CapturedRecord>> left = settle(pending, &error);
@@ -195,27 +223,62 @@ bool RawStore::drainNow()
                 log(QStringLiteral("Spooled data not added yet: %1").arg(error));
                 return false;
             }
-            if (!m_spool.replaceOldest(*left)) {
+            if (m_spool.replaceOldest(*left)) {
+                m_headStored = 0;
+                m_headOutcome.reset();
+            } else {
                 log(QStringLiteral("Cannot replace the spooled rows: %1").arg(m_spool.errorString()));
-                return false;
+                // A full disk: the segment keeps its rows and marks, and a
+                // later settle finds the same rows stored. The inbox, which
+                // may take a part, needs the segment to hold what is left.
+                if (m_collectToInbox)
+                    return false;
+                rewritten = false;
             }
-            m_headStored = 0;
             pending = *left;
         }
         if (!pending.isEmpty()) {
             pending = withCaptureTimes(pending);
             QString error;
+            if (!m_collectToInbox) {
+                // Marked before they are sent: should the collector stop while
+                // the server has the COMMIT, the next start settles the rows
+                // instead of storing them again.
+                const std::optional<UnknownOutcome> sending = nextStore(&error);
+                if (!sending) {
+                    m_offline = true;
+                    log(QStringLiteral("Spooled data not added yet: %1").arg(error));
+                    return false;
+                }
+                if (m_spool.replaceOldest(withOutcome(pending, sending))) {
+                    m_headStored = 0;
+                    m_headOutcome.reset();
+                    rewritten = true;
+                } else {
+                    m_headOutcome = sending;
+                }
+            }
             const qsizetype written = write(pending, &error);
-            m_headStored += written;
+            m_headStored = rewritten || written < pending.size() ? m_headStored + written : rows->size();
             if (written < pending.size()) {
                 if (m_unknownOutcome) {
-                    // The server may have stored them: settled before they are stored again.
-                    if (m_spool.replaceOldest(withOutcome(pending, m_unknownOutcome)))
+                    // The server may have stored them: settled before they are
+                    // stored again. Where the spool cannot be rewritten (a full
+                    // disk), the mark is kept in memory.
+                    if (m_spool.replaceOldest(withOutcome(pending, m_unknownOutcome))) {
                         m_headStored = 0;
-                    else
+                        m_headOutcome.reset();
+                    } else {
+                        m_headOutcome = m_unknownOutcome;
                         log(QStringLiteral("Cannot mark the spooled rows: %1").arg(m_spool.errorString()));
+                    }
                 } else if (written > 0 && m_spool.replaceOldest(pending.mid(written))) {
                     // Part of the segment went to the inbox: what is left replaces it.
+                    m_headStored = 0;
+                } else if (written == 0 && rewritten && !m_collectToInbox && m_spool.replaceOldest(pending)) {
+                    // Rolled back: the rows lose the mark they were sent with,
+                    // so they need no server to settle them (a collector
+                    // switched to the inbox stores them there).
                     m_headStored = 0;
                 }
                 log(QStringLiteral("Spooled data not added yet: %1").arg(error));
@@ -228,12 +291,28 @@ bool RawStore::drainNow()
             return false;
         }
         m_headStored = 0;
+        m_headOutcome.reset();
         m_spooled = !m_spool.isEmpty();
     }
     m_retry.stop();
     m_retry.setInterval(kFirstRetryMs);
     noteSpoolRecovered();
     return true;
+}
+
+// What a store on the open connection would be marked with, should its
+// outcome be unknown: nothing when the server does not answer.
+std::optional<UnknownOutcome> RawStore::nextStore(QString* error)
+{
+    if (!openDatabase(error))
+        return std::nullopt;
+    const std::optional<qint64> afterId = StoreOutcome::highestRawId(m_connectionName);
+    if (!afterId) {
+        *error = QStringLiteral("The highest ID of tblrawdata cannot be read.");
+        close();
+        return std::nullopt;
+    }
+    return UnknownOutcome{*afterId, m_session};
 }
 
 // The records of rows left to store: those of a store of unknown outcome that
@@ -255,6 +334,7 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
             break;
         case StoreOutcome::Session::Running:
             *error = QStringLiteral("The session of an earlier store still runs on the server.");
+            m_waitingForSession = true;
             return std::nullopt;
         case StoreOutcome::Session::Unknown:
             *error = QStringLiteral("Cannot ask the server whether earlier rows were stored.");
@@ -307,10 +387,17 @@ void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
             rest = rest.mid(write(rest, &error));
             if (rest.isEmpty())
                 break;
+            if (m_unknownOutcome)
+                rest = withOutcome(rest, m_unknownOutcome);
         }
-        noteSpoolFailure(rest.size());
+        // Rows of a store whose COMMIT got no answer may be on the server:
+        // only the others are surely lost.
+        const qsizetype unconfirmed = std::count_if(rest.begin(), rest.end(), [](const CapturedRecord& row) {
+            return row.unknown.has_value();
+        });
+        noteSpoolFailure(rest.size() - unconfirmed, unconfirmed);
         for (const CapturedRecord& row : rest)
-            log(QStringLiteral("Data Lost! %1").arg(row.data));
+            log((row.unknown ? QStringLiteral("Data Unconfirmed! %1") : QStringLiteral("Data Lost! %1")).arg(row.data));
         break;
     }
     if (m_spooled && !m_retry.isActive())
@@ -320,9 +407,10 @@ void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
 // A full disk (or any spool failure) is reported once per episode, in the
 // debug log and on standard error; the episode ends when the spool takes a
 // record again or is emptied.
-void RawStore::noteSpoolFailure(qsizetype lost)
+void RawStore::noteSpoolFailure(qsizetype lost, qsizetype unconfirmed)
 {
     m_lostInEpisode = m_spoolFailing ? m_lostInEpisode + lost : lost;
+    m_unconfirmedInEpisode = m_spoolFailing ? m_unconfirmedInEpisode + unconfirmed : unconfirmed;
     if (m_spoolFailing)
         return;
     m_spoolFailing = true;
@@ -335,12 +423,24 @@ void RawStore::noteSpoolFailure(qsizetype lost)
     qCritical("orvane_collector: %s", qPrintable(text));
 }
 
+// A store that failed: its rows are handed to the spool next. Where its
+// COMMIT got no answer, the server may hold them all the same.
+void RawStore::logFailedStore(const QString& error)
+{
+    log((m_unknownOutcome ? QStringLiteral("Data Not Confirmed! %1 Kept to be checked.")
+                          : QStringLiteral("Data Not Added! %1 Kept for a later try."))
+            .arg(error));
+}
+
 void RawStore::noteSpoolRecovered()
 {
     if (!m_spoolFailing)
         return;
     m_spoolFailing = false;
-    const QString text = QStringLiteral("The spool takes records again; %1 records were lost.").arg(m_lostInEpisode);
+    QString text = QStringLiteral("The spool takes records again; %1 records were lost.").arg(m_lostInEpisode);
+    if (m_unconfirmedInEpisode > 0)
+        text += QStringLiteral(" %1 more records may have been stored: the database did not confirm them.")
+                    .arg(m_unconfirmedInEpisode);
     log(text);
     qWarning("orvane_collector: %s", qPrintable(text));
 }

@@ -42,7 +42,9 @@ namespace Collector {
 // leaves the spool once its transaction is committed. When the connection
 // fails after the COMMIT was sent, the server may yet store the rows: they
 // are spooled marked so, and before they are stored again the server is
-// asked which of them it holds (StoreOutcome).
+// asked which of them it holds (StoreOutcome). Spooled rows are marked so
+// before they are sent, so a collector that stops while the server has the
+// COMMIT finds them marked at its next start.
 class RawStore : public QObject {
     Q_OBJECT
 public:
@@ -113,10 +115,12 @@ private:
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
     bool drainNow();
+    std::optional<UnknownOutcome> nextStore(QString* error);
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
-    void noteSpoolFailure(qsizetype lost);
+    void noteSpoolFailure(qsizetype lost, qsizetype unconfirmed);
+    void logFailedStore(const QString& error);
     void noteSpoolRecovered();
     void log(const QString& line);
 
@@ -133,9 +137,14 @@ private:
     Spool m_spool;
     bool m_spooled = false;
     bool m_offline = false;
+    bool m_waitingForSession = false; // the last drain waits for an earlier store's session to end
     bool m_spoolFailing = false;      // in an episode of appends that fail
     qsizetype m_lostInEpisode = 0;
+    qsizetype m_unconfirmedInEpisode = 0;   // not kept, but the server may hold them
     qsizetype m_headStored = 0;       // leading rows of the oldest segment already stored
+    // The store that last sent the oldest segment's rows, while the spool
+    // cannot be rewritten to mark them with it (a full disk).
+    std::optional<UnknownOutcome> m_headOutcome;
     int m_connectTimeoutS = kConnectTimeoutS;
     int m_readWriteTimeoutS = kReadWriteTimeoutS;
     QTimer m_retry;

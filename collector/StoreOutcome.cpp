@@ -59,6 +59,22 @@ QString rowKey(const QString& data, qint64 second)
     return QString::number(second) + QLatin1Char(' ') + data;
 }
 
+// The servers keep a capture time as the wall clock showed it, without its
+// zone: the same wall-clock second stands for two instants in the hour the
+// clock repeats in autumn. Seconds of the wall clock, counted as if it never
+// changed, compare and order capture times as the servers do.
+qint64 wallSecond(const QDateTime& time)
+{
+    const QDateTime local = time.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
+}
+
+QDateTime fromWallSecond(qint64 second)
+{
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(second, Qt::UTC);
+    return QDateTime(wall.date(), wall.time(), Qt::LocalTime);
+}
+
 } // namespace
 
 // A NUL only ever ends a record (the framer cuts records there) and cannot
@@ -169,7 +185,7 @@ std::optional<QList<bool>> storedRows(const QString& connection, const QList<Cap
     qint64 first = std::numeric_limits<qint64>::max();
     qint64 last = std::numeric_limits<qint64>::min();
     for (const CapturedRecord& row : rows) {
-        const qint64 second = storedTime(row.captured).toSecsSinceEpoch();
+        const qint64 second = wallSecond(storedTime(row.captured));
         first = std::min(first, second);
         last = std::max(last, second);
     }
@@ -177,7 +193,7 @@ std::optional<QList<bool>> storedRows(const QString& connection, const QList<Cap
     Recordset rs(connection);
     if (!rs.open(QStringLiteral("SELECT %1, %2, %3 FROM tblrawdata WHERE %4 > ? AND %3 >= ? AND %3 <= ?")
                      .arg(name("Data"), name("SiteID"), name("Captured"), name("ID")),
-                 {afterId, QDateTime::fromSecsSinceEpoch(first), QDateTime::fromSecsSinceEpoch(last)}))
+                 {afterId, fromWallSecond(first), fromWallSecond(last)}))
         return std::nullopt;
 
     // The sites of the stored rows of each data and second. The rows are
@@ -185,7 +201,7 @@ std::optional<QList<bool>> storedRows(const QString& connection, const QList<Cap
     // may ignore case or trailing blanks.
     QHash<QString, QStringList> found;
     for (; !rs.eof(); rs.moveNext())
-        found[rowKey(rs.field("Data"), rs.value("Captured").toDateTime().toSecsSinceEpoch())] << rs.field("SiteID");
+        found[rowKey(rs.field("Data"), wallSecond(rs.value("Captured").toDateTime()))] << rs.field("SiteID");
 
     // Rows with a site first; a row stored without one took the server's
     // default site and matches a stored row of any site.
@@ -194,7 +210,7 @@ std::optional<QList<bool>> storedRows(const QString& connection, const QList<Cap
             const CapturedRecord& row = rows[i];
             if (row.siteId.isEmpty() == withSite)
                 continue;
-            const auto sites = found.find(rowKey(storedData(row.data), storedTime(row.captured).toSecsSinceEpoch()));
+            const auto sites = found.find(rowKey(storedData(row.data), wallSecond(storedTime(row.captured))));
             if (sites == found.end() || sites->isEmpty())
                 continue;
             const qsizetype at = withSite ? sites->indexOf(row.siteId) : 0;

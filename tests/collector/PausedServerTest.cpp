@@ -1,8 +1,10 @@
 #include "collector/RawStore.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
+#include "shared/DebugLog.h"
 #include "shared/Recordset.h"
 #include "support/FakePbx.h"
+#include "support/TinyDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -49,12 +52,16 @@ public:
         const QString data = m_dir.filePath("data");
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
                                                 | QFile::ReadGroup | QFile::ExeOther | QFile::ReadOther);
+        // A temporary folder of its own: a MariaDB server that starts removes
+        // the temporary tables it finds in its folder, another server's too.
+        const QString tmp = m_dir.filePath("tmp");
         QDir().mkpath(data);
+        QDir().mkpath(tmp);
         if (root)
             QProcess::execute("chown", {"-R", "mysql:mysql", m_dir.path()});
         QProcess installDb;
         installDb.start(install, {"--no-defaults", "--datadir=" + data, "--user=" + user, "--skip-test-db",
-                                  "--auth-root-authentication-method=normal"});
+                                  "--auth-root-authentication-method=normal", "--tmpdir=" + tmp});
         if (!installDb.waitForFinished(120000) || installDb.exitCode() != 0) {
             *why = "mariadb-install-db failed: " + QString::fromLocal8Bit(installDb.readAllStandardError());
             return false;
@@ -64,7 +71,7 @@ public:
         m_server.start(server, {"--no-defaults", "--datadir=" + data, "--socket=" + m_dir.filePath("s.sock"),
                                 "--pid-file=" + m_dir.filePath("s.pid"), "--port=" + QString::number(m_port),
                                 "--bind-address=127.0.0.1", "--user=" + user, "--skip-grant-tables",
-                                "--skip-log-bin", "--innodb-buffer-pool-size=16M"});
+                                "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--tmpdir=" + tmp});
         m_server.waitForStarted(10000);
         QDeadlineTimer up(60000);
         while (!up.hasExpired() && m_server.state() == QProcess::Running) {
@@ -296,6 +303,49 @@ protected:
     PrivateMariaDb server;
 };
 
+// Runs work in a thread of its own, so that a store that hangs is seen and
+// ended (the server resumed) instead of hanging the test.
+void inThread(PrivateMariaDb& server, const std::function<void()>& work)
+{
+    QThread* thread = QThread::create(work);
+    thread->start();
+    if (!thread->wait(QDeadlineTimer(120000))) {
+        ADD_FAILURE() << "the store hangs on the paused server";
+        server.resume();
+        thread->wait();
+    }
+    delete thread;
+}
+
+// Lets the store's retries run until done() holds, a minute at most.
+void retryUntil(RawStore& store, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer cap;
+    QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    store.retryTimer().setInterval(10);
+    cap.start(60000);
+    if (!done())
+        loop.exec();
+}
+
+// The Data of a site's stored rows, sorted, joined by blanks.
+std::string storedLines(const QString& connection, const QString& site)
+{
+    QStringList lines;
+    Recordset rs(connection);
+    if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {site})) {
+        for (; !rs.eof(); rs.moveNext())
+            lines << rs.field("Data");
+    }
+    lines.sort();
+    return lines.join(' ').toStdString();
+}
+
 struct Outcome {
     bool firstStored = false;
     bool pausedStored = true;
@@ -307,11 +357,9 @@ struct Outcome {
     QStringList stored;
 };
 
-// Runs the store in a thread of its own, so that a store that hangs is seen
-// and ended (the server resumed) instead of hanging the test.
 void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
 {
-    QThread* thread = QThread::create([&] {
+    inThread(server, [&] {
         RawStore store(folder);
         store.setConnectionString(server.connectionString("ORVANE"));
         store.setTimeouts(2, 3);
@@ -358,13 +406,6 @@ void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
         }
         store.close();
     });
-    thread->start();
-    if (!thread->wait(QDeadlineTimer(120000))) {
-        ADD_FAILURE() << "the store hangs on a paused server";
-        server.resume();
-        thread->wait();
-    }
-    delete thread;
 }
 
 TEST_F(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
@@ -424,29 +465,14 @@ TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
         bool beforeStored = false;
         bool stalledStored = true;
         bool drained = false;
-        QStringList stored;
-        QThread* thread = QThread::create([&] {
+        std::string stored;
+        inThread(server, [&] {
             RawStore store(folder.path());
             store.setConnectionString(server.connectionString("ORVANE", relay.port()));
             store.setTimeouts(2, 3);
             const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
             beforeStored = store.StoreChunk({record("REPEAT")});
             const QList<CapturedRecord> stalled = {record("REPEAT"), record("ONCE"), record("TWICE"), record("TWICE")};
-
-            // Retries until done() holds, a minute at most.
-            const auto retryUntil = [&](const std::function<bool()>& done) {
-                QEventLoop loop;
-                QTimer cap;
-                QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-                QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-                    if (done())
-                        loop.quit();
-                });
-                store.retryTimer().setInterval(10);
-                cap.start(60000);
-                if (!done())
-                    loop.exec();
-            };
             QList<CapturedRecord> keptBySource;
             switch (c.store) {
             case Stalled::Chunk:
@@ -459,7 +485,7 @@ TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
                 stalledStored = store.StoreChunk(stalled);
                 server.resume();
                 relay.arm(c.commit, [&] { server.pause(); });
-                retryUntil([&] { return relay.fired(); });
+                retryUntil(store, [&] { return relay.fired(); });
                 break;
             case Stalled::TableRow:
                 // The first row's COMMIT stalls; the others meet the stalled server.
@@ -477,31 +503,177 @@ TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
                 QString error;
                 EXPECT_TRUE(store.storeNow(row, &error)) << error.toStdString();
             }
-            retryUntil([&] { return !store.hasSpooled(); });
+            retryUntil(store, [&] { return !store.hasSpooled(); });
             drained = !store.hasSpooled();
-
-            Recordset rs(store.connectionName());
-            if (rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {c.site})) {
-                for (; !rs.eof(); rs.moveNext())
-                    stored << rs.field("Data");
-            }
+            stored = storedLines(store.connectionName(), c.site);
             store.close();
         });
-        thread->start();
-        if (!thread->wait(QDeadlineTimer(120000))) {
-            ADD_FAILURE() << "the store hangs on a stalled server";
-            server.resume();
-            thread->wait();
-        }
-        delete thread;
 
         EXPECT_TRUE(beforeStored);
         EXPECT_TRUE(relay.fired());
         // A table row handed to the spool counts as stored: the table lets it go.
         EXPECT_EQ(stalledStored, c.store == Stalled::TableRow);
         EXPECT_TRUE(drained);
-        stored.sort();
-        EXPECT_EQ(stored.join(' ').toStdString(), "ONCE REPEAT REPEAT TWICE TWICE");
+        EXPECT_EQ(stored, "ONCE REPEAT REPEAT TWICE TWICE");
+    }
+}
+
+// The spool's disk is full when a store meets a stalled server. Rows whose
+// store failed before its COMMIT are lost, and the log says so; rows whose
+// COMMIT got no answer may be on the server, and the log says that instead,
+// also where the store went straight to the server because the spool
+// could not take the rows.
+TEST_F(PausedServer, AFullSpoolLogsLostOnlyTheRowsTheServerCannotHold)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+    enum class Stall { AtCommit, BeforeCommit };
+    struct Case {
+        const char* what;
+        Stall stall;
+        StallingRelay::Commit commit;
+        bool offline;         // an earlier store failed: the rows go to the spool first
+        QString site;
+        bool serverHoldsRows;
+    };
+    const QList<Case> cases = {
+        {"the COMMIT reaches the server", Stall::AtCommit, StallingRelay::Commit::Reaches, false, "081", true},
+        {"the COMMIT never reaches the server", Stall::AtCommit, StallingRelay::Commit::Lost, false, "082", false},
+        {"the server stalls before the COMMIT", Stall::BeforeCommit, StallingRelay::Commit::Reaches, false, "083",
+         false},
+        {"the spool cannot take them, and the COMMIT of their own try reaches the server", Stall::AtCommit,
+         StallingRelay::Commit::Reaches, true, "084", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        std::string stored;
+        inThread(server, [&] {
+            DebugLog log;
+            log.open(folder.path(), "Orvane Collector Service", "1.16.0");
+            RawStore store(folder.path());
+            store.setDebugLog(&log);
+            store.setConnectionString(server.connectionString("ORVANE", relay.port()));
+            store.setTimeouts(2, 3);
+            store.spool().setCapacity(0);
+            const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+            if (c.offline) {
+                server.pause();
+                store.StoreChunk({{c.site, "EARLIER", at}});
+                server.resume();
+            }
+            if (c.stall == Stall::AtCommit)
+                relay.arm(c.commit, [&] { server.pause(); });
+            else
+                server.pause();
+            store.StoreChunk({{c.site, "ROW1", at}, {c.site, "ROW2", at}});
+            server.resume();
+            store.close();
+
+            QString error;
+            if (Database::openConnection(server.connectionString("ORVANE"), "look", &error))
+                stored = storedLines("look", c.site);
+            Database::closeConnection("look");
+        });
+
+        QFile file(QDir(folder.path()).filePath(DebugLog::FileName));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        const bool atCommit = c.stall == Stall::AtCommit;
+        EXPECT_TRUE(!atCommit || relay.fired());
+        EXPECT_EQ(stored, c.serverHoldsRows ? "ROW1 ROW2" : "");
+        for (const char* row : {"ROW1", "ROW2"}) {
+            EXPECT_EQ(log.contains(QByteArray("Data Lost! ") + row), !atCommit) << row;
+            EXPECT_EQ(log.contains(QByteArray("Data Unconfirmed! ") + row), atCommit) << row;
+        }
+        // The earlier store never reached its COMMIT: its row is lost.
+        EXPECT_EQ(log.contains("Data Lost! EARLIER"), c.offline);
+        EXPECT_EQ(log.contains("Data Not Confirmed! "), atCommit && !c.offline);
+    }
+}
+
+// The spool's replay meets a server that stalls after the COMMIT, where
+// the spool's disk is full (the rows cannot be marked again), or where the
+// collector stops (killed, the power cut) while it waits: what the spool
+// holds on disk at that moment is what the next start finds. When the
+// server answers again, each line is stored once, whether it committed the
+// replay or not.
+TEST_F(PausedServer, AReplayStalledAtItsCommitStoresEachLineOnce)
+{
+    StallingRelay relay(server.port());
+    ASSERT_NE(relay.port(), 0);
+    enum class Then { DiskFull, CollectorStops };
+    struct Case {
+        const char* what;
+        Then then;
+        StallingRelay::Commit commit;
+        QString site;
+    };
+    const QList<Case> cases = {
+        {"the collector stops; the server commits the replay when it resumes", Then::CollectorStops,
+         StallingRelay::Commit::Reaches, "093"},
+        {"the collector stops; the replay's COMMIT never reaches the server", Then::CollectorStops,
+         StallingRelay::Commit::Lost, "094"},
+        {"the disk is full; the server commits the replay when it resumes", Then::DiskFull,
+         StallingRelay::Commit::Reaches, "091"},
+        {"the disk is full; the replay's COMMIT never reaches the server", Then::DiskFull,
+         StallingRelay::Commit::Lost, "092"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QTemporaryDir atStop;   // the spool as the stop left it
+        std::optional<TinyDisk> disk;
+        if (c.then == Then::DiskFull) {
+            disk.emplace(folder.path(), 16);
+            if (!disk->mounted())
+                GTEST_SKIP() << disk->why().toStdString();
+        }
+        bool marked = false;
+        bool drained = false;
+        std::string stored;
+        inThread(server, [&] {
+            auto store = std::make_unique<RawStore>(folder.path());
+            store->setConnectionString(server.connectionString("ORVANE", relay.port()));
+            store->setTimeouts(2, 3);
+            const QDateTime at = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5));
+            const auto record = [&](const char* data) { return CapturedRecord{c.site, data, at}; };
+            // Paused before the COMMIT: the rows wait in the spool.
+            server.pause();
+            store->StoreChunk({record("ONCE"), record("TWICE"), record("TWICE")});
+            server.resume();
+            if (c.then == Then::DiskFull) {
+                QFile filler(QDir(folder.path()).filePath("filler"));
+                if (filler.open(QIODevice::WriteOnly)) {
+                    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+                    }
+                }
+            }
+            relay.arm(c.commit, [&] {
+                server.pause();
+                for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+                    QFile::copy(QDir(folder.path()).filePath(name), QDir(atStop.path()).filePath(name));
+            });
+            retryUntil(*store, [&] { return relay.fired(); });
+            const auto spooled = Spool(folder.path()).readAll();
+            marked = spooled && !spooled->isEmpty() && spooled->first().unknown.has_value();
+            if (c.then == Then::CollectorStops) {
+                // That collector is gone; the next start finds the spool as it was.
+                store = std::make_unique<RawStore>(atStop.path());
+                store->setConnectionString(server.connectionString("ORVANE"));
+                store->setTimeouts(2, 3);
+            }
+            server.resume();
+            retryUntil(*store, [&] { return !store->hasSpooled(); });
+            drained = !store->hasSpooled();
+            stored = storedLines(store->connectionName(), c.site);
+            store->close();
+        });
+
+        EXPECT_TRUE(relay.fired());
+        EXPECT_EQ(marked, c.then == Then::CollectorStops) << "the disk was not full";
+        EXPECT_TRUE(drained);
+        EXPECT_EQ(stored, "ONCE TWICE TWICE");
     }
 }
 

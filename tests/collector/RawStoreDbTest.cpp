@@ -1,10 +1,12 @@
 #include "collector/RawStore.h"
 #include "collector/StoreOutcome.h"
+#include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
+#include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -208,6 +211,9 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
          {mine + "A", mine + "A ", mine + "a"}},
         {"rows spooled after the store are stored", {}, {row("A")}, {row("A")}, {row("C"), row("A")},
          {mine + "A", mine + "A", mine + "C"}},
+        {"bytes beyond ASCII are matched as stored", {}, {row("\u00c4 caf\u00e9 \u00df\u00ff  ")},
+         {row("\u00c4 caf\u00e9 \u00df\u00ff  "), row("\u00e4 caf\u00e9 ss\u00ff")},
+         {}, {mine + "\u00c4 caf\u00e9 \u00df\u00ff  ", mine + "\u00e4 caf\u00e9 ss\u00ff"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +245,81 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
         expected.sort();
         EXPECT_EQ(stored(), expected);
     }
+}
+
+// The server stores a capture time as the wall clock shows it. Rows of a
+// store that the server committed are found again also where the wall clock
+// repeats an hour (the autumn change), skips one, or passes midnight.
+TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
+{
+    ScopedEnv tz("TZ", "Europe/London");
+    tzset();
+    const auto utc = [](int month, int day, int h, int m, int s) {
+        return QDateTime(QDate(2026, month, day), QTime(h, m, s), Qt::UTC).toLocalTime();
+    };
+    struct Case {
+        const char* what;
+        QList<QDateTime> captured;   // one row each, in the order received
+    };
+    const QList<Case> cases = {
+        {"the repeated hour, once in summer time and once after it",
+         {utc(10, 25, 0, 30, 0), utc(10, 25, 1, 30, 0)}},
+        {"the last second of summer time, then the first of the repeated hour",
+         {utc(10, 25, 0, 59, 59), utc(10, 25, 1, 0, 5)}},
+        {"the skipped hour", {utc(3, 29, 0, 59, 59), utc(3, 29, 1, 0, 0)}},
+        {"midnight", {utc(12, 31, 23, 59, 59), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), Qt::UTC).toLocalTime()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+        ASSERT_TRUE(afterId);
+        QTemporaryDir folder;
+        QStringList expected;
+        {
+            Spool spool(folder.path());
+            for (qsizetype i = 0; i < c.captured.size(); ++i) {
+                // The same line each time: only its second tells the rows apart.
+                const CapturedRecord r{Site, "SAME", c.captured[i], UnknownOutcome{*afterId, "1:2000-01-01"}};
+                insert({r.siteId, r.data, StoreOutcome::storedTime(r.captured)});
+                ASSERT_TRUE(spool.append(r));
+                expected << Site + ":SAME";
+            }
+        }
+        std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+        EXPECT_TRUE(s->drain());
+        s.reset();
+        EXPECT_EQ(stored(), expected);
+    }
+}
+
+// A replay that the server refuses rolls back: the rows wait in the spool as
+// they were, without the mark of the store that sent them. A collector then
+// switched to the inbox, with the database gone, writes them there.
+TEST_P(RawStoreDb, ARefusedReplayLeavesTheRowsForTheInbox)
+{
+    const QString folder = m_dir.filePath("collector");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("collector"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("Importer/Inbox"));
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    {
+        Spool spool(folder);
+        ASSERT_TRUE(spool.append({Site, "GOOD", at}));
+        // A site number longer than the column: the server refuses the row.
+        ASSERT_TRUE(spool.append({"96100", "REFUSED", at}));
+    }
+    std::unique_ptr<RawStore> s = store(folder, std::make_shared<bool>(false));
+    EXPECT_FALSE(s->drain());
+    s.reset();
+    EXPECT_EQ(stored(), QStringList{});
+
+    s = store(folder, std::make_shared<bool>(true));
+    s->setCollectToInbox(true);
+    EXPECT_TRUE(s->drain());
+    s.reset();
+    QFile inbox(InboxFile(folder).path(Clock::now().date()));
+    ASSERT_TRUE(inbox.open(QIODevice::ReadOnly)) << inbox.fileName().toStdString();
+    EXPECT_EQ(inbox.readAll(), QByteArray("GOOD\r\nREFUSED\r\n"));
 }
 
 // The session that sent the store still runs (the server has not yet read
@@ -273,6 +354,34 @@ TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
     Database::closeConnection("earlier store");
     s.reset();
     EXPECT_NE(logText().indexOf("still runs on the server"), -1);
+}
+
+// While the spool waits for an earlier store's session to end, the server
+// answers: a record that the spool cannot take (its disk is full) is stored
+// at once, not lost.
+TEST_P(RawStoreDb, ARecordTheFullSpoolCannotTakeIsStoredWhileASessionEnds)
+{
+    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
+    QString error;
+    ASSERT_TRUE(Database::openConnection(connection, "earlier store", &error)) << error.toStdString();
+    const std::optional<QString> session = StoreOutcome::sessionOf("earlier store");
+    ASSERT_TRUE(session);
+    const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
+    ASSERT_TRUE(afterId);
+    QTemporaryDir folder;
+    {
+        Spool spool(folder.path());
+        ASSERT_TRUE(spool.append({Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)),
+                                  UnknownOutcome{*afterId, *session}}));
+    }
+    std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+    s->spool().setCapacity(0);
+    EXPECT_FALSE(s->StoreChunk({{Site, "NEW", {}}}));
+    EXPECT_EQ(stored(), QStringList{Site + ":NEW"});
+    Database::closeConnection("earlier store");
+    s.reset();
+    EXPECT_EQ(logText().indexOf("Data Lost!"), -1);
 }
 
 // MariaDB numbers its sessions from 1 again after a restart: a store's
