@@ -1125,6 +1125,11 @@ struct RowReader::Page {
         QVariantList values = select.binds;
         QStringList equal;
         for (qsizetype k = 0; k < select.keys.size(); ++k) {
+            // A key cut short names no row (and its text is not all there).
+            if (cut(row, keyColumns[size_t(k)])) {
+                *error = QStringLiteral("The key %1 is too long to page by.").arg(select.keys.at(k));
+                return false;
+            }
             equal.append(select.keys.at(k) + QStringLiteral(" = ?"));
             values.append(keyValue(row, keyColumns[size_t(k)]));
         }

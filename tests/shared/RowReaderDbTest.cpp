@@ -249,6 +249,25 @@ TEST_P(RowReaderDb, FailuresSayWhy)
         EXPECT_FALSE(byData.next());
     }
 
+    // A key too long for its array inside a page, in a row whose value of
+    // it must be read again whole: the key cannot name its row, so the read
+    // says so (where the page came as rows' texts, the value came whole).
+    ASSERT_TRUE(insert.execute({QStringLiteral("d"), Site})) << insert.lastError().toStdString();
+    for (const int perPage : {2, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader longKey(DbConnection);
+        longKey.setMostRowsPerPage(perPage);
+        QStringList read;
+        if (longKey.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"Data", "ID"}})) {
+            while (longKey.next())
+                read.append(longKey.string(0));
+        }
+        if (longKey.failed())
+            EXPECT_EQ(longKey.lastError(), "The key Data is too long to page by.");
+        else
+            EXPECT_TRUE(read == QStringList({"a", "b", QStringLiteral("c").repeated(13000), "d"}));
+    }
+
     RowReader empty(DbConnection);
     ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
     EXPECT_FALSE(empty.next());
