@@ -471,6 +471,7 @@ struct RowReader::Page {
     std::list<QByteArray> longRows;         // a cursor page's texts longer than their slots
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
+    QString readAheadCursor;                // the read's cursor, which a page read ahead fetches from and leaves open
     ListedKeys listed;                      // an ordered read's keys, on MariaDB
     std::vector<int> order;                 // a listed page's rows in the listed order
     size_t listedKeys = 0;                  // the keys a listed page reads
@@ -1008,7 +1009,8 @@ struct RowReader::Page {
     {
         for (;;) {
             if (mode == Mode::Cursor) {
-                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(cursor), {}))
+                const QString& from = cursor.isEmpty() ? readAheadCursor : cursor;
+                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(from), {}))
                     return refused(error);
             } else if (mode == Mode::Listed) {
                 listedKeys = std::min(size_t(rows), listed.keys->size() - listed.next);
@@ -1083,6 +1085,7 @@ struct RowReader::Page {
         connection = model.connection;
         lastKeys = keys;
         listed = model.listed;
+        readAheadCursor = model.readAheadCursor;
         order.clear();
         reordered = false;
         packed = model.packed || model.mayPack;
@@ -1200,12 +1203,15 @@ struct RowReader::Ahead {
     bool ended = false;                         // the last page is read, or a read failed
     bool stopping = false;
     const QSqlDriver* driver = nullptr;         // whose connection's turn a page takes
+    QString cursor;                             // the read's cursor, closed when the read ahead ends
     std::thread worker;
 
-    // Starts reading after current, a page of a read by keys or of a listed read.
-    explicit Ahead(const Page& current) : driver(current.statement.driver.data())
+    // Starts reading after current, a page of a read by keys, of a listed
+    // read or through a cursor (which the read ahead then holds).
+    explicit Ahead(Page& current) : driver(current.statement.driver.data()), cursor(std::exchange(current.cursor, {}))
     {
         model.readAs(current, {});
+        model.readAheadCursor = cursor;
         for (int i = 0; i < Pages; ++i) {
             auto page = std::make_unique<Page>();
             if (page->statement.allocateForward(current.statement.driver, current.connection, current.wide))
@@ -1224,6 +1230,10 @@ struct RowReader::Ahead {
         changed.notify_all();
         if (worker.joinable())
             worker.join();
+        // A page of its own closes the cursor as it goes.
+        Page* const closing = !spare.empty() ? spare.front().get() : !ready.empty() ? ready.front().get() : nullptr;
+        if (closing)
+            closing->cursor = std::exchange(cursor, {});
     }
 
     bool running() const { return worker.joinable(); }
@@ -1320,20 +1330,23 @@ void RowReader::setReadAhead(bool on)
 }
 
 // Starts reading the pages after the current one on a worker: in a read by
-// keys (on PostgreSQL one whose pages come as rows' texts) and in a read of
-// listed keys.
+// keys (on PostgreSQL one whose pages come as rows' texts), of listed keys
+// and through a cursor.
 void RowReader::startReadAhead()
 {
-    const Page& p = *m_page;
+    Page& p = *m_page;
     if (!m_readAhead || m_ahead || p.lastPage)
         return;
     const bool mariaDb = p.dialect && p.dialect->server() == SqlDialect::Server::MySql;
     const Page::Mode mode = p.mode();
-    if (!(mode == Page::Mode::Listed || (mode == Page::Mode::Keys && (mariaDb || p.packed || p.mayPack))))
+    if (mode == Page::Mode::Single || (mode == Page::Mode::Keys && !mariaDb && !p.packed && !p.mayPack))
         return;
     m_ahead = std::make_unique<Ahead>(p);
-    if (!m_ahead->running())
-        m_ahead.reset();   // each page read on the reader's own turn instead
+    if (!m_ahead->running()) {
+        // Each page read on the reader's own turn instead.
+        p.cursor = std::exchange(m_ahead->cursor, {});
+        m_ahead.reset();
+    }
 }
 
 // The next page read ahead becomes the current one.

@@ -1,5 +1,6 @@
 #include "shared/RowReader.h"
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -380,7 +381,7 @@ TEST_P(RowReaderDb, StatementsBetweenRowsTakeTurnsWithTheReadAhead)
         values << QString::number(i) << Site;
     }
     ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblphonedata (DestNum, Site) VALUES " + marks.join(", "), values));
-    for (const QString orderBy : {QString(), QStringLiteral("ID DESC")}) {
+    for (const QString& orderBy : {QString(), QStringLiteral("ID DESC")}) {
         SCOPED_TRACE(orderBy.toStdString());
         RowReader reader(DbConnection);
         reader.setMostRowsPerPage(100);
@@ -518,16 +519,19 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
 {
     insertOrderedCalls();
     QSqlDatabase db = QSqlDatabase::database(DbConnection, false);
-    const auto readTwo = [](RowReader& reader) {
+    bool ahead = false;
+    const auto readTwo = [&ahead](RowReader& reader) {
         reader.setMostRowsPerPage(2);
+        reader.setReadAhead(ahead);
         ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
             << reader.lastError().toStdString();
         ASSERT_TRUE(reader.next());
         ASSERT_TRUE(reader.next());
     };
-    const auto expectWholeRead = [] {
+    const auto expectWholeRead = [&ahead] {
         RowReader again(DbConnection);
         again.setMostRowsPerPage(2);
+        again.setReadAhead(ahead);
         ASSERT_TRUE(again.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
             << again.lastError().toStdString();
         int rows = 0;
@@ -539,47 +543,56 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
     const QString readOnly = GetParam() == "1" ? "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"
                                                : "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
-    {
-        SCOPED_TRACE("out of a transaction");
+    // Read in turn and read ahead (the pages after the second in flight).
+    for (const bool readAhead : {false, true}) {
+        ahead = readAhead;
+        SCOPED_TRACE(ahead ? "read ahead" : "read in turn");
         {
-            RowReader reader(DbConnection);
-            readTwo(reader);
-            // PostgreSQL holds the rows not yet read, not the driver.
-            EXPECT_EQ(openCursors().size(), GetParam() == "3" ? 1 : 0);
+            SCOPED_TRACE("out of a transaction");
+            {
+                RowReader reader(DbConnection);
+                readTwo(reader);
+                // PostgreSQL holds the rows not yet read, not the driver.
+                EXPECT_EQ(openCursors().size(), GetParam() == "3" ? 1 : 0);
+            }
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
         }
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
-    }
-    {
-        SCOPED_TRACE("in a read-only transaction, which goes on after it");
-        ASSERT_TRUE(db.transaction());
-        ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
-        { RowReader reader(DbConnection); readTwo(reader); }
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
-        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
-    }
-    {
-        SCOPED_TRACE("its transaction rolled back under it, another one begun");
-        auto reader = std::make_unique<RowReader>(DbConnection);
-        ASSERT_TRUE(db.transaction());
-        readTwo(*reader);
-        ASSERT_TRUE(db.rollback());
-        ASSERT_TRUE(db.transaction());
-        reader.reset();
-        PreparedStatement inTransaction(DbConnection);
-        EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
-        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
-        EXPECT_EQ(openCursors(), QStringList());
-    }
-    {
-        SCOPED_TRACE("refused by the server");
-        RowReader refused(DbConnection);
-        EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
-        EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
-            << refused.lastError().toStdString();
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
+        {
+            SCOPED_TRACE("in a read-only transaction, which goes on after it");
+            ASSERT_TRUE(db.transaction());
+            ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
+            { RowReader reader(DbConnection); readTwo(reader); }
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
+            EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+        }
+        {
+            SCOPED_TRACE("its transaction rolled back under it, another one begun");
+            auto reader = std::make_unique<RowReader>(DbConnection);
+            ASSERT_TRUE(db.transaction());
+            readTwo(*reader);
+            {
+                // Not a statement of PreparedStatement's: its turn taken here.
+                const ConnectionTurn turn(db.driver());
+                ASSERT_TRUE(db.rollback());
+            }
+            ASSERT_TRUE(db.transaction());
+            reader.reset();
+            PreparedStatement inTransaction(DbConnection);
+            EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
+            EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+            EXPECT_EQ(openCursors(), QStringList());
+        }
+        {
+            SCOPED_TRACE("refused by the server");
+            RowReader refused(DbConnection);
+            EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
+            EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
+                << refused.lastError().toStdString();
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
+        }
     }
 }
 
