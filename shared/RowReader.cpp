@@ -1470,23 +1470,27 @@ bool RowReader::readLongValues()
 {
     Page& p = *m_page;
     QString error;
-    {
-        // Let go of before a failure ends the read (and waits for a worker).
-        const ConnectionTurn turn(p.statement.driver);
-        for (int row = 0; row < int(p.fetched) && error.isEmpty(); ++row) {
-            for (int column = 0; column < p.shown() && error.isEmpty(); ++column) {
-                if (p.null(row, column) || !p.cut(row, column))
-                    continue;
-                // A read without keys cannot find its row again.
-                if (p.select.keys.isEmpty())
-                    error = QStringLiteral("A value of %1 is longer than %2 characters.")
-                                .arg(p.select.columns.at(column))
-                                .arg(InlineChars);
-                else
-                    p.readLongValue(row, column, &error);
+    // Taken for the first value read again, not for a page without one: a
+    // page read ahead would otherwise wait here for the next page in flight.
+    std::optional<ConnectionTurn> turn;
+    for (int row = 0; row < int(p.fetched) && error.isEmpty(); ++row) {
+        for (int column = 0; column < p.shown() && error.isEmpty(); ++column) {
+            if (p.null(row, column) || !p.cut(row, column))
+                continue;
+            // A read without keys cannot find its row again.
+            if (p.select.keys.isEmpty()) {
+                error = QStringLiteral("A value of %1 is longer than %2 characters.")
+                            .arg(p.select.columns.at(column))
+                            .arg(InlineChars);
+            } else {
+                if (!turn)
+                    turn.emplace(p.statement.driver);
+                p.readLongValue(row, column, &error);
             }
         }
     }
+    // Let go of before a failure ends the read (and waits for a worker).
+    turn.reset();
     return error.isEmpty() || fail(error);
 }
 
