@@ -1,5 +1,6 @@
 #include "shared/PreparedStatement.h"
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/OdbcDiagnostic.h"
 
@@ -7,6 +8,13 @@
 #include <QSqlError>
 
 PreparedStatement::PreparedStatement(const QString& connectionName) : m_connection(connectionName) {}
+
+PreparedStatement::~PreparedStatement()
+{
+    // Freeing a statement the server prepared tells the server.
+    const ConnectionTurn turn(m_query.driver());
+    m_query = QSqlQuery();
+}
 
 QVariant PreparedStatement::bindable(const QVariant& value, bool mySql)
 {
@@ -35,6 +43,7 @@ bool PreparedStatement::open()
     }
     const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     m_mySql = dialect && dialect->server() == SqlDialect::Server::MySql;
+    const ConnectionTurn turn(db.driver());
     m_query = QSqlQuery(db);
     m_query.setForwardOnly(true);
     return true;
@@ -59,6 +68,7 @@ bool PreparedStatement::prepare(const QString& sql)
 {
     if (!open())
         return false;
+    const ConnectionTurn turn(m_query.driver());
     if (!m_query.prepare(sql))
         return failed();
     m_prepared = true;
@@ -75,6 +85,7 @@ bool PreparedStatement::execute(const QVariantList& values)
     }
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, bindable(values.at(i), m_mySql));
+    const ConnectionTurn turn(m_query.driver());
     return m_query.exec() || failed();
 }
 
@@ -84,5 +95,6 @@ bool PreparedStatement::run(const QString& sql, const QVariantList& values)
         return prepare(sql) && execute(values);
     if (!open())
         return false;
+    const ConnectionTurn turn(m_query.driver());
     return m_query.exec(sql) || failed();
 }

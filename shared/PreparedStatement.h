@@ -8,7 +8,8 @@
 // One statement on a named connection: prepared once, then run with values
 // bound to its '?' placeholders in order, as often as needed. Values go in
 // the way each server stores them unchanged (see bind()), and a failure
-// leaves a one-line error text and the driver's error number.
+// leaves a one-line error text and the driver's error number. Each call
+// that reaches the server takes the connection's turn (ConnectionTurn).
 //
 //   PreparedStatement insert(connection);
 //   if (!insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)")
@@ -17,6 +18,9 @@
 class PreparedStatement {
 public:
     explicit PreparedStatement(const QString& connectionName);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
 
     // Prepares sql; false with lastError() set when the connection is not
     // open or the server refuses it.

@@ -1,5 +1,6 @@
 #include "shared/RowReader.h"
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 
 #include <QHash>
@@ -192,8 +193,10 @@ struct Statement {
     }
     void reset()
     {
-        if (onOpenConnection())
+        if (onOpenConnection()) {
+            const ConnectionTurn turn(driver);
             SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        }
         handle = SQL_NULL_HSTMT;
     }
     bool allocate(QSqlDriver* on, SQLHDBC dbc)
@@ -201,6 +204,7 @@ struct Statement {
         reset();
         driver = on;
         connection = dbc;
+        const ConnectionTurn turn(on);
         return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle));
     }
     // A statement read forward only, its texts wide or not.
@@ -282,7 +286,8 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 struct ListedKeys {
     static constexpr qint64 ChunkKeys = 1000000;
 
-    std::vector<qint64> keys;
+    // Shared by the pages of the read, also those read ahead.
+    std::shared_ptr<const std::vector<qint64>> keys = std::make_shared<const std::vector<qint64>>();
     size_t next = 0;        // the first key no page has read yet
     bool refused = false;   // the server could not list them (an older server, a packet too small): read whole
 
@@ -304,7 +309,7 @@ struct ListedKeys {
     bool read(QSqlDriver* driver, SQLHDBC connection, const QString& orderedSql, const QString& key,
               const QVariantList& binds, QString* error)
     {
-        keys.clear();
+        keys = std::make_shared<const std::vector<qint64>>();
         next = 0;
         Statement list;
         list.wide = false;
@@ -325,7 +330,9 @@ struct ListedKeys {
             refused = true;
             return false;
         }
-        const bool read = readChunks(list, orderedSql, key, binds);
+        auto listed = std::make_shared<std::vector<qint64>>();
+        const bool read = readChunks(list, orderedSql, key, binds, *listed);
+        keys = std::move(listed);
         SQLFreeStmt(list.handle, SQL_CLOSE);
         if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = %1").arg(limit), {}))
             *error = list.error();
@@ -333,7 +340,8 @@ struct ListedKeys {
         return read && error->isEmpty();
     }
 
-    bool readChunks(Statement& list, const QString& orderedSql, const QString& key, const QVariantList& binds)
+    static bool readChunks(Statement& list, const QString& orderedSql, const QString& key, const QVariantList& binds,
+                           std::vector<qint64>& keys)
     {
         for (qint64 from = 0;; from += ChunkKeys) {
             const QString sql = QStringLiteral(
@@ -347,7 +355,7 @@ struct ListedKeys {
                 || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &count, 0, nullptr)))
                 return false;
             const size_t before = keys.size();
-            const bool whole = count == 0 || readChunk(list.handle);
+            const bool whole = count == 0 || readChunk(list.handle, keys);
             SQLFreeStmt(list.handle, SQL_CLOSE);
             // A text the server cut short (its packet) lists fewer.
             if (!whole || qint64(keys.size() - before) != count)
@@ -358,7 +366,7 @@ struct ListedKeys {
     }
 
     // Appends the keys of the fetched row's text, read in pieces.
-    bool readChunk(SQLHSTMT handle)
+    static bool readChunk(SQLHSTMT handle, std::vector<qint64>& keys)
     {
         std::vector<char> piece(64 * 1024);
         qint64 number = 0;
@@ -463,6 +471,7 @@ struct RowReader::Page {
     std::list<QByteArray> longRows;         // a cursor page's texts longer than their slots
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     QString cursor;                         // the name of the cursor the server holds for the read, if any
+    QString readAheadCursor;                // the read's cursor, which a page read ahead fetches from and leaves open
     ListedKeys listed;                      // an ordered read's keys, on MariaDB
     std::vector<int> order;                 // a listed page's rows in the listed order
     size_t listedKeys = 0;                  // the keys a listed page reads
@@ -483,7 +492,7 @@ struct RowReader::Page {
         list += extraKeys;
         QStringList numbers;
         for (size_t i = listed.next; i < listed.next + n; ++i)
-            numbers.append(QString::number(listed.keys[i]));
+            numbers.append(QString::number((*listed.keys)[i]));
         if (numbers.isEmpty())
             numbers.append(QStringLiteral("NULL"));
         QString sql = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
@@ -508,8 +517,9 @@ struct RowReader::Page {
         std::sort(byKey.begin(), byKey.end());
         order.clear();
         for (size_t i = listed.next; i < listed.next + n; ++i) {
-            const auto found = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(listed.keys[i], -1));
-            if (found != byKey.end() && found->first == listed.keys[i])
+            const qint64 key = (*listed.keys)[i];
+            const auto found = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
+            if (found != byKey.end() && found->first == key)
                 order.push_back(found->second);
         }
         reordered = true;
@@ -596,6 +606,7 @@ struct RowReader::Page {
         const QString name = std::exchange(cursor, QString());
         if (!statement.onOpenConnection())
             return;
+        const ConnectionTurn turn(statement.driver);
         SQLFreeStmt(statement.handle, SQL_CLOSE);
         statement.execute(QStringLiteral("CLOSE ") + name, {});
         SQLFreeStmt(statement.handle, SQL_CLOSE);
@@ -998,10 +1009,11 @@ struct RowReader::Page {
     {
         for (;;) {
             if (mode == Mode::Cursor) {
-                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(cursor), {}))
+                const QString& from = cursor.isEmpty() ? readAheadCursor : cursor;
+                if (!statement.execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(from), {}))
                     return refused(error);
             } else if (mode == Mode::Listed) {
-                listedKeys = std::min(size_t(rows), listed.keys.size() - listed.next);
+                listedKeys = std::min(size_t(rows), listed.keys->size() - listed.next);
                 if (!statement.execute(listedSql(listedKeys), select.binds))
                     return refused(error);
             } else if (first || mode == Mode::Keys) {
@@ -1049,11 +1061,13 @@ struct RowReader::Page {
     }
 
     // Makes this page ready to read the rows after keys in model's read by
-    // keys: the same select and columns, packed as model's pages are. Its
-    // statement is its own, allocated beforehand on the same connection.
-    bool follow(const Page& model, const QVariantList& keys)
+    // keys (or, in a listed read, the keys from listedNext on): the same
+    // select and columns, packed as model's pages are. Its statement is its
+    // own, allocated beforehand on the same connection.
+    bool follow(const Page& model, const QVariantList& keys, size_t listedNext)
     {
         readAs(model, keys);
+        listed.next = listedNext;
         return packed ? bindPacked() : bindArrays();
     }
 
@@ -1070,6 +1084,10 @@ struct RowReader::Page {
         wide = model.wide;
         connection = model.connection;
         lastKeys = keys;
+        listed = model.listed;
+        readAheadCursor = model.readAheadCursor;
+        order.clear();
+        reordered = false;
         packed = model.packed || model.mayPack;
         packedBytes = model.packedBytes;
         mayPack = false;
@@ -1085,7 +1103,7 @@ struct RowReader::Page {
     {
         if (mode() == Mode::Listed) {
             putInListedOrder(listedKeys);
-            lastPage = listed.next >= listed.keys.size();
+            lastPage = listed.next >= listed.keys->size();
         } else {
             lastPage = fetched < SQLULEN(rows);
         }
@@ -1125,6 +1143,11 @@ struct RowReader::Page {
         QVariantList values = select.binds;
         QStringList equal;
         for (qsizetype k = 0; k < select.keys.size(); ++k) {
+            // A key cut short names no row (and its text is not all there).
+            if (cut(row, keyColumns[size_t(k)])) {
+                *error = QStringLiteral("The key %1 is too long to page by.").arg(select.keys.at(k));
+                return false;
+            }
             equal.append(select.keys.at(k) + QStringLiteral(" = ?"));
             values.append(keyValue(row, keyColumns[size_t(k)]));
         }
@@ -1167,6 +1190,7 @@ struct RowReader::Page {
 // through the current one. The worker reads one page after another into
 // the pages the reader has read through, and stops when none is free, at
 // the last page or on a failure. A page is the worker's until it is taken.
+// It takes the connection's turn for each page (see ConnectionTurn).
 struct RowReader::Ahead {
     static constexpr int Pages = 2;   // pages read ahead at most
 
@@ -1178,19 +1202,23 @@ struct RowReader::Ahead {
     QString error;
     bool ended = false;                         // the last page is read, or a read failed
     bool stopping = false;
+    const QSqlDriver* driver = nullptr;         // whose connection's turn a page takes
+    QString cursor;                             // the read's cursor, closed when the read ahead ends
     std::thread worker;
 
-    // Starts reading after current, a page of a read by keys on PostgreSQL.
-    explicit Ahead(const Page& current)
+    // Starts reading after current, a page of a read by keys, of a listed
+    // read or through a cursor (which the read ahead then holds).
+    explicit Ahead(Page& current) : driver(current.statement.driver.data()), cursor(std::exchange(current.cursor, {}))
     {
         model.readAs(current, {});
+        model.readAheadCursor = cursor;
         for (int i = 0; i < Pages; ++i) {
             auto page = std::make_unique<Page>();
             if (page->statement.allocateForward(current.statement.driver, current.connection, current.wide))
                 spare.push_back(std::move(page));
         }
         if (!spare.empty())
-            worker = std::thread([this, keys = current.lastKeys] { run(keys); });
+            worker = std::thread([this, keys = current.lastKeys, next = current.listed.next] { run(keys, next); });
     }
 
     ~Ahead()
@@ -1202,11 +1230,15 @@ struct RowReader::Ahead {
         changed.notify_all();
         if (worker.joinable())
             worker.join();
+        // A page of its own closes the cursor as it goes.
+        Page* const closing = !spare.empty() ? spare.front().get() : !ready.empty() ? ready.front().get() : nullptr;
+        if (closing)
+            closing->cursor = std::exchange(cursor, {});
     }
 
     bool running() const { return worker.joinable(); }
 
-    void run(QVariantList keys)
+    void run(QVariantList keys, size_t listedNext)
     {
         for (;;) {
             std::unique_ptr<Page> page;
@@ -1219,11 +1251,16 @@ struct RowReader::Ahead {
                 spare.pop_back();
             }
             QString failure;
-            const bool read = page->follow(model, keys) ? page->fetch(Page::Mode::Keys, false, &failure)
-                                                         && page->finish(&failure)
-                                                        : page->refused(&failure);
+            bool read = false;
+            {
+                const ConnectionTurn turn(driver);
+                read = page->follow(model, keys, listedNext)
+                    ? page->fetch(page->mode(), false, &failure) && page->finish(&failure)
+                    : page->refused(&failure);
+            }
             const bool last = read && page->lastPage;
             keys = page->lastKeys;
+            listedNext = page->listed.next;
             // A page whose rows were too long for its slots tells the next
             // pages how to come.
             model.packed = page->packed;
@@ -1292,16 +1329,24 @@ void RowReader::setReadAhead(bool on)
     m_readAhead = on;
 }
 
-// Starts reading the pages after the current one on a worker: on
-// PostgreSQL, in a read by keys whose pages come as rows' texts.
+// Starts reading the pages after the current one on a worker: in a read by
+// keys (on PostgreSQL one whose pages come as rows' texts), of listed keys
+// and through a cursor.
 void RowReader::startReadAhead()
 {
-    const Page& p = *m_page;
-    if (!m_readAhead || m_ahead || p.lastPage || p.mode() != Page::Mode::Keys || !(p.packed || p.mayPack))
+    Page& p = *m_page;
+    if (!m_readAhead || m_ahead || p.lastPage)
+        return;
+    const bool mariaDb = p.dialect && p.dialect->server() == SqlDialect::Server::MySql;
+    const Page::Mode mode = p.mode();
+    if (mode == Page::Mode::Single || (mode == Page::Mode::Keys && !mariaDb && !p.packed && !p.mayPack))
         return;
     m_ahead = std::make_unique<Ahead>(p);
-    if (!m_ahead->running())
-        m_ahead.reset();   // each page read on the reader's own turn instead
+    if (!m_ahead->running()) {
+        // Each page read on the reader's own turn instead.
+        p.cursor = std::exchange(m_ahead->cursor, {});
+        m_ahead.reset();
+    }
 }
 
 // The next page read ahead becomes the current one.
@@ -1345,6 +1390,7 @@ bool RowReader::open(const PagedSelect& select)
         return fail(NotOpen);
     if (select.columns.isEmpty())
         return fail(QStringLiteral("A read needs its columns."));
+    const ConnectionTurn turn(driver);
     if (!p.statement.allocateForward(driver, p.connection, p.wide))
         return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
     return readPage();
@@ -1357,6 +1403,7 @@ bool RowReader::readPage()
     Page& p = *m_page;
     if (!p.statement.onOpenConnection())
         return fail(NotOpen);
+    const ConnectionTurn turn(p.statement.driver);
     const bool first = p.columns.empty();
     p.fetched = 0;
     p.order.clear();
@@ -1422,21 +1469,29 @@ bool RowReader::settlePage()
 bool RowReader::readLongValues()
 {
     Page& p = *m_page;
-    for (int row = 0; row < int(p.fetched); ++row) {
-        for (int column = 0; column < p.shown(); ++column) {
+    QString error;
+    // Taken for the first value read again, not for a page without one: a
+    // page read ahead would otherwise wait here for the next page in flight.
+    std::optional<ConnectionTurn> turn;
+    for (int row = 0; row < int(p.fetched) && error.isEmpty(); ++row) {
+        for (int column = 0; column < p.shown() && error.isEmpty(); ++column) {
             if (p.null(row, column) || !p.cut(row, column))
                 continue;
             // A read without keys cannot find its row again.
-            if (p.select.keys.isEmpty())
-                return fail(QStringLiteral("A value of %1 is longer than %2 characters.")
-                                .arg(p.select.columns.at(column))
-                                .arg(InlineChars));
-            QString error;
-            if (!p.readLongValue(row, column, &error))
-                return fail(error);
+            if (p.select.keys.isEmpty()) {
+                error = QStringLiteral("A value of %1 is longer than %2 characters.")
+                            .arg(p.select.columns.at(column))
+                            .arg(InlineChars);
+            } else {
+                if (!turn)
+                    turn.emplace(p.statement.driver);
+                p.readLongValue(row, column, &error);
+            }
         }
     }
-    return true;
+    // Let go of before a failure ends the read (and waits for a worker).
+    turn.reset();
+    return error.isEmpty() || fail(error);
 }
 
 bool RowReader::next()

@@ -87,13 +87,17 @@ public:
     // that need several pages from a few rows.
     void setMostRowsPerPage(int rows);
 
-    // On PostgreSQL, a read by keys reads its next page on a worker while
-    // the caller works through the current one, so that the server's work
-    // and the caller's overlap. The caller may still run other statements
-    // on the connection between rows, in its transaction (the driver runs
-    // one statement at a time on a connection: such a statement waits for
-    // the page in flight), but must not close the connection while the
-    // reader is open. Elsewhere it changes nothing.
+    // A read by keys, of keys listed first or through a cursor reads its
+    // next pages on a worker while the caller works through the current
+    // one, so that the server's work and the caller's overlap (a read by
+    // keys on PostgreSQL only where its pages come as rows' texts). The caller may still run other statements
+    // on the connection between rows, in its transaction, through
+    // PreparedStatement, Recordset or another RowReader (each takes the
+    // connection's turn, see ConnectionTurn: such a statement waits for the
+    // page in flight); a statement run on the connection any other way
+    // between rows must take the turn itself. The caller must not close the
+    // connection while the reader is open. A read in one statement is not
+    // read ahead.
     void setReadAhead(bool on);
 
 private:

@@ -1,5 +1,6 @@
 #include "shared/RowReader.h"
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -8,7 +9,9 @@
 
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +252,25 @@ TEST_P(RowReaderDb, FailuresSayWhy)
         EXPECT_FALSE(byData.next());
     }
 
+    // A key too long for its array inside a page, in a row whose value of
+    // it must be read again whole: the key cannot name its row, so the read
+    // says so (where the page came as rows' texts, the value came whole).
+    ASSERT_TRUE(insert.execute({QStringLiteral("d"), Site})) << insert.lastError().toStdString();
+    for (const int perPage : {2, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader longKey(DbConnection);
+        longKey.setMostRowsPerPage(perPage);
+        QStringList read;
+        if (longKey.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"Data", "ID"}})) {
+            while (longKey.next())
+                read.append(longKey.string(0));
+        }
+        if (longKey.failed())
+            EXPECT_EQ(longKey.lastError(), "The key Data is too long to page by.");
+        else
+            EXPECT_TRUE(read == QStringList({"a", "b", QStringLiteral("c").repeated(13000), "d"}));
+    }
+
     RowReader empty(DbConnection);
     ASSERT_TRUE(empty.open({{"ID"}, "tblphonedata", "Site = ?", {Site}, {"ID"}})) << empty.lastError().toStdString();
     EXPECT_FALSE(empty.next());
@@ -301,12 +323,14 @@ TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
     for (int i = 0; i < 25; ++i)
         ASSERT_TRUE(insert.execute({QString::number(i), Site})) << insert.lastError().toStdString();
 
-    for (const int stopAt : {-1, 0, 3, 7}) {
-        SCOPED_TRACE(stopAt);
+    // By keys, and in an order of its own (on MariaDB, by keys listed first).
+    for (const auto& [stopAt, orderBy] : {std::pair(-1, ""), std::pair(0, ""), std::pair(3, ""), std::pair(7, ""),
+                                          std::pair(-1, "ID DESC"), std::pair(4, "ID DESC")}) {
+        SCOPED_TRACE(QString::number(stopAt).toStdString() + " " + orderBy);
         RowReader reader(DbConnection);
         reader.setMostRowsPerPage(3);
         reader.setReadAhead(true);
-        ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}}))
+        ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, orderBy}))
             << reader.lastError().toStdString();
         QStringList read;
         while (read.size() != stopAt && reader.next()) {
@@ -326,6 +350,8 @@ TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
             QStringList expected;
             for (int i = 0; i < 25; ++i)
                 expected.append(QString::number(i));
+            if (*orderBy)
+                std::reverse(expected.begin(), expected.end());
             EXPECT_EQ(read, expected);
         } else {
             EXPECT_EQ(read.size(), stopAt);
@@ -339,6 +365,51 @@ TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
     Recordset after(DbConnection);
     ASSERT_TRUE(after.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {Site}));
     EXPECT_EQ(after.field(0), "0");
+}
+
+// Many pages read ahead while the caller runs a statement of its own after
+// every row: each statement waits for the page in flight (MariaDB's driver
+// alone would mix the two results on the connection), and every row and
+// every count comes as stored, by keys and by keys listed first.
+TEST_P(RowReaderDb, StatementsBetweenRowsTakeTurnsWithTheReadAhead)
+{
+    constexpr int Rows = 3000;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < Rows; ++i) {
+        marks.append("(?, ?)");
+        values << QString::number(i) << Site;
+    }
+    ASSERT_TRUE(PreparedStatement(DbConnection).run("INSERT INTO tblphonedata (DestNum, Site) VALUES " + marks.join(", "), values));
+    for (const QString& orderBy : {QString(), QStringLiteral("ID DESC")}) {
+        SCOPED_TRACE(orderBy.toStdString());
+        RowReader reader(DbConnection);
+        reader.setMostRowsPerPage(100);
+        reader.setReadAhead(true);
+        // Statements without values go by the driver's text protocol, and
+        // those with values as statements the server prepares: both kinds.
+        ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = '" + Site + "'", {}, {"ID"}, orderBy}))
+            << reader.lastError().toStdString();
+        int row = 0;
+        while (reader.next()) {
+            const int expected = orderBy.isEmpty() ? row : Rows - 1 - row;
+            ASSERT_EQ(reader.string(0), QString::number(expected)) << "row " << row;
+            Recordset count(DbConnection);
+            if (row % 2 == 0)
+                ASSERT_TRUE(count.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ? AND DestNum = ?",
+                                       {Site, QString::number(expected)}))
+                    << count.lastError().toStdString();
+            else
+                ASSERT_TRUE(count.open(QStringLiteral("SELECT COUNT(*) FROM tblphonedata WHERE Site = '%1' AND DestNum = '%2'")
+                                           .arg(Site)
+                                           .arg(expected)))
+                    << count.lastError().toStdString();
+            ASSERT_EQ(count.field(0), "1") << "row " << row;
+            ++row;
+        }
+        EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+        EXPECT_EQ(row, Rows);
+    }
 }
 
 // Runs each statement, with the test's site bound, in a session of its own.
@@ -384,15 +455,19 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
         QStringLiteral("5 DESC, 3"),   // by the select list's places
     };
     for (const QString& orderBy : orderings) {
-        for (const int perPage : {1, 4, 5000}) {
-            SCOPED_TRACE((orderBy + " " + QString::number(perPage)).toStdString());
-            RowReader reader(DbConnection);
-            reader.setMostRowsPerPage(perPage);
-            ASSERT_TRUE(reader.open({columns, "tblphonedata", "Site = ?", {Site}, {"ID"}, orderBy}))
-                << reader.lastError().toStdString();
-            expectSameAsRecordset(reader,
-                                  "SELECT " + columns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY " + orderBy,
-                                  {Site});
+        for (const bool ahead : {false, true}) {
+            for (const int perPage : {1, 4, 5000}) {
+                SCOPED_TRACE((orderBy + " " + QString::number(perPage) + (ahead ? " read ahead" : "")).toStdString());
+                RowReader reader(DbConnection);
+                reader.setMostRowsPerPage(perPage);
+                reader.setReadAhead(ahead);
+                ASSERT_TRUE(reader.open({columns, "tblphonedata", "Site = ?", {Site}, {"ID"}, orderBy}))
+                    << reader.lastError().toStdString();
+                expectSameAsRecordset(reader,
+                                      "SELECT " + columns.join(", ") + " FROM tblphonedata WHERE Site = ? ORDER BY "
+                                          + orderBy,
+                                      {Site});
+            }
         }
     }
 
@@ -404,10 +479,12 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
     ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)"));
     for (const QString& text : data)
         ASSERT_TRUE(insert.execute({text.isNull() ? QVariant() : QVariant(text), Site})) << insert.lastError().toStdString();
-    for (const int perPage : {1, 2, 5000}) {
-        SCOPED_TRACE(perPage);
+    for (const auto& [perPage, ahead] : {std::pair(1, false), std::pair(2, false), std::pair(5000, false),
+                                         std::pair(1, true), std::pair(2, true)}) {
+        SCOPED_TRACE(QString::number(perPage).toStdString() + (ahead ? " read ahead" : ""));
         RowReader raw(DbConnection);
         raw.setMostRowsPerPage(perPage);
+        raw.setReadAhead(ahead);
         ASSERT_TRUE(raw.open({{"Data"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}, "ID DESC"}))
             << raw.lastError().toStdString();
         QStringList read;
@@ -442,16 +519,19 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
 {
     insertOrderedCalls();
     QSqlDatabase db = QSqlDatabase::database(DbConnection, false);
-    const auto readTwo = [](RowReader& reader) {
+    bool ahead = false;
+    const auto readTwo = [&ahead](RowReader& reader) {
         reader.setMostRowsPerPage(2);
+        reader.setReadAhead(ahead);
         ASSERT_TRUE(reader.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
             << reader.lastError().toStdString();
         ASSERT_TRUE(reader.next());
         ASSERT_TRUE(reader.next());
     };
-    const auto expectWholeRead = [] {
+    const auto expectWholeRead = [&ahead] {
         RowReader again(DbConnection);
         again.setMostRowsPerPage(2);
+        again.setReadAhead(ahead);
         ASSERT_TRUE(again.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "Duration DESC, DestNum"}))
             << again.lastError().toStdString();
         int rows = 0;
@@ -463,47 +543,56 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
     const QString readOnly = GetParam() == "1" ? "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"
                                                : "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
-    {
-        SCOPED_TRACE("out of a transaction");
+    // Read in turn and read ahead (the pages after the second in flight).
+    for (const bool readAhead : {false, true}) {
+        ahead = readAhead;
+        SCOPED_TRACE(ahead ? "read ahead" : "read in turn");
         {
-            RowReader reader(DbConnection);
-            readTwo(reader);
-            // PostgreSQL holds the rows not yet read, not the driver.
-            EXPECT_EQ(openCursors().size(), GetParam() == "3" ? 1 : 0);
+            SCOPED_TRACE("out of a transaction");
+            {
+                RowReader reader(DbConnection);
+                readTwo(reader);
+                // PostgreSQL holds the rows not yet read, not the driver.
+                EXPECT_EQ(openCursors().size(), GetParam() == "3" ? 1 : 0);
+            }
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
         }
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
-    }
-    {
-        SCOPED_TRACE("in a read-only transaction, which goes on after it");
-        ASSERT_TRUE(db.transaction());
-        ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
-        { RowReader reader(DbConnection); readTwo(reader); }
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
-        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
-    }
-    {
-        SCOPED_TRACE("its transaction rolled back under it, another one begun");
-        auto reader = std::make_unique<RowReader>(DbConnection);
-        ASSERT_TRUE(db.transaction());
-        readTwo(*reader);
-        ASSERT_TRUE(db.rollback());
-        ASSERT_TRUE(db.transaction());
-        reader.reset();
-        PreparedStatement inTransaction(DbConnection);
-        EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
-        EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
-        EXPECT_EQ(openCursors(), QStringList());
-    }
-    {
-        SCOPED_TRACE("refused by the server");
-        RowReader refused(DbConnection);
-        EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
-        EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
-            << refused.lastError().toStdString();
-        EXPECT_EQ(openCursors(), QStringList());
-        expectWholeRead();
+        {
+            SCOPED_TRACE("in a read-only transaction, which goes on after it");
+            ASSERT_TRUE(db.transaction());
+            ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
+            { RowReader reader(DbConnection); readTwo(reader); }
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
+            EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+        }
+        {
+            SCOPED_TRACE("its transaction rolled back under it, another one begun");
+            auto reader = std::make_unique<RowReader>(DbConnection);
+            ASSERT_TRUE(db.transaction());
+            readTwo(*reader);
+            {
+                // Not a statement of PreparedStatement's: its turn taken here.
+                const ConnectionTurn turn(db.driver());
+                ASSERT_TRUE(db.rollback());
+            }
+            ASSERT_TRUE(db.transaction());
+            reader.reset();
+            PreparedStatement inTransaction(DbConnection);
+            EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
+            EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+            EXPECT_EQ(openCursors(), QStringList());
+        }
+        {
+            SCOPED_TRACE("refused by the server");
+            RowReader refused(DbConnection);
+            EXPECT_FALSE(refused.open({{"DestNum"}, "tblphonedata", "Site = ?", {Site}, {"ID"}, "NoSuchColumn"}));
+            EXPECT_TRUE(refused.lastError().contains("NoSuchColumn", Qt::CaseInsensitive))
+                << refused.lastError().toStdString();
+            EXPECT_EQ(openCursors(), QStringList());
+            expectWholeRead();
+        }
     }
 }
 
