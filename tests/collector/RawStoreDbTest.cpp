@@ -103,12 +103,29 @@ protected:
         return rs.field("n").toInt();
     }
 
+    QString productConnection() const
+    {
+        return ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                            TestDatabase::fixtureValue("DefaultSQLPass"));
+    }
+
+    // Another login of the product (an earlier store's, another program's),
+    // named name: the server's name for its session.
+    std::optional<QString> openSession(const QString& name) const
+    {
+        QString error;
+        if (!Database::openConnection(productConnection(), name, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return std::nullopt;
+        }
+        return StoreOutcome::sessionOf(name);
+    }
+
     // A store whose database is down while *down holds.
     std::unique_ptr<RawStore> store(const QString& folder, std::shared_ptr<bool> down)
     {
         auto s = std::make_unique<RawStore>(folder);
-        const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
-                                                                TestDatabase::fixtureValue("DefaultSQLPass"));
+        const QString connection = productConnection();
         s->setOpener([down, connection](const QString& name, QString* error) {
             if (*down) {
                 *error = "The database does not answer.";
@@ -327,11 +344,7 @@ TEST_P(RawStoreDb, ARefusedReplayLeavesTheRowsForTheInbox)
 // once it is gone, not before.
 TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
 {
-    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
-                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
-    QString error;
-    ASSERT_TRUE(Database::openConnection(connection, "earlier store", &error)) << error.toStdString();
-    const std::optional<QString> session = StoreOutcome::sessionOf("earlier store");
+    const std::optional<QString> session = openSession("earlier store");
     ASSERT_TRUE(session);
     const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
     ASSERT_TRUE(afterId);
@@ -361,11 +374,7 @@ TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
 // at once, not lost.
 TEST_P(RawStoreDb, ARecordTheFullSpoolCannotTakeIsStoredWhileASessionEnds)
 {
-    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
-                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
-    QString error;
-    ASSERT_TRUE(Database::openConnection(connection, "earlier store", &error)) << error.toStdString();
-    const std::optional<QString> session = StoreOutcome::sessionOf("earlier store");
+    const std::optional<QString> session = openSession("earlier store");
     ASSERT_TRUE(session);
     const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
     ASSERT_TRUE(afterId);
@@ -391,11 +400,7 @@ TEST_P(RawStoreDb, ASessionOfAnEarlierServerRunHasEnded)
 {
     if (GetParam() != "1")
         GTEST_SKIP() << "PostgreSQL names a session with the time it began";
-    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
-                                                            TestDatabase::fixtureValue("DefaultSQLPass"));
-    QString error;
-    ASSERT_TRUE(Database::openConnection(connection, "another program", &error)) << error.toStdString();
-    const std::optional<QString> session = StoreOutcome::sessionOf("another program");
+    const std::optional<QString> session = openSession("another program");
     ASSERT_TRUE(session);
     const QString number = session->section(':', 0, 0);
     const qint64 started = session->section(':', 1, 1).toLongLong();
