@@ -792,36 +792,6 @@ struct RowReader::Page {
         }
     }
 
-    // Whether an ordering names a column by its place ("5 DESC, 3"): an item
-    // of it, outside brackets and quotes, that is a whole number alone.
-    static bool ordersByPlace(const QString& ordering)
-    {
-        static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption
-                                                  | QRegularExpression::DotMatchesEverythingOption);
-        int depth = 0;
-        QChar quote;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= ordering.size(); ++i) {
-            const QChar c = i < ordering.size() ? ordering.at(i) : QChar(u',');
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == u'\'' || c == u'"') {
-                quote = c;
-            } else if (c == u'(') {
-                ++depth;
-            } else if (c == u')') {
-                --depth;
-            } else if (c == u',' && depth == 0) {
-                if (place.match(ordering.mid(start, i - start)).hasMatch())
-                    return true;
-                start = i + 1;
-            }
-        }
-        return false;
-    }
-
     // Whether pages after the first may come as a row's text: on PostgreSQL
     // read as UTF-8 bytes, paged or through a cursor, every column of a plain
     // type and a plain expression.
@@ -830,7 +800,7 @@ struct RowReader::Page {
         if (wide || !dialect || dialect->server() != SqlDialect::Server::PostgreSql || mode() == Mode::Single)
             return false;
         // An ordering by a column's place in the select list needs the list.
-        if (mode() == Mode::Cursor && ordersByPlace(select.orderBy))
+        if (mode() == Mode::Cursor && SqlDialect::ordersByPlace(select.orderBy))
             return false;
         static const QRegularExpression alias(QStringLiteral("\\bAS\\b"), QRegularExpression::CaseInsensitiveOption);
         for (const QString& expression : select.columns + select.keys) {
