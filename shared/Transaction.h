@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 
 #include <QSqlDatabase>
@@ -7,7 +8,9 @@
 
 // One logical save on a named connection: everything between begin() and
 // commit() is written together or not at all. A transaction that is not
-// committed is rolled back when the object goes.
+// committed is rolled back when the object goes. Beginning and ending take
+// the connection's turn, as its statements do (a reader's page in flight
+// on the connection is waited for).
 //
 //   Transaction save(DbConnection);
 //   if (!save.begin(error) || !writeRows(error) || !save.commit(error))
@@ -17,8 +20,11 @@ public:
     explicit Transaction(const QString& connection) : m_connection(connection) {}
     ~Transaction()
     {
-        if (m_open)
-            Database::connection(m_connection).rollback();
+        if (m_open) {
+            QSqlDatabase db = Database::connection(m_connection);
+            const ConnectionTurn turn(db.driver());
+            db.rollback();
+        }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -26,6 +32,7 @@ public:
     bool begin(QString* error)
     {
         QSqlDatabase db = Database::connection(m_connection);
+        const ConnectionTurn turn(db.driver());
         m_open = db.transaction();
         if (!m_open && error)
             *error = QStringLiteral("The database refused to start a transaction: ") + Database::errorText(db);
@@ -35,6 +42,7 @@ public:
     bool commit(QString* error)
     {
         QSqlDatabase db = Database::connection(m_connection);
+        const ConnectionTurn turn(db.driver());
         if (db.commit()) {
             m_open = false;
             return true;

@@ -247,6 +247,8 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         file.close();
         return failed(result, Outcome::QueryFailed, error);
     }
+    // A top of the rows leaves the next pages read ahead: the read ends first.
+    calls.close();
     snapshot.end();
 
     result.totalPence = total;

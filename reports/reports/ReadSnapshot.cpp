@@ -1,5 +1,6 @@
 #include "reports/reports/ReadSnapshot.h"
 
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 
@@ -10,6 +11,7 @@ namespace Reports {
 ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
 {
     QSqlDatabase db = Database::connection(connection);
+    const ConnectionTurn turn(db.driver());
     if (!db.transaction()) {
         m_error = Database::errorText(db);
         return;
@@ -27,8 +29,11 @@ ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server)
 
 void ReadSnapshot::end()
 {
-    if (m_open)
-        Database::connection(m_connection).rollback();
+    if (m_open) {
+        QSqlDatabase db = Database::connection(m_connection);
+        const ConnectionTurn turn(db.driver());
+        db.rollback();
+    }
     m_open = false;
 }
 

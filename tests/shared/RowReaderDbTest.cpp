@@ -1,9 +1,9 @@
 #include "shared/RowReader.h"
 
-#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Transaction.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -368,7 +368,8 @@ TEST_P(RowReaderDb, AReadAheadReadsInTheCallersTransaction)
 }
 
 // Many pages read ahead while the caller runs a statement of its own after
-// every row: each statement waits for the page in flight (MariaDB's driver
+// every row, and now and then begins and ends a transaction: each waits for
+// the page in flight (MariaDB's driver
 // alone would mix the two results on the connection), and every row and
 // every count comes as stored, by keys and by keys listed first.
 TEST_P(RowReaderDb, StatementsBetweenRowsTakeTurnsWithTheReadAhead)
@@ -394,6 +395,14 @@ TEST_P(RowReaderDb, StatementsBetweenRowsTakeTurnsWithTheReadAhead)
         while (reader.next()) {
             const int expected = orderBy.isEmpty() ? row : Rows - 1 - row;
             ASSERT_EQ(reader.string(0), QString::number(expected)) << "row " << row;
+            if (row % 100 == 0) {
+                // At a page's first row, as the worker begins the next one: a
+                // transaction begun and ended takes its turns too.
+                QString error;
+                Transaction between(DbConnection);
+                ASSERT_TRUE(between.begin(&error)) << error.toStdString();
+                ASSERT_TRUE(between.commit(&error)) << error.toStdString();
+            }
             Recordset count(DbConnection);
             if (row % 2 == 0)
                 ASSERT_TRUE(count.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ? AND DestNum = ?",
@@ -569,19 +578,19 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
         }
         {
             SCOPED_TRACE("its transaction rolled back under it, another one begun");
+            QString error;
             auto reader = std::make_unique<RowReader>(DbConnection);
-            ASSERT_TRUE(db.transaction());
+            auto first = std::make_unique<Transaction>(DbConnection);
+            ASSERT_TRUE(first->begin(&error)) << error.toStdString();
             readTwo(*reader);
-            {
-                // Not a statement of PreparedStatement's: its turn taken here.
-                const ConnectionTurn turn(db.driver());
-                ASSERT_TRUE(db.rollback());
-            }
-            ASSERT_TRUE(db.transaction());
+            // Rolled back and begun again while the next pages are read ahead.
+            first.reset();
+            Transaction second(DbConnection);
+            ASSERT_TRUE(second.begin(&error)) << error.toStdString();
             reader.reset();
             PreparedStatement inTransaction(DbConnection);
             EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
-            EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();
+            EXPECT_TRUE(second.commit(&error)) << error.toStdString();
             EXPECT_EQ(openCursors(), QStringList());
         }
         {

@@ -381,6 +381,30 @@ TEST_P(PresetReportRunDb, HeaderRepeatsAfter62And75RowsAndTopLimits)
     EXPECT_EQ(result.rows, 0);
 }
 
+// A report of its top rows stops reading while the next pages of calls are
+// still read ahead: the read ends before the snapshot does, so the snapshot's
+// end and the audit row that follows never meet a page in flight on the
+// connection (on MariaDB that mixed the two and left the run waiting).
+TEST_P(PresetReportRunDb, ATopReportOverManyPagesEndsItsReadFirst)
+{
+    insertCalls({{"10/03/2024", "10:00", "00:01:00", "2001", "001", "2001", "01132000000", 0, 0, "T1", "", "003"}});
+    // 2^14 calls: four pages of the call read.
+    for (int i = 0; i < 14; ++i)
+        run("INSERT INTO tblphonedata (Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Error, "
+            "Supervision, Speedcall, Forward, Trunk, Account, Site) SELECT Date, Time, Duration, Extension, NumRings, "
+            "OrigNum, DestNum, Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site FROM tblphonedata");
+    PresetDefinition top = everyColumn();
+    for (const int rows : {3, 5001}) {
+        SCOPED_TRACE(rows);
+        top.top = rows;
+        const PresetReportResult result = PresetReportRun::run(request(top, "Golden Top"), DbConnection);
+        ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
+        EXPECT_EQ(result.rows, rows);
+        EXPECT_TRUE(result.auditError.isEmpty()) << result.auditError.toStdString();
+    }
+    EXPECT_EQ(auditRows("Golden Top"), 2);
+}
+
 TEST_P(PresetReportRunDb, EveryCatalogueReportRuns)
 {
     run("INSERT INTO tblgroupnames (Name) VALUES (?)", {"Sales"});
