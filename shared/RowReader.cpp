@@ -613,7 +613,9 @@ struct RowReader::Page {
     }
 
     // Rows after the last one read: "k1 > ?", or for several keys
-    // "(k1 > ?) OR (k1 = ? AND k2 > ?) ...", which every server can seek on.
+    // "k1 >= ? AND ((k1 > ?) OR (k1 = ? AND k2 > ?) ...)": the first key's
+    // bound lets every server seek on it, and PostgreSQL then reads on from
+    // there instead of sorting the rest of the read for each page.
     // A whole-number key stands in the text as its digits (it came from the
     // server as a number), so a read without values of its own needs no
     // parameters, and its pages go by the servers' simple query protocol.
@@ -633,13 +635,16 @@ struct RowReader::Page {
             parts.append(key(i, " > "));
             alternatives.append(QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
         }
-        return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        const QString after = QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        return select.keys.size() > 1 ? key(0, " >= ") + QStringLiteral(" AND ") + after : after;
     }
 
     // The values of the placeholders afterKeys() leaves.
     QVariantList afterKeyValues() const
     {
         QVariantList values;
+        if (lastKeys.size() > 1 && lastKeys.at(0).metaType().id() != QMetaType::LongLong)
+            values.append(lastKeys.at(0));
         for (qsizetype i = 0; i < lastKeys.size(); ++i) {
             for (qsizetype j = 0; j <= i; ++j) {
                 if (lastKeys.at(j).metaType().id() != QMetaType::LongLong)

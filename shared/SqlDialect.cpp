@@ -119,19 +119,6 @@ QString SqlDialect::selectFirst(int rows, const QString& rest) const
     return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
 }
 
-QString SqlDialect::charLength(const QString& expression) const
-{
-    switch (m_server) {
-    case Server::MySql:
-        return QStringLiteral("CHAR_LENGTH(%1)").arg(expression);
-    case Server::SqlServer:
-        return QStringLiteral("LEN(%1)").arg(expression);
-    case Server::PostgreSql:
-        break;
-    }
-    return QStringLiteral("LENGTH(%1)").arg(expression);
-}
-
 bool SqlDialect::ordersByPlace(QStringView ordering)
 {
     static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),

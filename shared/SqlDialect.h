@@ -46,11 +46,6 @@ public:
     // rest is everything after the word SELECT.
     QString selectFirst(int rows, const QString& rest) const;
 
-    // The number of characters of a text expression: CHAR_LENGTH on MySQL,
-    // LENGTH on PostgreSQL, LEN on SQL Server (which leaves out trailing
-    // spaces, as its comparisons do).
-    QString charLength(const QString& expression) const;
-
     // Whether an ordering (what follows ORDER BY) names a column by its
     // place in the select list ("5 DESC, 3"): an item of it, outside
     // brackets and quotes, that is a whole number, alone or with its

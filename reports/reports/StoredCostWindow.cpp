@@ -41,14 +41,7 @@ QString quoted(qint64 id)
 
 } // namespace
 
-StoredCostWindow::StoredCostWindow(const QString& connectionName)
-    : m_connection(connectionName), m_rows(std::make_unique<RowReader>(connectionName))
-{
-    // A window's costs, mostly one per call, and one row more: a window of
-    // one cost a call then ends on its first page, without a second
-    // statement to find nothing after it.
-    m_rows->setMostRowsPerPage(int(Span) + 1);
-}
+StoredCostWindow::StoredCostWindow(const QString& connectionName) : m_connection(connectionName) {}
 
 StoredCostWindow::~StoredCostWindow() = default;
 
@@ -62,28 +55,30 @@ std::optional<QString> StoredCostWindow::cost(QStringView dataId)
     return m_costs[size_t(*id - m_from)];
 }
 
-qint64 StoredCostWindow::windowEnd(qint64 from)
+qint64 StoredCostWindow::lastOfItsDigits(qint64 from)
 {
     qint64 nextLength = 10;   // the first ID with one digit more than from
     while (nextLength <= from && nextLength <= std::numeric_limits<qint64>::max() / 10)
         nextLength *= 10;
-    const qint64 end = from <= std::numeric_limits<qint64>::max() - Span ? from + Span : std::numeric_limits<qint64>::max();
-    return (nextLength > from ? std::min(end, nextLength) : end) - 1;
+    return nextLength > from ? nextLength - 1 : std::numeric_limits<qint64>::max();
+}
+
+qint64 StoredCostWindow::windowEnd(qint64 from)
+{
+    const qint64 end = from <= std::numeric_limits<qint64>::max() - Span ? from + Span - 1 : std::numeric_limits<qint64>::max();
+    return std::min(end, lastOfItsDigits(from));
 }
 
 PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 from, qint64 last,
                                            std::optional<qint64> highestCall)
 {
     const QString dataId = dialect.name(QStringLiteral("DataID"));
-    const qint64 digits = QString::number(from).size();
     // A longer ID that begins with the window's digits is at least ten times its first.
     const bool longerIdsBetween = highestCall && from <= std::numeric_limits<qint64>::max() / 10
         && *highestCall >= from * 10;
     QString where;
     if (!longerIdsBetween) {
-        where = QStringLiteral("%1 >= %2 AND %1 <= %3 AND %4 = %5")
-                    .arg(dataId, quoted(from), quoted(last), dialect.charLength(dataId))
-                    .arg(digits);
+        where = QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
     } else {
         QStringList ids;
         ids.reserve(qsizetype(last - from + 1));
@@ -99,7 +94,6 @@ PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 fro
 
 bool StoredCostWindow::load(qint64 from)
 {
-    ++m_reads;
     const SqlDialect dialect = Database::dialect(m_connection).value_or(SqlDialect(SqlDialect::Server::MySql));
     if (!m_highestCall) {
         PreparedStatement highest(m_connection);
@@ -114,21 +108,91 @@ bool StoredCostWindow::load(qint64 from)
     m_from = from;
     m_last = windowEnd(from);
     m_costs.assign(size_t(m_last - m_from + 1), std::nullopt);
-    if (m_rows->open(windowSelect(dialect, m_from, m_last, *m_highestCall))) {
-        while (m_rows->next()) {
-            const std::optional<qint64> id = namedCall(m_rows->text(0));
+    // A longer ID that begins with the window's digits is at least ten times its first.
+    const std::optional<qint64>& highestCall = *m_highestCall;
+    const bool longerIdsBetween = highestCall && from <= std::numeric_limits<qint64>::max() / 10
+        && *highestCall >= from * 10;
+    return longerIdsBetween ? readList(dialect) : readRange(dialect);
+}
+
+bool StoredCostWindow::readRange(const SqlDialect& dialect)
+{
+    // The range read so far goes on where this window follows its last one
+    // closely; otherwise it starts again here, rather than read the costs
+    // of the calls between.
+    const bool goesOn = m_rangeOpen && m_from >= m_rangeNext && m_last <= m_rangeLast
+        && m_from - m_rangeNext <= qint64(Span);
+    if (!goesOn) {
+        ++m_reads;
+        if (!m_range) {
+            m_range = std::make_unique<RowReader>(m_connection);
+            m_range->setReadAhead(true);
+            // A page of about a window's costs: a read started again after
+            // a gap reads little more than the window it was started for.
+            m_range->setMostRowsPerPage(int(Span) + 1);
+        }
+        m_rangeLast = lastOfItsDigits(m_from);
+        m_rangeDigits = QString::number(m_from).size();
+        m_rowWaiting = m_rangeEnded = false;
+        m_rangeOpen = m_range->open(windowSelect(dialect, m_from, m_rangeLast, *m_highestCall));
+        if (!m_rangeOpen)
+            return failRead(*m_range);
+    }
+    m_rangeNext = m_last < std::numeric_limits<qint64>::max() ? m_last + 1 : m_last;
+    while (!m_rangeEnded) {
+        if (!m_rowWaiting && !m_range->next()) {
+            // The costs of the range's later windows are none.
+            m_rangeEnded = true;
+            if (m_range->failed()) {
+                m_rangeOpen = false;
+                return failRead(*m_range);
+            }
+            break;
+        }
+        // Shorter IDs' texts fall in the range too.
+        const QStringView dataId = m_range->text(0);
+        const std::optional<qint64> id = dataId.size() == m_rangeDigits ? namedCall(dataId) : std::nullopt;
+        if (id && *id > m_last) {
+            m_rowWaiting = true;   // a later window's
+            return true;
+        }
+        m_rowWaiting = false;
+        if (!id || *id < m_from)
+            continue;
+        std::optional<QString>& slot = m_costs[size_t(*id - m_from)];
+        if (!slot)
+            slot = m_range->string(1);
+    }
+    return true;
+}
+
+bool StoredCostWindow::readList(const SqlDialect& dialect)
+{
+    ++m_reads;
+    if (!m_list) {
+        m_list = std::make_unique<RowReader>(m_connection);
+        // A window's costs, mostly one per call, and one row more: a window of
+        // one cost a call then ends on its first page, without a second
+        // statement to find nothing after it.
+        m_list->setMostRowsPerPage(int(Span) + 1);
+    }
+    if (m_list->open(windowSelect(dialect, m_from, m_last, *m_highestCall))) {
+        while (m_list->next()) {
+            const std::optional<qint64> id = namedCall(m_list->text(0));
             if (!id || *id < m_from || *id > m_last)
                 continue;
             std::optional<QString>& slot = m_costs[size_t(*id - m_from)];
             if (!slot)
-                slot = m_rows->string(1);
+                slot = m_list->string(1);
         }
     }
-    if (m_rows->failed()) {
-        m_error = QStringLiteral("The stored costs (tblcostcount) could not be read: %1").arg(m_rows->lastError());
-        return false;
-    }
-    return true;
+    return !m_list->failed() || failRead(*m_list);
+}
+
+bool StoredCostWindow::failRead(const RowReader& rows)
+{
+    m_error = QStringLiteral("The stored costs (tblcostcount) could not be read: %1").arg(rows.lastError());
+    return false;
 }
 
 } // namespace Reports

@@ -70,10 +70,6 @@ TEST(SqlDialect, ServerTypesAndTheirForms)
     EXPECT_EQ(SqlDialect::forType("2")->selectFirst(5, "* FROM tblrawdata"), "SELECT TOP 5 * FROM tblrawdata");
     EXPECT_EQ(SqlDialect::forType("1")->selectFirst(5, "* FROM tblrawdata"), "SELECT * FROM tblrawdata LIMIT 5");
     EXPECT_EQ(SqlDialect::forType("3")->selectFirst(1, "ID FROM tblsite"), "SELECT ID FROM tblsite LIMIT 1");
-
-    EXPECT_EQ(SqlDialect::forType("1")->charLength("`DataID`"), "CHAR_LENGTH(`DataID`)");   // LENGTH counts bytes
-    EXPECT_EQ(SqlDialect::forType("2")->charLength("[DataID]"), "LEN([DataID])");
-    EXPECT_EQ(SqlDialect::forType("3")->charLength("DataID"), "LENGTH(DataID)");
 }
 
 // An ordering names a column by its place only through an item that is a

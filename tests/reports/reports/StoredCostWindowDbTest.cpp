@@ -11,8 +11,9 @@
 using namespace Reports;
 
 // The stored costs read a window of call IDs at a time give the answers of
-// the whole table loaded at once, with one statement per window rather than
-// per call or the whole table in memory.
+// the whole table loaded at once, with one read for the windows of one
+// number of digits rather than a statement per call or the whole table in
+// memory.
 namespace {
 
 class StoredCostWindowDb : public ::testing::TestWithParam<QString> {
@@ -33,18 +34,28 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     ASSERT_TRUE(scope.started()) << scope.error().toStdString();
     Recordset sql(DbConnection);
     ASSERT_TRUE(sql.execute("DELETE FROM tblcostcount")) << sql.lastError().toStdString();
-    constexpr qint64 Last = 3 * StoredCostWindow::Span + 10;
-    const auto insert = [&sql](qint64 id, const QString& cost) {
-        ASSERT_TRUE(sql.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES (?, ?)", {QString::number(id), cost}))
-            << sql.lastError().toStdString();
-    };
-    // Costs for some calls, two for a few (the one written first counts),
-    // at both edges of a window.
-    for (qint64 id = 1; id <= Last; id += 7)
-        insert(id, QString::number(id) + ".07");
+    constexpr qint64 Last = 4 * StoredCostWindow::Span + 10;
+    // Costs for most calls, two for a few (the one written first counts),
+    // at both edges of a window: more rows of four digits than a page of
+    // the read holds.
+    QList<std::pair<qint64, QString>> costs;
+    for (qint64 id = 1; id <= Last; ++id) {
+        if (id % 7 != 3)
+            costs.append({id, QString::number(id) + ".07"});
+    }
     for (const qint64 id : {qint64(8), StoredCostWindow::Span, StoredCostWindow::Span + 1, Last})
-        insert(id, "9.99");
-    insert(1, "1.11");
+        costs.append({id, "9.99"});
+    costs.append({1, "1.11"});
+    for (qsizetype at = 0; at < costs.size(); at += 500) {
+        QStringList marks;
+        QVariantList values;
+        for (const auto& [id, cost] : costs.mid(at, 500)) {
+            marks.append("(?, ?)");
+            values << QString::number(id) << cost;
+        }
+        ASSERT_TRUE(sql.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES " + marks.join(", "), values))
+            << sql.lastError().toStdString();
+    }
 
     QString error;
     const std::shared_ptr<const LookupService> whole =
@@ -58,8 +69,12 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
     EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
-    // Windows of one number of digits: 1-9, 10-99, 100-999, 1000-2999,
-    // 3000-4999, 5000-6009, then the first again.
+    // A read for each number of digits (1-9, 10-99, 100-999, and 1000-8010
+    // in four windows), then the first again.
+    EXPECT_EQ(window.reads(), 5);
+    // A call far past the last window starts a read there.
+    EXPECT_EQ(window.cost(u"1000"), "1000.07");
+    EXPECT_EQ(window.cost(u"8000"), "8000.07");
     EXPECT_EQ(window.reads(), 7);
 }
 

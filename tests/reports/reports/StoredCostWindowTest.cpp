@@ -5,7 +5,7 @@
 using namespace Reports;
 
 // The read of a window of stored costs on each server: a range of DataID
-// texts with the window's number of digits, or the window's IDs listed where
+// texts, or the window's IDs listed where
 // longer call IDs could fall in that range, in DataID then ID order.
 namespace {
 
@@ -30,11 +30,11 @@ TEST(StoredCostWindow, AWindowIsReadAsARangeOrAListOnEachServer)
         QStringList keys;
     };
     const Case cases[] = {
-        {Server::MySql, 125455, "`DataID` >= '120000' AND `DataID` <= '121999' AND CHAR_LENGTH(`DataID`) = 6",
+        {Server::MySql, 125455, "`DataID` >= '120000' AND `DataID` <= '121999'",
          {"`DataID`", "`ID`"}},
-        {Server::PostgreSql, std::nullopt, "DataID >= '120000' AND DataID <= '121999' AND LENGTH(DataID) = 6",
+        {Server::PostgreSql, std::nullopt, "DataID >= '120000' AND DataID <= '121999'",
          {"DataID", "ID"}},
-        {Server::SqlServer, 1199999, "[DataID] >= '120000' AND [DataID] <= '121999' AND LEN([DataID]) = 6",
+        {Server::SqlServer, 1199999, "[DataID] >= '120000' AND [DataID] <= '121999'",
          {"[DataID]", "[ID]"}},
         // A call with ten times the first ID: its text begins with the window's digits.
         {Server::PostgreSql, 1200000, "DataID IN ('120000','120001','120002')", {"DataID", "ID"}},
