@@ -13,7 +13,8 @@
 
 // What a user could run instead of a report: the server's own client
 // exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
-// PostgreSQL, mariadb -B -e on MariaDB), as the server's administrator.
+// PostgreSQL, mariadb -B -e on MariaDB, over the compressed protocol the
+// product's connection uses), as the server's administrator.
 // Seconds; 0 with error set when the client failed. *serverCpu, when
 // given, is the server's CPU time for the export. compressed asks the
 // MariaDB client for the compressed protocol, which the product's own
@@ -58,13 +59,17 @@ struct RunFigures {
     double serverCpuSeconds = 0;        // the test servers' CPU time over the run
     double clientServerCpuSeconds = 0;  // and over the client's export, where measured
     double compressedClientSeconds = 0; // MariaDB: the client over the product's compressed protocol
-    double ratio() const { return clientSeconds > 0 ? seconds / clientSeconds : 0; }
+    // The time the bound is against: on MariaDB the client over the same
+    // compressed protocol as the product's connection, whose settings fix
+    // compression on; elsewhere the client.
+    double boundSeconds() const { return compressedClientSeconds > 0 ? compressedClientSeconds : clientSeconds; }
+    double ratio() const { return boundSeconds() > 0 ? seconds / boundSeconds() : 0; }
 };
 
 // The client's export of sql, as the figures a run is measured against:
-// on MariaDB also over the compressed protocol, printed for comparison
-// only (the bound is against the plain client). clientSeconds is 0 with
-// error set when the client failed.
+// on MariaDB over the compressed protocol (the bound) and the plain one
+// (printed for comparison). clientSeconds is 0 with error set when the
+// client failed.
 inline RunFigures measureClient(const QString& dbType, const QString& sql, QString* error)
 {
     RunFigures f;
@@ -85,18 +90,20 @@ inline const char* verdict(bool met)
 }
 
 // "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB;
-// own CPU 1.20 s; server CPU 0.90 s (0.40 s for the client)".
+// own CPU 1.20 s; server CPU 0.90 s (0.40 s for the client)"; on MariaDB the
+// client is the one over the compressed protocol, the plain one beside it.
 inline void printRun(const QString& what, qint64 rows, const char* client, const RunFigures& f)
 {
-    std::printf("%s, %lld rows: %.2f s; %s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB; "
-                "own CPU %.2f s; server CPU %.2f s (%.2f s for the client)\n",
-                qPrintable(what), rows, f.seconds, client, f.clientSeconds, f.ratio(), TimeRatioBound,
+    const bool compressed = f.compressedClientSeconds > 0;
+    std::printf("%s, %lld rows: %.2f s; %s%s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB; "
+                "own CPU %.2f s; server CPU %.2f s (%.2f s for the plain client)\n",
+                qPrintable(what), rows, f.seconds, compressed ? "over the product's compressed protocol, " : "",
+                compressed ? "mariadb --compress -B -e" : client, f.boundSeconds(), f.ratio(), TimeRatioBound,
                 verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds, f.serverCpuSeconds,
                 f.clientServerCpuSeconds);
-    if (f.compressedClientSeconds > 0)
-        std::printf("    beside the client over the same compressed protocol as the product's connection "
-                    "(mariadb --compress -B -e): %.2f s; ratio %.2f (for comparison, not the bound)\n",
-                    f.compressedClientSeconds, f.seconds / f.compressedClientSeconds);
+    if (compressed)
+        std::printf("    beside the plain client (%s): %.2f s; ratio %.2f (for comparison, not the bound)\n", client,
+                    f.clientSeconds, f.clientSeconds > 0 ? f.seconds / f.clientSeconds : 0);
     std::fflush(stdout);
 }
 

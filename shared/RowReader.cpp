@@ -274,7 +274,7 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 // term of the ordering included: MariaDB's sort is not stable, and which of
 // two such rows comes first depends on its plan and sort buffer, so no
 // other statement would give the same order. A chunk holds up to ChunkKeys
-// keys, a text well within the server's 16 MB packet (the session's limit
+// keys (and the first of the next chunk's, if any), a text well within the server's 16 MB packet (the session's limit
 // on a joined text is raised for the list, and put back after it); a larger
 // list runs the select again for each chunk, which in the caller's snapshot
 // gives the same order again. Where the server cannot list the keys so (an
@@ -285,6 +285,7 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 // meeting the filter is passed over.
 struct ListedKeys {
     static constexpr qint64 ChunkKeys = 1000000;
+    qint64 chunkKeys = ChunkKeys;   // keys a chunk lists
 
     // Shared by the pages of the read, also those read ahead.
     std::shared_ptr<const std::vector<qint64>> keys = std::make_shared<const std::vector<qint64>>();
@@ -331,7 +332,7 @@ struct ListedKeys {
             return false;
         }
         auto listed = std::make_shared<std::vector<qint64>>();
-        const bool read = readChunks(list, orderedSql, key, binds, *listed);
+        const bool read = readChunks(list, orderedSql, key, binds, chunkKeys, *listed);
         keys = std::move(listed);
         SQLFreeStmt(list.handle, SQL_CLOSE);
         if (!list.execute(QStringLiteral("SET SESSION group_concat_max_len = %1").arg(limit), {}))
@@ -341,15 +342,15 @@ struct ListedKeys {
     }
 
     static bool readChunks(Statement& list, const QString& orderedSql, const QString& key, const QVariantList& binds,
-                           std::vector<qint64>& keys)
+                           qint64 chunkKeys, std::vector<qint64>& keys)
     {
-        for (qint64 from = 0;; from += ChunkKeys) {
+        for (qint64 from = 0;; from += chunkKeys) {
             const QString sql = QStringLiteral(
                                     "SELECT COUNT(*), GROUP_CONCAT(%1 SEPARATOR ',') FROM (SELECT %1 FROM "
                                     "(%2 LIMIT 18446744073709551615) AS sorted LIMIT %3, %4) AS listed")
                                     .arg(key, orderedSql)
                                     .arg(from)
-                                    .arg(ChunkKeys);
+                                    .arg(chunkKeys + 1);
             qint64 count = 0;
             if (!list.execute(sql, binds) || !SQL_SUCCEEDED(SQLFetch(list.handle))
                 || !SQL_SUCCEEDED(SQLGetData(list.handle, 1, SQL_C_SBIGINT, &count, 0, nullptr)))
@@ -360,8 +361,11 @@ struct ListedKeys {
             // A text the server cut short (its packet) lists fewer.
             if (!whole || qint64(keys.size() - before) != count)
                 return false;
-            if (count < ChunkKeys)
+            // A key past the chunk tells that another chunk follows, so a
+            // list of a whole number of chunks ends without an empty one.
+            if (count <= chunkKeys)
                 return true;
+            keys.pop_back();
         }
     }
 
@@ -1297,6 +1301,11 @@ bool RowReader::fail(const QString& text)
 void RowReader::setMostRowsPerPage(int rows)
 {
     m_page->mostRows = std::max(rows, 1);
+}
+
+void RowReader::setMostKeysPerList(qint64 keys)
+{
+    m_page->listed.chunkKeys = std::max<qint64>(keys, 1);
 }
 
 void RowReader::setReadAhead(bool on)

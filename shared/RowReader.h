@@ -86,6 +86,9 @@ public:
     // Most rows a page holds (the row width may allow fewer); for tests
     // that need several pages from a few rows.
     void setMostRowsPerPage(int rows);
+    // Most keys one statement lists for an ordered read on MariaDB; for
+    // tests that need several lists from a few rows.
+    void setMostKeysPerList(qint64 keys);
 
     // A read by keys, of keys listed first or through a cursor reads its
     // next pages on a worker while the caller works through the current

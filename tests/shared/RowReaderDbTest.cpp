@@ -463,12 +463,18 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
                           : QStringLiteral("LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), Time"),
         QStringLiteral("5 DESC, 3"),   // by the select list's places
     };
+    // On MariaDB the 31 rows' keys listed in one statement, in lists of as
+    // many keys as rows, and in several lists (the last one short).
     for (const QString& orderBy : orderings) {
-        for (const bool ahead : {false, true}) {
+        for (const auto& [ahead, perList] : {std::pair(false, qint64(1000000)), std::pair(true, qint64(1000000)),
+                                             std::pair(false, qint64(31)), std::pair(true, qint64(4))}) {
             for (const int perPage : {1, 4, 5000}) {
-                SCOPED_TRACE((orderBy + " " + QString::number(perPage) + (ahead ? " read ahead" : "")).toStdString());
+                SCOPED_TRACE((orderBy + " " + QString::number(perPage) + (ahead ? " read ahead" : "") + " lists of "
+                              + QString::number(perList))
+                                 .toStdString());
                 RowReader reader(DbConnection);
                 reader.setMostRowsPerPage(perPage);
+                reader.setMostKeysPerList(perList);
                 reader.setReadAhead(ahead);
                 ASSERT_TRUE(reader.open({columns, "tblphonedata", "Site = ?", {Site}, {"ID"}, orderBy}))
                     << reader.lastError().toStdString();
