@@ -274,8 +274,9 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 // term of the ordering included: MariaDB's sort is not stable, and which of
 // two such rows comes first depends on its plan and sort buffer, so no
 // other statement would give the same order. A chunk holds up to ChunkKeys
-// keys (and the first of the next chunk's, if any), a text well within the server's 16 MB packet (the session's limit
-// on a joined text is raised for the list, and put back after it); a larger
+// keys (and the first of the next chunk's, if any), a text well within the
+// server's 16 MB packet (the session's limit on a joined text is raised for
+// the list, and put back after it); a larger
 // list runs the select again for each chunk, which in the caller's snapshot
 // gives the same order again. Where the server cannot list the keys so (an
 // older server, a smaller packet), the read is the one statement, held

@@ -34,6 +34,13 @@ std::optional<qint64> namedCall(QStringView dataId)
     return id;
 }
 
+// Whether a call with a longer ID could begin with the digits of a window
+// from from on: such an ID is at least ten times from.
+bool longerIdsBetween(qint64 from, std::optional<qint64> highestCall)
+{
+    return highestCall && from <= std::numeric_limits<qint64>::max() / 10 && *highestCall >= from * 10;
+}
+
 QString quoted(qint64 id)
 {
     return QLatin1Char('\'') + QString::number(id) + QLatin1Char('\'');
@@ -73,11 +80,8 @@ PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 fro
                                            std::optional<qint64> highestCall)
 {
     const QString dataId = dialect.name(QStringLiteral("DataID"));
-    // A longer ID that begins with the window's digits is at least ten times its first.
-    const bool longerIdsBetween = highestCall && from <= std::numeric_limits<qint64>::max() / 10
-        && *highestCall >= from * 10;
     QString where;
-    if (!longerIdsBetween) {
+    if (!longerIdsBetween(from, highestCall)) {
         where = QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
     } else {
         QStringList ids;
@@ -108,11 +112,7 @@ bool StoredCostWindow::load(qint64 from)
     m_from = from;
     m_last = windowEnd(from);
     m_costs.assign(size_t(m_last - m_from + 1), std::nullopt);
-    // A longer ID that begins with the window's digits is at least ten times its first.
-    const std::optional<qint64>& highestCall = *m_highestCall;
-    const bool longerIdsBetween = highestCall && from <= std::numeric_limits<qint64>::max() / 10
-        && *highestCall >= from * 10;
-    return longerIdsBetween ? readList(dialect) : readRange(dialect);
+    return longerIdsBetween(from, *m_highestCall) ? readList(dialect) : readRange(dialect);
 }
 
 bool StoredCostWindow::readRange(const SqlDialect& dialect)
@@ -157,11 +157,7 @@ bool StoredCostWindow::readRange(const SqlDialect& dialect)
             return true;
         }
         m_rowWaiting = false;
-        if (!id || *id < m_from)
-            continue;
-        std::optional<QString>& slot = m_costs[size_t(*id - m_from)];
-        if (!slot)
-            slot = m_range->string(1);
+        hold(id, *m_range);
     }
     return true;
 }
@@ -178,15 +174,19 @@ bool StoredCostWindow::readList(const SqlDialect& dialect)
     }
     if (m_list->open(windowSelect(dialect, m_from, m_last, *m_highestCall))) {
         while (m_list->next()) {
-            const std::optional<qint64> id = namedCall(m_list->text(0));
-            if (!id || *id < m_from || *id > m_last)
-                continue;
-            std::optional<QString>& slot = m_costs[size_t(*id - m_from)];
-            if (!slot)
-                slot = m_list->string(1);
+            hold(namedCall(m_list->text(0)), *m_list);
         }
     }
     return !m_list->failed() || failRead(*m_list);
+}
+
+void StoredCostWindow::hold(std::optional<qint64> id, const RowReader& rows)
+{
+    if (!id || *id < m_from || *id > m_last)
+        return;
+    std::optional<QString>& slot = m_costs[size_t(*id - m_from)];
+    if (!slot)
+        slot = rows.string(1);
 }
 
 bool StoredCostWindow::failRead(const RowReader& rows)

@@ -65,6 +65,9 @@ private:
     bool load(qint64 from);
     bool readRange(const SqlDialect& dialect);
     bool readList(const SqlDialect& dialect);
+    // Keeps the current row's cost as the call's, if it is the window's
+    // call's first.
+    void hold(std::optional<qint64> id, const RowReader& rows);
     bool failRead(const RowReader& rows);
 
     QString m_connection;
