@@ -82,6 +82,15 @@ inline bool analyzeTable(const QString& dbType, const QString& table, QString* e
                           error);
 }
 
+// Brings a table the bench wrote to and deleted from back to a settled
+// state before a timed write: its deleted rows cleared and, on PostgreSQL,
+// the writes before flushed by a checkpoint, so that neither of two writes
+// compared pays for the other's leftovers.
+inline bool settleTable(const QString& dbType, const QString& table, QString* error)
+{
+    return analyzeTable(dbType, table, error) && (dbType == "1" || adminStatement(dbType, QStringLiteral("CHECKPOINT"), error));
+}
+
 inline bool writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);

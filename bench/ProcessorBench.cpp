@@ -137,7 +137,7 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)
-            || !analyzeTable(dbType, "tblrawdata", &error)) {
+            || !analyzeTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }
@@ -163,6 +163,10 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
         state.PauseTiming();
         const int callCount = writeCallsCopy(DbConnection, columnNames, callsFile);
         Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
+        if (!settleTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
         timer.restart();
         if (!bulkLoad(dbType, "tblphonedata", columns, callsFile, &error)) {
             state.SkipWithError(qPrintable(error));

@@ -1,6 +1,7 @@
 #include "loaders/CallStore.h"
 
 #include "shared/BulkRows.h"
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 
 #include <QElapsedTimer>
@@ -109,8 +110,11 @@ void CallStore::rollback()
     // A statement may be left unusable by a failure: prepared afresh.
     m_callInsert.reset();
     m_rangeDelete.reset();
-    if (m_inTransaction)
-        Database::connection(m_connection).rollback();
+    if (m_inTransaction) {
+        QSqlDatabase db = Database::connection(m_connection);
+        const ConnectionTurn turn(db.driver());
+        db.rollback();
+    }
     m_inTransaction = false;
 }
 
@@ -144,6 +148,7 @@ bool CallStore::write()
         return true;
     if (!m_inTransaction) {
         QSqlDatabase db = Database::connection(m_connection);
+        const ConnectionTurn turn(db.driver());
         if (!db.transaction())
             return fail(QStringLiteral("A transaction cannot be started: %1").arg(Database::errorText(db)));
         m_inTransaction = true;
@@ -164,6 +169,7 @@ bool CallStore::commit()
         return true;
     StageTimer timer(m_times.commit);
     QSqlDatabase db = Database::connection(m_connection);
+    const ConnectionTurn turn(db.driver());
     if (!db.commit())
         return fail(QStringLiteral("The stored rows cannot be committed: %1").arg(Database::errorText(db)));
     m_inTransaction = false;
@@ -251,14 +257,16 @@ bool CallStore::writeCallJson(const QString& head)
 }
 
 // PostgreSQL takes the whole batch in one statement of fifteen bound values:
-// each column's values as one array, unnested into rows.
+// each column's values as one array, unnested into rows. The arrays are
+// unnested side by side in the select list, which streams the rows; unnest in
+// FROM would first store each column's values in a table of its own.
 bool CallStore::writeCallArrays(const QString& head)
 {
-    QStringList casts;
+    QStringList columns;
     for (int column = 0; column < 15; ++column)
-        casts.append(column >= 7 && column < 12 ? QStringLiteral("CAST(? AS smallint[])")
-                                                : QStringLiteral("CAST(? AS varchar[])"));
-    PreparedStatement* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM unnest(%1)").arg(casts.join(QLatin1Char(','))));
+        columns.append(column >= 7 && column < 12 ? QStringLiteral("unnest(CAST(? AS smallint[]))")
+                                                  : QStringLiteral("unnest(CAST(? AS varchar[]))"));
+    PreparedStatement* insert = prepared(m_callInsert, head + QStringLiteral("SELECT %1").arg(columns.join(QLatin1Char(','))));
     if (!insert)
         return false;
     std::array<ArrayText, 15> arrays;

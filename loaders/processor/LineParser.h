@@ -72,7 +72,9 @@ public:
 
     // Cuts one line into the call fields. line is the row's text without its
     // trailing CR, LF and NUL characters and never blank; captured is when the
-    // collector received it (for a line without a year or a date).
+    // collector received it (for a line without a year or a date). It is
+    // called on a worker thread, a batch of lines at a time, while the batch
+    // before is stored: it does not use the database.
     virtual ParsedLine parse(const QString& line, const QDateTime& captured,
                              const SiteSettings& site) = 0;
 };

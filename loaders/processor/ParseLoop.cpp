@@ -1,6 +1,7 @@
 #include "loaders/processor/ParseLoop.h"
 
 #include "loaders/CallStore.h"
+#include "loaders/processor/BatchesAhead.h"
 #include "loaders/processor/CaptureTimes.h"
 #include "platform/Clock.h"
 #include "shared/Database.h"
@@ -87,44 +88,53 @@ bool ParseLoop::run()
         return fail(page.lastError());
     m_times.fetch += timer.nsecsElapsed();
     Loaders::CallStore store(m_connection, *dialect);
+    // The next batches are read and cut on a worker while the one before
+    // them is stored: the parser works without the database, and the reader
+    // takes the connection's turn between the store's statements.
+    struct CutBatch {
+        QList<qint64> ids;
+        QList<RowResult> results;
+    };
     CaptureTimes captureTimes;
-    QList<RawRow> rows;
+    BatchesAhead<CutBatch> batches([this, &page, &captureTimes](CutBatch& batch) {
+        while (batch.ids.size() < m_batchRows && page.next()) {
+            const RawRow row{page.integer(0), page.string(1), m_site.site,
+                             page.isNull(2) ? QDateTime() : captureTimes.fromText(page.text(2))};
+            batch.ids.append(row.ID);
+            batch.results.append(handleRow(m_parser, row, m_site));
+        }
+        return !batch.ids.isEmpty() && !page.failed();
+    });
     for (;;) {
         timer.start();
-        rows.clear();
-        while (rows.size() < m_batchRows && page.next())
-            rows.append({page.integer(0), page.string(1), m_site.site,
-                         page.isNull(2) ? QDateTime() : captureTimes.fromText(page.text(2))});
+        std::optional<CutBatch> batch = batches.take();
         m_times.fetch += timer.nsecsElapsed();
-        if (page.failed())
-            return fail(page.lastError());
-        if (rows.isEmpty())
-            break;
+        if (!batch) {
+            addStoreTimes(store.times());
+            return !page.failed() || fail(page.lastError());
+        }
 
         timer.start();
-        int calls = 0;
-        int rejected = 0;
-        int blanks = 0;
-        for (const RawRow& row : std::as_const(rows)) {
-            const RowResult result = handleRow(m_parser, row, m_site);
+        Counts handed;   // counted once the batch is committed
+        for (qsizetype i = 0; i < batch->ids.size(); ++i) {
+            const RowResult& result = batch->results.at(i);
             switch (result.kind) {
-            case RowResult::Kind::Call: store.addCall(result.record); ++calls; break;
-            case RowResult::Kind::Rejected: store.addRejected(result.rejectedText); ++rejected; break;
-            case RowResult::Kind::Blank: ++blanks; break;
+            case RowResult::Kind::Call: store.addCall(result.record); ++handed.calls; break;
+            case RowResult::Kind::Rejected: store.addRejected(result.rejectedText); ++handed.rejected; break;
+            case RowResult::Kind::Blank: ++handed.blanks; break;
             }
-            store.addHandled(row.ID);
+            store.addHandled(batch->ids.at(i));
         }
         m_times.parse += timer.nsecsElapsed();
+
         if (!store.commit()) {
             addStoreTimes(store.times());
             return fail(store.error(), store.errorCode());
         }
-        m_calls += calls;
-        m_rejected += rejected;
-        m_blanks += blanks;
+        m_calls += handed.calls;
+        m_rejected += handed.rejected;
+        m_blanks += handed.blanks;
     }
-    addStoreTimes(store.times());
-    return true;
 }
 
 void ParseLoop::addStoreTimes(const Loaders::LoadTimes& times)

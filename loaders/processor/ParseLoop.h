@@ -53,10 +53,18 @@ public:
     int blanks() const { return m_blanks; }
     QString error() const { return m_error; }
     QString errorCode() const { return m_errorCode; }
-    // Where the run's time went.
+    // Where the run's time went. A batch is read and cut while the batch
+    // before it is stored: fetch is the time the run waited for both, parse
+    // the time it took to hand the cut rows to the store.
     const Loaders::LoadTimes& times() const { return m_times; }
 
 private:
+    struct Counts {
+        int calls = 0;
+        int rejected = 0;
+        int blanks = 0;
+    };
+
     bool fail(const QString& error, const QString& code = {});
     void addStoreTimes(const Loaders::LoadTimes& times);
 

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QThread>
+
+#include <functional>
 
 #include <utility>
 #include <gtest/gtest.h>
@@ -36,21 +39,54 @@ CallRecord call(const QString& time, const QString& duration, const QString& rin
             account, "041"};
 }
 
-// Closes the connection while it reads its nth line, as a server going away would.
+// Runs statements in a session of its own, opened on the calling thread: a
+// parser cuts its lines on a worker, where the run's connection is not usable.
+void inOwnSession(const std::function<void(const QString& connection)>& work)
+{
+    const QString own = QStringLiteral("ParserSession");
+    QString error;
+    ASSERT_TRUE(Database::openConnection(programDatabaseSettings(), own, &error)) << error.toStdString();
+    work(own);
+    Database::closeConnection(own);
+}
+
+int storedCalls(const QString& connection)
+{
+    Recordset rs(connection);
+    return rs.open("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}) ? rs.field(0).toInt() : -1;
+}
+
+// Ends the run's session on the server once the batch before its nth line
+// is stored, as a server going away would.
 class FailingParser : public LineParser {
 public:
-    FailingParser(int failAt) : m_model(ParserRegistry::find("1")->make()), m_failAt(failAt) {}
+    FailingParser(int failAt) : m_model(ParserRegistry::find("1")->make()), m_failAt(failAt)
+    {
+        Recordset session(DbConnection);
+        EXPECT_TRUE(session.open(mySql() ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()"));
+        m_session = session.field(0);
+    }
+
     ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
     {
-        if (++m_read == m_failAt)
-            QSqlDatabase::database(DbConnection, false).close();
+        if (++m_read == m_failAt) {
+            inOwnSession([this](const QString& own) {
+                for (int wait = 0; storedCalls(own) < m_failAt - 1 && wait < 500; ++wait)
+                    QThread::msleep(10);
+                EXPECT_TRUE(Recordset(own).execute(mySql() ? "KILL " + m_session
+                                                           : "SELECT pg_terminate_backend(" + m_session + ", 10000)"));
+            });
+        }
         return m_model->parse(text, captured, site);
     }
 
 private:
+    static bool mySql() { return Database::dialect(DbConnection)->server() == SqlDialect::Server::MySql; }
+
     std::unique_ptr<LineParser> m_model;
     int m_failAt;
     int m_read = 0;
+    QString m_session;
 };
 
 // Deletes raw rows while it reads its first line, as a second run taking
@@ -60,8 +96,13 @@ public:
     explicit TakingParser(const QVariantList& ids) : m_model(ParserRegistry::find("1")->make()), m_ids(ids) {}
     ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
     {
-        for (const QVariant& id : std::exchange(m_ids, {}))
-            EXPECT_TRUE(Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE ID = ?", {id}));
+        const QVariantList ids = std::exchange(m_ids, {});
+        if (!ids.isEmpty()) {
+            inOwnSession([&ids](const QString& own) {
+                for (const QVariant& id : ids)
+                    EXPECT_TRUE(Recordset(own).execute("DELETE FROM tblrawdata WHERE ID = ?", {id}));
+            });
+        }
         return m_model->parse(text, captured, site);
     }
 
@@ -187,10 +228,19 @@ TEST_P(ParseLoopDb, ABatchWhoseRawRowsWereTakenMeanwhileIsRolledBack)
 
 TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
 {
-    // Batches of many rows, and a short one at the end.
-    const int rows = 1300;
-    for (int i = 0; i < rows; ++i)
-        insertRaw(line("station-call"));
+    // Batches of many rows, and a short one at the end; the raw rows take
+    // several of the reader's pages, read on the worker while batches are
+    // stored.
+    const int rows = 6300;
+    for (int first = 0; first < rows; first += 300) {
+        QStringList marks;
+        QVariantList values;
+        for (int i = 0; i < 300; ++i) {
+            marks.append("(?, ?, ?)");
+            values << line("station-call") << "041" << Captured;
+        }
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES " + marks.join(", "), values));
+    }
 
     const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
     ParseLoop loop(DbConnection, *parser, m_site);

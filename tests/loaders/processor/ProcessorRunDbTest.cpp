@@ -34,12 +34,17 @@ void dropSession(const QString& connection)
         << admin.lastError().toStdString();
 }
 
-// A Mitel 3300 whose server goes away while its first line is parsed.
+// A Mitel 3300 whose server goes away as its site's run begins.
 class DroppingParser : public LineParser {
 public:
-    ParsedLine parse(const QString& line, const QDateTime& captured, const SiteSettings& site) override
+    bool beginSite(const SiteSettings& site, QString* error) override
     {
         dropSession(site.connection);
+        return m_model->beginSite(site, error);
+    }
+
+    ParsedLine parse(const QString& line, const QDateTime& captured, const SiteSettings& site) override
+    {
         return m_model->parse(line, captured, site);
     }
 
