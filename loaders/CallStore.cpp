@@ -1,11 +1,9 @@
 #include "loaders/CallStore.h"
 
 #include "shared/BulkRows.h"
-#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 
 #include <array>
 
@@ -75,7 +73,7 @@ CallStore::CallStore(const QString& connection, const SqlDialect& dialect)
 
 CallStore::~CallStore()
 {
-    if (m_inTransaction)
+    if (m_transaction)
         rollback();
 }
 
@@ -110,12 +108,7 @@ void CallStore::rollback()
     // A statement may be left unusable by a failure: prepared afresh.
     m_callInsert.reset();
     m_rangeDelete.reset();
-    if (m_inTransaction) {
-        QSqlDatabase db = Database::connection(m_connection);
-        const ConnectionTurn turn(db.driver());
-        db.rollback();
-    }
-    m_inTransaction = false;
+    m_transaction.reset();
 }
 
 bool CallStore::run(PreparedStatement& statement, const QVariantList& values)
@@ -146,12 +139,11 @@ bool CallStore::write()
     m_errorCode.clear();
     if (pending() == 0)
         return true;
-    if (!m_inTransaction) {
-        QSqlDatabase db = Database::connection(m_connection);
-        const ConnectionTurn turn(db.driver());
-        if (!db.transaction())
-            return fail(QStringLiteral("A transaction cannot be started: %1").arg(Database::errorText(db)));
-        m_inTransaction = true;
+    if (!m_transaction) {
+        m_transaction.emplace(m_connection);
+        if (!m_transaction->begin(nullptr))
+            return fail(QStringLiteral("A transaction cannot be started: %1")
+                            .arg(Database::errorText(Database::connection(m_connection))));
     }
     if (!writeCalls() || !writeRejected() || !deleteHandled())
         return false;
@@ -165,14 +157,13 @@ bool CallStore::commit()
 {
     if (!write())
         return false;
-    if (!m_inTransaction)
+    if (!m_transaction)
         return true;
     StageTimer timer(m_times.commit);
-    QSqlDatabase db = Database::connection(m_connection);
-    const ConnectionTurn turn(db.driver());
-    if (!db.commit())
-        return fail(QStringLiteral("The stored rows cannot be committed: %1").arg(Database::errorText(db)));
-    m_inTransaction = false;
+    if (!m_transaction->commit(nullptr))
+        return fail(QStringLiteral("The stored rows cannot be committed: %1")
+                        .arg(Database::errorText(Database::connection(m_connection))));
+    m_transaction.reset();
     return true;
 }
 

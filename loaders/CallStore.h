@@ -3,6 +3,7 @@
 #include "loaders/CallRecord.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SqlDialect.h"
+#include "shared/Transaction.h"
 
 #include <QList>
 #include <QString>
@@ -71,7 +72,7 @@ private:
     QString m_connection;
     SqlDialect m_dialect;
     int m_rowsPerInsert;
-    bool m_inTransaction = false;
+    std::optional<Transaction> m_transaction;  // begun by the first write, ended by commit() or rollback()
     std::optional<bool> m_jsonTable;  // the MySQL/MariaDB server reads JSON as rows
     QList<CallRecord> m_calls;
     QStringList m_rejected;

@@ -115,13 +115,16 @@ bool ParseLoop::run()
         }
 
         timer.start();
-        Counts handed;   // counted once the batch is committed
+        // Counted once the batch is committed.
+        int calls = 0;
+        int rejected = 0;
+        int blanks = 0;
         for (qsizetype i = 0; i < batch->ids.size(); ++i) {
             const RowResult& result = batch->results.at(i);
             switch (result.kind) {
-            case RowResult::Kind::Call: store.addCall(result.record); ++handed.calls; break;
-            case RowResult::Kind::Rejected: store.addRejected(result.rejectedText); ++handed.rejected; break;
-            case RowResult::Kind::Blank: ++handed.blanks; break;
+            case RowResult::Kind::Call: store.addCall(result.record); ++calls; break;
+            case RowResult::Kind::Rejected: store.addRejected(result.rejectedText); ++rejected; break;
+            case RowResult::Kind::Blank: ++blanks; break;
             }
             store.addHandled(batch->ids.at(i));
         }
@@ -131,9 +134,9 @@ bool ParseLoop::run()
             addStoreTimes(store.times());
             return fail(store.error(), store.errorCode());
         }
-        m_calls += handed.calls;
-        m_rejected += handed.rejected;
-        m_blanks += handed.blanks;
+        m_calls += calls;
+        m_rejected += rejected;
+        m_blanks += blanks;
     }
 }
 

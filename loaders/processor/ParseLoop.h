@@ -59,12 +59,6 @@ public:
     const Loaders::LoadTimes& times() const { return m_times; }
 
 private:
-    struct Counts {
-        int calls = 0;
-        int rejected = 0;
-        int blanks = 0;
-    };
-
     bool fail(const QString& error, const QString& code = {});
     void addStoreTimes(const Loaders::LoadTimes& times);
 

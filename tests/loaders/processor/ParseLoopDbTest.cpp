@@ -1,6 +1,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "support/LoaderDbTest.h"
+#include "support/ServerSession.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -60,11 +61,10 @@ int storedCalls(const QString& connection)
 // is stored, as a server going away would.
 class FailingParser : public LineParser {
 public:
-    FailingParser(int failAt) : m_model(ParserRegistry::find("1")->make()), m_failAt(failAt)
+    FailingParser(int failAt)
+        : m_model(ParserRegistry::find("1")->make()), m_failAt(failAt), m_session(serverSession(DbConnection))
     {
-        Recordset session(DbConnection);
-        EXPECT_TRUE(session.open(mySql() ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()"));
-        m_session = session.field(0);
+        EXPECT_FALSE(m_session.isEmpty());
     }
 
     ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
@@ -73,16 +73,14 @@ public:
             inOwnSession([this](const QString& own) {
                 for (int wait = 0; storedCalls(own) < m_failAt - 1 && wait < 500; ++wait)
                     QThread::msleep(10);
-                EXPECT_TRUE(Recordset(own).execute(mySql() ? "KILL " + m_session
-                                                           : "SELECT pg_terminate_backend(" + m_session + ", 10000)"));
+                QString error;
+                EXPECT_TRUE(endServerSession(own, m_session, &error)) << error.toStdString();
             });
         }
         return m_model->parse(text, captured, site);
     }
 
 private:
-    static bool mySql() { return Database::dialect(DbConnection)->server() == SqlDialect::Server::MySql; }
-
     std::unique_ptr<LineParser> m_model;
     int m_failAt;
     int m_read = 0;

@@ -6,6 +6,7 @@
 #include "shared/ConnectionString.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
+#include "support/ServerSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,10 @@ namespace {
 // network failure would.
 void dropSession(const QString& connection)
 {
-    const std::optional<SqlDialect> dialect = Database::dialect(connection);
-    ASSERT_TRUE(dialect);
-    const bool mySql = dialect->server() == SqlDialect::Server::MySql;
-    Recordset session(connection);
-    ASSERT_TRUE(session.open(mySql ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()"));
-    const QString id = QString::number(session.field(0).toLongLong());
-    Recordset admin(DbConnection);
-    ASSERT_TRUE(admin.execute(mySql ? "KILL " + id : "SELECT pg_terminate_backend(" + id + ", 10000)"))
-        << admin.lastError().toStdString();
+    const QString session = serverSession(connection);
+    ASSERT_FALSE(session.isEmpty());
+    QString error;
+    ASSERT_TRUE(endServerSession(DbConnection, session, &error)) << error.toStdString();
 }
 
 // A Mitel 3300 whose server goes away as its site's run begins.

@@ -7,6 +7,7 @@
 #include "shared/PreparedStatement.h"
 #include "support/PythonZip.h"
 #include "support/ScopedEnv.h"
+#include "support/ServerSession.h"
 #include "support/StandInDaemon.h"
 #include "support/TempRegistry.h"
 #include "support/TinyDisk.h"
@@ -178,19 +179,13 @@ protected:
     // The server process of the run's connection ends it, as a lost link would.
     void dropRunConnection()
     {
-        const bool mySql = m_dialect.server() == SqlDialect::Server::MySql;
-        PreparedStatement kill(DbConnection);
-        ASSERT_TRUE(kill.run(mySql ? QStringLiteral("KILL CONNECTION %1").arg(m_runSession)
-                                   : QStringLiteral("SELECT pg_terminate_backend(%1)").arg(m_runSession)))
-            << kill.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(endServerSession(DbConnection, m_runSession, &error)) << error.toStdString();
     }
     void noteRunSession()
     {
-        const bool mySql = m_dialect.server() == SqlDialect::Server::MySql;
-        PreparedStatement id(RunConnection);
-        ASSERT_TRUE(id.run(mySql ? QStringLiteral("SELECT CONNECTION_ID()") : QStringLiteral("SELECT pg_backend_pid()")));
-        ASSERT_TRUE(id.query().next());
-        m_runSession = id.query().value(0).toLongLong();
+        m_runSession = serverSession(RunConnection);
+        ASSERT_FALSE(m_runSession.isEmpty());
     }
 
     // archive.tmp nowhere in the private work folders.
@@ -208,7 +203,7 @@ protected:
     TempRegistry m_registry;
     SqlDialect m_dialect{SqlDialect::Server::MySql};
     QList<QPair<qint64, qint64>> m_progress;
-    qint64 m_runSession = 0;
+    QString m_runSession;
 };
 
 const QStringList Dates = {"14/03/2006", "31/12/2005", "01/01/2006", "", "05/11/2005",
