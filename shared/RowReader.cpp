@@ -97,11 +97,12 @@ QString diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
 }
 
 // PostgreSQL types whose value the server writes into a row's text exactly
-// as the driver hands it over alone: texts and whole numbers (the driver
-// names a numbered key's type "serial").
+// as the driver hands it over alone: texts, whole numbers (the driver
+// names a numbered key's type "serial") and times without a zone.
 bool isPlainType(QStringView name)
 {
-    for (const char* plain : {"varchar", "char", "bpchar", "text", "int2", "int4", "int8", "serial", "bigserial"}) {
+    for (const char* plain :
+         {"varchar", "char", "bpchar", "text", "int2", "int4", "int8", "serial", "bigserial", "timestamp"}) {
         if (name.compare(QLatin1String(plain), Qt::CaseInsensitive) == 0)
             return true;
     }

@@ -9,6 +9,8 @@
 
 #include <QSqlDatabase>
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -217,6 +219,41 @@ TEST_P(RowReaderDb, LongTextsComeWhole)
                 EXPECT_TRUE(read.at(i) == data.at(i))
                     << "row " << i << " has " << read.at(i).size() << " characters, not " << data.at(i).size();
         }
+    }
+}
+
+// A capture time reads the same on every page, fractions of a second
+// included: on PostgreSQL the first page comes a value a column and later
+// ones as each row's text.
+TEST_P(RowReaderDb, CaptureTimesReadTheSameOnEveryPage)
+{
+    const QStringList times = {"2026-03-12 10:15:30", "2026-03-12 10:15:30.5", "2026-03-12 10:15:30.123456",
+                               "2026-03-12 10:15:30.000001", "1999-12-31 23:59:59.999"};
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)"));
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& time : times)
+            ASSERT_TRUE(insert.execute({time, Site, time})) << insert.lastError().toStdString();
+    }
+    for (const int perPage : {1, 2, 5000}) {
+        SCOPED_TRACE(perPage);
+        RowReader reader(DbConnection);
+        reader.setMostRowsPerPage(perPage);
+        ASSERT_TRUE(reader.open({{"ID", "Data", "Captured"}, "tblrawdata", "SiteID = ?", {Site}, {"ID"}}));
+        QHash<QString, QString> read;
+        int rows = 0;
+        while (reader.next()) {
+            const QString data = reader.string(1);
+            const QString captured = reader.string(2);
+            if (read.contains(data))
+                EXPECT_EQ(captured, read.value(data)) << "row " << rows;
+            read.insert(data, captured);
+            if (GetParam() == "3")
+                EXPECT_EQ(captured, data) << "row " << rows;
+            ++rows;
+        }
+        EXPECT_FALSE(reader.failed()) << reader.lastError().toStdString();
+        EXPECT_EQ(rows, 15);
     }
 }
 
