@@ -48,6 +48,43 @@ RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& s
     return result;
 }
 
+namespace {
+
+// The connection the raw rows are read on. A backlog of more than a batch is
+// read on a connection of its own, opened for the run and closed after it:
+// the server then reads the next rows while it stores the batch before them,
+// where one connection does one after the other. A short run, or one whose
+// second connection the server refuses, reads on the run's own connection.
+class ReadingConnection {
+public:
+    ReadingConnection(const QString& connection, bool ownConnection) : m_name(connection)
+    {
+        if (!ownConnection)
+            return;
+        const QString own = connection + QStringLiteral(" raw rows");
+        m_own = Database::cloneConnection(connection, own);
+        if (m_own)
+            m_name = own;
+        else
+            Database::closeConnection(own);
+    }
+    ~ReadingConnection()
+    {
+        if (m_own)
+            Database::closeConnection(m_name);
+    }
+    ReadingConnection(const ReadingConnection&) = delete;
+    ReadingConnection& operator=(const ReadingConnection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_own = false;
+};
+
+} // namespace
+
 ParseLoop::ParseLoop(const QString& connection, LineParser& parser, const SiteSettings& site)
     : m_connection(connection), m_parser(parser), m_site(site)
 {
@@ -68,16 +105,19 @@ bool ParseLoop::run()
 
     // The last row present now: rows the collector adds while this runs wait.
     Recordset last(m_connection);
-    if (!last.open(QStringLiteral("SELECT MAX(ID) AS LastID FROM tblrawdata WHERE SiteID = ?"), {m_site.site}))
+    if (!last.open(QStringLiteral("SELECT MIN(ID) AS FirstID, MAX(ID) AS LastID FROM tblrawdata WHERE SiteID = ?"),
+                   {m_site.site}))
         return fail(last.lastError(), last.lastErrorCode());
     if (last.isNull(QStringLiteral("LastID")))
         return true;
+    const qint64 firstId = last.value(QStringLiteral("FirstID")).toLongLong();
     const qint64 lastId = last.value(QStringLiteral("LastID")).toLongLong();
 
     // Every row read is the site's, so its SiteID is the site number. The
     // capture time comes as the server's text and its zone is worked out
     // once per stretch of the same offset.
-    RowReader page(m_connection);
+    const ReadingConnection reading(m_connection, lastId - firstId >= m_batchRows);
+    RowReader page(reading.name());
     QElapsedTimer timer;
     timer.start();
     if (!page.open({{QStringLiteral("ID"), QStringLiteral("Data"), QStringLiteral("Captured")},

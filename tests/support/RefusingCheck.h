@@ -34,19 +34,8 @@ public:
 private:
     bool adminExecute(const QString& sql) const
     {
-        DatabaseSettings admin = programDatabaseSettings();
-        admin.setType(m_dbType);
-        admin.user = TestDatabase::adminUser(m_dbType);
-        admin.password = TestDatabase::adminPassword(m_dbType);
-        const QString name = QStringLiteral("RefusingCheckAdmin");
         QString error;
-        bool done = Database::openConnection(admin, name, &error);
-        if (done) {
-            Recordset statement(name);
-            done = statement.execute(sql);
-            error = statement.lastError();
-        }
-        Database::closeConnection(name);
+        const bool done = TestDatabase::adminExecute(m_dbType, {sql}, &error);
         EXPECT_TRUE(done) << error.toStdString();
         return done;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shared/Database.h"
+#include "shared/DatabaseSettings.h"
+#include "shared/Recordset.h"
 #include "support/TempRegistry.h"
 
 #include <QString>
@@ -54,6 +56,27 @@ inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QS
     if (OpenDatabase(&error))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << error.toStdString();
+}
+
+// Runs statements one after another as the server's administrator on the
+// ORVANE database, up to the first one refused; false then, with *error.
+inline bool adminExecute(const QString& dbType, const QStringList& statements, QString* error)
+{
+    DatabaseSettings admin = programDatabaseSettings();
+    admin.setType(dbType);
+    admin.user = adminUser(dbType);
+    admin.password = adminPassword(dbType);
+    const QString name = QStringLiteral("TestDatabaseAdmin");
+    bool done = Database::openConnection(admin, name, error);
+    for (const QString& sql : statements) {
+        if (!done)
+            break;
+        Recordset statement(name);
+        done = statement.execute(sql);
+        *error = statement.lastError();
+    }
+    Database::closeConnection(name);
+    return done;
 }
 
 // Runs work on the shared connection, opened for it and closed after (the

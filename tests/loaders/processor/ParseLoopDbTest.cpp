@@ -1,6 +1,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "support/LoaderDbTest.h"
+#include "support/OneConnectionLogin.h"
 #include "support/ServerSession.h"
 
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <QThread>
 
 #include <functional>
-
+#include <optional>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -228,27 +229,43 @@ TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
 {
     // Batches of many rows, and a short one at the end; the raw rows take
     // several of the reader's pages, read on the worker while batches are
-    // stored.
+    // stored: on a connection of the run's own, or on the run's connection
+    // where the server allows the login one connection.
     const int rows = 6300;
-    for (int first = 0; first < rows; first += 300) {
-        QStringList marks;
-        QVariantList values;
-        for (int i = 0; i < 300; ++i) {
-            marks.append("(?, ?, ?)");
-            values << line("station-call") << "041" << Captured;
+    for (const bool oneConnection : {false, true}) {
+        SCOPED_TRACE(oneConnection ? "one connection" : "a connection to read on");
+        for (int first = 0; first < rows; first += 300) {
+            QStringList marks;
+            QVariantList values;
+            for (int i = 0; i < 300; ++i) {
+                marks.append("(?, ?, ?)");
+                values << line("station-call") << "041" << Captured;
+            }
+            ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES " + marks.join(", "), values));
         }
-        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES " + marks.join(", "), values));
+
+        std::optional<OneConnectionLogin> login;
+        QString connection = DbConnection;
+        if (oneConnection) {
+            login.emplace(GetParam());
+            connection = QStringLiteral("OneConnection");
+            ASSERT_TRUE(login->open(connection));
+            EXPECT_FALSE(Database::cloneConnection(connection, QStringLiteral("Second"))) << "a second connection opened";
+            Database::closeConnection(QStringLiteral("Second"));
+        }
+        const QStringList connections = QSqlDatabase::connectionNames();
+        const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+        ParseLoop loop(connection, *parser, m_site);
+        loop.setBatchRows(600);
+        ASSERT_TRUE(loop.run()) << loop.error().toStdString();
+        EXPECT_EQ(QSqlDatabase::connectionNames(), connections) << "a connection the run opened is left open";
+
+        const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
+        EXPECT_EQ(storedRecords("041"), QList<CallRecord>(rows, station));
+        EXPECT_EQ(loop.calls(), rows);
+        EXPECT_EQ(rawRows("041"), 0);
+        ASSERT_TRUE(Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {"041"}));
     }
-
-    const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
-    ParseLoop loop(DbConnection, *parser, m_site);
-    loop.setBatchRows(600);
-    ASSERT_TRUE(loop.run()) << loop.error().toStdString();
-
-    const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
-    EXPECT_EQ(storedRecords("041"), QList<CallRecord>(rows, station));
-    EXPECT_EQ(loop.calls(), rows);
-    EXPECT_EQ(rawRows("041"), 0);
 }
 
 TEST_P(ParseLoopDb, ASiteWithoutRawRowsIsDone)
