@@ -7,6 +7,7 @@
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
 #include "reports/reports/ReadSnapshot.h"
+#include "reports/reports/SideConnection.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportRunSteps.h"
 #include "reports/reports/ReportWriter.h"
@@ -166,8 +167,11 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
 
-    RunCosts costs = RunCosts::forRun(
-        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting), connection, query.plain);
+    // Stored costs are read beside the calls, in the same snapshot.
+    const std::optional<SideConnection> side =
+        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, &snapshot) : std::nullopt;
+    RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                                      side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error)) {
         file.close();
         return failed(result, Outcome::QueryFailed, error);

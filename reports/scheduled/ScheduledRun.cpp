@@ -10,6 +10,7 @@
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/reports/RunCosts.h"
+#include "reports/reports/SideConnection.h"
 #include "reports/scheduled/ReportDelivery.h"
 #include "reports/scheduled/ScheduledRows.h"
 #include "reports/scheduled/ScheduledTask.h"
@@ -131,8 +132,11 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         return made;
     }
 
-    RunCosts costs = RunCosts::forRun(
-        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting), connection, query.plain);
+    // Stored costs are read beside the calls.
+    const std::optional<SideConnection> side =
+        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, nullptr) : std::nullopt;
+    RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
+                                      side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error))
         return failed(Outcome::DatabaseFailed, error);
 

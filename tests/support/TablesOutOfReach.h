@@ -3,7 +3,12 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 // Makes the product's tables unreachable for one session from a moment on,
 // as a server gone away would: its statements on them fail from then on,
@@ -25,7 +30,7 @@ public:
     }
     ~TablesOutOfReach()
     {
-        if (m_away)
+        if (m_away && Database::connection(m_connection).isOpen())
             run(m_mySql ? QStringLiteral("USE `%1`").arg(m_database) : QStringLiteral("RESET search_path"));
     }
     TablesOutOfReach(const TablesOutOfReach&) = delete;
@@ -49,4 +54,26 @@ private:
     QString m_database;
     bool m_mySql = false;
     bool m_away = false;
+};
+
+// The tables out of reach for every connection the process has open when
+// now() is called: a run's own, and one it reads beside it.
+class AllTablesOutOfReach {
+public:
+    bool now()
+    {
+        bool all = true;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            if (m_names.contains(name) || !Database::connection(name).isOpen())
+                continue;
+            m_names.append(name);
+            m_away.push_back(std::make_unique<TablesOutOfReach>(name));
+            all = m_away.back()->now() && all;
+        }
+        return all;
+    }
+
+private:
+    QStringList m_names;
+    std::vector<std::unique_ptr<TablesOutOfReach>> m_away;
 };

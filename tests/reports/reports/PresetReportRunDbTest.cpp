@@ -300,7 +300,7 @@ TEST_P(PresetReportRunDb, StoredCostsThatCannotBeReadFailTheRun)
         d.siteFilter = false;   // every call, in ID order
         d.top = top;
         PresetReportRequest r = request(d);
-        TablesOutOfReach away(DbConnection);
+        AllTablesOutOfReach away;   // the run's connection and the one it reads costs on
         r.costCompute = [&away] {
             EXPECT_TRUE(away.now());
             return QStringLiteral("1");

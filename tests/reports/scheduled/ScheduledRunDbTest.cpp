@@ -292,7 +292,7 @@ TEST_P(ScheduledRunDb, StoredCostsThatCannotBeReadFailTheRun)
         const QString path = taskPath("Costed");
         const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
         ScheduledRunRequest request = ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
-        TablesOutOfReach away(DbConnection);
+        AllTablesOutOfReach away;   // the run's connection and the one it reads costs on
         request.costCompute = [&away] {
             EXPECT_TRUE(away.now());
             return QStringLiteral("1");

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "reports/reports/ReadSnapshot.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Reports {
+
+// A connection of a run's own beside its main one, for a read that goes on
+// while the run reads its calls (the stored costs): the server then reads
+// both at once, where on one connection the two reads take turns. Only on
+// PostgreSQL, which hands a snapshot to another session, so a run that reads
+// in a ReadSnapshot reads the same data on both connections. Elsewhere, or
+// when the server refuses the second connection or the snapshot, name() is
+// the run's own connection. Closed when it goes.
+class SideConnection {
+public:
+    // snapshot: the one the run reads in on connection, or none.
+    SideConnection(const QString& connection, const ReadSnapshot* snapshot);
+    ~SideConnection();
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+private:
+    bool open(const QString& connection, const ReadSnapshot* snapshot);
+
+    QString m_name;
+    bool m_own = false;
+    std::optional<ReadSnapshot> m_snapshot;
+};
+
+} // namespace Reports
