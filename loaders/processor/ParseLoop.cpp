@@ -4,6 +4,7 @@
 #include "loaders/processor/BatchesAhead.h"
 #include "loaders/processor/CaptureTimes.h"
 #include "platform/Clock.h"
+#include "shared/ConnectionClone.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/RowReader.h"
@@ -48,43 +49,6 @@ RowResult handleRow(LineParser& parser, const RawRow& row, const SiteSettings& s
     return result;
 }
 
-namespace {
-
-// The connection the raw rows are read on. A backlog of more than a batch is
-// read on a connection of its own, opened for the run and closed after it:
-// the server then reads the next rows while it stores the batch before them,
-// where one connection does one after the other. A short run, or one whose
-// second connection the server refuses, reads on the run's own connection.
-class ReadingConnection {
-public:
-    ReadingConnection(const QString& connection, bool ownConnection) : m_name(connection)
-    {
-        if (!ownConnection)
-            return;
-        const QString own = connection + QStringLiteral(" raw rows");
-        m_own = Database::cloneConnection(connection, own);
-        if (m_own)
-            m_name = own;
-        else
-            Database::closeConnection(own);
-    }
-    ~ReadingConnection()
-    {
-        if (m_own)
-            Database::closeConnection(m_name);
-    }
-    ReadingConnection(const ReadingConnection&) = delete;
-    ReadingConnection& operator=(const ReadingConnection&) = delete;
-
-    const QString& name() const { return m_name; }
-
-private:
-    QString m_name;
-    bool m_own = false;
-};
-
-} // namespace
-
 ParseLoop::ParseLoop(const QString& connection, LineParser& parser, const SiteSettings& site)
     : m_connection(connection), m_parser(parser), m_site(site)
 {
@@ -116,7 +80,11 @@ bool ParseLoop::run()
     // Every row read is the site's, so its SiteID is the site number. The
     // capture time comes as the server's text and its zone is worked out
     // once per stretch of the same offset.
-    const ReadingConnection reading(m_connection, lastId - firstId >= m_batchRows);
+    // A backlog of more than a batch is read on a connection of its own, so
+    // that the server reads the next rows while it stores the batch before
+    // them; a short run, or one whose second connection the server refuses,
+    // reads on the run's own connection.
+    const ConnectionClone reading(m_connection, QStringLiteral(" raw rows"), lastId - firstId >= m_batchRows);
     RowReader page(reading.name());
     QElapsedTimer timer;
     timer.start();

@@ -4,40 +4,27 @@
 
 namespace Reports {
 
-SideConnection::SideConnection(const QString& connection, const ReadSnapshot* snapshot) : m_name(connection)
+namespace {
+
+bool wanted(const QString& connection, const ReadSnapshot* snapshot)
 {
     const std::optional<SqlDialect> dialect = Database::dialect(connection);
-    if (dialect && dialect->server() == SqlDialect::Server::PostgreSql)
-        open(connection, snapshot);
+    return dialect && dialect->server() == SqlDialect::Server::PostgreSql
+        && (!snapshot || !snapshot->exported().isEmpty());
 }
 
-SideConnection::~SideConnection()
-{
-    m_snapshot.reset();
-    if (m_own)
-        Database::closeConnection(m_name);
-}
+} // namespace
 
-bool SideConnection::open(const QString& connection, const ReadSnapshot* snapshot)
+SideConnection::SideConnection(const QString& connection, const ReadSnapshot* snapshot)
+    : m_clone(connection, QStringLiteral(" side"), wanted(connection, snapshot))
 {
-    if (snapshot && snapshot->exported().isEmpty())
-        return false;
-    const QString side = connection + QStringLiteral(" side");
-    if (!Database::cloneConnection(connection, side)) {
-        Database::closeConnection(side);
-        return false;
+    if (!snapshot || !m_clone.cloned())
+        return;
+    m_snapshot.emplace(m_clone.name(), snapshot->exported());
+    if (!m_snapshot->error().isEmpty()) {
+        m_snapshot.reset();
+        m_clone.drop();
     }
-    if (snapshot) {
-        m_snapshot.emplace(side, snapshot->exported());
-        if (!m_snapshot->error().isEmpty()) {
-            m_snapshot.reset();
-            Database::closeConnection(side);
-            return false;
-        }
-    }
-    m_name = side;
-    m_own = true;
-    return true;
 }
 
 } // namespace Reports

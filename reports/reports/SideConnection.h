@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/reports/ReadSnapshot.h"
+#include "shared/ConnectionClone.h"
 
 #include <QString>
 
@@ -19,18 +20,12 @@ class SideConnection {
 public:
     // snapshot: the one the run reads in on connection, or none.
     SideConnection(const QString& connection, const ReadSnapshot* snapshot);
-    ~SideConnection();
-    SideConnection(const SideConnection&) = delete;
-    SideConnection& operator=(const SideConnection&) = delete;
 
-    const QString& name() const { return m_name; }
+    const QString& name() const { return m_clone.name(); }
 
 private:
-    bool open(const QString& connection, const ReadSnapshot* snapshot);
-
-    QString m_name;
-    bool m_own = false;
-    std::optional<ReadSnapshot> m_snapshot;
+    ConnectionClone m_clone;
+    std::optional<ReadSnapshot> m_snapshot;   // ended before the clone closes
 };
 
 } // namespace Reports
