@@ -360,9 +360,10 @@ struct Outcome {
 void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
 {
     inThread(server, [&] {
+        // The product's time-outs: a store that touches the paused server
+        // waits at least the connect time-out.
         RawStore store(folder);
         store.setConnectionString(server.connectionString("ORVANE"));
-        store.setTimeouts(2, 3);
         const auto record = [](int i) { return CapturedRecord{"001", QString("P%1").arg(i), {}}; };
         out.firstStored = store.StoreChunk({record(0)});
 
@@ -417,10 +418,12 @@ TEST_F(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
 
     EXPECT_TRUE(out.firstStored);
     EXPECT_FALSE(out.pausedStored);
-    // Bounds far above the time-outs (a busy machine), far below forever.
-    EXPECT_LT(out.pausedMs, 30000);
-    EXPECT_LT(out.laterMs, 2000) << "records wait for the server instead of going to the spool";
-    EXPECT_LT(out.stopMs, 2000) << "a stop waits for the paused server";
+    // The store that meets the paused server ends within two read-write
+    // time-outs; the later records and the stop do not touch the server,
+    // where each wait would last a connect time-out at least.
+    EXPECT_LT(out.pausedMs, 2 * RawStore::kReadWriteTimeoutS * 1000);
+    EXPECT_LT(out.laterMs, RawStore::kConnectTimeoutS * 1000) << "records wait for the server instead of going to the spool";
+    EXPECT_LT(out.stopMs, RawStore::kConnectTimeoutS * 1000) << "a stop waits for the paused server";
     EXPECT_TRUE(out.spooledAfterRetry);
     EXPECT_TRUE(out.drained);
     QStringList expected;
