@@ -3,7 +3,7 @@
 #include "collector/StoreOutcome.h"
 
 #include "platform/Clock.h"
-#include "shared/ConnectionString.h"
+#include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
@@ -75,11 +75,10 @@ RawStore::RawStore(const QString& collectorFolder, QObject* parent)
     , m_spool(collectorFolder)
 {
     m_opener = [this](const QString& name, QString* error) {
-        if (!m_connectionString.isEmpty()) {
-            const QString withTimeouts =
-                ConnectionString::withTimeouts(m_connectionString, m_connectTimeoutS, m_readWriteTimeoutS);
-            return Database::openConnection(withTimeouts, name, error);
-        }
+        if (!m_connectionString.isEmpty())
+            return Database::openConnection(m_connectionString,
+                                            DatabaseSettings::Timeouts{m_connectTimeoutS, m_readWriteTimeoutS}, name,
+                                            error);
         DatabaseSettings database = m_database;
         database.timeouts = DatabaseSettings::Timeouts{m_connectTimeoutS, m_readWriteTimeoutS};
         return Database::openConnection(database, name, error);
@@ -506,7 +505,13 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     // may still store the rows: the highest ID before them and the session
     // tell later which ones it holds.
     log(QStringLiteral("Getting Raw Data"));
-    bool ok = db.transaction();
+    // Each call on the connection is one turn: one that gets no answer for
+    // the read-write time-out is given up.
+    const auto inTurn = [&db](const auto& call) {
+        const ConnectionTurn turn(db.driver());
+        return call();
+    };
+    bool ok = inTurn([&] { return db.transaction(); });
     std::optional<qint64> afterId;
     if (ok)
         ok = (afterId = StoreOutcome::highestRawId(m_connectionName)).has_value();
@@ -532,13 +537,13 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     bool committing = false;
     if (ok) {
         committing = true;
-        ok = db.commit();
+        ok = inTurn([&] { return db.commit(); });
     }
     if (!ok) {
         if (committing)
             m_unknownOutcome = UnknownOutcome{*afterId, m_session};
         *error = rs.lastError().isEmpty() ? Database::errorText(db) : rs.lastError();
-        db.rollback();
+        inTurn([&] { return db.rollback(); });
         // The connection may be gone with the server: open a new one next time.
         close();
         return 0;

@@ -32,8 +32,9 @@ namespace Collector {
 // timer tries again after a back-off that doubles from kFirstRetryMs up to
 // kRetryIntervalMs. Only a record the spool cannot take (a full disk) is
 // tried on the database at once. Every connection has connect, read and
-// write time-outs, so a server that stops answering fails like one that is
-// down.
+// write time-outs, and a call that gets no answer for the read-write
+// time-out is given up on every server type (SilenceWatch), so a server
+// that stops answering fails like one that is down.
 //
 // The database connection is opened at the first store and kept open
 // between stores; a failed statement closes it so the next store opens it

@@ -391,7 +391,11 @@ std::optional<QString> unitText(const Service& service, QString* error)
                        .arg(description, command.join(QLatin1Char(' ')), service.user);
     for (const auto& [name, value] : service.environment)
         text += QStringLiteral("Environment=%1\n").arg(unitQuoted(name + QLatin1Char('=') + value, false));
+    // A service stops within its own time-outs (a server that stops
+    // answering holds none of its calls longer): systemd waits that long
+    // for it before it kills it.
     text += QStringLiteral("KillSignal=SIGTERM\n"
+                           "TimeoutStopSec=30\n"
                            "\n"
                            "[Install]\n"
                            "WantedBy=multi-user.target\n");

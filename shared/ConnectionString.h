@@ -47,8 +47,8 @@ QString forProduct(const QString& dbType, const QString& server, const QString& 
 // answering ends a call with an error instead of holding it. MariaDB takes
 // CONN_TIMEOUT, READ_TIMEOUT and WRITE_TIMEOUT. PostgreSQL takes
 // connect_timeout and tcp_user_timeout through pqopt; its driver has no read
-// time-out, so a server that stops answering in the middle of a statement is
-// bounded only by TCP. Any other string is returned unchanged.
+// time-out, so a connection opened with time-outs has a client-side one
+// (SilenceWatch), as has SQL Server's. Any other string is returned unchanged.
 QString withTimeouts(const QString& connectionString, int connectSeconds, int readWriteSeconds);
 
 } // namespace ConnectionString

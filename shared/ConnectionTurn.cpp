@@ -1,5 +1,7 @@
 #include "shared/ConnectionTurn.h"
 
+#include "shared/SilenceWatch.h"
+
 #include <array>
 #include <cstdint>
 
@@ -17,4 +19,12 @@ std::recursive_mutex& turnOf(const QSqlDriver* driver)
 
 } // namespace
 
-ConnectionTurn::ConnectionTurn(const QSqlDriver* driver) : m_lock(turnOf(driver)) {}
+ConnectionTurn::ConnectionTurn(const QSqlDriver* driver) : m_driver(driver), m_lock(turnOf(driver))
+{
+    SilenceWatch::begin(m_driver);
+}
+
+ConnectionTurn::~ConnectionTurn()
+{
+    SilenceWatch::end(m_driver);
+}

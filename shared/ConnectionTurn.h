@@ -10,16 +10,20 @@ class QSqlDriver;
 // (or leaves both waiting). A reader that reads its pages ahead on a worker
 // takes the connection's turn for each page, and every statement run on the
 // connection through PreparedStatement or RowReader takes it too: such a
-// statement waits for the page in flight. Turns nest on one thread.
+// statement waits for the page in flight. Turns nest on one thread. A turn
+// is a call on the connection: a connection with a SilenceWatch limit is
+// given up when a turn gets no answer for that long.
 //
 //   const ConnectionTurn turn(db.driver());
 //   query.exec();
 class ConnectionTurn {
 public:
     explicit ConnectionTurn(const QSqlDriver* driver);
+    ~ConnectionTurn();
     ConnectionTurn(const ConnectionTurn&) = delete;
     ConnectionTurn& operator=(const ConnectionTurn&) = delete;
 
 private:
+    const QSqlDriver* m_driver;
     std::unique_lock<std::recursive_mutex> m_lock;
 };

@@ -1,6 +1,7 @@
 #include "shared/Database.h"
 
 #include "shared/ConnectionString.h"
+#include "shared/SilenceWatch.h"
 #include "shared/SqlDialect.h"
 
 #include <QHash>
@@ -88,8 +89,10 @@ QString errorText(const QSqlDatabase& db)
 
 namespace {
 
+// Opens the connection; with time-outs, its calls are watched for a server
+// that stops answering (SilenceWatch) on every server type.
 bool open(const QString& connectionString, std::optional<SqlDialect> dialect, const QString& name,
-          QString* error)
+          QString* error, std::optional<int> silenceSeconds = std::nullopt)
 {
     closeConnection(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -99,8 +102,19 @@ bool open(const QString& connectionString, std::optional<SqlDialect> dialect, co
     db.setPassword(login.password);
     if (dialect)
         dialects().insert(name, *dialect);
-    if (db.open())
+    std::optional<SilenceWatch::Sockets> before;
+    if (silenceSeconds)
+        before.emplace();
+    if (db.open()) {
+        if (before) {
+            if (const std::optional<int> socket = before->opened())
+                SilenceWatch::watch(db.driver(), *socket, *silenceSeconds);
+            else
+                qWarning("The socket of database connection %s is not found: its calls have no deadline.",
+                         qPrintable(name));
+        }
         return true;
+    }
     if (error)
         *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
     return false;
@@ -128,17 +142,37 @@ bool openConnection(const DatabaseSettings& settings, const QString& database, c
             *error = unknownTypeText(settings);
         return false;
     }
-    return open(settings.connectionString(database, option), *dialect, name, error);
+    const std::optional<int> silence =
+        settings.timeouts ? std::optional<int>(settings.timeouts->readWriteSeconds) : std::nullopt;
+    return open(settings.connectionString(database, option), *dialect, name, error, silence);
 }
 
-bool openConnection(const QString& connectionString, const QString& name, QString* error)
+namespace {
+
+bool openString(const QString& connectionString, const QString& name, QString* error,
+                std::optional<int> silenceSeconds)
 {
     for (const SqlDialect::Server server :
          {SqlDialect::Server::MySql, SqlDialect::Server::SqlServer, SqlDialect::Server::PostgreSql}) {
         if (connectionString.startsWith(ConnectionString::driverPart(server), Qt::CaseInsensitive))
-            return open(connectionString, SqlDialect(server), name, error);
+            return open(connectionString, SqlDialect(server), name, error, silenceSeconds);
     }
-    return open(connectionString, std::nullopt, name, error);
+    return open(connectionString, std::nullopt, name, error, silenceSeconds);
+}
+
+} // namespace
+
+bool openConnection(const QString& connectionString, const QString& name, QString* error)
+{
+    return openString(connectionString, name, error, std::nullopt);
+}
+
+bool openConnection(const QString& connectionString, const DatabaseSettings::Timeouts& timeouts,
+                    const QString& name, QString* error)
+{
+    return openString(
+        ConnectionString::withTimeouts(connectionString, timeouts.connectSeconds, timeouts.readWriteSeconds), name,
+        error, timeouts.readWriteSeconds);
 }
 
 bool cloneConnection(const QString& from, const QString& name, QString* error)
@@ -160,6 +194,7 @@ void closeConnection(const QString& name)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        SilenceWatch::forget(db.driver());
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

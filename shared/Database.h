@@ -58,6 +58,10 @@ bool openConnection(const DatabaseSettings& settings, const QString& database,
 // DatabaseSettings instead; this form goes once those callers do.
 bool openConnection(const QString& connectionString, const QString& name,
                     QString* error = nullptr);
+// The same with time-outs for connecting and for each call on the
+// connection (ConnectionString::withTimeouts).
+bool openConnection(const QString& connectionString, const DatabaseSettings::Timeouts& timeouts,
+                    const QString& name, QString* error = nullptr);
 
 // Opens another connection, name, to the database of the open connection
 // from, with the same login and dialect: for work that needs a transaction

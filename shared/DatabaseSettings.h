@@ -46,7 +46,9 @@ public:
 
     // Time-outs in seconds for connecting and for each read and write on
     // the connection. When set, the connection strings carry them as
-    // ConnectionString::withTimeouts writes them.
+    // ConnectionString::withTimeouts writes them, and a connection opened
+    // with them gives up a call that gets no answer for readWriteSeconds
+    // (SilenceWatch), where the driver's own time-outs cannot fire.
     struct Timeouts {
         int connectSeconds = 0;
         int readWriteSeconds = 0;

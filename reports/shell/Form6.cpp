@@ -90,8 +90,12 @@ void Form6::login()
     // animation, and its buttons, boxes and close box are refused meanwhile.
     const QString name = m_ui->Text1->text();
     const QString password = m_ui->Text2->text();
+    // A server that stops answering ends the attempt, uncounted, within the
+    // time-outs instead of holding it.
+    DatabaseSettings settings = programDatabaseSettings();
+    settings.timeouts = DatabaseSettings::Timeouts{LoginConnectTimeoutS, LoginAnswerTimeoutS};
     Job* job = startDatabaseJob(
-        this, programDatabaseSettings(),
+        this, settings,
         [name, password](JobContext&, const QString& connection) {
             return JobResult::done(QVariant::fromValue(LoginService::check(connection, name, password)));
         },

@@ -24,6 +24,10 @@ public:
         "You have made three incorrect login attempts. Please contact your administrator to confirm your "
         "access details.");
     static inline const QString IncorrectLoginTitle = QStringLiteral("Incorrect Login");
+    // Time-outs of an attempt's connection, in seconds: for connecting, and
+    // for each call that gets no answer from the server.
+    static constexpr int LoginConnectTimeoutS = 5;
+    static constexpr int LoginAnswerTimeoutS = 15;
 
     explicit Form6(Session& session, QWidget* parent = nullptr);
     ~Form6() override;

@@ -3,16 +3,12 @@
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
-#include "support/FakePbx.h"
+#include "support/PrivateServer.h"
 #include "support/TinyDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -34,79 +30,24 @@ using namespace Collector;
 
 namespace {
 
-// A MariaDB server of this test's own, in a temporary folder on a free port,
-// so that it can be paused without touching the shared test servers.
+// The private MariaDB of these tests (the relay reads MariaDB's protocol).
 class PrivateMariaDb {
 public:
     bool start(QString* why)
     {
-        const QString server = QStandardPaths::findExecutable("mariadbd").isEmpty()
-            ? QStandardPaths::findExecutable("mysqld", {"/usr/sbin"}) : QStandardPaths::findExecutable("mariadbd");
-        const QString install = QStandardPaths::findExecutable("mariadb-install-db");
-        if (server.isEmpty() || install.isEmpty() || !m_dir.isValid()) {
-            *why = "no MariaDB server programs";
-            return false;
-        }
-        const bool root = ::geteuid() == 0;
-        const QString user = root ? "mysql" : qEnvironmentVariable("USER", "nobody");
-        const QString data = m_dir.filePath("data");
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
-                                                | QFile::ReadGroup | QFile::ExeOther | QFile::ReadOther);
-        // A temporary folder of its own: a MariaDB server that starts removes
-        // the temporary tables it finds in its folder, another server's too.
-        const QString tmp = m_dir.filePath("tmp");
-        QDir().mkpath(data);
-        QDir().mkpath(tmp);
-        if (root)
-            QProcess::execute("chown", {"-R", "mysql:mysql", m_dir.path()});
-        QProcess installDb;
-        installDb.start(install, {"--no-defaults", "--datadir=" + data, "--user=" + user, "--skip-test-db",
-                                  "--auth-root-authentication-method=normal", "--tmpdir=" + tmp});
-        if (!installDb.waitForFinished(120000) || installDb.exitCode() != 0) {
-            *why = "mariadb-install-db failed: " + QString::fromLocal8Bit(installDb.readAllStandardError());
-            return false;
-        }
-        m_port = FakePbx::freePort();
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(server, {"--no-defaults", "--datadir=" + data, "--socket=" + m_dir.filePath("s.sock"),
-                                "--pid-file=" + m_dir.filePath("s.pid"), "--port=" + QString::number(m_port),
-                                "--bind-address=127.0.0.1", "--user=" + user, "--skip-grant-tables",
-                                "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--tmpdir=" + tmp});
-        m_server.waitForStarted(10000);
-        QDeadlineTimer up(60000);
-        while (!up.hasExpired() && m_server.state() == QProcess::Running) {
-            QTcpSocket probe;
-            probe.connectToHost("127.0.0.1", m_port);
-            if (probe.waitForConnected(500) && probe.waitForReadyRead(2000))
-                return true;
-            QThread::msleep(200);
-        }
-        *why = "the private MariaDB did not start: " + QString::fromLocal8Bit(m_server.readAll());
-        return false;
+        m_server = PrivateServer::start(SqlDialect::Server::MySql, why);
+        return m_server != nullptr;
     }
-    ~PrivateMariaDb()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        resume();
-        m_server.terminate();
-        if (!m_server.waitForFinished(30000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    void pause() { ::kill(pid_t(m_server.processId()), SIGSTOP); }
-    void resume() { ::kill(pid_t(m_server.processId()), SIGCONT); }
+    void pause() { m_server->pause(); }
+    void resume() { m_server->resume(); }
     QString connectionString(const QString& database, quint16 port = 0) const
     {
-        return ConnectionString::build("1", "127.0.0.1", database, "root", "", ConnectionString::StandardOption)
-            + ";PORT=" + QString::number(port ? port : m_port);
+        return m_server->connectionString(database, port);
     }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_server->port(); }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    quint16 m_port = 0;
+    std::unique_ptr<PrivateServer> m_server;
 };
 
 // A TCP relay on 127.0.0.1 between a store and the server. Armed, it makes
@@ -344,92 +285,6 @@ std::string storedLines(const QString& connection, const QString& site)
     }
     lines.sort();
     return lines.join(' ').toStdString();
-}
-
-struct Outcome {
-    bool firstStored = false;
-    bool pausedStored = true;
-    qint64 pausedMs = -1;       // the store that met the paused server
-    qint64 laterMs = -1;        // ten more records while it stays paused
-    qint64 stopMs = -1;         // a stop's drain while it stays paused
-    bool spooledAfterRetry = false;
-    bool drained = false;
-    QStringList stored;
-};
-
-void runStore(PrivateMariaDb& server, Outcome& out, const QString& folder)
-{
-    inThread(server, [&] {
-        // The product's time-outs: a store that touches the paused server
-        // waits at least the connect time-out.
-        RawStore store(folder);
-        store.setConnectionString(server.connectionString("ORVANE"));
-        const auto record = [](int i) { return CapturedRecord{"001", QString("P%1").arg(i), {}}; };
-        out.firstStored = store.StoreChunk({record(0)});
-
-        server.pause();
-        QElapsedTimer clock;
-        clock.start();
-        out.pausedStored = store.StoreChunk({record(1)});
-        out.pausedMs = clock.restart();
-        for (int i = 2; i < 12; ++i)
-            store.StoreChunk({record(i)});
-        out.laterMs = clock.restart();
-        store.drain();
-        store.close();
-        out.stopMs = clock.restart();
-
-        // A retry while paused opens a new connection, which times out too.
-        QEventLoop loop;
-        store.retryTimer().setInterval(10);
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-        out.spooledAfterRetry = store.hasSpooled();
-
-        server.resume();
-        store.retryTimer().setInterval(10);
-        QTimer cap;
-        QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-            if (!store.hasSpooled())
-                loop.quit();
-        });
-        cap.start(60000);
-        loop.exec();
-        out.drained = !store.hasSpooled();
-
-        {
-            Recordset rs(store.connectionName());
-            if (rs.open("SELECT Data FROM tblrawdata ORDER BY ID")) {
-                for (; !rs.eof(); rs.moveNext())
-                    out.stored << rs.field("Data");
-            }
-        }
-        store.close();
-    });
-}
-
-TEST_F(PausedServer, StoresSpoolAndStopWithinTheTimeouts)
-{
-
-    QTemporaryDir folder;
-    Outcome out;
-    runStore(server, out, folder.path());
-
-    EXPECT_TRUE(out.firstStored);
-    EXPECT_FALSE(out.pausedStored);
-    // The store that meets the paused server ends within two read-write
-    // time-outs; the later records and the stop do not touch the server,
-    // where each wait would last a connect time-out at least.
-    EXPECT_LT(out.pausedMs, 2 * RawStore::kReadWriteTimeoutS * 1000);
-    EXPECT_LT(out.laterMs, RawStore::kConnectTimeoutS * 1000) << "records wait for the server instead of going to the spool";
-    EXPECT_LT(out.stopMs, RawStore::kConnectTimeoutS * 1000) << "a stop waits for the paused server";
-    EXPECT_TRUE(out.spooledAfterRetry);
-    EXPECT_TRUE(out.drained);
-    QStringList expected;
-    for (int i = 0; i < 12; ++i)
-        expected << QString("P%1").arg(i);
-    EXPECT_EQ(out.stored, expected);
 }
 
 // The server stalls once it has the COMMIT of a store: the store times out

@@ -107,6 +107,7 @@ TEST_F(UnitFile, RunsTheProgramAsTheAccountWithItsSettings)
                      "User=orvane\n"
                      "Environment=\"ORVANE_REGISTRY=/var/lib/orvane/registry\"\n"
                      "KillSignal=SIGTERM\n"
+                     "TimeoutStopSec=30\n"
                      "\n"
                      "[Install]\n"
                      "WantedBy=multi-user.target\n");

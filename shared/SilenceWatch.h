@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+class QSqlDriver;
+
+// A client-side deadline for the calls on a connection, where the driver's
+// own time-outs cannot fire on a server that stops answering: psqlODBC has
+// no read time-out, and TCP's own (tcp_user_timeout) never fires on a Unix
+// socket nor on a server whose kernel still acknowledges (a stopped or hung
+// server). While a call runs on a watched connection (it holds the
+// connection's ConnectionTurn), a watcher thread counts; a call that gets no
+// answer within the connection's limit has the connection's socket shut
+// down. The driver's blocked read then ends at once with an error, without
+// waiting for the server, as a cancel request would.
+//
+// Only connections opened with a limit are watched: the collector's, the
+// login's, those of the tray monitor. They run short statements only, so a
+// call's length is the time its server has not answered; the loaders' and
+// the reports' long statements are never cut short.
+//
+//   const SilenceWatch::Sockets before;
+//   db.open();
+//   SilenceWatch::watch(db.driver(), before.opened(), 15);
+namespace SilenceWatch {
+
+// The process's sockets when made: opened() finds the one a connection
+// opened since. Opens of watched connections take turns, so two of them
+// never see each other's socket.
+class Sockets {
+public:
+    Sockets();
+    ~Sockets();
+    Sockets(const Sockets&) = delete;
+    Sockets& operator=(const Sockets&) = delete;
+
+    // The one connected stream socket opened since; nothing when there is
+    // none or more than one.
+    std::optional<int> opened() const;
+
+private:
+    struct Held;
+    Held* m_held;
+};
+
+// Watches the connection of driver on its socket fd, with a limit in seconds.
+void watch(const QSqlDriver* driver, int fd, int seconds);
+// Stops watching, before the connection is closed.
+void forget(const QSqlDriver* driver);
+
+// A call on the connection runs from begin to end; calls nest.
+void begin(const QSqlDriver* driver);
+void end(const QSqlDriver* driver);
+
+} // namespace SilenceWatch
