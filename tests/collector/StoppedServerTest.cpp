@@ -32,6 +32,11 @@ struct Reach {
     const char* name;
 };
 
+void PrintTo(const Reach& reach, std::ostream* out)
+{
+    *out << reach.name;
+}
+
 class StoppedServer : public ::testing::TestWithParam<Reach> {
 protected:
     void SetUp() override
