@@ -24,7 +24,7 @@ struct Layout18 {
     bool adminOwns;
 };
 
-// A fresh database brought back to the 1.8 layout (no tblcostcount,
+// A fresh database brought back to the 1.8 layout (no tblcostcount nor tblrawstores,
 // ExtensionNo char(4), tblphonedata.ID a plain int without key), with the
 // login ORVANE; each case leaves a fresh database behind.
 class DatabaseUpgradeDb : public ::testing::TestWithParam<Layout18> {
@@ -41,6 +41,7 @@ protected:
                 shape << QString("CREATE USER IF NOT EXISTS 'ORVANE'@'%1' IDENTIFIED BY %2").arg(host, password)
                       << QString("GRANT ALL ON ORVANE.* TO 'ORVANE'@'%1'").arg(host);
             shape << "DROP TABLE tblcostcount"
+                  << "DROP TABLE tblrawstores"
                   << "ALTER TABLE tblextensions MODIFY ExtensionNo char(4)"
                   << "ALTER TABLE tblphonedata MODIFY ID int NOT NULL, DROP PRIMARY KEY";
         } else {
@@ -51,6 +52,7 @@ protected:
                   << "ALTER ROLE \"ORVANE\" " + attributes + " PASSWORD " + password
                   << "GRANT CREATE, USAGE ON SCHEMA public TO \"ORVANE\""
                   << "DROP TABLE tblcostcount"
+                  << "DROP TABLE tblrawstores"
                   << "ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE char(4)"
                   << "ALTER TABLE tblphonedata ALTER COLUMN id DROP DEFAULT"
                   << "DROP SEQUENCE tblphonedata_id_seq"
@@ -153,6 +155,8 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     EXPECT_TRUE(rs.execute("INSERT INTO tblextensions (ExtensionNo, Name) VALUES ('123456', 'Wide')"))
         << rs.lastError().toStdString();
     EXPECT_TRUE(rs.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('9', '1.50')")) << rs.lastError().toStdString();
+    EXPECT_TRUE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << rs.lastError().toStdString();
+    EXPECT_FALSE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << "the token is the key";
     ASSERT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
     ASSERT_TRUE(rs.open("SELECT MAX(ID) AS top FROM tblphonedata"));
     EXPECT_GT(rs.field("top").toInt(), 9) << "a new call gets a key above the old ones";
@@ -167,6 +171,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
         EXPECT_TRUE(work.execute("INSERT INTO tblphonedata (Extension) VALUES ('3001')")) << work.lastError().toStdString();
         EXPECT_TRUE(work.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('10', '0.20')"))
             << work.lastError().toStdString();
+        EXPECT_TRUE(work.execute("DELETE FROM tblrawstores WHERE Token = 'upgrade'")) << work.lastError().toStdString();
     }
     Database::closeConnection("upgrade_daily");
 
@@ -175,7 +180,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> after = facts();
     ASSERT_TRUE(after);
-    EXPECT_EQ(upgradeStatements(server(), *after, {"CREATE TABLE tblcostcount"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *after, {"CREATE TABLE tblcostcount", "CREATE TABLE tblrawstores"}), QStringList());
     Database::closeConnection(Admin);
 }
 
@@ -216,7 +221,7 @@ TEST_P(DatabaseUpgradeDb, ARefusedStepChangesNothingOrLeavesARerunToFinish)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> done = facts();
     ASSERT_TRUE(done);
-    EXPECT_EQ(upgradeStatements(server(), *done, {"CREATE TABLE tblcostcount"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *done, {"CREATE TABLE tblcostcount", "CREATE TABLE tblrawstores"}), QStringList());
     Recordset rs(Admin);
     EXPECT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
 }
