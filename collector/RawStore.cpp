@@ -560,7 +560,9 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     if (!ok) {
         if (committing)
             m_unknownOutcome = UnknownOutcome{{token}, m_session};
-        *error = !rs.lastError().isEmpty() ? rs.lastError() : !tokenError.isEmpty() ? tokenError : Database::errorText(db);
+        *error = !rs.lastError().isEmpty() ? rs.lastError()
+                 : !tokenError.isEmpty()   ? tokenError
+                                           : Database::errorText(db);
         db.rollback();
         // The connection may be gone with the server: open a new one next time.
         close();

@@ -140,8 +140,8 @@ QString newToken()
 bool writeToken(const QString& connection, const QString& token, QString* error)
 {
     Recordset rs(connection);
-    if (rs.execute(QStringLiteral("INSERT INTO tblrawstores (%1) VALUES (?)").arg(Database::columnName(connection, "Token")),
-                   {token}))
+    const QString sql = QStringLiteral("INSERT INTO tblrawstores (%1) VALUES (?)");
+    if (rs.execute(sql.arg(Database::columnName(connection, "Token")), {token}))
         return true;
     *error = rs.lastError();
     return false;

@@ -244,7 +244,8 @@ TEST_P(RawStoreDb, RowsOfAStoreWhoseTokenIsThereAreNotStoredAgain)
         for (int i = 0; i < c.tokens; ++i)
             tokens << StoreOutcome::newToken();
         if (c.stored >= 0) {
-            ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawstores (Token) VALUES (?)", {tokens[c.stored]}));
+            ASSERT_TRUE(
+                Recordset(DbConnection).execute("INSERT INTO tblrawstores (Token) VALUES (?)", {tokens[c.stored]}));
             if (c.rowsLeft) {
                 for (const char* data : {"A", "B", "B"})
                     insert({Site, data, at});

@@ -26,7 +26,8 @@ QList<CapturedRecord> awkwardRows()
         {"004", "after a stall\r\n", kCaptured.addDays(3),
          UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e"}, "93:2026-12-14 09:30:05.12+00"}},
         {"004", "sent again", kCaptured.addDays(3),
-         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, "94:x", 4711}},
+         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, "94:x",
+                        4711}},
         {"004", "of an earlier version", kCaptured.addDays(3), UnknownOutcome{{}, "93:2026-12-14", 4711}},
     };
 }

@@ -16,6 +16,9 @@ namespace {
 
 const QString Admin = QStringLiteral("upgrade_admin");
 const QString DataFile = QStringLiteral(ORVANE_BINARY_DIR "/dbsetup/Data.dat");
+// The creation script's statements of the tables the upgrade adds.
+const QStringList NewTables = {QStringLiteral("CREATE TABLE tblcostcount"),
+                               QStringLiteral("CREATE TABLE tblrawstores")};
 
 // Who owns the 1.8 tables: the administrator who made the database, as the
 // 1.8 wizard left it (its logins were superusers), or the upgrade's login.
@@ -24,9 +27,9 @@ struct Layout18 {
     bool adminOwns;
 };
 
-// A fresh database brought back to the 1.8 layout (no tblcostcount nor tblrawstores,
-// ExtensionNo char(4), tblphonedata.ID a plain int without key), with the
-// login ORVANE; each case leaves a fresh database behind.
+// A fresh database brought back to the 1.8 layout (no tblcostcount nor
+// tblrawstores, ExtensionNo char(4), tblphonedata.ID a plain int without
+// key), with the login ORVANE; each case leaves a fresh database behind.
 class DatabaseUpgradeDb : public ::testing::TestWithParam<Layout18> {
 protected:
     void SetUp() override
@@ -180,7 +183,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> after = facts();
     ASSERT_TRUE(after);
-    EXPECT_EQ(upgradeStatements(server(), *after, {"CREATE TABLE tblcostcount", "CREATE TABLE tblrawstores"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *after, NewTables), QStringList());
     Database::closeConnection(Admin);
 }
 
@@ -221,7 +224,7 @@ TEST_P(DatabaseUpgradeDb, ARefusedStepChangesNothingOrLeavesARerunToFinish)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> done = facts();
     ASSERT_TRUE(done);
-    EXPECT_EQ(upgradeStatements(server(), *done, {"CREATE TABLE tblcostcount", "CREATE TABLE tblrawstores"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *done, NewTables), QStringList());
     Recordset rs(Admin);
     EXPECT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
 }
