@@ -51,8 +51,9 @@ enum class Session { Ended, Running, Unknown };
 Session endSession(const QString& connection, const QString& session);
 
 // For each of rows (all of one store of an earlier version, after afterId),
-// whether the server holds it: rows with the same data, site and capture second are counted
-// against the stored rows with a higher ID. Nothing when it cannot be read.
+// whether the server holds it: rows with the same data, site and capture
+// second are counted against the stored rows with a higher ID. Nothing when
+// it cannot be read.
 std::optional<QList<bool>> storedRows(const QString& connection, const QList<CapturedRecord>& rows, qint64 afterId);
 
 } // namespace StoreOutcome
