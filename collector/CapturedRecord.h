@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -10,8 +11,14 @@ namespace Collector {
 // A store whose outcome is unknown: the connection failed after its COMMIT
 // was sent, so the server may hold its rows or not. What settles it later.
 struct UnknownOutcome {
-    qint64 afterId = 0;   // the highest tblrawdata ID before the store
-    QString session;      // the server's name for the session that sent it
+    // The tokens the stores that sent the rows wrote to tblrawstores: the
+    // rows are stored when one of them is there. More than one where the
+    // spool could not be marked again before the rows were sent again.
+    QStringList tokens;
+    QString session;      // the server's name for the session that sent the last of them
+    // Marks of earlier versions, which wrote no token: the highest
+    // tblrawdata ID before the store; -1 for none.
+    qint64 afterId = -1;
     bool operator==(const UnknownOutcome&) const = default;
 };
 

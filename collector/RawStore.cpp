@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 namespace Collector {
 
@@ -49,14 +50,19 @@ QList<CapturedRecord> withOutcome(const QList<CapturedRecord>& rows, const std::
 
 // Rows that a store of unknown outcome sent again. Their earlier marks are
 // settled (a replay follows a settle only once every session of its rows has
-// ended), so the later session is the one to wait for; the rows stored since
-// the earliest of the stores count.
+// ended), so the later session is the one to wait for; a row is stored when
+// the token of any of the stores is there (one that an earlier store holds
+// was not sent again).
 QList<CapturedRecord> withLaterOutcome(const QList<CapturedRecord>& rows, const UnknownOutcome& outcome)
 {
     QList<CapturedRecord> marked = rows;
     for (CapturedRecord& row : marked) {
-        const qint64 afterId = row.unknown ? std::min(row.unknown->afterId, outcome.afterId) : outcome.afterId;
-        row.unknown = UnknownOutcome{afterId, outcome.session};
+        UnknownOutcome later = outcome;
+        if (row.unknown) {
+            later.tokens = row.unknown->tokens + outcome.tokens;
+            later.afterId = row.unknown->afterId;
+        }
+        row.unknown = later;
     }
     return marked;
 }
@@ -225,6 +231,7 @@ bool RawStore::drainNow()
             if (m_spool.replaceOldest(*left)) {
                 m_headStored = 0;
                 m_headOutcome.reset();
+                forgetDoneTokens();
             } else {
                 log(QStringLiteral("Cannot replace the spooled rows: %1").arg(m_spool.errorString()));
                 // A full disk: the segment keeps its rows and marks, and a
@@ -253,6 +260,7 @@ bool RawStore::drainNow()
                     m_headStored = 0;
                     m_headOutcome.reset();
                     rewritten = true;
+                    forgetDoneTokens();
                 } else {
                     m_headOutcome = sending;
                 }
@@ -291,6 +299,7 @@ bool RawStore::drainNow()
         }
         m_headStored = 0;
         m_headOutcome.reset();
+        forgetDoneTokens();
         m_spooled = !m_spool.isEmpty();
     }
     m_retry.stop();
@@ -305,13 +314,19 @@ std::optional<UnknownOutcome> RawStore::nextStore(QString* error)
 {
     if (!openDatabase(error))
         return std::nullopt;
-    const std::optional<qint64> afterId = StoreOutcome::highestRawId(m_connectionName);
-    if (!afterId) {
-        *error = QStringLiteral("The highest ID of tblrawdata cannot be read.");
-        close();
-        return std::nullopt;
-    }
-    return UnknownOutcome{*afterId, m_session};
+    m_nextToken = StoreOutcome::newToken();
+    return UnknownOutcome{{*m_nextToken}, m_session};
+}
+
+// Deletes the tokens of settled and stored rows once the spool no longer
+// names them.
+void RawStore::forgetDoneTokens()
+{
+    QString error;
+    if (m_doneTokens.isEmpty() || !openDatabase(&error))
+        return;
+    StoreOutcome::forgetTokens(m_connectionName, m_doneTokens);
+    m_doneTokens.clear();
 }
 
 // The records of rows left to store: those of a store of unknown outcome that
@@ -348,17 +363,25 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
                 ofStore << rows[i];
             }
         }
-        const std::optional<QList<bool>> found = StoreOutcome::storedRows(m_connectionName, ofStore, outcome.afterId);
-        if (!found) {
+        // The store's transaction wrote its token: there, all its rows are stored.
+        const std::optional<bool> byToken = StoreOutcome::anyTokenStored(m_connectionName, outcome.tokens);
+        const std::optional<QList<bool>> byRows = outcome.afterId < 0
+            ? QList<bool>(ofStore.size(), false)
+            : StoreOutcome::storedRows(m_connectionName, ofStore, outcome.afterId);
+        if (!byToken || !byRows) {
             *error = QStringLiteral("Cannot ask the server whether earlier rows were stored.");
             close();
             return std::nullopt;
         }
-        for (qsizetype j = 0; j < at.size(); ++j)
-            stored[at[j]] = (*found)[j];
+        qsizetype found = 0;
+        for (qsizetype j = 0; j < at.size(); ++j) {
+            stored[at[j]] = *byToken || (*byRows)[j];
+            found += stored[at[j]];
+        }
+        m_doneTokens += outcome.tokens;
         log(QStringLiteral("Rows of a store whose outcome was unknown: %1 stored, %2 to store again.")
-                .arg(found->count(true))
-                .arg(found->count(false)));
+                .arg(found)
+                .arg(at.size() - found));
     }
     QList<CapturedRecord> left;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -488,6 +511,8 @@ bool RawStore::openDatabase(QString* error)
 
 qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* error)
 {
+    const bool named = m_nextToken.has_value();   // spooled rows are marked with it
+    const QString token = named ? *std::exchange(m_nextToken, std::nullopt) : StoreOutcome::newToken();
     if (!openDatabase(error))
         return 0;
     const std::optional<SqlDialect> dialect = Database::dialect(m_connectionName);
@@ -502,8 +527,8 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     // Even one row goes in a transaction: a server that stops answering
     // before the commit then adds nothing when it wakes, so the spooled copy
     // is the only one. One that stops answering after the COMMIT was sent
-    // may still store the rows: the highest ID before them and the session
-    // tell later which ones it holds.
+    // may still store the rows: the store's token, written in the same
+    // transaction, and the session tell later whether it holds them.
     log(QStringLiteral("Getting Raw Data"));
     // Each call on the connection is one turn: one that gets no answer for
     // the read-write time-out is given up.
@@ -511,10 +536,9 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         const ConnectionTurn turn(db.driver());
         return call();
     };
-    bool ok = inTurn([&] { return db.transaction(); });
-    std::optional<qint64> afterId;
-    if (ok)
-        ok = (afterId = StoreOutcome::highestRawId(m_connectionName)).has_value();
+    QString tokenError;
+    bool ok = inTurn([&] { return db.transaction(); })
+              && StoreOutcome::writeToken(m_connectionName, token, &tokenError);
     Recordset rs(m_connectionName);
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
@@ -541,13 +565,20 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     }
     if (!ok) {
         if (committing)
-            m_unknownOutcome = UnknownOutcome{*afterId, m_session};
-        *error = rs.lastError().isEmpty() ? Database::errorText(db) : rs.lastError();
+            m_unknownOutcome = UnknownOutcome{{token}, m_session};
+        *error = !rs.lastError().isEmpty() ? rs.lastError()
+                 : !tokenError.isEmpty()   ? tokenError
+                                           : Database::errorText(db);
         inTurn([&] { return db.rollback(); });
         // The connection may be gone with the server: open a new one next time.
         close();
         return 0;
     }
+    // The token is of no more use once no spooled row names it.
+    if (named)
+        m_doneTokens << token;
+    else
+        StoreOutcome::forgetTokens(m_connectionName, {token});
     log(QStringLiteral("Data Added!"));
     return rows.size();
 }

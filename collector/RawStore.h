@@ -42,8 +42,9 @@ namespace Collector {
 // transaction; the spool is stored a segment per transaction, and a segment
 // leaves the spool once its transaction is committed. When the connection
 // fails after the COMMIT was sent, the server may yet store the rows: they
-// are spooled marked so, and before they are stored again the server is
-// asked which of them it holds (StoreOutcome). Spooled rows are marked so
+// are spooled marked with the token the store wrote in its transaction, and
+// before they are stored again the server is asked whether it holds the
+// token (StoreOutcome). Spooled rows are marked so
 // before they are sent, so a collector that stops while the server has the
 // COMMIT finds them marked at its next start.
 class RawStore : public QObject {
@@ -117,6 +118,7 @@ private:
     bool openDatabase(QString* error);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
+    void forgetDoneTokens();
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
@@ -132,6 +134,8 @@ private:
     bool m_open = false;
     QString m_session;                // the server's name for the open connection's session
     std::optional<UnknownOutcome> m_unknownOutcome;  // of the last write, when unknown
+    std::optional<QString> m_nextToken;  // the token nextStore() marked the spooled rows with
+    QStringList m_doneTokens;         // of settled or stored spooled rows, deleted once the spool names them no more
     bool m_collectToInbox = false;
     DebugLog* m_log = nullptr;
     InboxFile m_inbox;

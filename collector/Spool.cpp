@@ -23,8 +23,13 @@ QByteArray formatLine(const CapturedRecord& row)
 {
     const QByteArray time = row.captured.isValid() ? QByteArray::number(row.captured.toMSecsSinceEpoch()) : QByteArray("-");
     QByteArray line = time + ' ' + row.siteId.toUtf8().toBase64() + ' ' + row.data.toUtf8().toBase64();
-    if (row.unknown)
-        line += ' ' + QByteArray::number(row.unknown->afterId) + ' ' + row.unknown->session.toUtf8().toBase64();
+    if (row.unknown) {
+        // The mark: the tokens and an earlier version's ID, separated by commas.
+        QStringList mark = row.unknown->tokens;
+        if (row.unknown->afterId >= 0)
+            mark << QString::number(row.unknown->afterId);
+        line += ' ' + mark.join(QLatin1Char(',')).toLatin1() + ' ' + row.unknown->session.toUtf8().toBase64();
+    }
     return line + '\n';
 }
 
@@ -57,12 +62,24 @@ std::optional<CapturedRecord> parseLine(const QByteArray& line)
     row.siteId = QString::fromUtf8(*site);
     row.data = QString::fromUtf8(*data);
     if (fields.size() == 5) {
-        bool ok = false;
-        const qint64 afterId = fields[3].toLongLong(&ok);
+        // A token is a UUID's text; a number is an earlier version's ID.
+        static const QRegularExpression token(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
+        UnknownOutcome outcome;
+        for (const QByteArray& part : fields[3].split(',')) {
+            bool number = false;
+            const qint64 afterId = part.toLongLong(&number);
+            if (number && afterId >= 0 && outcome.afterId < 0)
+                outcome.afterId = afterId;
+            else if (token.match(QString::fromLatin1(part)).hasMatch())
+                outcome.tokens << QString::fromLatin1(part);
+            else
+                return std::nullopt;
+        }
         const auto session = decode(fields[4]);
-        if (!ok || afterId < 0 || !session)
+        if (!session)
             return std::nullopt;
-        row.unknown = UnknownOutcome{afterId, QString::fromUtf8(*session)};
+        outcome.session = QString::fromUtf8(*session);
+        row.unknown = outcome;
     }
     return row;
 }

@@ -25,8 +25,9 @@ namespace Collector {
 //
 // One line per record: the capture time in milliseconds since the epoch, the
 // site and the data, the last two base64-encoded, separated by blanks; a
-// record of a store whose outcome is unknown adds the highest ID before that
-// store and its session, base64-encoded. An
+// record of a store whose outcome is unknown adds the store's tokens
+// (separated by commas; an earlier version wrote the highest ID before the
+// store instead) and its session, base64-encoded. An
 // append that fails is cut off the segment at once. A line that does not
 // read as a record (a torn append of a crash) is moved to kTornFile beside
 // the spool when its segment is read: never lost, never glued to a record,

@@ -6,6 +6,7 @@
 #include "shared/SqlDialect.h"
 
 #include <QHash>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdlib>
@@ -131,12 +132,58 @@ std::optional<QString> sessionOf(const QString& connection)
     return rs.field("s") + QLatin1Char(':') + QString::number(*started);
 }
 
-std::optional<qint64> highestRawId(const QString& connection)
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool writeToken(const QString& connection, const QString& token, QString* error)
 {
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT MAX(%1) AS n FROM tblrawdata").arg(Database::columnName(connection, "ID"))))
+    const QString sql = QStringLiteral("INSERT INTO tblrawstores (%1) VALUES (?)");
+    if (rs.execute(sql.arg(Database::columnName(connection, "Token")), {token}))
+        return true;
+    *error = rs.lastError();
+    return false;
+}
+
+namespace {
+
+// "?, ?, ?" for the tokens.
+QString placeholders(const QStringList& tokens)
+{
+    return QStringList(tokens.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+QVariantList values(const QStringList& tokens)
+{
+    QVariantList binds;
+    for (const QString& token : tokens)
+        binds << token;
+    return binds;
+}
+
+} // namespace
+
+std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens)
+{
+    if (tokens.isEmpty())
+        return false;
+    Recordset rs(connection);
+    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tblrawstores WHERE %1 IN (%2)")
+                     .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
+                 values(tokens)))
         return std::nullopt;
-    return rs.isNull("n") ? 0 : rs.value("n").toLongLong();
+    return rs.value("n").toLongLong() > 0;
+}
+
+void forgetTokens(const QString& connection, const QStringList& tokens)
+{
+    if (tokens.isEmpty())
+        return;
+    Recordset(connection).execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 IN (%2)")
+                                      .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
+                                  values(tokens));
 }
 
 Session endSession(const QString& connection, const QString& session)

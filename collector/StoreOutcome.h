@@ -12,12 +12,16 @@ namespace Collector {
 // Settles a store whose outcome is unknown. A server that stalls after it
 // received a COMMIT (paused, a long I/O wait) may commit the rows after the
 // collector gave up waiting; storing them again from the spool would store
-// each line twice. Such rows carry the highest tblrawdata ID before their
-// store and the session that sent it. Once that session has ended its
-// transaction is final, and the store's rows, if committed, are among the
-// rows with a higher ID: only the ones not found there are stored again.
-// Rows stored before the store never count, so a line the PBX really sent
-// twice is stored twice.
+// each line twice. Every store writes a token of its own to tblrawstores in
+// its transaction, and such rows carry the token and the session that sent
+// it. Once that session has ended its transaction is final: the token is
+// there when the store's rows were stored, whatever became of the rows
+// since (the processor deletes them once parsed, a restore numbers them
+// anew). A token is deleted once no spooled row names it.
+//
+// Rows marked by an earlier version carry the highest tblrawdata ID before
+// their store instead: the store's rows, if committed and not processed
+// yet, are among the rows with a higher ID.
 namespace StoreOutcome {
 
 // The Data and Captured values a record is stored with.
@@ -28,8 +32,17 @@ QDateTime storedTime(const QDateTime& captured);
 // it began where the server reuses ids. Nothing when it cannot be asked.
 std::optional<QString> sessionOf(const QString& connection);
 
-// The highest ID in tblrawdata, 0 for none; nothing when it cannot be read.
-std::optional<qint64> highestRawId(const QString& connection);
+// A token for a store, unique to it.
+QString newToken();
+
+// The statement that writes a store's token, in the store's transaction.
+bool writeToken(const QString& connection, const QString& token, QString* error);
+
+// Whether one of the tokens is in tblrawstores; nothing when it cannot be read.
+std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens);
+
+// Deletes the tokens; a failure leaves rows that nothing reads.
+void forgetTokens(const QString& connection, const QStringList& tokens);
 
 enum class Session { Ended, Running, Unknown };
 
@@ -37,9 +50,10 @@ enum class Session { Ended, Running, Unknown };
 // so that the transaction it holds is settled by the next look.
 Session endSession(const QString& connection, const QString& session);
 
-// For each of rows (all of one store, after afterId), whether the server
-// holds it: rows with the same data, site and capture second are counted
-// against the stored rows with a higher ID. Nothing when it cannot be read.
+// For each of rows (all of one store of an earlier version, after afterId),
+// whether the server holds it: rows with the same data, site and capture
+// second are counted against the stored rows with a higher ID. Nothing when
+// it cannot be read.
 std::optional<QList<bool>> storedRows(const QString& connection, const QList<CapturedRecord>& rows, qint64 afterId);
 
 } // namespace StoreOutcome

@@ -172,11 +172,13 @@ Catalogue catalogueOf(Server server)
 }
 
 // The changes the facts call for, in order.
-QStringList changeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
+QStringList changeStatements(Server server, const UpgradeFacts& facts, const QStringList& script)
 {
     QStringList sql;
     if (!facts.costCountExists)
-        sql += costCountScript;
+        sql += tableStatements(script, QStringLiteral("tblcostcount"));
+    if (!facts.rawStoresExists)
+        sql += tableStatements(script, QStringLiteral("tblrawstores"));
     sql += extensionStatements(server, facts);
     const QStringList id = idStatements(server, facts);
     sql += id;
@@ -189,6 +191,8 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
                 << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblcostcount_id_seq TO %1;").arg(role);
         if (!facts.idGenerated)
             sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO %1;").arg(role);
+        if (!facts.rawStoresExists)
+            sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblrawstores TO %1;").arg(role);
     }
     return sql;
 }
@@ -205,7 +209,7 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
                                           "for which the login %2 may not act. Grant %2 the rights of %1 "
                                           "(GRANT \"%1\" TO \"%2\") and upgrade again; nothing was changed.")
                                .arg(facts->tableOwner, UpgradeLogin));
-    const QStringList statements = upgradeStatements(server, *facts, costCountStatements(script));
+    const QStringList statements = upgradeStatements(server, *facts, script);
     if (statements.isEmpty())
         return true;
     // MySQL commits every DDL statement at once: there each step stands, and
@@ -232,20 +236,19 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
 
 } // namespace
 
-QStringList costCountStatements(const QStringList& script)
+QStringList tableStatements(const QStringList& script, const QString& table)
 {
     QStringList statements;
     for (const QString& line : script) {
-        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive)
-            && line.contains(QLatin1String("tblcostcount"), Qt::CaseInsensitive))
+        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive) && line.contains(table, Qt::CaseInsensitive))
             statements.append(line);
     }
     return statements;
 }
 
-QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QStringList& costCountScript)
+QStringList upgradeStatements(Server server, const UpgradeFacts& facts, const QStringList& script)
 {
-    QStringList sql = changeStatements(server, facts, costCountScript);
+    QStringList sql = changeStatements(server, facts, script);
     if (server == Server::PostgreSql && !facts.tableOwner.isEmpty() && !sql.isEmpty())
         sql.prepend(QStringLiteral("SET LOCAL ROLE %1;").arg(quotedRole(facts.tableOwner)));
     return sql;
@@ -268,6 +271,10 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
     if (!tables)
         return std::nullopt;
     facts.costCountExists = tables->value(0).value(QStringLiteral("n")).toInt() > 0;
+    const auto rawStores = ask(connection, catalogue.tables, {name("tblrawstores")}, {QStringLiteral("n")}, error);
+    if (!rawStores)
+        return std::nullopt;
+    facts.rawStoresExists = rawStores->value(0).value(QStringLiteral("n")).toInt() > 0;
 
     const auto column = [&](const char* table, const char* col) -> std::optional<QHash<QString, QString>> {
         const auto rows = ask(connection, catalogue.columns, {name(table), name(col)}, columnFields, error);

@@ -22,6 +22,7 @@ namespace DbSetup {
 // What the catalogue says about the parts the upgrade may change.
 struct UpgradeFacts {
     bool costCountExists = false;
+    bool rawStoresExists = false;   // the collector's store tokens
     QString extensionType;      // the catalogue's data type, lower case ("char", "character varying")
     int extensionLength = 0;    // its width; 0 when it has none
     QString idType;             // data type of tblphonedata.ID, lower case
@@ -36,17 +37,16 @@ struct UpgradeFacts {
     bool mayActAsOwner = true;
 };
 
-// The statements that make the missing changes, in order. costCountScript
-// holds the creation script's statements for tblcostcount (its table and
-// index), so the table is made as a new database has it. On PostgreSQL,
+// The statements that make the missing changes, in order. script is the
+// creation script: a missing table is made by its statements (its table and
+// index), as a new database has it. On PostgreSQL,
 // with a tableOwner, they begin by acting as that owner for the rest of the
 // transaction: only the owner may alter its tables, and a sequence owned by
 // a column must have the column's table's owner.
-QStringList upgradeStatements(SqlDialect::Server server, const UpgradeFacts& facts,
-                              const QStringList& costCountScript);
+QStringList upgradeStatements(SqlDialect::Server server, const UpgradeFacts& facts, const QStringList& script);
 
-// The creation script's statements that make tblcostcount.
-QStringList costCountStatements(const QStringList& script);
+// The creation script's statements that make a table (and its indexes).
+QStringList tableStatements(const QStringList& script, const QString& table);
 
 // Reads the facts on an open connection to the product database; the daily
 // login's name is dailyLogin (the registry's SQLUser).

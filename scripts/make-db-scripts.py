@@ -33,6 +33,10 @@ TABLES = [
     ("tblphonedata", [("ID", ("key",))] + CALL_COLUMNS),
     ("tblrawdata", [("ID", ("key",)), ("Data", ("memo",)),
                     ("SiteID", ("text", 3, "001")), ("Captured", ("stamp",))]),
+    # One row per collector store whose outcome is not settled yet: the store
+    # writes its token in its own transaction, so the token tells later
+    # whether the server committed the store.
+    ("tblrawstores", [("Token", ("text", 36, None, "notnull", "primary"))]),
     ("tblbaddata", [("Data", ("memo",))]),
     ("tblsite", [("ID", ("int", "primary"))] + [(c, TEXT) for c in [
         "Name", "Email", "Addy1", "Addy2", "Addy3", "Addy4", "Postcode", "Area", "VM",

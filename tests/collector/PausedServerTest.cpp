@@ -3,7 +3,9 @@
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
+#include "support/FakePbx.h"
 #include "support/PrivateServer.h"
+#include "support/StallingRelay.h"
 #include "support/TinyDisk.h"
 
 #include <QDeadlineTimer>
@@ -14,16 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Collector;
@@ -50,179 +45,7 @@ private:
     std::unique_ptr<PrivateServer> m_server;
 };
 
-// A TCP relay on 127.0.0.1 between a store and the server. Armed, it makes
-// the server stall at the next COMMIT the store sends: it passes the COMMIT
-// on (or loses it, closing the server's side so the server rolls back), runs
-// onCommit (which pauses the server) and from then on passes nothing back
-// to the store, as a server that stopped answering after the COMMIT.
-class StallingRelay {
-public:
-    enum class Commit { Reaches, Lost };
-
-    explicit StallingRelay(quint16 serverPort) : m_serverPort(serverPort)
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listen, 8) == 0
-            && ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~StallingRelay()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (const Pair& pair : m_pairs) {
-            ::close(pair.client);
-            if (pair.server >= 0)
-                ::close(pair.server);
-        }
-        ::close(m_listen);
-    }
-    quint16 port() const { return m_port; }
-    void arm(Commit commit, std::function<void()> onCommit)
-    {
-        std::lock_guard lock(m_mutex);
-        m_commit = commit;
-        m_onCommit = std::move(onCommit);
-        m_armed = true;
-        m_fired = false;
-    }
-    // The COMMIT after the last arm() came.
-    bool fired() const { return m_fired; }
-
-private:
-    struct Pair {
-        int client;
-        int server;
-        bool mute = false;   // nothing goes back to the client any more
-    };
-
-    static sockaddr_in loopback(quint16 port)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
-    void run()
-    {
-        while (!m_stop) {
-            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
-            for (const Pair& pair : m_pairs) {
-                fds.push_back({pair.client, POLLIN, 0});
-                fds.push_back({pair.server, short(pair.server >= 0 ? POLLIN : 0), 0});
-            }
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
-                continue;
-            const short ready = POLLIN | POLLHUP | POLLERR;
-            for (size_t i = 0; 2 * i + 2 < fds.size(); ++i) {
-                if (m_pairs[i].client >= 0 && (fds[1 + 2 * i].revents & ready))
-                    fromClient(m_pairs[i]);
-                if (m_pairs[i].server >= 0 && (fds[2 + 2 * i].revents & ready))
-                    fromServer(m_pairs[i]);
-            }
-            std::erase_if(m_pairs, [](const Pair& pair) { return pair.client < 0; });
-            if (fds[0].revents & POLLIN)
-                accept();
-        }
-    }
-
-    void accept()
-    {
-        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
-        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = loopback(m_serverPort);
-        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(server);
-            ::close(client);
-            return;
-        }
-        m_pairs.push_back({client, server});
-    }
-
-    void fromClient(Pair& pair)
-    {
-        char buffer[65536];
-        const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
-        if (n <= 0) {
-            ::close(pair.client);
-            if (pair.server >= 0)
-                ::close(pair.server);
-            pair.client = pair.server = -1;
-            return;
-        }
-        const QByteArray bytes(buffer, n);
-        std::function<void()> onCommit;
-        bool lose = false;
-        {
-            std::lock_guard lock(m_mutex);
-            // A COMMIT statement (a query packet's command byte, then the text).
-            if (m_armed && bytes.toUpper().contains(QByteArray("\x03" "COMMIT"))) {
-                m_armed = false;
-                lose = m_commit == Commit::Lost;
-                onCommit = std::move(m_onCommit);
-            }
-        }
-        if (pair.server >= 0 && !lose)
-            send(pair.server, bytes);
-        if (onCommit) {
-            if (lose) {
-                ::close(pair.server);
-                pair.server = -1;
-            }
-            pair.mute = true;
-            onCommit();
-            m_fired = true;
-        }
-    }
-
-    void fromServer(Pair& pair)
-    {
-        char buffer[65536];
-        const ssize_t n = ::read(pair.server, buffer, sizeof buffer);
-        if (n <= 0) {
-            ::close(pair.server);
-            pair.server = -1;
-            if (!pair.mute) {
-                ::close(pair.client);
-                pair.client = -1;
-            }
-            return;
-        }
-        if (!pair.mute)
-            send(pair.client, QByteArray(buffer, n));
-    }
-
-    static void send(int fd, const QByteArray& bytes)
-    {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                return;
-            done += n;
-        }
-    }
-
-    quint16 m_serverPort;
-    quint16 m_port = 0;
-    int m_listen = -1;
-    std::vector<Pair> m_pairs;   // the relay thread's own
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false;
-    std::atomic<bool> m_fired = false;
-    std::mutex m_mutex;
-    bool m_armed = false;
-    Commit m_commit = Commit::Reaches;
-    std::function<void()> m_onCommit;
-};
-
-// A private server of the test's own with an empty tblrawdata.
+// A private server of the test's own with an empty tblrawdata (and tblrawstores).
 class PausedServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -236,7 +59,8 @@ protected:
         for (const char* sql : {"CREATE DATABASE ORVANE",
                                 "CREATE TABLE ORVANE.tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext,"
                                 " SiteID varchar(3) DEFAULT '001', Captured datetime NOT NULL DEFAULT"
-                                " CURRENT_TIMESTAMP, PRIMARY KEY (ID))"})
+                                " CURRENT_TIMESTAMP, PRIMARY KEY (ID))",
+                                "CREATE TABLE ORVANE.tblrawstores (Token varchar(36) NOT NULL, PRIMARY KEY (Token))"})
             ASSERT_TRUE(rs.execute(sql)) << rs.lastError().toStdString();
         Database::closeConnection("setup");
     }

@@ -75,6 +75,22 @@ protected:
         Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID IN (?, ?)", {Site, OtherSite});
     }
 
+    // The highest ID in tblrawdata, as a collector of an earlier version
+    // marked a store with.
+    static qint64 highestId()
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT MAX(ID) AS n FROM tblrawdata")) << rs.lastError().toStdString();
+        return rs.isNull("n") ? 0 : rs.value("n").toLongLong();
+    }
+
+    static bool tokenStored(const QString& token)
+    {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT COUNT(*) AS n FROM tblrawstores WHERE Token = ?", {token}));
+        return rs.field("n").toInt() > 0;
+    }
+
     void insert(const CapturedRecord& row)
     {
         Recordset rs(DbConnection);
@@ -198,9 +214,88 @@ TEST_P(RawStoreDb, FullSpoolDiskLosesOnlyWhatNeitherTakes)
 
 // Rows of a store whose outcome was unknown wait in the spool (the collector
 // may have been restarted since). Before they are stored again, the server
-// is asked which of them it holds: only the rows stored after the store's
-// highest ID count, so a line the PBX really sent twice is stored twice.
-TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
+// is asked whether it holds the token the store wrote in its transaction:
+// there, none of them is stored again, whether its rows are still in
+// tblrawdata or the processor took them; missing, all are. A token is
+// deleted once settled. Where an earlier store's token is missing but the
+// store that sent the rows again left its own, they are stored.
+TEST_P(RawStoreDb, RowsOfAStoreWhoseTokenIsThereAreNotStoredAgain)
+{
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    struct Case {
+        const char* what;
+        int tokens;             // of the stores that sent the rows
+        int stored;             // the one of them in tblrawstores, -1 for none
+        bool rowsLeft;          // the store's rows are still in tblrawdata
+        QStringList expected;
+    };
+    const QString mine = Site + ":";
+    const QList<Case> cases = {
+        {"the server committed the store", 1, 0, true, {mine + "A", mine + "B", mine + "B"}},
+        {"the server committed it and the processor took the rows", 1, 0, false, {}},
+        {"the server rolled it back", 1, -1, false, {mine + "A", mine + "B", mine + "B"}},
+        {"sent again by a later store, which the server committed", 2, 1, false, {}},
+        {"neither store was committed", 2, -1, false, {mine + "A", mine + "B", mine + "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        QStringList tokens;
+        for (int i = 0; i < c.tokens; ++i)
+            tokens << StoreOutcome::newToken();
+        if (c.stored >= 0) {
+            ASSERT_TRUE(
+                Recordset(DbConnection).execute("INSERT INTO tblrawstores (Token) VALUES (?)", {tokens[c.stored]}));
+            if (c.rowsLeft) {
+                for (const char* data : {"A", "B", "B"})
+                    insert({Site, data, at});
+            }
+        }
+        QTemporaryDir folder;
+        {
+            Spool spool(folder.path());
+            for (const char* data : {"A", "B", "B"})
+                ASSERT_TRUE(spool.append({Site, data, at, UnknownOutcome{tokens, "1:2000-01-01"}}));
+        }
+        std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+        EXPECT_TRUE(s->drain());
+        EXPECT_FALSE(s->hasSpooled());
+        s.reset();
+        EXPECT_EQ(stored(), c.expected);
+        for (const QString& token : tokens)
+            EXPECT_FALSE(tokenStored(token)) << "a settled token is deleted";
+    }
+}
+
+// A store that is confirmed leaves no token behind; nor does a replay of the
+// spool once its rows have left the spool.
+TEST_P(RawStoreDb, ConfirmedStoresLeaveNoToken)
+{
+    const auto tokens = [] {
+        Recordset rs(DbConnection);
+        EXPECT_TRUE(rs.open("SELECT COUNT(*) AS n FROM tblrawstores"));
+        return rs.field("n").toInt();
+    };
+    const int before = tokens();
+    QTemporaryDir folder;
+    {
+        Spool spool(folder.path());
+        ASSERT_TRUE(spool.append({Site, "SPOOLED", {}}));
+    }
+    std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+    EXPECT_TRUE(s->StoreChunk({{Site, "NEW", {}}}));
+    QString error;
+    EXPECT_TRUE(s->storeNow({Site, "ROW", {}}, &error)) << error.toStdString();
+    s.reset();
+    EXPECT_EQ(stored(), QStringList({Site + ":NEW", Site + ":ROW", Site + ":SPOOLED"}));
+    EXPECT_EQ(tokens(), before);
+}
+
+// Rows marked by a collector of an earlier version carry the highest ID
+// before their store in place of a token. Before they are stored again, the
+// server is asked which of them it holds: only the rows stored after that
+// ID count, so a line the PBX really sent twice is stored twice.
+TEST_P(RawStoreDb, RowsOfAnEarlierVersionsUnknownOutcomeAreStoredOnce)
 {
     const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
     const auto row = [&](const QString& data, const QString& site = Site) { return CapturedRecord{site, data, at}; };
@@ -237,8 +332,7 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
         clean();
         for (const CapturedRecord& r : c.before)
             insert(r);
-        const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
-        ASSERT_TRUE(afterId);
+        const qint64 afterId = highestId();
         for (const CapturedRecord& r : c.after)
             insert(r);
 
@@ -247,7 +341,7 @@ TEST_P(RawStoreDb, RowsOfAnUnknownOutcomeAreStoredOnce)
             Spool spool(folder.path());
             for (CapturedRecord r : c.spooled) {
                 // A session that has ended long since.
-                r.unknown = UnknownOutcome{*afterId, "1:2000-01-01"};
+                r.unknown = UnknownOutcome{{}, "1:2000-01-01", afterId};
                 ASSERT_TRUE(spool.append(r));
             }
             for (const CapturedRecord& r : c.plain)
@@ -289,15 +383,14 @@ TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
-        const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
-        ASSERT_TRUE(afterId);
+        const qint64 afterId = highestId();
         QTemporaryDir folder;
         QStringList expected;
         {
             Spool spool(folder.path());
             for (qsizetype i = 0; i < c.captured.size(); ++i) {
                 // The same line each time: only its second tells the rows apart.
-                const CapturedRecord r{Site, "SAME", c.captured[i], UnknownOutcome{*afterId, "1:2000-01-01"}};
+                const CapturedRecord r{Site, "SAME", c.captured[i], UnknownOutcome{{}, "1:2000-01-01", afterId}};
                 insert({r.siteId, r.data, StoreOutcome::storedTime(r.captured)});
                 ASSERT_TRUE(spool.append(r));
                 expected << Site + ":SAME";
@@ -346,9 +439,8 @@ TEST_P(RawStoreDb, UnknownOutcomeWaitsForTheStoresSession)
 {
     const std::optional<QString> session = openSession("earlier store");
     ASSERT_TRUE(session);
-    const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
-    ASSERT_TRUE(afterId);
-    const CapturedRecord row{Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)), UnknownOutcome{*afterId, *session}};
+    const CapturedRecord row{Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)),
+                             UnknownOutcome{{StoreOutcome::newToken()}, *session}};
     QTemporaryDir folder;
     {
         Spool spool(folder.path());
@@ -376,13 +468,11 @@ TEST_P(RawStoreDb, ARecordTheFullSpoolCannotTakeIsStoredWhileASessionEnds)
 {
     const std::optional<QString> session = openSession("earlier store");
     ASSERT_TRUE(session);
-    const std::optional<qint64> afterId = StoreOutcome::highestRawId(DbConnection);
-    ASSERT_TRUE(afterId);
     QTemporaryDir folder;
     {
         Spool spool(folder.path());
         ASSERT_TRUE(spool.append({Site, "A", QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30)),
-                                  UnknownOutcome{*afterId, *session}}));
+                                  UnknownOutcome{{StoreOutcome::newToken()}, *session}}));
     }
     std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
     s->spool().setCapacity(0);

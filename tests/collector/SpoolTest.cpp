@@ -21,8 +21,14 @@ QList<CapturedRecord> awkwardRows()
         {"003", "quote \" comma , blank  percent % plus + slash /", kCaptured.addSecs(60)},
         {"", QStringLiteral("\u00A3\u20AC \u4E2D"), kCaptured.addDays(1)},
         {"002", "", kCaptured.addDays(2)},
-        // A record of a store whose outcome is unknown.
-        {"004", "after a stall\r\n", kCaptured.addDays(3), UnknownOutcome{4711, "93:2026-12-14 09:30:05.12+00"}},
+        // Records of stores whose outcome is unknown: of one store, of two
+        // (sent again), and as an earlier version marked them.
+        {"004", "after a stall\r\n", kCaptured.addDays(3),
+         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e"}, "93:2026-12-14 09:30:05.12+00"}},
+        {"004", "sent again", kCaptured.addDays(3),
+         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, "94:x",
+                        4711}},
+        {"004", "of an earlier version", kCaptured.addDays(3), UnknownOutcome{{}, "93:2026-12-14", 4711}},
     };
 }
 

@@ -16,6 +16,9 @@ namespace {
 
 const QString Admin = QStringLiteral("upgrade_admin");
 const QString DataFile = QStringLiteral(ORVANE_BINARY_DIR "/dbsetup/Data.dat");
+// The creation script's statements of the tables the upgrade adds.
+const QStringList NewTables = {QStringLiteral("CREATE TABLE tblcostcount"),
+                               QStringLiteral("CREATE TABLE tblrawstores")};
 
 // Who owns the 1.8 tables: the administrator who made the database, as the
 // 1.8 wizard left it (its logins were superusers), or the upgrade's login.
@@ -24,9 +27,9 @@ struct Layout18 {
     bool adminOwns;
 };
 
-// A fresh database brought back to the 1.8 layout (no tblcostcount,
-// ExtensionNo char(4), tblphonedata.ID a plain int without key), with the
-// login ORVANE; each case leaves a fresh database behind.
+// A fresh database brought back to the 1.8 layout (no tblcostcount nor
+// tblrawstores, ExtensionNo char(4), tblphonedata.ID a plain int without
+// key), with the login ORVANE; each case leaves a fresh database behind.
 class DatabaseUpgradeDb : public ::testing::TestWithParam<Layout18> {
 protected:
     void SetUp() override
@@ -41,6 +44,7 @@ protected:
                 shape << QString("CREATE USER IF NOT EXISTS 'ORVANE'@'%1' IDENTIFIED BY %2").arg(host, password)
                       << QString("GRANT ALL ON ORVANE.* TO 'ORVANE'@'%1'").arg(host);
             shape << "DROP TABLE tblcostcount"
+                  << "DROP TABLE tblrawstores"
                   << "ALTER TABLE tblextensions MODIFY ExtensionNo char(4)"
                   << "ALTER TABLE tblphonedata MODIFY ID int NOT NULL, DROP PRIMARY KEY";
         } else {
@@ -51,6 +55,7 @@ protected:
                   << "ALTER ROLE \"ORVANE\" " + attributes + " PASSWORD " + password
                   << "GRANT CREATE, USAGE ON SCHEMA public TO \"ORVANE\""
                   << "DROP TABLE tblcostcount"
+                  << "DROP TABLE tblrawstores"
                   << "ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE char(4)"
                   << "ALTER TABLE tblphonedata ALTER COLUMN id DROP DEFAULT"
                   << "DROP SEQUENCE tblphonedata_id_seq"
@@ -153,6 +158,8 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     EXPECT_TRUE(rs.execute("INSERT INTO tblextensions (ExtensionNo, Name) VALUES ('123456', 'Wide')"))
         << rs.lastError().toStdString();
     EXPECT_TRUE(rs.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('9', '1.50')")) << rs.lastError().toStdString();
+    EXPECT_TRUE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << rs.lastError().toStdString();
+    EXPECT_FALSE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << "the token is the key";
     ASSERT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
     ASSERT_TRUE(rs.open("SELECT MAX(ID) AS top FROM tblphonedata"));
     EXPECT_GT(rs.field("top").toInt(), 9) << "a new call gets a key above the old ones";
@@ -167,6 +174,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
         EXPECT_TRUE(work.execute("INSERT INTO tblphonedata (Extension) VALUES ('3001')")) << work.lastError().toStdString();
         EXPECT_TRUE(work.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('10', '0.20')"))
             << work.lastError().toStdString();
+        EXPECT_TRUE(work.execute("DELETE FROM tblrawstores WHERE Token = 'upgrade'")) << work.lastError().toStdString();
     }
     Database::closeConnection("upgrade_daily");
 
@@ -175,7 +183,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> after = facts();
     ASSERT_TRUE(after);
-    EXPECT_EQ(upgradeStatements(server(), *after, {"CREATE TABLE tblcostcount"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *after, NewTables), QStringList());
     Database::closeConnection(Admin);
 }
 
@@ -216,7 +224,7 @@ TEST_P(DatabaseUpgradeDb, ARefusedStepChangesNothingOrLeavesARerunToFinish)
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> done = facts();
     ASSERT_TRUE(done);
-    EXPECT_EQ(upgradeStatements(server(), *done, {"CREATE TABLE tblcostcount"}), QStringList());
+    EXPECT_EQ(upgradeStatements(server(), *done, NewTables), QStringList());
     Recordset rs(Admin);
     EXPECT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
 }

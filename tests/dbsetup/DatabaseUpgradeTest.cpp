@@ -9,11 +9,15 @@ namespace {
 using Server = SqlDialect::Server;
 
 const QStringList CostCount = {"CREATE TABLE tblcostcount (x);", "CREATE INDEX ix ON tblcostcount (x);"};
+const QStringList RawStores = {"CREATE TABLE tblrawstores (x);"};
+// The creation script, as far as the upgrade takes from it.
+const QStringList Script = QStringList{"CREATE TABLE tblphonedata (x);"} + CostCount + RawStores;
 
 UpgradeFacts current()
 {
     UpgradeFacts f;
     f.costCountExists = true;
+    f.rawStoresExists = true;
     f.extensionType = "varchar";
     f.extensionLength = 6;
     f.idType = "int";
@@ -32,12 +36,12 @@ TEST(DatabaseUpgrade, ACurrentDatabaseNeedsNothing)
             f.idType = "integer";
             f.dailyLogin = "ORVUSER";
         }
-        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList()) << int(server);
+        EXPECT_EQ(upgradeStatements(server, f, Script), QStringList()) << int(server);
         // Wider or unbounded extension columns are never narrowed.
         f.extensionLength = 20;
-        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList());
+        EXPECT_EQ(upgradeStatements(server, f, Script), QStringList());
         f.extensionLength = 0;
-        EXPECT_EQ(upgradeStatements(server, f, CostCount), QStringList());
+        EXPECT_EQ(upgradeStatements(server, f, Script), QStringList());
     }
 }
 
@@ -50,6 +54,7 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
         QStringList statements;
     } cases[] = {
         {"no tblcostcount", Server::MySql, [](UpgradeFacts& f) { f.costCountExists = false; }, CostCount},
+        {"no tblrawstores", Server::MySql, [](UpgradeFacts& f) { f.rawStoresExists = false; }, RawStores},
         {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; },
          {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(6);"}},
         {"char(10) keeps its width", Server::MySql,
@@ -80,15 +85,17 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              f.idType = "integer";
              f.idGenerated = false;
              f.costCountExists = false;
+             f.rawStoresExists = false;
              f.dailyLogin = "ORV\"USER";
          },
-         CostCount + QStringList{
+         CostCount + RawStores + QStringList{
              "CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;",
              "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;",
              "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');",
              "GRANT SELECT, INSERT, UPDATE, DELETE ON tblcostcount TO \"ORV\"\"USER\";",
              "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblcostcount_id_seq TO \"ORV\"\"USER\";",
-             "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO \"ORV\"\"USER\";"}},
+             "GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO \"ORV\"\"USER\";",
+             "GRANT SELECT, INSERT, UPDATE, DELETE ON tblrawstores TO \"ORV\"\"USER\";"}},
         {"PostgreSQL tables of another owner", Server::PostgreSql,
          [](UpgradeFacts& f) {
              f.idType = "integer";
@@ -114,17 +121,21 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
     for (const auto& c : cases) {
         UpgradeFacts f = current();
         c.change(f);
-        EXPECT_EQ(upgradeStatements(c.server, f, CostCount), c.statements) << c.why;
+        EXPECT_EQ(upgradeStatements(c.server, f, Script), c.statements) << c.why;
     }
 }
 
-TEST(DatabaseUpgrade, TheNewTableComesFromTheCreationScript)
+TEST(DatabaseUpgrade, TheNewTablesComeFromTheCreationScript)
 {
     const QStringList script = {"CREATE TABLE tblphonedata (ID SERIAL);", "CREATE TABLE tblcostcount (ID SERIAL);",
+                                "CREATE TABLE tblrawstores (Token varchar(36) NOT NULL, PRIMARY KEY (Token));",
                                 "INSERT INTO tblintcodes (Code) VALUES ('tblcostcount');",
                                 "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"};
-    EXPECT_EQ(costCountStatements(script), QStringList({"CREATE TABLE tblcostcount (ID SERIAL);",
-                                                        "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"}));
+    EXPECT_EQ(tableStatements(script, "tblcostcount"),
+              QStringList({"CREATE TABLE tblcostcount (ID SERIAL);",
+                           "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"}));
+    EXPECT_EQ(tableStatements(script, "tblrawstores"),
+              QStringList({"CREATE TABLE tblrawstores (Token varchar(36) NOT NULL, PRIMARY KEY (Token));"}));
 }
 
 } // namespace

@@ -16,8 +16,9 @@ namespace TestDatabase {
 
 // The tables the creation scripts make.
 inline const QStringList Tables = {
-    QStringLiteral("tblphonedata"), QStringLiteral("tblrawdata"), QStringLiteral("tblbaddata"),
-    QStringLiteral("tblsite"), QStringLiteral("tblphonemapping"), QStringLiteral("tblextensions"),
+    QStringLiteral("tblphonedata"), QStringLiteral("tblrawdata"), QStringLiteral("tblrawstores"),
+    QStringLiteral("tblbaddata"), QStringLiteral("tblsite"), QStringLiteral("tblphonemapping"),
+    QStringLiteral("tblextensions"),
     QStringLiteral("tblgroupnames"), QStringLiteral("tblgroupmap"), QStringLiteral("tbladdressbook"),
     QStringLiteral("tblcosts"), QStringLiteral("tblcostmap"), QStringLiteral("tblcostcount"),
     QStringLiteral("tblareaproviders"), QStringLiteral("tblcommproviders"), QStringLiteral("tblintcodes"),
