@@ -74,7 +74,7 @@ TEST_F(OneCollector, ACollectorStartedByHandBesideTheServiceEndsAtOnceAndSaysSo)
     ASSERT_GT(service, 0);
 
     const auto byHand = BuiltCollector::runByHand(m_a.program());
-    ASSERT_TRUE(byHand->waitForFinished(10000)) << "a second collector runs beside the service";
+    ASSERT_TRUE(BuiltCollector::ended(*byHand)) << "a second collector runs beside the service";
     EXPECT_EQ(byHand->exitCode(), 1);
     const QString said = QString::fromLocal8Bit(byHand->readAllStandardError());
     EXPECT_TRUE(said.contains(QString("orvane_collector: a collector of this installation is running already "
@@ -96,7 +96,7 @@ TEST_F(OneCollector, ACollectorStartedByHandIsFoundAndStoppedByTheServiceLayer)
     EXPECT_EQ(StandInDaemon::processesOf(m_a.program()), QList<qint64>{byHand->processId()});
 
     EXPECT_TRUE(Services::stop(m_a.service(), 10000, &error)) << error.toStdString();
-    ASSERT_TRUE(byHand->waitForFinished(10000));
+    ASSERT_TRUE(BuiltCollector::ended(*byHand));
     EXPECT_EQ(byHand->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(byHand->exitCode(), 0);
     EXPECT_EQ(Services::status(m_a.service(), &error), Services::State::Stopped);
@@ -109,7 +109,7 @@ TEST_F(OneCollector, ACollectorAfterTheFirstWasKilledTakesOver)
     const auto first = BuiltCollector::runByHand(m_a.program());
     ASSERT_TRUE(m_a.heldBy(first->processId()));
     ::kill(pid_t(first->processId()), SIGKILL);
-    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(BuiltCollector::ended(*first));
     EXPECT_TRUE(QFile::exists(m_a.pidFile()));
     EXPECT_EQ(Services::status(m_a.service()), Services::State::Stopped);
 
@@ -118,7 +118,7 @@ TEST_F(OneCollector, ACollectorAfterTheFirstWasKilledTakesOver)
     EXPECT_EQ(Services::status(m_a.service()), Services::State::Running);
     QString error;
     EXPECT_TRUE(Services::stop(m_a.service(), 10000, &error)) << error.toStdString();
-    EXPECT_TRUE(second->waitForFinished(10000));
+    EXPECT_TRUE(BuiltCollector::ended(*second));
 }
 
 TEST_F(OneCollector, CollectorsOfTwoInstallationsInDifferentFoldersBothRun)
@@ -134,7 +134,7 @@ TEST_F(OneCollector, CollectorsOfTwoInstallationsInDifferentFoldersBothRun)
     // Stopping one leaves the other running.
     QString error;
     EXPECT_TRUE(Services::stop(m_a.service(), 10000, &error)) << error.toStdString();
-    EXPECT_TRUE(byHand->waitForFinished(10000));
+    EXPECT_TRUE(BuiltCollector::ended(*byHand));
     EXPECT_EQ(Services::status(m_b.service()), Services::State::Running);
     EXPECT_EQ(StandInDaemon::processesOf(m_b.program()), QList<qint64>{service});
 }
@@ -194,7 +194,7 @@ TEST_F(OneCollector, AnyOtherHolderOfThePidFileIsNeverSignalled)
         ours.file.reset();
         if (process) {
             process->terminate();
-            EXPECT_TRUE(process->waitForFinished(10000));
+            EXPECT_TRUE(BuiltCollector::ended(*process));
             process.reset();
         }
         EXPECT_TRUE(StandInDaemon::processesOf(m_a.program()).isEmpty());

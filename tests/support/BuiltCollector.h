@@ -45,4 +45,11 @@ inline std::unique_ptr<QProcess> runByHand(const QString& path, const QList<QPai
     return process;
 }
 
+// Whether the process has ended, waiting at most capMs (it may have ended
+// while the event loop ran already).
+inline bool ended(QProcess& process, int capMs = 10000)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(capMs);
+}
+
 } // namespace BuiltCollector
