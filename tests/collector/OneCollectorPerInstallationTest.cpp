@@ -34,6 +34,12 @@ public:
     QString program() const { return m_root.filePath("Collector/orvane_collector"); }
     Services::Service service() const { return collectorService(root()); }
     QString pidFile() const { return Services::pidFilePath(service()); }
+    // The pid written in the pid file; 0 when none is.
+    qint64 pidInFile() const
+    {
+        QFile file(pidFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    }
     // The pid of the process that holds the pid file; 0 when none does.
     qint64 holder() const
     {
@@ -59,7 +65,7 @@ protected:
     {
         QString error;
         EXPECT_TRUE(Services::start(installation.service(), 10000, &error)) << error.toStdString();
-        return installation.holder();
+        return installation.pidInFile();
     }
 
     ScopedEnv m_backend{"ORVANE_SERVICE_BACKEND", QByteArray("pidfile")};
