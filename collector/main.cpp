@@ -1,12 +1,16 @@
 #include "collector/CollectorService.h"
 #include "collector/StopSignal.h"
 #include "platform/MessageBox.h"
+#include "platform/PidFile.h"
+#include "shared/CollectorService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 // The collector runs without a window until SIGTERM or SIGINT, then stores
 // what it holds and exits. Its folder is the executable's folder, or the
-// folder named by ORVANE_COLLECTOR_DIR.
+// folder named by ORVANE_COLLECTOR_DIR. One collector runs per folder: it
+// holds the folder's pid file while it runs, and a second one ends at once.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -14,6 +18,17 @@ int main(int argc, char** argv)
     const QString folder = qEnvironmentVariableIsEmpty("ORVANE_COLLECTOR_DIR")
         ? QCoreApplication::applicationDirPath()
         : qEnvironmentVariable("ORVANE_COLLECTOR_DIR");
+    const PidFile::Claim claim = PidFile::hold(Services::pidFilePath(folder, CollectorServiceName));
+    if (!claim.file) {
+        if (claim.holder > 0)
+            qCritical("orvane_collector: a collector of this installation is running already (process %lld), so this "
+                      "one ends.", claim.holder);
+        else if (claim.holder < 0)
+            qCritical("orvane_collector: a collector of this installation is running already, so this one ends.");
+        else
+            qCritical("orvane_collector: the collector does not run: %s", qPrintable(claim.error));
+        return 1;
+    }
     Collector::CollectorService collector(folder);
     Collector::StopSignal stop;
     QObject::connect(&stop, &Collector::StopSignal::received, &app, [&] {

@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "platform/PidFile.h"
 #include "platform/Process.h"
 #include "platform/SafeValues.h"
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <unistd.h>
 
 namespace Services {
 
@@ -27,6 +29,9 @@ constexpr int MaxNameLength = 64;
 constexpr qint64 QueryLimitMs = 30000;
 // How often a stop looks whether the process has ended.
 constexpr unsigned long PollMs = 50;
+// How long a look waits for a program that has just taken its pid file to
+// write its pid there.
+constexpr qint64 PidWriteLimitMs = 1000;
 
 QString& systemctlOverride()
 {
@@ -181,52 +186,108 @@ std::optional<State> systemdStatus(const Service& service, QString* error)
     return std::nullopt;
 }
 
-// ---- pid file ----
+// ---- the pid file ----
 
 // The program a process runs, as /proc shows it; empty when the process is
-// gone (a zombie included) or cannot be looked at.
+// gone (a zombie included) or belongs to another user.
 QString processProgram(qint64 pid)
 {
-    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-    QString program = QFile::symLinkTarget(proc + QStringLiteral("exe"));
-    if (!program.isEmpty()) {
-        // A program file replaced while the process runs shows as "(deleted)".
-        const QString deleted = QStringLiteral(" (deleted)");
-        if (program.endsWith(deleted))
-            program.chop(deleted.size());
-        return program;
+    QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    // A program file replaced while the process runs shows as "(deleted)".
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (program.endsWith(deleted))
+        program.chop(deleted.size());
+    return program;
+}
+
+// The real user of a process; nothing when it is gone.
+std::optional<uid_t> processUser(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Uid:")) {
+            bool ok = false;
+            const uint uid = line.mid(4).simplified().split(' ').value(0).toUInt(&ok);
+            return ok ? std::optional<uid_t>(uid_t(uid)) : std::nullopt;
+        }
     }
-    // Another account's process hides its program, not its command line.
-    QFile commandLine(proc + QStringLiteral("cmdline"));
-    if (!commandLine.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray words = commandLine.readAll();
-    return QFileInfo(QString::fromLocal8Bit(words.left(words.indexOf('\0')))).canonicalFilePath();
+    return std::nullopt;
 }
 
-// The process the pid file names, when it still runs the service's program.
-std::optional<qint64> runningPid(const Service& service)
+// Whether pid is a process of this user that runs the service's program:
+// the only process a stop signals.
+bool isServiceProcess(qint64 pid, const Service& service)
 {
-    QFile file(pidFilePath(service));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    const QString text = QString::fromLatin1(file.read(32)).trimmed();
-    if (!digits.match(text).hasMatch())
-        return std::nullopt;
-    const qint64 pid = text.toLongLong();
-    if (pid <= 1)
-        return std::nullopt;
     const QString program = QFileInfo(service.program).canonicalFilePath();
-    if (program.isEmpty() || processProgram(pid) != program)
-        return std::nullopt;
-    return pid;
+    return pid > 1 && !program.isEmpty() && processUser(pid) == ::getuid() && processProgram(pid) == program;
 }
 
-bool stillRuns(qint64 pid, const Service& service)
+// The process that holds the service's pid file (the program takes it at
+// its start, however it was started).
+struct Holder {
+    enum class Kind { None, Service, Other, Unknown } kind = Kind::None;
+    qint64 pid = 0;
+    QString error;
+};
+
+Holder holderOf(const Service& service)
 {
-    const std::optional<qint64> running = runningPid(service);
-    return running && *running == pid;
+    const QDeadlineTimer deadline(PidWriteLimitMs);
+    for (;;) {
+        const PidFile::Holder held = PidFile::holder(pidFilePath(service));
+        if (!held.error.isEmpty())
+            return {Holder::Kind::Unknown, 0, held.error};
+        if (!held.held)
+            return {};
+        if (isServiceProcess(held.pid, service))
+            return {Holder::Kind::Service, held.pid, {}};
+        // A program that has just taken the file writes its pid right after.
+        if (deadline.hasExpired())
+            return {Holder::Kind::Other, held.pid, {}};
+        QThread::msleep(PollMs);
+    }
+}
+
+bool stillHolds(const Service& service, qint64 pid)
+{
+    const PidFile::Holder held = PidFile::holder(pidFilePath(service));
+    return held.held && held.pid == pid;
+}
+
+// Stops the process that holds the service's pid file, when it is the
+// service's program run by this user; waits for its end until deadline.
+bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 limitMs, QString* error)
+{
+    const Holder holder = holderOf(service);
+    switch (holder.kind) {
+    case Holder::Kind::None:
+        return true;
+    case Holder::Kind::Unknown:
+        return setError(error, QStringLiteral("The service %1 could not be stopped: %2").arg(service.name, holder.error));
+    case Holder::Kind::Other:
+        return setError(error, QStringLiteral("The service %1 could not be stopped: its pid file %2 is held by %3, "
+                                              "which is not %4 run by this user.")
+                                   .arg(service.name, pidFilePath(service),
+                                        holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid)
+                                                       : QStringLiteral("a process that wrote no pid there"),
+                                        service.program));
+    case Holder::Kind::Service:
+        break;
+    }
+    if (::kill(pid_t(holder.pid), SIGTERM) != 0 && errno != ESRCH)
+        return setError(error, QStringLiteral("The service %1 could not be stopped: no right to signal its "
+                                              "process %2.")
+                                   .arg(service.name)
+                                   .arg(holder.pid));
+    while (stillHolds(service, holder.pid)) {
+        if (deadline.hasExpired())
+            return setError(error, QStringLiteral("The service %1 did not stop within %2 seconds.")
+                                       .arg(service.name, seconds(limitMs)));
+        QThread::msleep(PollMs);
+    }
+    return true;
 }
 
 // Start and stop of one service take turns, across programs too.
@@ -262,11 +323,19 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
 {
     if (!checkPidFileService(service, error))
         return false;
+    const QDeadlineTimer deadline(limitMs);
     const ServiceLock lock(service, limitMs);
     if (!lock.locked())
         return setError(error, lock.failure(service));
-    if (runningPid(service))
+    const PidFile::Holder held = PidFile::holder(pidFilePath(service));
+    if (held.held)
         return true;
+    // The program ends at once when it cannot take its pid file: say why before.
+    QFile pidFile(pidFilePath(service));
+    if (!held.error.isEmpty() || !pidFile.open(QIODevice::ReadWrite))
+        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written: %2")
+                                   .arg(service.name, held.error.isEmpty() ? pidFile.errorString() : held.error));
+    pidFile.close();
 
     Process::Options options;
     options.wait = false;
@@ -278,17 +347,25 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
         return setError(error, QStringLiteral("The service %1 could not be started: %2")
                                    .arg(service.name, started.error));
 
-    // Written whole and renamed into place, so no one reads half a number.
-    QSaveFile file(pidFilePath(service));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(started.pid) + '\n');
-        if (file.commit())
+    // Started once it holds its pid file.
+    for (;;) {
+        if (stillHolds(service, started.pid))
             return true;
+        if (!isServiceProcess(started.pid, service)) {
+            // A copy started beside it at the same moment runs in its place.
+            if (PidFile::holder(pidFilePath(service)).held)
+                return true;
+            return setError(error, QStringLiteral("The service %1 ended at once after its start.").arg(service.name));
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(PollMs);
     }
-    // A copy no pid file names could never be stopped: end it again.
+    // A copy that never takes its pid file could never be stopped: end it again.
     ::kill(pid_t(started.pid), SIGTERM);
-    return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written: %2")
-                               .arg(service.name, file.errorString()));
+    return setError(error, QStringLiteral("The service %1 was not started: it did not take its pid file within %2 "
+                                          "seconds.")
+                               .arg(service.name, seconds(limitMs)));
 }
 
 bool pidFileStop(const Service& service, qint64 limitMs, QString* error)
@@ -299,25 +376,19 @@ bool pidFileStop(const Service& service, qint64 limitMs, QString* error)
     const ServiceLock lock(service, limitMs);
     if (!lock.locked())
         return setError(error, lock.failure(service));
-    const std::optional<qint64> pid = runningPid(service);
-    if (!pid) {
-        // Gone, or another program under a reused pid: stopped, and never signalled.
-        QFile::remove(pidFilePath(service));
-        return true;
+    return stopHolder(service, deadline, limitMs, error);
+}
+
+// Whether a copy of the service's program holds its pid file, however it
+// was started; nothing when that cannot be told.
+std::optional<bool> holderRuns(const Service& service, QString* error)
+{
+    const PidFile::Holder held = PidFile::holder(pidFilePath(service));
+    if (!held.error.isEmpty()) {
+        setError(error, QStringLiteral("The state of the service %1 is not known: %2").arg(service.name, held.error));
+        return std::nullopt;
     }
-    if (::kill(pid_t(*pid), SIGTERM) != 0 && errno != ESRCH)
-        return setError(error, QStringLiteral("The service %1 could not be stopped: no right to signal its "
-                                              "process %2.")
-                                   .arg(service.name)
-                                   .arg(*pid));
-    while (stillRuns(*pid, service)) {
-        if (deadline.hasExpired())
-            return setError(error, QStringLiteral("The service %1 did not stop within %2 seconds.")
-                                       .arg(service.name, seconds(limitMs)));
-        QThread::msleep(PollMs);
-    }
-    QFile::remove(pidFilePath(service));
-    return true;
+    return held.held;
 }
 
 std::optional<State> pidFileStatus(const Service& service, QString* error)
@@ -326,7 +397,10 @@ std::optional<State> pidFileStatus(const Service& service, QString* error)
         return State::NotInstalled;
     if (!validate(service, false, error))
         return std::nullopt;
-    return runningPid(service) ? State::Running : State::Stopped;
+    const std::optional<bool> runs = holderRuns(service, error);
+    if (!runs)
+        return std::nullopt;
+    return *runs ? State::Running : State::Stopped;
 }
 
 } // namespace
@@ -365,7 +439,12 @@ std::optional<QString> unitNameFor(const QString& serviceName)
 
 QString pidFilePath(const Service& service)
 {
-    return QDir(QFileInfo(service.program).path()).filePath(service.name + QStringLiteral(".pid"));
+    return pidFilePath(QFileInfo(service.program).path(), service.name);
+}
+
+QString pidFilePath(const QString& folder, const QString& serviceName)
+{
+    return QDir(folder).filePath(serviceName + QStringLiteral(".pid"));
 }
 
 std::optional<QString> unitText(const Service& service, QString* error)
@@ -434,6 +513,9 @@ bool start(const Service& service, qint64 limitMs, QString* error)
     if (backend() == Backend::Systemd) {
         if (!unitNameFor(service.name))
             return validate(service, true, error);
+        // A copy started by hand runs already: the unit's would end at once.
+        if (holderRuns(service, nullptr).value_or(false))
+            return true;
         return systemdControl(service, QStringLiteral("start"), QStringLiteral("started"), limitMs, error);
     }
     return pidFileStart(service, limitMs, error);
@@ -444,7 +526,14 @@ bool stop(const Service& service, qint64 limitMs, QString* error)
     if (backend() == Backend::Systemd) {
         if (!unitNameFor(service.name))
             return validate(service, true, error);
-        return systemdControl(service, QStringLiteral("stop"), QStringLiteral("stopped"), limitMs, error);
+        const QDeadlineTimer deadline(limitMs);
+        const bool installed = QFileInfo::exists(unitPath(service));
+        if (installed && !systemdControl(service, QStringLiteral("stop"), QStringLiteral("stopped"), limitMs, error))
+            return false;
+        // Then a copy started by hand, which systemd does not know.
+        if (!stopHolder(service, deadline, limitMs, error))
+            return false;
+        return installed || setError(error, notInstalled(service));
     }
     return pidFileStop(service, limitMs, error);
 }
@@ -456,7 +545,14 @@ std::optional<State> status(const Service& service, QString* error)
             validate(service, true, error);
             return std::nullopt;
         }
-        return systemdStatus(service, error);
+        const std::optional<State> state = systemdStatus(service, error);
+        if (!state || state == State::Running)
+            return state;
+        // A copy started by hand runs, whatever systemd knows of the unit.
+        const std::optional<bool> runs = holderRuns(service, error);
+        if (!runs)
+            return std::nullopt;
+        return *runs ? State::Running : *state;
     }
     return pidFileStatus(service, error);
 }

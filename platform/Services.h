@@ -11,8 +11,15 @@
 // (/run/systemd/system exists) a service is the systemd unit named after it
 // ("OrvaneCollect" is orvane-collect.service) in the unit folder
 // (ORVANE_SYSTEMD_DIR, default /etc/systemd/system); elsewhere it is a
-// detached process whose pid file (<name>.pid) lies in the program's folder.
-// ORVANE_SERVICE_BACKEND ("systemd" or "pidfile") overrides the choice.
+// detached process. ORVANE_SERVICE_BACKEND ("systemd" or "pidfile")
+// overrides the choice.
+//
+// The program of a service holds its pid file (<name>.pid in the program's
+// folder, platform/PidFile.h) for as long as it runs, however it was
+// started, and ends at once when another copy holds it. So on either
+// backend a copy started by hand counts as running: status finds it, start
+// starts no second one and stop ends it, but only when the holder is the
+// service's program run by this user.
 //
 //   const Services::Service collector{"OrvaneCollect", "/opt/orvane/Collector/orvane_collector"};
 //   QString error;
@@ -53,8 +60,9 @@ QString systemdFolder();
 // "orvane-collect.service"); nothing for a name that cannot be one.
 std::optional<QString> unitNameFor(const QString& serviceName);
 
-// The pid file of the pid-file backend: <name>.pid beside the program.
+// The pid file the service's program holds: <name>.pid beside the program.
 QString pidFilePath(const Service& service);
+QString pidFilePath(const QString& folder, const QString& serviceName);
 
 // The unit file's text (the validation of install() applies).
 std::optional<QString> unitText(const Service& service, QString* error = nullptr);
@@ -73,10 +81,12 @@ bool install(const Service& service, QString* error = nullptr);
 bool enable(const Service& service, QString* error = nullptr);
 
 // Starts the service unless it runs already (a second copy is never run).
+// Pid file: waits until the program holds its pid file, at most limitMs.
 bool start(const Service& service, qint64 limitMs, QString* error = nullptr);
 
 // Stops the service and waits for its end, at most limitMs. A service that
-// does not run is stopped already.
+// does not run is stopped already. A holder of the pid file that is not the
+// service's program run by this user is never signalled: the stop fails.
 bool stop(const Service& service, qint64 limitMs, QString* error = nullptr);
 
 // Whether the service is installed and runs; nothing when that cannot be told.

@@ -13,7 +13,6 @@
 #include "zip/ZipCheck.h"
 #include "zip/modVBZip.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,11 +164,15 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
     m_connection = connectionName;
     ArchiveOutcome outcome;
 
-    // The collector stays away from tblphonedata meanwhile; a collector that
-    // cannot be stopped does not keep the run from going on.
+    // No calls come in meanwhile: a collector that cannot be stopped keeps
+    // the run from starting. One that is not installed does not run.
     QString stopError;
-    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError))
-        qWarning().noquote() << "The collector was not stopped for the archive:" << stopError;
+    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError)
+        && Services::status(m_collector) != Services::State::NotInstalled) {
+        outcome.failure = CollectorRunningText.arg(stopError);
+        outcome.refused = true;
+        return outcome;
+    }
     // Started again however the run ends.
     struct Restart {
         ArchiveCalls* run;

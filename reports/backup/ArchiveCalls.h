@@ -41,6 +41,7 @@ struct ArchiveOutcome {
     qint64 archived = 0;   // calls now in the archive and gone from tblphonedata
     QString failure;       // what failed; empty when the run went through
     QString collectorFailure;   // why the collector was not started again; empty when it was
+    bool refused = false;       // the run did not start, as failure says
     qint64 earlierCompleted = 0;   // calls of an interrupted earlier run's archive file, removed first
 
     bool failed() const { return !failure.isEmpty(); }
@@ -60,7 +61,8 @@ struct ArchiveOutcome {
 //    calls (ArchiveMarker), renames it into place and only then deletes exactly
 //    the calls written, in one transaction, and removes the marker. A run
 //    first completes the deletion of an earlier run that was interrupted.
-// The collector is started again on every path once it was stopped.
+// The collector is started again on every path once it was stopped; a
+// collector that cannot be stopped keeps the run from starting.
 //
 //   ArchiveCalls run(choices, collectorService(installationRoot()));
 //   const ArchiveOutcome outcome = run.run(connectionName, [](qint64 row, qint64 total) { ... });
@@ -77,6 +79,10 @@ public:
         QStringLiteral("An error has occured. This may be due to missing or corrupt call data.");
     static inline const QString CompleteTitle = QStringLiteral("Archive Complete!");
     static inline const QString CompleteText = QStringLiteral("Orvane archive complete!");
+    // + why the collector could not be stopped
+    static inline const QString CollectorRunningText = QStringLiteral(
+        "The archive did not run: the collector could not be stopped, and no calls may come in while calls are "
+        "archived.\r\n\r\n%1\r\n\r\nNothing was archived.");
     // + the path and ExistingFileEnd
     static inline const QString ExistingFileStart = QStringLiteral("The archive file ");
     static inline const QString ExistingFileEnd = QStringLiteral(" already exists. Please choose a new name.");

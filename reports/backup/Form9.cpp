@@ -213,7 +213,8 @@ void Form9::finishRun(const ArchiveOutcome& outcome)
     const QString collectorNote =
         outcome.collectorFailure.isEmpty() ? QString() : CollectorDownText.arg(outcome.collectorFailure);
     if (outcome.failed()) {
-        MessageBox::show(FailedText.arg(outcome.failure).arg(outcome.archived) + collectorNote,
+        MessageBox::show(outcome.refused ? outcome.failure
+                                         : FailedText.arg(outcome.failure).arg(outcome.archived) + collectorNote,
                          ArchiveCalls::ConfirmTitle, MessageBox::Icon::Critical);
     } else {
         if (outcome.noCalls())

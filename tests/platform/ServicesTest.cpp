@@ -257,6 +257,26 @@ TEST_F(SystemdBackend, StartStopAndStatusRunSystemctl)
                                     "[is-active][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
 }
 
+// A copy started by hand holds the pid file, which systemd does not know:
+// it counts as running, no unit is started beside it, and a stop ends it
+// after the unit.
+TEST_F(SystemdBackend, ACopyStartedByHandIsFoundBesideTheUnit)
+{
+    install();
+    answer("is-active", "exit", "3");
+    QProcess byHand;
+    byHand.start(m_program, {});
+    ASSERT_TRUE(waitUntil([&] { return StandInDaemon::started(m_program).has_value(); }));
+    QString error;
+    EXPECT_EQ(Services::status(service(), &error), State::Running);
+    EXPECT_TRUE(Services::start(service(), 60000, &error)) << error.toStdString();
+    EXPECT_TRUE(Services::stop(service(), 10000, &error)) << error.toStdString();
+    EXPECT_TRUE(byHand.waitForFinished(10000));
+    EXPECT_EQ(Services::status(service(), &error), State::Stopped);
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[is-active][orvane-collect.service]",
+                                    "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
+}
+
 TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
 {
     QString error;
@@ -415,8 +435,7 @@ TEST_F(PidFileBackend, APidFileOfAnotherProgramCountsAsStoppedAndIsNeverSignalle
     EXPECT_EQ(Services::status(service()), State::Stopped);
     QString error;
     EXPECT_TRUE(Services::stop(service(), 1000, &error)) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(pidFile()));
-    writePid(other.processId());
+    EXPECT_EQ(pidInFile(), other.processId());   // a file no one holds is left as it is
     const StandInDaemon::Started up = startAndWait(service());
     EXPECT_NE(up.pid, other.processId());
     EXPECT_EQ(other.state(), QProcess::Running);

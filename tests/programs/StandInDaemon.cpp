@@ -1,8 +1,13 @@
 // A stand-in for a service program in tests: runs until SIGTERM ends it.
-// At its start it writes "<pid> <session> <ORVANE_REGISTRY>" to <its own
+// Like the collector it holds the pid file OrvaneCollect.pid in its folder
+// while it runs, and ends at once when another copy holds it. At its start
+// it writes "<pid> <session> <ORVANE_REGISTRY>" to <its own
 // path>.started, so a test sees that it runs, where and with which
 // settings. With the argument --ignore-term it ignores SIGTERM (a program
 // that does not stop when asked); --stop-after-ms N makes it end by itself.
+#include "platform/PidFile.h"
+#include "platform/Services.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +48,14 @@ int main(int argc, char** argv)
     }
     std::signal(SIGTERM, ignoreTerm ? SIG_IGN : onTerm);
 
-    const std::string started = ownPath() + ".started";
+    const std::string path = ownPath();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const PidFile::Claim claim =
+        PidFile::hold(Services::pidFilePath(QString::fromStdString(folder), QStringLiteral("OrvaneCollect")));
+    if (!claim.file)
+        return 1;
+
+    const std::string started = path + ".started";
     if (FILE* file = std::fopen((started + ".tmp").c_str(), "w")) {
         const char* registry = std::getenv("ORVANE_REGISTRY");
         std::fprintf(file, "%ld %ld %s\n", long(::getpid()), long(::getsid(0)), registry ? registry : "");

@@ -1,5 +1,6 @@
 #include "reports/backup/Form9.h"
 
+#include "platform/PidFile.h"
 #include "platform/Services.h"
 #include "platform/gui/Job.h"
 #include "shared/CallFieldNames.h"
@@ -7,6 +8,7 @@
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "support/AccessLogRows.h"
+#include "support/BuiltCollector.h"
 #include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
@@ -21,6 +23,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Reports;
 
@@ -263,6 +267,64 @@ TEST_P(ArchiveWindowDb, ACollectorThatCannotStartIsNamedInTheClosingBox)
               "Orvane archive complete!\r\n\r\nThe collector could not be started again: The service OrvaneCollect is "
               "not installed.\r\nNo calls are captured until it runs.");
     EXPECT_EQ(count("tblarchive"), 1);
+}
+
+// The archive stops a collector started by hand (it holds its pid file) and
+// starts the service again: one collector runs after it, not two.
+TEST_P(ArchiveWindowDb, ACollectorStartedByHandIsStoppedAndOneRunsAfterTheArchive)
+{
+    store(Dates);
+    ASSERT_TRUE(BuiltCollector::copyTo(collector()));
+    const auto byHand = BuiltCollector::runByHand(collector());
+    ASSERT_TRUE(waitUntil([this] { return m_registry.productValue("Version", "Collector") == "1.16.0"; }));
+    Form9* form = show<Form9>();
+    click(form, "Option1");
+    QTest::keyClicks(child(form, "Text3"), "2006");
+    click(form, "Option4");
+
+    runAndCheckRunningState(form);
+
+    EXPECT_EQ(titles(), QStringList({"Archive", "Archive Complete!"}));
+    EXPECT_EQ(count("tblarchive"), 2);
+    EXPECT_TRUE(BuiltCollector::ended(*byHand)) << "the collector started by hand was not stopped";
+    const QList<qint64> running = StandInDaemon::processesOf(collector());
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_NE(running.first(), byHand->processId());
+    EXPECT_EQ(Services::status(collectorService(folder())), Services::State::Running);
+}
+
+// A collector that cannot be stopped (its pid file held by a process that is
+// not this installation's collector run by this user) keeps the archive from
+// running: the box says why, nothing is archived and no collector started.
+TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedKeepsTheArchiveFromRunning)
+{
+    store(Dates);
+    ASSERT_TRUE(BuiltCollector::copyTo(collector()));
+    const QString pidFile = Services::pidFilePath(collectorService(folder()));
+    const PidFile::Claim held = PidFile::hold(pidFile);
+    ASSERT_TRUE(held.file) << held.error.toStdString();
+    Form9* form = show<Form9>();
+    click(form, "Option1");
+    QTest::keyClicks(child(form, "Text3"), "2006");
+    click(form, "Option4");
+
+    runAndCheckRunningState(form);
+
+    ASSERT_EQ(titles(), QStringList({"Archive", "Archive"}));
+    EXPECT_EQ(MessageBox::shown().last().text,
+              QString("The archive did not run: the collector could not be stopped, and no calls may come in while "
+                      "calls are archived.\r\n\r\nThe service OrvaneCollect could not be stopped: its pid file %1 "
+                      "is held by process %2, which is not %3 run by this user.\r\n\r\nNothing was archived.")
+                  .arg(pidFile)
+                  .arg(::getpid())
+                  .arg(collector()));
+    EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Critical);
+    EXPECT_EQ(count("tblphonedata"), Dates.size());
+    EXPECT_EQ(count("tblarchive"), 0);
+    EXPECT_TRUE(auditRows().isEmpty());
+    EXPECT_TRUE(StandInDaemon::processesOf(collector()).isEmpty());
+    EXPECT_FALSE(child(form, "Frame2")->isVisible());
+    EXPECT_TRUE(child(form, "Command3")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ArchiveWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
