@@ -293,12 +293,15 @@ TEST_P(RestoreDb, RestoredSitesKeepTheirExternalDatabaseAndAreCaptured)
 
     const Backup::RestoreSummary summary = Backup::restore(path, {false, false, true}, DbConnection);
     ASSERT_TRUE(summary.clean()) << summary.reasons.join("\n").toStdString();
-    SiteRow expectedNew = added;
-    expectedNew.PTDatabase = "0";
-    expectedNew.PTUser = "root";
-    expectedNew.PTPass = "plover";
-    expectedNew.PTName = "default";
-    EXPECT_EQ(sites.readAll(), (QList<SiteRow>{connected, external, expectedNew}));
+    QStringList restored;
+    for (const SiteRow& row : sites.readAll().value_or(QList<SiteRow>{})) {
+        restored << QStringList{QString::number(row.ID), row.Name, row.SwitchPort, row.PTDatabase, row.PTUser,
+                                row.PTPass, row.PTName}
+                        .join(" ");
+    }
+    EXPECT_EQ(restored, (QStringList{"7 Site 7 " + connected.SwitchPort + " 0 root brindlow default",
+                                     "8 Site 8 " + external.SwitchPort + " 2 cdr s3cret asteriskcdrdb",
+                                     "9 Site 9 " + added.SwitchPort + " 0 root plover default"}));
 
     // The collector program reads the restored sites and connects to the two
     // without an external table.
