@@ -198,7 +198,11 @@ public:
             refuse(line, why);
             return;
         }
-        if (m_table != statement.table && !flush())
+        qsizetype bytes = 0;
+        for (const QString& value : statement.values)
+            bytes += value.size() * qsizetype(sizeof(QChar));
+        // A batch ends before the row that would take it past its byte total.
+        if ((m_table != statement.table || m_batchBytes + bytes > RestoreBatchBytes) && !flush())
             return;
         if (!m_begun.contains(statement.table->name) && !beginTable(*statement.table))
             return;
@@ -210,10 +214,9 @@ public:
         }
         if (KeptSiteColumns::appliesTo(*m_table))
             m_keptSites.append(binds);
-        for (const QString& value : statement.values)
-            m_batchBytes += value.size() * qsizetype(sizeof(QChar));
+        m_batchBytes += bytes;
         m_batch.append({std::move(binds), line});
-        if (m_batch.size() >= RestoreBatchSize || m_batchBytes >= RestoreBatchBytes)
+        if (m_batch.size() >= RestoreBatchSize)
             flush();
     }
 

@@ -32,12 +32,13 @@ struct RestoreSummary {
 // How many lines have been read so far.
 using RestoreProgress = std::function<void(qint64 lines)>;
 
-// Rows inserted by one statement: a batch ends at this many rows, or once its
-// values hold this many bytes, so a file of long rows is restored in bounded
-// memory. A statement that the server refuses is replayed one row at a time
+// Rows inserted by one statement: a batch ends at this many rows, or before
+// the row that would take its values past this many bytes (a row longer than
+// that goes alone), so a file of long rows is restored in bounded memory and
+// in statements the server takes. A statement that the server refuses is replayed one row at a time
 // to name the lines it refused.
 inline constexpr int RestoreBatchSize = 1000;
-inline constexpr qsizetype RestoreBatchBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype RestoreBatchBytes = 8 * 1024 * 1024;
 
 // Replays the file at path on the open connection (the groups' connections
 // are opened beside it). Explicit keys (UserID, tblsite.ID, SystemID) go in
