@@ -182,7 +182,7 @@ void BM_RestoreOfLongRawLines(benchmark::State& state)
             state.SkipWithError(qPrintable(restored.reasons.join("; ") + restored.error));
             break;
         }
-        std::printf("%s restore of %d raw lines of %lld bytes: %lld rows in %.2f s; peak memory %.1f MB "
+        std::printf("%s restore of %d raw lines just under %lld bytes: %lld rows in %.2f s; peak memory %.1f MB "
                     "(bound < %.0f MB) %s\n",
                     server, LongLines, qint64(Backup::MaxLineBytes), restored.inserted, restoreNs / 1e9, peak,
                     LongLinesMemoryBoundMb, peak < LongLinesMemoryBoundMb ? "met" : "NOT MET");
