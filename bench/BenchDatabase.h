@@ -21,6 +21,13 @@ inline bool openBenchDatabase(benchmark::State& state, const QString& dbType)
     return false;
 }
 
+// The runs of a benchmark measured on both servers: once each, in seconds of
+// real time.
+inline void onBothServers(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
 // The runs of a benchmark measured on both servers at 100,000 and at
 // 1,000,000 rows: once each, in seconds of real time.
 inline void onBothServersAtBothSizes(benchmark::internal::Benchmark* bench)

@@ -114,11 +114,6 @@ void BM_PresetReportAllSites(benchmark::State& state)
 }
 
 // Once on each server; the sizes are benchSizes().
-void onBothServers(benchmark::internal::Benchmark* bench)
-{
-    bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-}
-
 BENCHMARK(BM_PresetReport)->Apply(onBothServers);
 BENCHMARK(BM_PresetReportAllSites)->Apply(onBothServers);
 

@@ -4,6 +4,9 @@
 // on the same server: rows/s of each, their ratio (bound >= 0.25), and the
 // restore's peak memory (bounds: at 1M no more than 1.5x its figure at 100k,
 // and under 150 MB). tblphonedata is emptied before and after the run.
+// Also the restore of 100 raw lines each just under the longest line a
+// restore reads: its time and peak memory (bound < 300 MB); tblrawdata is
+// emptied before and after it.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BenchServers.h"
@@ -11,10 +14,13 @@
 #include "bench/PeakMemory.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
+#include "reports/backup/RestoreParser.h"
 #include "shared/Database.h"
+#include "shared/Recordset.h"
 #include "shared/modReg.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -120,5 +126,73 @@ void BM_RestoreAgainstReload(benchmark::State& state)
 BENCHMARK(BM_RestoreAgainstReload)
     ->ArgNames({"DBType", "calls"})
     ->Apply(onBothServersAtBothSizes);
+
+constexpr int LongLines = 100;
+constexpr double LongLinesMemoryBoundMb = 300;
+
+bool emptyRawData()
+{
+    return Recordset(DbConnection).execute("DELETE FROM tblrawdata");
+}
+
+// A file of LongLines raw lines, each just under the longest line read.
+bool writeLongLines(const QString& path)
+{
+    const QByteArray head = "INSERT INTO tblrawdata(Data,SiteID) VALUES ('";
+    const QByteArray tail = "','001')\r\n";
+    const QByteArray pattern = "0800 ext201 00:01:05 it''s \\ \"x\" ";
+    QByteArray line = head;
+    while (line.size() + pattern.size() + tail.size() < Backup::MaxLineBytes)
+        line += pattern;
+    line += tail;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < LongLines; ++i) {
+        if (file.write(line) != line.size())
+            return false;
+    }
+    return true;
+}
+
+// state.range(0) is the DBType (1 MariaDB, 3 PostgreSQL).
+void BM_RestoreOfLongRawLines(benchmark::State& state)
+{
+    ensureBenchApplication();
+    BenchRegistry registry;
+    QTemporaryDir work;
+    const QString dbType = QString::number(state.range(0));
+    const char* server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    if (!openBenchDatabase(state, dbType))
+        return;
+    const QString path = work.filePath("long.ovb");
+    double peak = 0;
+    for (auto _ : state) {
+        if (!writeLongLines(path) || !emptyRawData()) {
+            state.SkipWithError("the file or tblrawdata could not be prepared");
+            break;
+        }
+        PeakMemory::reset();
+        QElapsedTimer timer;
+        timer.start();
+        const Backup::RestoreSummary restored = Backup::restore(path, {false, true, false}, DbConnection);
+        const qint64 restoreNs = timer.nsecsElapsed();
+        peak = PeakMemory::megabytes();
+        if (!restored.clean()) {
+            state.SkipWithError(qPrintable(restored.reasons.join("; ") + restored.error));
+            break;
+        }
+        std::printf("%s restore of %d raw lines just under %lld bytes: %lld rows in %.2f s; peak memory %.1f MB "
+                    "(bound < %.0f MB) %s\n",
+                    server, LongLines, qint64(Backup::MaxLineBytes), restored.inserted, restoreNs / 1e9, peak,
+                    LongLinesMemoryBoundMb, peak < LongLinesMemoryBoundMb ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
+    state.counters["restore_peak_mb"] = peak;
+    emptyRawData();
+    CloseDatabase();
+}
+
+BENCHMARK(BM_RestoreOfLongRawLines)->Apply(onBothServers);
 
 } // namespace

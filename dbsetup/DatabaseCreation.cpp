@@ -222,11 +222,7 @@ bool WriteFirstSite(const QString& connection, const SetupChoices& choices, QStr
             row.SwitchPort = text(choices.SwitchPort);
             row.SwitchMapping = text(choices.SwitchMapping);
             row.SystemCode = text(choices.SystemCode);
-            row.PTDatabase = QStringLiteral("0");
-            row.PTUser = QStringLiteral("root");
-            // A placeholder for a site's external call-record database, kept as a setting.
-            row.PTPass = text(Settings::text(Setting::Default3PTPass));
-            row.PTName = QStringLiteral("default");
+            SiteTable::setSetupExternalDatabase(row);
             ok = sites.insert(row);
         }
     }

@@ -3,6 +3,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Settings.h"
 
 namespace {
 
@@ -58,6 +59,17 @@ QStringList SiteTable::columns()
     for (const TextColumn& c : TextColumns)
         names.append(QLatin1String(c.name));
     return names;
+}
+
+void SiteTable::setSetupExternalDatabase(SiteRow& row)
+{
+    const QString password = Settings::text(Setting::Default3PTPass);
+    row.PTDatabase = QStringLiteral("0");
+    row.PTUser = QStringLiteral("root");
+    // A placeholder for a site's external call-record database, kept as a
+    // setting; an empty setting is stored as empty text, not NULL.
+    row.PTPass = password.isNull() ? QStringLiteral("") : password;
+    row.PTName = QStringLiteral("default");
 }
 
 std::optional<QList<SiteRow>> SiteTable::select(const QString& sql, const QVariantList& values)

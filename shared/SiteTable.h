@@ -50,6 +50,11 @@ public:
     // Every column name, in the table's order ("ID" first, "3PTName" last).
     static QStringList columns();
 
+    // Sets the row's external call-record database as the setup writes it for
+    // a new site: none ("0"), with the login "root", the password of the
+    // setting Default3PTPass and the name "default".
+    static void setSetupExternalDatabase(SiteRow& row);
+
     // Every row, in ID order; nothing when the table cannot be read.
     std::optional<QList<SiteRow>> readAll();
 

@@ -5,6 +5,7 @@
 #include "shared/BulkRows.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
+#include "shared/SiteTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ public:
         for (;;) {
             const qsizetype end = m_buffer.indexOf("\r\n", m_searched);
             if (end >= 0) {
-                *line = Ansi::toUnicode(m_buffer.mid(m_pos, end - m_pos));
+                *line = Ansi::toUnicode(QByteArray::fromRawData(m_buffer.constData() + m_pos, end - m_pos));
                 m_pos = end + 2;
                 m_searched = m_pos;
                 return Read::Line;
@@ -123,6 +124,49 @@ QString groupLabel(Route route)
     return {};
 }
 
+// The columns of tblsite a backup does not carry: a site's external
+// call-record database. A restored site keeps them from the row with its ID,
+// read before the table is emptied; a site only the file has gets what the
+// setup writes for a new site.
+class KeptSiteColumns {
+public:
+    static bool appliesTo(const Table& table) { return table.name == QLatin1String("tblsite"); }
+    static QStringList columns()
+    {
+        return {QStringLiteral("3PTDatabase"), QStringLiteral("3PTUser"), QStringLiteral("3PTPass"),
+                QStringLiteral("3PTName")};
+    }
+
+    bool read(const QString& connection, QString* why)
+    {
+        SiteTable sites(connection);
+        const std::optional<QList<SiteRow>> rows = sites.readAll();
+        if (!rows) {
+            *why = sites.lastError();
+            return false;
+        }
+        for (const SiteRow& row : *rows)
+            m_rows[row.ID] = row;
+        return true;
+    }
+
+    // The kept values after the file's, whose first is the site's ID.
+    void append(QVariantList& binds) const
+    {
+        const auto kept = m_rows.find(binds.isEmpty() ? 0 : binds.first().toLongLong());
+        SiteRow row;
+        if (kept != m_rows.end())
+            row = kept->second;
+        else
+            SiteTable::setSetupExternalDatabase(row);
+        for (const QString* value : {&row.PTDatabase, &row.PTUser, &row.PTPass, &row.PTName})
+            binds.append(value->isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(*value));
+    }
+
+private:
+    std::map<qint64, SiteRow> m_rows;
+};
+
 // One restore group: its tables emptied and refilled in one transaction on
 // a connection of its own, committed by finish() unless a line was refused.
 class GroupRestore {
@@ -154,11 +198,23 @@ public:
             refuse(line, why);
             return;
         }
-        if (m_table != statement.table && !flush())
+        qsizetype bytes = 0;
+        for (const QString& value : statement.values)
+            bytes += value.size() * qsizetype(sizeof(QChar));
+        // A batch ends before the row that would take it past its byte total.
+        if ((m_table != statement.table || m_batchBytes + bytes > RestoreBatchBytes) && !flush())
             return;
         if (!m_begun.contains(statement.table->name) && !beginTable(*statement.table))
             return;
-        m_table = statement.table;
+        if (m_table != statement.table) {
+            m_table = statement.table;
+            m_columns = m_table->columns;
+            if (KeptSiteColumns::appliesTo(*m_table))
+                m_columns += KeptSiteColumns::columns();
+        }
+        if (KeptSiteColumns::appliesTo(*m_table))
+            m_keptSites.append(binds);
+        m_batchBytes += bytes;
         m_batch.append({std::move(binds), line});
         if (m_batch.size() >= RestoreBatchSize)
             flush();
@@ -213,7 +269,7 @@ private:
         if (m_failed)
             return;
         m_failed = true;
-        m_batch.clear();
+        clearBatch();
         if (m_open)
             rollback();
         m_summary.keptGroups.append(groupLabel(m_route));
@@ -248,6 +304,8 @@ private:
                 return serverFailure(groupLabel(m_route), Database::errorText(db));
             m_open = true;
         }
+        if (KeptSiteColumns::appliesTo(table) && !m_keptSites.read(m_connection, &why))
+            return serverFailure(QStringLiteral("%1 could not be read").arg(table.name), why);
         if (!run(QStringLiteral("DELETE FROM %1").arg(table.name), {}, &why))
             return serverFailure(QStringLiteral("%1 could not be emptied").arg(table.name), why);
         if (isUsers(table) && m_dialect.server() == SqlDialect::Server::SqlServer
@@ -275,7 +333,7 @@ private:
             if (isPostgreSql())
                 run(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
             m_inserted += m_batch.size();
-            m_batch.clear();
+            clearBatch();
             return true;
         }
         if (isPostgreSql())
@@ -294,16 +352,24 @@ private:
             ++m_summary.refused;
             note(QStringLiteral("line %1: the database refused the row: %2").arg(row.line).arg(why));
         }
-        m_batch.clear();
+        clearBatch();
         if (refused)
             fail();
         return !refused;
     }
 
+    void clearBatch()
+    {
+        m_batch.clear();
+        m_batchBytes = 0;
+    }
+
+    bool isNumeric(qsizetype column) const { return m_table->isNumeric(m_columns.at(column)); }
+
     QString columnList() const
     {
         QStringList names;
-        for (const QString& column : m_table->columns)
+        for (const QString& column : m_columns)
             names.append(m_dialect.name(column));
         return names.join(QStringLiteral(", "));
     }
@@ -315,7 +381,7 @@ private:
             statement = std::make_unique<PreparedStatement>(m_connection);
             statement->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(m_table->name, columnList(),
-                                        QStringLiteral("?,").repeated(m_table->columns.size()).chopped(1)));
+                                        QStringLiteral("?,").repeated(m_columns.size()).chopped(1)));
         }
         if (statement->isPrepared() && statement->execute(row.binds))
             return true;
@@ -335,14 +401,14 @@ private:
     // PostgreSQL: one array per column, read back as rows by unnest().
     bool insertArrays(QString* why)
     {
-        const qsizetype columns = m_table->columns.size();
+        const qsizetype columns = m_columns.size();
         std::vector<BulkRows::ArrayText> arrays(columns);
         for (const Pending& row : std::as_const(m_batch)) {
             for (qsizetype i = 0; i < columns; ++i) {
                 const QVariant& value = row.binds.at(i);
                 if (value.isNull())
                     arrays[i].addNull();
-                else if (m_table->isNumeric(m_table->columns.at(i)))
+                else if (isNumeric(i))
                     arrays[i].add(value.toLongLong());
                 else
                     arrays[i].add(value.toString());
@@ -351,7 +417,7 @@ private:
         QStringList casts;
         QVariantList binds;
         for (qsizetype i = 0; i < columns; ++i) {
-            casts.append(m_table->isNumeric(m_table->columns.at(i)) ? QStringLiteral("CAST(? AS bigint[])")
+            casts.append(isNumeric(i) ? QStringLiteral("CAST(? AS bigint[])")
                                                                      : QStringLiteral("CAST(? AS text[])"));
             binds.append(arrays[i].text());
         }
@@ -370,17 +436,17 @@ private:
                 const QVariant& value = row.binds.at(i);
                 if (value.isNull())
                     rows.addNull();
-                else if (m_table->isNumeric(m_table->columns.at(i)))
+                else if (isNumeric(i))
                     rows.add(value.toLongLong());
                 else
                     rows.add(value.toString());
             }
         }
         QStringList columns;
-        for (qsizetype i = 0; i < m_table->columns.size(); ++i)
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
             columns.append(QStringLiteral("c%1 %2 PATH '$[%1]'")
                                .arg(i)
-                               .arg(m_table->isNumeric(m_table->columns.at(i))
+                               .arg(isNumeric(i)
                                         ? QStringLiteral("BIGINT")
                                         : QStringLiteral("LONGTEXT CHARACTER SET utf8mb4")));
         return run(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM JSON_TABLE(CONVERT(? USING utf8mb4), '$[*]' "
@@ -393,7 +459,7 @@ private:
     // values per statement.
     bool insertValues(QString* why)
     {
-        const qsizetype columns = m_table->columns.size();
+        const qsizetype columns = m_columns.size();
         const qsizetype perStatement = m_dialect.server() == SqlDialect::Server::SqlServer
                                            ? qMin<qsizetype>(1000, 2000 / columns)
                                            : 250;
@@ -451,7 +517,10 @@ private:
     bool m_failed = false;
     QStringList m_begun;             // the tables emptied
     const Table* m_table = nullptr;  // the table of the batch
+    QStringList m_columns;           // the columns its rows fill
+    KeptSiteColumns m_keptSites;
     QList<Pending> m_batch;
+    qsizetype m_batchBytes = 0;      // the size of the batch's values
     qint64 m_inserted = 0;
     std::map<QString, std::unique_ptr<PreparedStatement>> m_single;
     std::optional<bool> m_jsonTable;

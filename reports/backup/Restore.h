@@ -32,14 +32,21 @@ struct RestoreSummary {
 // How many lines have been read so far.
 using RestoreProgress = std::function<void(qint64 lines)>;
 
-// Rows inserted by one statement. A statement that the server refuses is
-// replayed one row at a time to name the lines it refused.
+// Rows inserted by one statement: a batch ends at this many rows, or before
+// the row that would take its values past this many bytes (a row longer than
+// that goes alone), so a file of long rows is restored in bounded memory and
+// in statements the server takes. A statement that the server refuses is replayed one row at a time
+// to name the lines it refused.
 inline constexpr int RestoreBatchSize = 1000;
+inline constexpr qsizetype RestoreBatchBytes = 8 * 1024 * 1024;
 
 // Replays the file at path on the open connection (the groups' connections
 // are opened beside it). Explicit keys (UserID, tblsite.ID, SystemID) go in
 // as written; on PostgreSQL the UserID sequence is moved past the highest
-// key, and a failure to move it keeps the system options as they were.
+// key, and a failure to move it keeps the system options as they were. A
+// restored site keeps the columns the file does not carry (its external
+// call-record database) from the row with its ID; a site only the file has
+// gets what the setup writes for a new site.
 RestoreSummary restore(const QString& path, const Groups& groups, const QString& connection,
                        const RestoreProgress& progress = {});
 

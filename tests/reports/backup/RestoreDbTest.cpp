@@ -1,7 +1,12 @@
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
+#include "reports/backup/RestoreParser.h"
 #include "reports/backup/BackupTables.h"
 #include "platform/Ansi.h"
+#include "shared/SiteTable.h"
+#include "support/CollectorRig.h"
+#include "support/EventWait.h"
+#include "support/FakePbx.h"
 #include "support/FileMode.h"
 #include "support/TempRegistry.h"
 #include "support/TinyDisk.h"
@@ -9,8 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace Reports;
 
@@ -246,6 +254,126 @@ TEST_P(RestoreDb, ARefusedLineKeepsItsGroupAsItWas)
         EXPECT_EQ(rs.recordCount(), 1);
         EXPECT_EQ(rs.field("Data"), "new");
     }
+}
+
+// The file carries a site's first fourteen columns, not its external
+// call-record database. A restored site keeps those four columns from the
+// row with its ID, a site only the file has gets what the setup writes, and
+// the collector, started afresh, still captures from the sites' PBXs.
+TEST_P(RestoreDb, RestoredSitesKeepTheirExternalDatabaseAndAreCaptured)
+{
+    m_reg.setProductValue("Default3PTPass", "plover");
+    FakePbx pbxKept, pbxNew;
+    ASSERT_TRUE(pbxKept.listen());
+    ASSERT_TRUE(pbxNew.listen());
+    const auto site = [](int id, quint16 port, const QString& ptDatabase, const QString& ptUser,
+                         const QString& ptPass, const QString& ptName) {
+        SiteRow row;
+        row.ID = id;
+        row.Name = QString("Site %1").arg(id);
+        row.SwitchIP = "127.0.0.1";
+        row.SwitchPort = QString::number(port);
+        row.SwitchMapping = "Mitel 3300";
+        row.SystemCode = "1";
+        row.PTDatabase = ptDatabase;
+        row.PTUser = ptUser;
+        row.PTPass = ptPass;
+        row.PTName = ptName;
+        return row;
+    };
+    const SiteRow connected = site(7, pbxKept.port(), "0", "root", "brindlow", "default");
+    const SiteRow external = site(8, FakePbx::freePort(), "2", "cdr", "s3cret", "asteriskcdrdb");
+    const SiteRow added = site(9, pbxNew.port(), "1", "other", "other", "other");
+    SiteTable sites(DbConnection);
+    for (const SiteRow& row : {connected, external, added})
+        ASSERT_TRUE(sites.insert(row)) << sites.lastError().toStdString();
+    const QString path = m_dir.filePath("sites.ovb");
+    ASSERT_TRUE(Backup::writeBackup(path, {false, false, true}, DbConnection).written);
+    ASSERT_TRUE(sites.remove(9));
+
+    const Backup::RestoreSummary summary = Backup::restore(path, {false, false, true}, DbConnection);
+    ASSERT_TRUE(summary.clean()) << summary.reasons.join("\n").toStdString();
+    QStringList restored;
+    for (const SiteRow& row : sites.readAll().value_or(QList<SiteRow>{})) {
+        restored << QStringList{QString::number(row.ID), row.Name, row.SwitchPort, row.PTDatabase, row.PTUser,
+                                row.PTPass, row.PTName}
+                        .join(" ");
+    }
+    EXPECT_EQ(restored, (QStringList{"7 Site 7 " + connected.SwitchPort + " 0 root brindlow default",
+                                     "8 Site 8 " + external.SwitchPort + " 2 cdr s3cret asteriskcdrdb",
+                                     "9 Site 9 " + added.SwitchPort + " 0 root plover default"}));
+
+    // The collector program reads the restored sites and connects to the two
+    // without an external table.
+    CollectorRig rig("");
+    rig.configure(m_reg);
+    QProcess collector;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANE_COLLECTOR_DIR", rig.folder());
+    collector.setProcessEnvironment(env);
+    collector.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    collector.start(ORVANE_BINARY_DIR "/collector/orvane_collector", {});
+    ASSERT_TRUE(collector.waitForStarted());
+    const bool bothConnected = pbxKept.waitForConnection() && pbxNew.waitForConnection();
+    if (bothConnected) {
+        pbxKept.send({"K1 0800 ext201 00:01:05\n"});
+        pbxNew.send({"N1 0801 ext202 00:00:09\n"});
+    }
+    const auto captured = [] {
+        Recordset rs(DbConnection);
+        QStringList rows;
+        if (rs.open("SELECT SiteID, Data FROM tblrawdata ORDER BY SiteID")) {
+            for (; !rs.eof(); rs.moveNext())
+                rows << rs.field("SiteID") + " " + rs.field("Data");
+        }
+        return rows;
+    };
+    const QStringList expected{"007 K1 0800 ext201 00:01:05\r\n", "009 N1 0801 ext202 00:00:09\r\n"};
+    const bool stored = bothConnected && waitUntil([&] { return captured() == expected; });
+    collector.terminate();
+    EXPECT_TRUE(collector.waitForFinished(10000));
+    EXPECT_TRUE(bothConnected) << "the collector did not connect to every restored site's PBX";
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(captured(), expected);
+}
+
+// A hundred raw lines each just under the longest line a restore reads: the
+// restore, in a process of its own, commits them all in bounded memory.
+TEST_P(RestoreDb, LongRawLinesAreRestoredInBoundedMemory)
+{
+    constexpr int Lines = 100;
+    constexpr long PeakBoundKb = 300 * 1024;
+    const QByteArray head = "INSERT INTO tblrawdata(Data,SiteID) VALUES ('";
+    const QByteArray tail = "','001')\r\n";
+    QByteArray data;
+    const QByteArray pattern = "0800 ext201 00:01:05 it''s \\ \"x\" ";
+    while (data.size() + pattern.size() < Backup::MaxLineBytes - head.size() - tail.size())
+        data += pattern;
+    const QString path = m_dir.filePath("long.ovb");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < Lines; ++i)
+            ASSERT_EQ(file.write(head + data + tail), head.size() + data.size() + tail.size());
+    }
+    const qint64 stored = data.size() - data.count("''");   // '' is one apostrophe
+
+    QProcess restore;
+    restore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    restore.start(ORVANE_TEST_RESTORE, {path});
+    ASSERT_TRUE(restore.waitForStarted());
+    ASSERT_TRUE(restore.waitForFinished(240000));
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_EQ(restore.exitCode(), 0);
+    EXPECT_EQ(restore.readAllStandardOutput().trimmed(), QByteArray::number(Lines) + " restored, 0 refused");
+    EXPECT_LT(usage.ru_maxrss, PeakBoundKb) << "peak resident size " << usage.ru_maxrss / 1024 << " MB";
+    Recordset rs(DbConnection);
+    ASSERT_TRUE(rs.open("SELECT COUNT(*), MIN(LENGTH(Data)), MAX(LENGTH(Data)) FROM tblrawdata"));
+    EXPECT_EQ(rs.field(0).toInt(), Lines);
+    EXPECT_EQ(rs.field(1).toLongLong(), stored);
+    EXPECT_EQ(rs.field(2).toLongLong(), stored);
+    QFile::remove(path);
 }
 
 // PostgreSQL: a restored UserID at the top of its type leaves the sequence
