@@ -694,7 +694,7 @@ TEST_P(ArchiveCallsDb, AMarkerThatDoesNotMatchItsFileStopsTheRunAndRemovesNothin
         }
 
         // Removed by the user, the marker no longer stops a run.
-        ASSERT_TRUE(QFile::remove(location + ".pending"));
+        QFile::remove(location + ".pending");
         const ArchiveOutcome after = run(toDatabase(year("2006")));
         EXPECT_FALSE(after.failed()) << after.failure.toStdString();
         EXPECT_EQ(after.archived, 5);

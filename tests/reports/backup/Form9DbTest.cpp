@@ -304,7 +304,7 @@ TEST_P(ArchiveWindowDb, APeriodThatCannotBeRightIsRefusedBeforeTheCollectorStops
         ASSERT_TRUE(waitUntil([form] { return !form->isArchiving(); }, 60000));
         settle();
 
-        ASSERT_EQ(titles(), QStringList({"Archive", "Archive"}));
+        EXPECT_EQ(titles(), QStringList({"Archive", "Archive"}));
         EXPECT_EQ(MessageBox::shown().last().text, c.message);
         EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Exclamation);
         EXPECT_FALSE(QFileInfo::exists(m_browsed + ".ovf"));
