@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -78,10 +81,9 @@ QString freeNameBeside(const QString& path)
     }
 }
 
-// Writes text in the ANSI code page and counts it into what was written.
-bool writeAll(QFile& file, const QString& text, PackedFile* written, QString* error)
+// Writes bytes and counts them into what was written.
+bool writeAll(QFile& file, const QByteArray& bytes, PackedFile* written, QString* error)
 {
-    const QByteArray bytes = Ansi::fromUnicode(text);
     if (file.write(bytes) == bytes.size()) {
         written->add(bytes);
         return true;
@@ -101,8 +103,6 @@ bool ArchiveCalls::inputsPass(const ArchiveChoices& choices)
     case ArchivePeriod::Kind::None:
         return false;
     case ArchivePeriod::Kind::EntireYear:
-        if (choices.period.year.size() < 4)
-            return false;
         break;
     case ArchivePeriod::Kind::SelectedMonths:
         if (choices.period.firstMonth.isEmpty() || choices.period.lastMonth.isEmpty())
@@ -110,6 +110,17 @@ bool ArchiveCalls::inputsPass(const ArchiveChoices& choices)
         break;
     }
     return choices.destination != ArchiveDestination::None;
+}
+
+QString ArchiveCalls::periodFault(const ArchivePeriod& period)
+{
+    static const QRegularExpression fourDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    if (period.kind == ArchivePeriod::Kind::EntireYear && !fourDigits.match(period.year).hasMatch())
+        return YearFaultText.arg(period.year);
+    if (period.kind == ArchivePeriod::Kind::SelectedMonths
+        && QString::compare(monthKey(period.lastMonth), monthKey(period.firstMonth)) < 0)
+        return MonthsFaultText.arg(period.firstMonth, period.lastMonth);
+    return {};
 }
 
 bool ArchiveCalls::isInPeriod(const QString& date, const ArchivePeriod& period)
@@ -217,8 +228,10 @@ void ArchiveCalls::step(Step at) const
 
 // An archive file that an interrupted run put in place holds calls still in
 // tblphonedata: they are deleted before anything is selected, so they are
-// not archived twice. A marker whose file never came into place names calls
-// that were never archived; it goes.
+// not archived twice; but only once the file shows that it holds them.
+// A marker whose file never came into place names calls that were never
+// archived; it goes. A marker that does not match its file stops the run and
+// stays.
 bool ArchiveCalls::completeEarlierRuns(ArchiveOutcome* outcome)
 {
     QList<ArchiveMarker::Pending> archives;
@@ -228,17 +241,112 @@ bool ArchiveCalls::completeEarlierRuns(ArchiveOutcome* outcome)
         return false;
     }
     for (const ArchiveMarker::Pending& archive : std::as_const(archives)) {
-        if (QFileInfo::exists(archive.archivePath) && !deleteCalls(archive.ids, &error)) {
+        if (!QFileInfo::exists(archive.archivePath)) {
+            ArchiveMarker::remove(archive.archivePath);
+            continue;
+        }
+        QList<qint64> held;
+        if (!callsHeldBy(archive, &held, &error)) {
+            outcome->failure = error;
+            return false;
+        }
+        if (!deleteCalls(held, &error)) {
             outcome->failure = QStringLiteral("An earlier archive run put calls into %1 but did not remove them from "
                                               "the call data, and they cannot be removed now: %2")
                                    .arg(QDir::toNativeSeparators(archive.archivePath), error);
             return false;
         }
-        if (QFileInfo::exists(archive.archivePath))
-            outcome->earlierCompleted += archive.ids.size();
+        outcome->earlierCompleted += archive.ids.size();
         ArchiveMarker::remove(archive.archivePath);
     }
     return true;
+}
+
+// Reads the archive.tmp member of an earlier run's archive file (a piece at a
+// time) against its marker: its header, then one line per call that the
+// marker names and no other, each the very line this run writes for the call
+// while the call is still in tblphonedata. held gets the calls still there.
+// False, with the marker's refusal, when anything differs.
+bool ArchiveCalls::callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint64>* held, QString* error)
+{
+    held->clear();
+    const QSet<qint64> named(archive.ids.cbegin(), archive.ids.cend());
+    QSet<qint64> found;
+    QList<CallLine> batch;
+    QString why;         // how the file differs from the marker
+    QString readError;   // why the calls could not be read
+    // Compares the file's lines of the batch with the calls as they are now.
+    const auto check = [&] {
+        QList<qint64> ids;
+        for (const CallLine& line : std::as_const(batch))
+            ids.append(line.id);
+        QList<CallLine> current;
+        if (!callLines(ids, &current, &readError))
+            return false;
+        QHash<qint64, QByteArray> now;
+        for (const CallLine& line : std::as_const(current))
+            now.insert(line.id, line.bytes);
+        for (const CallLine& line : std::as_const(batch)) {
+            const auto call = now.constFind(line.id);
+            if (call == now.cend())
+                continue;   // deleted by the earlier run before it was killed
+            if (*call != line.bytes) {
+                why = QStringLiteral("the file's line for call %1 differs from the call in the call data").arg(line.id);
+                return false;
+            }
+            held->append(line.id);
+        }
+        batch.clear();
+        return true;
+    };
+    qint64 number = 0;
+    const ZipResult read = readMemberLines(archive.archivePath, MemberName, [&](const QByteArray& line) {
+        ++number;
+        if (number == 1 || number == 2) {
+            if (number == 1 ? line == Ansi::fromUnicode(HeaderLine) : line.startsWith(Ansi::fromUnicode(GeneratedOn)))
+                return true;
+            why = QStringLiteral("the file does not begin as an archive file");
+            return false;
+        }
+        bool isNumber = false;
+        const qint64 id = line.left(line.indexOf(' ')).toLongLong(&isNumber);
+        if (!isNumber)
+            why = QStringLiteral("line %1 of the file is not a call's line").arg(number);
+        else if (!named.contains(id))
+            why = QStringLiteral("the file holds call %1, which the marker does not name").arg(id);
+        else if (found.contains(id))
+            why = QStringLiteral("the file holds call %1 twice").arg(id);
+        if (!why.isEmpty())
+            return false;
+        found.insert(id);
+        batch.append({id, line});
+        return batch.size() < BatchSize || check();
+    });
+    if (why.isEmpty() && readError.isEmpty()) {
+        if (!read)
+            why = read.error;
+        else if (number < 2)
+            why = QStringLiteral("the file does not begin as an archive file");
+        else
+            check();
+    }
+    if (!readError.isEmpty()) {
+        held->clear();
+        *error = QStringLiteral("The calls that the archive file %1 holds could not be checked: %2")
+                     .arg(QDir::toNativeSeparators(archive.archivePath), readError);
+        return false;
+    }
+    if (why.isEmpty() && found.size() != named.size()) {
+        const QSet<qint64> missing = named - found;
+        why = QStringLiteral("the marker names %1 calls that the file does not hold, such as call %2")
+                  .arg(missing.size())
+                  .arg(*std::min_element(missing.cbegin(), missing.cend()));
+    }
+    if (why.isEmpty())
+        return true;
+    held->clear();
+    *error = ArchiveMarker::refusal(archive.archivePath, why);
+    return false;
 }
 
 bool ArchiveCalls::readCalls(RowReader* rows, qint64* total, QString* error)
@@ -352,8 +460,9 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
 
     const auto fail = [outcome](const QString& why) { outcome->failure = why; };
     if (!WorkFolder::createFile(file, *runFolder, MemberName, &error)
-        || !writeAll(file, HeaderLine + LineEnd + GeneratedOn + Ansi::shortDate(Clock::now().date()) + LineEnd, &packed,
-                     &error))
+        || !writeAll(file,
+                     Ansi::fromUnicode(HeaderLine + LineEnd + GeneratedOn + Ansi::shortDate(Clock::now().date()) + LineEnd),
+                     &packed, &error))
         return fail(error);
 
     QList<qint64> batch;
@@ -396,6 +505,25 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
 bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
                               QString* error)
 {
+    QList<CallLine> lines;
+    if (!callLines(ids, &lines, error))
+        return false;
+    QByteArray bytes;
+    for (const CallLine& line : std::as_const(lines))
+        bytes += line.bytes + LineEnd.toLatin1();
+    if (!writeAll(file, bytes, packed, error))
+        return false;
+    for (const CallLine& line : std::as_const(lines))
+        written->append(line.id);
+    return true;
+}
+
+// The one place a call's archive.tmp line is made, for writing it and for
+// checking a written one: ID and the call's values less Site, as plain text,
+// in the ANSI code page.
+bool ArchiveCalls::callLines(const QList<qint64>& ids, QList<CallLine>* lines, QString* error)
+{
+    lines->clear();
     if (ids.isEmpty())
         return true;
     QStringList columns{column(QStringLiteral("ID"))};
@@ -409,22 +537,16 @@ bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile*
         return false;
     }
     QSqlQuery& query = select.query();
-    QString text;
-    QList<qint64> lines;
     while (query.next()) {
         QStringList line;
         for (int i = 0; i < columns.size(); ++i)
             line.append(query.value(i).toString());
-        text += fileLine(line) + LineEnd;
-        lines.append(query.value(0).toLongLong());
+        lines->append({query.value(0).toLongLong(), Ansi::fromUnicode(fileLine(line))});
     }
     if (query.lastError().isValid()) {
         *error = QStringLiteral("The calls could not be read: %1").arg(query.lastError().text());
         return false;
     }
-    if (!writeAll(file, text, packed, error))
-        return false;
-    written->append(lines);
     return true;
 }
 

@@ -11,6 +11,10 @@
 
 class RowReader;
 
+namespace Reports::ArchiveMarker {
+struct Pending;
+}
+
 class QFile;
 
 namespace Reports {
@@ -96,10 +100,23 @@ public:
     static constexpr qint64 CollectorStopLimitMs = 60000;
     static constexpr qint64 CollectorStartLimitMs = 60000;
 
+    // + the year text
+    static inline const QString YearFaultText =
+        QStringLiteral("The year box of \"Entire Year\" must hold a year of four digits, i.e. 2006: \"%1\" is not one.");
+    // + the first month, the last month
+    static inline const QString MonthsFaultText = QStringLiteral(
+        "The month in the box \"And\" (%2) is before the month in the box \"Between:\" (%1): choose a range of "
+        "months that does not end before it starts.");
+
     // The silent checks before a run: the file's name and location for To
-    // File, a period with its year (four characters) or both months, a
-    // destination; in this order.
+    // File, a period with its year or both months, a destination; in this
+    // order.
     static bool inputsPass(const ArchiveChoices& choices);
+
+    // Why a chosen period cannot be right, naming its box: a year that is not
+    // four digits, or a range of months that ends before it starts. Empty
+    // when it can be.
+    static QString periodFault(const ArchivePeriod& period);
 
     // Whether a call dated date ("dd/MM/yyyy") lies in the period: its last
     // four characters are the year; or its month key (year, then month) lies
@@ -144,7 +161,15 @@ public:
     ArchiveOutcome run(const QString& connectionName, const Progress& progress);
 
 private:
+    // A call's line of archive.tmp, in the bytes written.
+    struct CallLine {
+        qint64 id = 0;
+        QByteArray bytes;
+    };
+
     bool completeEarlierRuns(ArchiveOutcome* outcome);
+    bool callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint64>* held, QString* error);
+    bool callLines(const QList<qint64>& ids, QList<CallLine>* lines, QString* error);
     // The calls' ID and Date, read in pages of their IDs as the run walks
     // them (the run may move or delete the rows already read); total is
     // their number when the run began.

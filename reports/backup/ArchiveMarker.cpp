@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Reports {
@@ -24,6 +25,13 @@ QStringList registered()
 bool setRegistered(const QStringList& archives)
 {
     return Settings::write(Setting::PendingArchives, archives.join(Separator)) == 0;
+}
+
+QByteArray withoutLineEnd(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    return line;
 }
 
 } // namespace
@@ -69,25 +77,38 @@ void remove(const QString& archivePath)
         setRegistered(archives);
 }
 
+QString refusal(const QString& archivePath, const QString& why)
+{
+    return QStringLiteral("The archive marker %1 of the archive file %2 is not trusted: %3. No call was removed from "
+                          "the call data. Once the archive file is checked, remove the marker and archive again.")
+        .arg(QDir::toNativeSeparators(markerPath(archivePath)), QDir::toNativeSeparators(archivePath), why);
+}
+
 bool pending(QList<Pending>* archives, QString* error)
 {
     archives->clear();
     for (const QString& archivePath : registered()) {
-        QFile file(markerPath(archivePath));
-        if (!file.exists()) {
+        const QString path = markerPath(archivePath);
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
             remove(archivePath);
             continue;
         }
+        // It decides which calls are deleted: only the user's own, unlinked file.
+        QFile file(path);
+        QString why;
+        if (!RestrictedFile::openOwnedForReading(file, &why)) {
+            *error = refusal(archivePath, why);
+            return false;
+        }
         Pending entry{archivePath, {}};
-        bool valid = file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == FirstLine.toUtf8()
-                     && QString::fromUtf8(file.readLine().chopped(1)) == archivePath;
+        bool valid = file.readLine().trimmed() == FirstLine.toUtf8()
+                     && QString::fromUtf8(withoutLineEnd(file.readLine())) == archivePath;
         while (valid && !file.atEnd()) {
             const QByteArray line = file.readLine().trimmed();
             entry.ids.append(line.toLongLong(&valid));
         }
         if (!valid) {
-            *error = QStringLiteral("The marker %1 of an earlier archive cannot be read.")
-                         .arg(QDir::toNativeSeparators(file.fileName()));
+            *error = refusal(archivePath, QStringLiteral("it is not a marker written by an archive run"));
             return false;
         }
         archives->append(entry);

@@ -11,7 +11,9 @@ namespace Reports {
 // next archive run finds it wherever its file is. It is written before the
 // archive file is put in place and removed once the deletion has committed:
 // a run killed in between leaves it, and the next run completes the deletion
-// before it selects anything, so no call is archived twice or lost.
+// before it selects anything, so no call is archived twice or lost. The next
+// run deletes only calls that the file holds as they are; a marker that does
+// not match its file stops it and stays until the user removes it.
 namespace ArchiveMarker {
 
 // The marker of an archive file.
@@ -30,8 +32,14 @@ struct Pending {
 };
 
 // The registered archive files whose markers are still there. A registration
-// without its marker is dropped. False, with why, when a marker cannot be read.
+// without its marker is dropped. A marker is opened without following a link
+// and must be the running user's, writable by nobody else. False, with
+// refusal's text, when a marker is refused or cannot be read.
 bool pending(QList<Pending>* archives, QString* error);
+
+// Why the marker of archivePath stops a run: names the marker and the file,
+// says that nothing was removed and that the marker stays until removed.
+QString refusal(const QString& archivePath, const QString& why);
 
 } // namespace ArchiveMarker
 

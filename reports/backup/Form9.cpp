@@ -163,6 +163,12 @@ void Form9::archiveCalls()
     const ArchiveChoices chosen = choices();
     if (!ArchiveCalls::inputsPass(chosen))
         return;
+    if (const QString fault = ArchiveCalls::periodFault(chosen.period); !fault.isEmpty()) {
+        MessageBox::show(fault, ArchiveCalls::ConfirmTitle, MessageBox::Icon::Exclamation);
+        (chosen.period.kind == ArchivePeriod::Kind::EntireYear ? static_cast<QWidget*>(m_ui->Text3) : m_ui->Combo2)
+            ->setFocus();
+        return;
+    }
     // Adding to an existing archive would replace its archive.tmp member.
     if (chosen.destination == ArchiveDestination::ToFile && QFileInfo::exists(chosen.archiveLocation)) {
         MessageBox::show(ArchiveCalls::ExistingFileStart + chosen.archiveLocation + ArchiveCalls::ExistingFileEnd,

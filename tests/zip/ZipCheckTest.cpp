@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 // The check the archive of old calls makes before it deletes anything: the
-// archive holds exactly the file as it was written, whole.
+// archive holds exactly the file as it was written, whole; and the reading of
+// a member line by line, by which a later run checks an archive file.
 namespace {
 
 const QByteArray Calls = "Orvane Archive File\r\nGenerated on: 05/03/2024\r\n7 01/02/2024 09:15\r\n";
@@ -107,6 +108,65 @@ TEST_F(ZipCheckTest, AMemberDamagedInTheArchiveIsRefused)
     file.write(bytes);
     file.close();
     const ZipResult result = verifyMembers(path("calls.ovf"), {written()});
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error.contains("CRC")) << result.error.toStdString();
+}
+
+// Lines far more than one read's worth, each given whole without its line
+// end, however the reads cut them; the reading stops where the reader says.
+TEST_F(ZipCheckTest, AMemberIsReadLineByLine)
+{
+    QByteArray data;
+    QList<QByteArray> lines;
+    for (int i = 0; i < 20000; ++i) {
+        lines.append(QByteArray::number(i) + " 01/02/2024 09:15 " + QByteArray(i % 37, 'x'));
+        data += lines.last() + (i % 2 ? "\r\n" : "\n");
+    }
+    data += "no line end";
+    lines.append("no line end");
+    ASSERT_GT(data.size(), 3 * 64 * 1024);
+    ASSERT_TRUE(writeTestArchive(path("calls.ovf"), {{"archive.tmp", data}}));
+
+    QList<QByteArray> read;
+    ZipResult result = readMemberLines(path("calls.ovf"), "archive.tmp", [&](const QByteArray& line) {
+        read.append(line);
+        return true;
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(read, lines);
+
+    read.clear();
+    result = readMemberLines(path("calls.ovf"), "archive.tmp", [&](const QByteArray& line) {
+        read.append(line);
+        return read.size() < 3;
+    });
+    EXPECT_TRUE(result) << result.error.toStdString();
+    EXPECT_EQ(read, lines.mid(0, 3));
+}
+
+TEST_F(ZipCheckTest, AMemberThatCannotBeReadInLinesFails)
+{
+    const auto readAll = [this](const QString& member) {
+        return readMemberLines(path("calls.ovf"), member, [](const QByteArray&) { return true; });
+    };
+    ASSERT_TRUE(writeTestArchive(path("calls.ovf"), {{"archive.tmp", QByteArray(2 * 1024 * 1024, 'x')}}));
+    ZipResult result = readAll("archive.tmp");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error.contains("a line is longer than")) << result.error.toStdString();
+    result = readAll("other.tmp");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.error.contains("it is missing")) << result.error.toStdString();
+
+    // A damaged member fails once it is read to its end.
+    ASSERT_TRUE(writeTestArchive(path("calls.ovf"), {{"archive.tmp", Calls, TestMember::Kind::Stored}}));
+    QFile file(path("calls.ovf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.indexOf("7 01/02/2024")] = '8';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    result = readAll("archive.tmp");
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.error.contains("CRC")) << result.error.toStdString();
 }

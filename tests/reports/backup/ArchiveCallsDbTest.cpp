@@ -5,6 +5,7 @@
 #include "shared/CollectorService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
+#include "shared/Settings.h"
 #include "support/PythonZip.h"
 #include "support/ScopedEnv.h"
 #include "support/ServerSession.h"
@@ -23,7 +24,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Reports;
 
@@ -580,6 +584,121 @@ TEST_P(ArchiveCallsDb, ARunKilledBetweenFileAndDeleteIsCompletedByTheNext)
             ASSERT_TRUE(zip) << why.toStdString();
             EXPECT_EQ(zip->members[0].data.count("\r\n"), 2 + 5);
         }
+    }
+}
+
+// Markers that do not match their archive file, or cannot be trusted: the
+// next run stops with a message naming the marker and the file, removes no
+// call, and the marker stays registered until it is removed by hand.
+TEST_P(ArchiveCallsDb, AMarkerThatDoesNotMatchItsFileStopsTheRunAndRemovesNothing)
+{
+    struct Killed {};
+    // The IDs of the calls of another year than the file holds.
+    const auto others = [this] {
+        QList<qint64> found;
+        const QStringList rows = calls();
+        const QList<qint64> all = ids();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!rows[i].section('|', 0, 0).endsWith("2006"))
+                found.append(all[i]);
+        }
+        return found;
+    };
+    const auto markerText = [](const QString& location, const QList<qint64>& list) {
+        QByteArray text = "Orvane archive marker\n" + location.toUtf8() + "\n";
+        for (qint64 id : list)
+            text += QByteArray::number(id) + "\n";
+        return text;
+    };
+    const auto writeFile = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    const struct {
+        const char* what;
+        const char* why;
+        std::function<void(const QString& location, const QList<qint64>& archivedIds)> tamper;
+    } cases[] = {
+        {"an edited marker", "the file holds call",
+         [&](const QString& location, const QList<qint64>&) {
+             writeFile(location + ".pending", markerText(location, others()));
+         }},
+        {"a linked marker", "it is a symbolic link",
+         [&](const QString& location, const QList<qint64>&) {
+             const QString elsewhere = QDir(m_target.path()).filePath("elsewhere");
+             writeFile(elsewhere, markerText(location, others()));
+             ASSERT_TRUE(QFile::remove(location + ".pending"));
+             ASSERT_TRUE(QFile::link(elsewhere, location + ".pending"));
+         }},
+        {"a marker naming calls the file lacks", "the marker names 4 calls that the file does not hold",
+         [&](const QString& location, const QList<qint64>& archivedIds) {
+             writeFile(location + ".pending", markerText(location, archivedIds + others()));
+         }},
+        {"calls in the file with other values", "differs from the call in the call data",
+         [&](const QString&, const QList<qint64>& archivedIds) {
+             PreparedStatement update(DbConnection);
+             ASSERT_TRUE(update.run(QStringLiteral("UPDATE tblphonedata SET %1 = '0113 000000' WHERE %2 = ?")
+                                        .arg(m_dialect.name("DestNum"), m_dialect.name("ID")),
+                                    {archivedIds.last()}))
+                 << update.lastError().toStdString();
+         }},
+        {"a marker others may write", "others than its owner may write it",
+         [&](const QString& location, const QList<qint64>&) {
+             ASSERT_TRUE(QFile::setPermissions(location + ".pending",
+                                               QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup));
+         }},
+        {"a marker of another user", "it belongs to another user",
+         [&](const QString& location, const QList<qint64>&) {
+             ASSERT_EQ(::chown(QFile::encodeName(location + ".pending").constData(), 65534, 65534), 0);
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        if (QLatin1String(c.what) == QLatin1String("a marker of another user") && ::geteuid() != 0)
+            continue;   // only root can give a file away
+        clearTables();
+        store(Dates);
+        const QString location = QDir(m_target.path()).filePath(QStringLiteral("marked%1.ovf").arg(number));
+        const QList<qint64> before = ids();
+        ArchiveCalls first(toFile(year("2006"), location), collector());
+        first.setStepHook([&](ArchiveCalls::Step step) {
+            if (step == ArchiveCalls::Step::ArchiveInPlace)
+                throw Killed{};
+        });
+        ASSERT_THROW(run(toFile(year("2006"), location), &first), Killed);
+        QList<qint64> archivedIds = before;
+        for (qint64 id : others())
+            archivedIds.removeAll(id);
+        ASSERT_EQ(archivedIds.size(), 5);
+        c.tamper(location, archivedIds);
+        const QStringList tampered = calls();
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const ArchiveOutcome next = run(toDatabase(year("2006")));
+            EXPECT_TRUE(next.failed());
+            EXPECT_TRUE(next.failure.startsWith("The archive marker " + location + ".pending of the archive file "
+                                                + location + " is not trusted: "))
+                << next.failure.toStdString();
+            EXPECT_TRUE(next.failure.contains(c.why)) << next.failure.toStdString();
+            EXPECT_EQ(next.earlierCompleted, 0);
+            EXPECT_EQ(next.archived, 0);
+            EXPECT_EQ(calls(), tampered);
+            EXPECT_EQ(count("tblarchive"), 0);
+            EXPECT_TRUE(QFileInfo(location + ".pending").exists() || QFileInfo(location + ".pending").isSymLink());
+            EXPECT_TRUE(Settings::text(Setting::PendingArchives).split('|').contains(location));
+        }
+
+        // Removed by the user, the marker no longer stops a run.
+        QFile::remove(location + ".pending");
+        const ArchiveOutcome after = run(toDatabase(year("2006")));
+        EXPECT_FALSE(after.failed()) << after.failure.toStdString();
+        EXPECT_EQ(after.archived, 5);
+        EXPECT_FALSE(Settings::text(Setting::PendingArchives).split('|').contains(location));
     }
 }
 

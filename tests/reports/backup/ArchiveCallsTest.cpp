@@ -86,7 +86,6 @@ const InputCase InputCases[] = {
     {"file without a name", choices(year("2006"), ArchiveDestination::ToFile, "", "/a/.ovf"), false},
     {"file without a location", choices(year("2006"), ArchiveDestination::ToFile, "Jan06", ""), false},
     {"no period", choices(ArchivePeriod{}, ArchiveDestination::ToDatabase), false},
-    {"a year of three characters", choices(year("206"), ArchiveDestination::ToDatabase), false},
     {"no first month", choices(months("", "02/2006"), ArchiveDestination::ToDatabase), false},
     {"no last month", choices(months("01/2006", ""), ArchiveDestination::ToDatabase), false},
     {"no destination", choices(year("2006"), ArchiveDestination::None), false},
@@ -105,6 +104,46 @@ TEST_P(InputTest, ChecksTheChoicesSilently)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputTest, ::testing::ValuesIn(InputCases));
+
+struct FaultCase {
+    const char* what;
+    ArchivePeriod period;
+    QString fault;   // empty: the period can be right
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class PeriodFault : public ::testing::TestWithParam<FaultCase> {};
+
+// A year is four digits and a range of months does not end before it starts;
+// the message names the box.
+TEST_P(PeriodFault, RefusesAPeriodThatCannotBeRight)
+{
+    EXPECT_EQ(ArchiveCalls::periodFault(GetParam().period), GetParam().fault) << GetParam().what;
+}
+
+const QString YearFault = QStringLiteral("The year box of \"Entire Year\" must hold a year of four digits, i.e. 2006: ");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeriodFault,
+    ::testing::Values(FaultCase{"a year", year("2006"), {}},
+                      FaultCase{"a letter in the year", year("20x6"), YearFault + "\"20x6\" is not one."},
+                      FaultCase{"three characters", year("206"), YearFault + "\"206\" is not one."},
+                      FaultCase{"an empty year", year(""), YearFault + "\"\" is not one."},
+                      FaultCase{"a blank in the year", year("206 "), YearFault + "\"206 \" is not one."},
+                      FaultCase{"other digits than 0 to 9", {Kind::EntireYear, QStringLiteral("\u0662\u0660\u0660\u0666"), {}, {}},
+                                YearFault + QStringLiteral("\"\u0662\u0660\u0660\u0666\" is not one.")},
+                      FaultCase{"one month", months("03/2006", "03/2006"), {}},
+                      FaultCase{"across the year", months("11/2005", "02/2006"), {}},
+                      FaultCase{"a range ending before it starts", months("03/2006", "01/2006"),
+                                "The month in the box \"And\" (01/2006) is before the month in the box \"Between:\" "
+                                "(03/2006): choose a range of months that does not end before it starts."},
+                      FaultCase{"a range ending a year before", months("01/2007", "12/2006"),
+                                "The month in the box \"And\" (12/2006) is before the month in the box \"Between:\" "
+                                "(01/2007): choose a range of months that does not end before it starts."}));
 
 TEST(MonthItems, RunFromJanuary2002ToDecemberOfTheLastYear)
 {

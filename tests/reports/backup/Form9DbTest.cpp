@@ -327,6 +327,59 @@ TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedKeepsTheArchiveFromRunning)
     EXPECT_TRUE(child(form, "Command3")->isEnabled());
 }
 
+// A period that cannot be right is refused with a message naming its box,
+// before the collector is stopped: no file, no call moved, no log row.
+TEST_P(ArchiveWindowDb, APeriodThatCannotBeRightIsRefusedBeforeTheCollectorStops)
+{
+    store(Dates);
+    const qint64 pid = startCollector();
+    const struct {
+        const char* what;
+        const char* year;   // null: the months
+        const char* message;
+    } cases[] = {
+        {"a letter in the year", "20x6",
+         "The year box of \"Entire Year\" must hold a year of four digits, i.e. 2006: \"20x6\" is not one."},
+        {"a short year", "206",
+         "The year box of \"Entire Year\" must hold a year of four digits, i.e. 2006: \"206\" is not one."},
+        {"months ending before they start", nullptr,
+         "The month in the box \"And\" (01/2006) is before the month in the box \"Between:\" (03/2006): choose a "
+         "range of months that does not end before it starts."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_browsed = QDir(m_target.path()).filePath("refused");
+        Form9* form = show<Form9>();
+        if (c.year) {
+            click(form, "Option1");
+            QTest::keyClicks(child(form, "Text3"), c.year);
+        } else {
+            click(form, "Option2");
+            child<QComboBox>(form, "Combo1")->setCurrentText("03/2006");
+            child<QComboBox>(form, "Combo2")->setCurrentText("01/2006");
+        }
+        click(form, "Option3");
+        click(form, "Command2");
+        MessageBox::clearScript();
+        MessageBox::scriptAnswer(MessageBox::Result::Yes);
+        click(form, "Command3");
+        ASSERT_TRUE(waitUntil([form] { return !form->isArchiving(); }, 60000));
+        settle();
+
+        EXPECT_EQ(titles(), QStringList({"Archive", "Archive"}));
+        EXPECT_EQ(MessageBox::shown().last().text, c.message);
+        EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Exclamation);
+        EXPECT_FALSE(QFileInfo::exists(m_browsed + ".ovf"));
+        EXPECT_TRUE(StandInDaemon::running(pid, collector()));
+        EXPECT_EQ(count("tblphonedata"), Dates.size());
+        EXPECT_TRUE(auditRows().isEmpty());
+        // The choices stay for the user to put right.
+        EXPECT_EQ(text(form, "Text2"), m_browsed + ".ovf");
+        EXPECT_EQ(enabled(form, {"Command3", "Command1"}), "11");
+        unloadAll();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ArchiveWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 
