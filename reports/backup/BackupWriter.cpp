@@ -3,6 +3,7 @@
 #include "platform/Ansi.h"
 #include "platform/RestrictedFile.h"
 #include "platform/WriteError.h"
+#include "reports/common/ReadSnapshot.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
@@ -12,6 +13,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <optional>
 
 namespace Reports {
 
@@ -395,6 +397,17 @@ Outcome writeBackup(const QString& path, const Groups& groups, const QString& co
     Writer writer(path);
     if (!writer.begin(&outcome.error))
         return outcome;
+    // Every table is read in one snapshot: a batch the processor moves
+    // meanwhile (its calls stored and its raw rows deleted at once) is then
+    // in the file once, as calls or as raw rows.
+    std::optional<ReadSnapshot> snapshot;
+    if (const std::optional<SqlDialect> dialect = Database::dialect(connection)) {
+        snapshot.emplace(connection, dialect->server());
+        if (!snapshot->error().isEmpty()) {
+            outcome.error = QStringLiteral("The database cannot be read in one snapshot: ") + snapshot->error();
+            return outcome;
+        }
+    }
     for (const Table& table : tables()) {
         if (table.inBackup(groups) && !writer.writeTable(table, connection, &outcome.error, progress))
             return outcome;

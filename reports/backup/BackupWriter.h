@@ -104,7 +104,7 @@ struct Outcome {
 };
 
 // The one backup: the tables of the groups, in order, read on the open
-// connection, into the file at path.
+// connection in one snapshot of the data, into the file at path.
 Outcome writeBackup(const QString& path, const Groups& groups, const QString& connection,
                     const Progress& progress = {});
 

@@ -1,10 +1,10 @@
 #include "reports/reports/CustomReportRun.h"
 
+#include "reports/common/ReadSnapshot.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/CallRows.h"
 #include "reports/reports/CustomReportRows.h"
 #include "reports/reports/PresetReportRun.h"
-#include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportRunSteps.h"
 #include "reports/reports/ReportWriter.h"

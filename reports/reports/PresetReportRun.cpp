@@ -1,12 +1,12 @@
 #include "reports/reports/PresetReportRun.h"
 
 #include "reports/common/ProgramValues.h"
+#include "reports/common/ReadSnapshot.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/CallRows.h"
 #include "reports/reports/CoverPages.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetRows.h"
-#include "reports/reports/ReadSnapshot.h"
 #include "reports/reports/SideConnection.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportRunSteps.h"

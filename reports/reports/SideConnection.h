@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reports/ReadSnapshot.h"
+#include "reports/common/ReadSnapshot.h"
 #include "shared/ConnectionClone.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "reports/reports/SideConnection.h"
 
-#include "reports/reports/ReadSnapshot.h"
+#include "reports/common/ReadSnapshot.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/TempRegistry.h"

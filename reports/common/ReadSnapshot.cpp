@@ -1,4 +1,4 @@
-#include "reports/reports/ReadSnapshot.h"
+#include "reports/common/ReadSnapshot.h"
 
 #include "shared/ConnectionTurn.h"
 #include "shared/Database.h"

@@ -6,8 +6,9 @@
 
 namespace Reports {
 
-// A read-only transaction at repeatable read on an open connection, so that a
-// report's count, lookups and calls are read from one snapshot of the data.
+// A read-only transaction at repeatable read on an open connection, so that
+// what a job reads (a report's count, lookups and calls; a backup's tables)
+// comes from one snapshot of the data.
 // Ended (rolled back) by end() or when it goes out of scope. Begun and ended
 // in the connection's turn, as its statements are (see ConnectionTurn).
 //
