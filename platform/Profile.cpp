@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 
 #include <QDebug>
 #include <QFile>
@@ -136,9 +137,10 @@ struct IniFile {
         const QByteArray bytes = Ansi::fromUnicode(lines.join(lineEnd) + lineEnd, &encoded);
         if (!encoded)
             qWarning().noquote() << "Profile:" << path << "holds characters outside Windows-1252, written as '?'";
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        QString reason;
+        if (writeWhole(file, bytes, &reason))
             return true;
-        qWarning().noquote() << "Profile: cannot write" << path << ":" << file.errorString();
+        qWarning().noquote() << "Profile: cannot write" << path << ":" << reason;
         return false;
     }
 };

@@ -1,5 +1,7 @@
 #include "reports/common/WorkFolder.h"
 
+#include "platform/WriteError.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -148,7 +150,7 @@ bool WorkFolder::createFile(QFile& file, const QString& runFolder, const QString
     // NewOnly creates with O_EXCL, which also refuses a link in the name's place.
     file.setFileName(QDir(runFolder).filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = QStringLiteral("The work file %1 cannot be created: %2").arg(file.fileName(), file.errorString());
+        *error = QStringLiteral("The work file %1 cannot be created: %2").arg(file.fileName(), writeError(file));
         return false;
     }
     return true;

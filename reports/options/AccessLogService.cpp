@@ -1,6 +1,7 @@
 #include "reports/options/AccessLogService.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 #include "reports/common/ProgramValues.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
@@ -60,7 +61,7 @@ bool exportRows(const QString& path, QString* error)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush()) {
         if (error)
             *error = QStringLiteral("The access log could not be written to %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+                         .arg(QDir::toNativeSeparators(path), writeError(file));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "reports/options/ReplyTables.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 #include "reports/common/ProgramValues.h"
 
 #include <QDir>
@@ -54,8 +55,9 @@ bool write(const QString& path, const QString& text, QString* error)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1 was not written: %2").arg(shownPath, file.errorString());
+    QString reason;
+    if (!writeWhole(file, bytes, &reason)) {
+        *error = QStringLiteral("%1 was not written: %2").arg(shownPath, reason);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "reports/reports/CustomReportDefinition.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/ReportColumns.h"
@@ -91,8 +92,9 @@ bool save(const QString& folder, const QString& name, const CustomReportDefiniti
     }
     QSaveFile file(path(folder, name));
     const QByteArray text = definition.fileText();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    QString reason;
+    if (!writeWhole(file, text, &reason)) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.fileName()), reason);
         return false;
     }
     return true;

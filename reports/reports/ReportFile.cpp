@@ -1,6 +1,7 @@
 #include "reports/reports/ReportFile.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/ReportWriter.h"
 
@@ -60,7 +61,7 @@ void ReportFile::flush()
     if (m_buffer.isEmpty() || !m_error.isEmpty())
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
-        m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString());
+        m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), writeError(m_file));
     m_buffer.resize(0);   // keeps its memory for the next lines
 }
 
@@ -69,7 +70,7 @@ bool ReportFile::close()
     flush();
     if (m_file.isOpen()) {
         if (!m_file.flush() && m_error.isEmpty())
-            m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString());
+            m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), writeError(m_file));
         m_file.close();
     }
     return m_error.isEmpty();

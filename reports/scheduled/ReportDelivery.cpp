@@ -1,6 +1,7 @@
 #include "reports/scheduled/ReportDelivery.h"
 
 #include "platform/Folders.h"
+#include "platform/WriteError.h"
 #include "reports/common/MailSettings.h"
 #include "reports/scheduled/ScheduledTask.h"
 #include "shared/Mail.h"
@@ -30,26 +31,27 @@ bool copyOnto(const QString& source, const QString& target, QString* error)
     // Written beside the target and renamed onto it, so the name never
     // shows half a report.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("The report file %1 cannot be written: %2").arg(target, out.errorString());
+    const auto notWritten = [&](const QString& reason) {
+        out.cancelWriting();
+        *error = QStringLiteral("The report file %1 cannot be written: %2").arg(target, reason);
         return false;
-    }
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return notWritten(writeError(out));
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        out.write(block);
+        if (out.write(block) != block.size())
+            return notWritten(writeError(out));
     }
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
         *error = QStringLiteral("The report %1 cannot be read: %2").arg(source, in.errorString());
         return false;
     }
-    if (!out.commit()) {
-        *error = QStringLiteral("The report file %1 cannot be written: %2").arg(target, out.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    return commitWritten(out, &reason) || notWritten(reason);
 }
 
 } // namespace
@@ -81,7 +83,7 @@ std::optional<QString> fileInto(const QString& folder, const QString& source, co
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
                 continue;   // taken: the next name
-            *error = QStringLiteral("The report file %1 cannot be created: %2").arg(target, claim.errorString());
+            *error = QStringLiteral("The report file %1 cannot be created: %2").arg(target, writeError(claim));
             return std::nullopt;
         }
         claim.close();

@@ -1,6 +1,7 @@
 #include "reports/scheduled/ScheduledTask.h"
 
 #include "platform/Ansi.h"
+#include "platform/WriteError.h"
 #include "reports/common/ProgramValues.h"
 #include "shared/Modini.h"
 
@@ -93,8 +94,9 @@ bool writeFile(const ScheduledTask& task, QString* error)
         return false;
     }
     QSaveFile file(filePath(task.name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("The task file %1 cannot be written: %2").arg(file.fileName(), file.errorString());
+    QString reason;
+    if (!writeWhole(file, bytes, &reason)) {
+        *error = QStringLiteral("The task file %1 cannot be written: %2").arg(file.fileName(), reason);
         return false;
     }
     return true;

@@ -44,8 +44,7 @@ int runWithoutWindows(const QString& argumentText)
     }
     const QStringList missing = StartupSteps::missingFolders(session.ReportsLocation);
     for (const QString& folder : missing) {
-        MessageBox::show(StartupSteps::ReinstallMessage + QStringLiteral(" Missing folder: ") + folder,
-                         ReportsTitle, MessageBox::Icon::Critical);
+        MessageBox::show(StartupSteps::missingFolderMessage(folder), ReportsTitle, MessageBox::Icon::Critical);
     }
     if (!missing.isEmpty())
         return ExitCode::InstallationIncomplete;

@@ -81,8 +81,10 @@ void Form5::tick()
     case 4: {
         step(4, StartupSteps::CheckingFolders);
         const QStringList missing = StartupSteps::missingFolders(m_session.ReportsLocation);
-        for (qsizetype i = 0; i < missing.size(); ++i)
+        for (const QString& folder : missing) {
+            StartupSteps::writeMissingFolder(folder);
             MessageBox::show(StartupSteps::ReinstallMessage, ReportsTitle, MessageBox::Icon::Critical);
+        }
         if (!missing.isEmpty()) {
             m_timer1->stop();
             Forms::Unload(this);

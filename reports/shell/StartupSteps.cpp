@@ -6,7 +6,10 @@
 #include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
 
+#include <QFileInfo>
 #include <QtDebug>
+
+#include <cstdio>
 
 namespace Reports {
 
@@ -56,6 +59,21 @@ QStringList missingFolders(const QString& reportsLocation)
             missing.append(folder);
     }
     return missing;
+}
+
+QString missingFolderMessage(const QString& folder)
+{
+    const QFileInfo missing(folder);
+    return ReinstallMessage
+        + QStringLiteral(" Missing folder: %1 (the folder %2 has no \"%3\" in it)")
+              .arg(folder, missing.path(), missing.fileName());
+}
+
+void writeMissingFolder(const QString& folder)
+{
+    const QString line = ReportsTitle + QStringLiteral(": ") + missingFolderMessage(folder);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 } // namespace StartupSteps

@@ -36,6 +36,13 @@ bool readServerAddress();
 QStringList requiredFolders(const QString& reportsLocation);
 QStringList missingFolders(const QString& reportsLocation);
 
+// The reinstall message naming a missing folder and the folder that lacks
+// it: what the command-line modes show, and what the windowed start writes
+// on standard error beside its box of the bare message.
+QString missingFolderMessage(const QString& folder);
+// Writes that message on standard error, as a command-line mode shows it.
+void writeMissingFolder(const QString& folder);
+
 } // namespace StartupSteps
 
 } // namespace Reports

@@ -151,9 +151,9 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
     if (const Outcome invalid = validate(input, true); invalid != Outcome::Done)
         return invalid;
     const QString name = accountName(input.name);
+    const QString rights = has(Right::Groups) ? input.rights : QString(RightsList::Count, QLatin1Char('0'));
     QString storedName, storedEmail, storedRights;
-    if (!encipherAll({{&name, &storedName}, {&input.email, &storedEmail}, {&DefaultRights, &storedRights}},
-                     error))
+    if (!encipherAll({{&name, &storedName}, {&input.email, &storedEmail}, {&rights, &storedRights}}, error))
         return Outcome::Failed;
     std::optional<QVariant> existing;
     if (!findUserId(storedName, &existing, error))

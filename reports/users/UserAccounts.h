@@ -62,8 +62,6 @@ public:
 
     // The account that cannot be deleted and whose rights and group never change.
     static inline const QString AdministratorName = QStringLiteral("Administrator");
-    // What a new account may do: preset and custom reports, export, printing.
-    static inline const QString DefaultRights = QStringLiteral("11010010000000000000000000000000");
     static constexpr int MaxLength = 44;
 
     // The checks of Save, in the order they are shown; the first failing one.
@@ -76,8 +74,10 @@ public:
 
     // The account listed under that name (found without normalising again).
     Outcome find(const QString& listedName, AccountDetails* details, QString* error) const;
-    // A new account with the default rights; the chooser's group is joined
-    // only by a user holding "Options > Groups".
+    // A new account with the rights ticked in the list, whether the list is
+    // enabled or not, as Edit stores them; the rights and the chooser's group
+    // come only from a user holding "Options > Groups" (for another, the
+    // list shows nothing ticked: no rights, no group).
     Outcome add(const AccountInput& input, QString* error);
     // New name form, e-mail address and (when typed) password; rights and
     // group too, from a user holding "Options > Groups", except for the

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "support/StderrCapture.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -8,9 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 using namespace MessageBox;
 
@@ -24,45 +23,6 @@ protected:
         clearScript();
         setMode(Mode::Scripted);
     }
-};
-
-// Captures what is written to standard error while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_file = std::tmpfile();
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        restore();
-        std::fclose(m_file);
-    }
-    std::string text()
-    {
-        restore();
-        std::string out;
-        std::rewind(m_file);
-        for (int c; (c = std::fgetc(m_file)) != EOF;)
-            out += char(c);
-        return out;
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    std::FILE* m_file = nullptr;
-    int m_saved = -1;
 };
 
 TEST_F(MessageBoxTest, ScriptedAnswersInOrderThenTheDefault)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/common/Session.h"
+#include "reports/shell/LoginService.h"
 #include "reports/users/RightsList.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
@@ -127,6 +128,20 @@ protected:
         if (rs.eof())
             return std::nullopt;
         return decipherFromStorage(rs.field("Group_Access"));
+    }
+
+    // Logs in through the real login on the open shared connection and gives
+    // the rights the session then holds; nothing when the login fails. The
+    // shared connection is open again afterwards.
+    static std::optional<QString> logIn(const QString& name, const QString& password)
+    {
+        Session session;
+        LoginService login(session);
+        const LoginService::Outcome outcome = login.accept(LoginService::check(DbConnection, name, password));
+        EXPECT_TRUE(OpenDatabase());
+        if (outcome != LoginService::Outcome::LoggedIn)
+            return std::nullopt;
+        return session.AccessRights.text();
     }
 
     TempRegistry m_registry;

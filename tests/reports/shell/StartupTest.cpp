@@ -6,6 +6,7 @@
 #include "reports/scheduled/ScheduledRun.h"
 #include "support/ReportsWindows.h"
 #include "support/EventWait.h"
+#include "support/StderrCapture.h"
 #include "support/TempRegistry.h"
 
 #include <QLabel>
@@ -101,6 +102,28 @@ TEST_F(Startup, EachMissingFolderGivesAMessageAndTheProgramEnds)
     }
     EXPECT_TRUE(Forms::loaded().isEmpty());
     EXPECT_EQ(m_lastUnloaded, 1);
+}
+
+// A reports folder named in the settings that has no "Reports" folder: the
+// box keeps its text, and standard error names the folder and what it lacks.
+TEST_F(Startup, AMissingFolderIsNamedOnStandardError)
+{
+    const QString custom = folder() + "/custom reports";
+    ASSERT_TRUE(QDir().mkpath(custom));
+    m_reg.setProductValue("ReportsLocation", custom);
+    Form5* form = splash();
+    StderrCapture capture;
+    for (int i = 0; i < 5; ++i)
+        form->tick();
+    settle();
+    const QString written = QString::fromStdString(capture.text());
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_EQ(MessageBox::shown().at(0).text, StartupSteps::ReinstallMessage);
+    EXPECT_TRUE(written.contains("Orvane Reports: " + StartupSteps::ReinstallMessage
+                                 + " Missing folder: " + custom + "/Reports (the folder " + custom
+                                 + " has no \"Reports\" in it)"))
+        << written.toStdString();
+    EXPECT_EQ(written.count("Missing folder"), 1);
 }
 
 TEST_F(Startup, NoServerAddressAsksForItThenLogsIn)

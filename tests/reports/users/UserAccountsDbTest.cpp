@@ -1,6 +1,5 @@
 #include "reports/users/UserAccounts.h"
 #include "reports/users/UserGroups.h"
-#include "reports/shell/LoginService.h"
 #include "shared/EncryptionTools.h"
 #include "shared/PasswordHash.h"
 #include "support/UserAdministrationDb.h"
@@ -37,18 +36,6 @@ protected:
     {
         QString error;
         ASSERT_EQ(UserGroups(m_session).add(name, rights, &error), UserGroups::Outcome::Done) << error.toStdString();
-    }
-
-    // Logs in through the real login and gives the rights it grants.
-    std::optional<QString> logIn(const QString& name, const QString& password)
-    {
-        Session session;
-        LoginService login(session);
-        const LoginService::Outcome outcome = login.accept(LoginService::check(DbConnection, name, password));
-        EXPECT_TRUE(OpenDatabase());   // the shared connection is still there for the next step
-        if (outcome != LoginService::Outcome::LoggedIn)
-            return std::nullopt;
-        return session.AccessRights.text();
     }
 
     static QList<AccountEntry> listed()
@@ -140,15 +127,34 @@ TEST_P(UserAccountsDb, PasswordsAreHashedAndAnEmptyBoxKeepsThem)
                                         "User Account Modified - H16 hash"}));
 }
 
-TEST_P(UserAccountsDb, NewAccountGetsTheDefaultRightsWhateverTheList)
+// A new account stores the list's rights and the chooser's group as given by
+// a user holding "Options > Groups"; another user's list shows nothing
+// ticked, so whatever reaches the handler, the account gets no rights.
+TEST_P(UserAccountsDb, NewAccountStoresTheListsRightsOnlyFromAHolderOfGroups)
 {
-    EXPECT_EQ(UserAccounts::DefaultRights.size(), 32);
-    ASSERT_EQ(add("H16 default"), Outcome::Done);
-    const StoredAccount account = stored("H16 default");
-    EXPECT_EQ(account.rights, UserAccounts::DefaultRights);
-    const Rights rights(account.rights);
-    for (int p = 1; p <= 42; ++p)
-        EXPECT_EQ(rights.HasRight(p), p == 1 || p == 2 || p == 4 || p == 7) << p;
+    addGroup("H16 team", QString(42, '1'));
+    QString withoutGroups = AllRights;
+    withoutGroups[Right::Groups - 1] = '0';
+    const QString listed = QString("1001").leftJustified(42, '0');
+    const struct {
+        const char* name;
+        QString sessionRights;
+        QString stored;
+        bool grouped;
+    } cases[] = {
+        {"H16 by holder", AllRights, listed, true},
+        {"H16 by other", withoutGroups, QString(42, '0'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_session.AccessRights = Rights(c.sessionRights);
+        QString error;
+        ASSERT_EQ(accounts().add({c.name, "Pass1", "a@b", "H16 team", listed}, &error), Outcome::Done)
+            << error.toStdString();
+        const StoredAccount account = stored(c.name);
+        EXPECT_EQ(account.rights, c.stored);
+        EXPECT_EQ(account.groupId != 0, c.grouped);
+    }
 }
 
 TEST_P(UserAccountsDb, EditShowsAndKeepsTheGroupTheEmptyChoiceClearsIt)
@@ -265,7 +271,7 @@ TEST_P(UserAccountsDb, LoginGrantsTheGroupsRightsUntilTheGroupGoes)
     const QString groupRights = QString("010101").leftJustified(42, '1');
     addGroup("H16 login group", groupRights);
     ASSERT_EQ(add("H16 joiner", "Join1"), Outcome::Done);
-    EXPECT_EQ(logIn("H16 joiner", "Join1"), UserAccounts::DefaultRights);
+    EXPECT_EQ(logIn("H16 joiner", "Join1"), QString(42, '1'));
 
     AccountDetails details;
     QString error;
@@ -277,7 +283,7 @@ TEST_P(UserAccountsDb, LoginGrantsTheGroupsRightsUntilTheGroupGoes)
     ASSERT_EQ(UserGroups(m_session).remove("H16 login group", &error), UserGroups::Outcome::Done)
         << error.toStdString();
     EXPECT_EQ(stored("H16 joiner").groupId, 0);
-    // The account's own rights: those the last Save wrote (the default, as 42 characters).
+    // The account's own rights: those the last Save wrote.
     EXPECT_EQ(logIn("H16 joiner", "Join1"), listed);
 }
 

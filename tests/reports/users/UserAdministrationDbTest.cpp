@@ -21,6 +21,8 @@ namespace {
 
 class UserAdministrationWindowDb : public UserAdministrationDb {
 protected:
+    static inline const QString AnnRights = QString("1101001").leftJustified(RightsList::Count, '0');
+
     void SetUp() override
     {
         UserAdministrationDb::SetUp();
@@ -29,7 +31,7 @@ protected:
         MessageBox::clearScript();
         QString error;
         ASSERT_TRUE(UserGroups(m_session).add("H16 sales", QString("11").leftJustified(42, '0'), &error) == UserGroups::Outcome::Done);
-        ASSERT_EQ(UserAccounts(m_session).add({"h16 ann", "Ann1", "ann@x", "H16 sales", {}}, &error),
+        ASSERT_EQ(UserAccounts(m_session).add({"h16 ann", "Ann1", "ann@x", "H16 sales", AnnRights}, &error),
                   UserAccounts::Outcome::Done);
         ASSERT_EQ(UserAccounts(m_session).add({"h16 bob", "Bob1", "bob@x", {}, {}}, &error),
                   UserAccounts::Outcome::Done);
@@ -133,7 +135,7 @@ TEST_P(UserAdministrationWindowDb, AddTypedAccount)
     EXPECT_TRUE(rows("ListView2").contains("H16 carol"));
     const StoredAccount carol = account("H16 carol");
     EXPECT_EQ(carol.rows, 1);
-    EXPECT_EQ(carol.rights, UserAccounts::DefaultRights);
+    EXPECT_EQ(carol.rights, QString(42, '0'));   // nothing ticked
     EXPECT_TRUE(verifyPassword(carol.password, "Carol1", applicationKey()).ok);
 
     // The same name again: the frame stays with what was typed.
@@ -144,6 +146,50 @@ TEST_P(UserAdministrationWindowDb, AddTypedAccount)
     EXPECT_EQ(shownTitles(), QStringList{"Username Taken"});
     EXPECT_TRUE(control("Frame6")->isVisible());
     EXPECT_EQ(audit(), QStringList{"User Account Created - h16 CAROL"});
+}
+
+// A new account logs in with exactly the rights ticked for it, none when
+// nothing is ticked; with a group chosen (the list locked) the login grants
+// the group's rights.
+TEST_P(UserAdministrationWindowDb, ANewAccountLogsInWithTheRightsTickedForIt)
+{
+    const auto only = [](QList<int> positions) {
+        QString rights(RightsList::Count, '0');
+        for (const int p : positions)
+            rights[p - 1] = '1';
+        return rights;
+    };
+    const struct {
+        const char* name;
+        QList<int> ticked;
+        const char* group;
+        QString granted;
+    } cases[] = {
+        {"h16 preset only", {Right::PresetReports}, "", only({Right::PresetReports})},
+        {"h16 three", {Right::Export, Right::Users, Right::Permissions}, "",
+         only({Right::Export, Right::Users, Right::Permissions})},
+        {"h16 nothing", {}, "", QString(RightsList::Count, '0')},
+        {"h16 grouped", {Right::Archive}, "H16 sales", QString("11").leftJustified(RightsList::Count, '0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click("Command9");
+        type("Text10", c.name);
+        type("Text11", "Pass1");
+        type("Text12", "new@x");
+        auto* list3 = control<QListWidget>("List3");
+        for (const int p : c.ticked)
+            list3->item(p - 1)->setCheckState(Qt::Checked);
+        auto* combo1 = control<QComboBox>("Combo1");
+        combo1->setCurrentIndex(combo1->findText(c.group));
+        EXPECT_EQ(list3->isEnabled(), QString(c.group).isEmpty());
+        click("Command12");
+        EXPECT_TRUE(MessageBox::shown().isEmpty()) << shownTitles().join(", ").toStdString();
+        EXPECT_FALSE(control("Frame6")->isVisible());
+        ASSERT_TRUE(OpenDatabase());
+        EXPECT_EQ(logIn(c.name, "Pass1"), c.granted);
+        CloseDatabase();
+    }
 }
 
 TEST_P(UserAdministrationWindowDb, EditShowsTheAccountAndItsGroupNeverThePassword)
@@ -158,7 +204,7 @@ TEST_P(UserAdministrationWindowDb, EditShowsTheAccountAndItsGroupNeverThePasswor
     EXPECT_EQ(control<QLineEdit>("Text12")->text(), "ann@x");
     EXPECT_EQ(control<QComboBox>("Combo1")->currentText(), "H16 sales");
     EXPECT_FALSE(control("List3")->isEnabled());
-    EXPECT_EQ(ReadRightsString(control<QListWidget>("List3")), UserAccounts::DefaultRights.leftJustified(42, '0'));
+    EXPECT_EQ(ReadRightsString(control<QListWidget>("List3")), AnnRights);
     saveScreenshot(m_window.get(), "user-frame-edit");
 
     const int sales = account("H16 ann").groupId;
