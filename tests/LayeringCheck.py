@@ -3,7 +3,9 @@
 code, shared knows no program, and so on. Prints each breach as
 file:line: text and exits 1 when there is one.
     python3 tests/LayeringCheck.py <source dir>
-    python3 tests/LayeringCheck.py --self-test   (the check finds planted breaches)
+    python3 tests/LayeringCheck.py --self-test [<source dir>]
+        (the check finds planted breaches, those against the reports tool's
+        floors read from the build included)
 """
 import pathlib
 import re
@@ -14,23 +16,47 @@ PROGRAMS = ["collector/", "loaders/", "reports/", "dbsetup/", "monitor/", "zip/"
 WINDOW_FOLDERS = ["reports/shell/", "reports/options/", "reports/users/", "reports/sites/",
                   "reports/costing/", "reports/reports/", "reports/scheduled/", "reports/backup/"]
 
-# The reports tool's floors: each folder and the folders it stands on (its
-# library links only those; reports/CMakeLists.txt holds the same order).
-REPORTS_FLOORS = {
-    "common": [],
-    "costing": ["common"],
-    "sites": ["common"],
-    "users": ["common"],
-    "backup": ["common"],
-    "reports": ["common", "costing"],
-    "scheduled": ["common", "costing", "reports"],
-    "options": ["common", "costing", "sites", "users", "reports", "scheduled"],
-    "shell": ["common", "costing", "sites", "users", "backup", "reports", "scheduled", "options"],
-}
+# The reports tool's floors are read from reports/CMakeLists.txt, where each
+# folder's library links the floors it stands on (what the linker enforces):
+#   orvane_reports_folder(<folder> orvane_reports_<below> ... <other libraries>)
+# A folder stands on the floors it links and on everything those stand on.
+FOLDER_CALL = re.compile(r"orvane_reports_folder\(([^)]*)\)")
+
+
+def reports_floors(cmake_text: str) -> dict:
+    linked = {}
+    for call in FOLDER_CALL.finditer(cmake_text):
+        words = call.group(1).split()
+        if not words or words[0] == "folder":
+            continue  # the function's own definition
+        linked[words[0]] = [w[len("orvane_reports_"):] for w in words[1:] if w.startswith("orvane_reports_")]
+    if not linked:
+        raise SystemExit("LayeringCheck: no orvane_reports_folder(...) calls found in reports/CMakeLists.txt")
+    floors = {}
+
+    def below(folder, seen=()):
+        if folder in seen:
+            raise SystemExit(f"LayeringCheck: the reports floors link in a circle through {folder}")
+        result = []
+        for floor in linked.get(folder, []):
+            for f in below(floor, seen + (folder,)) + [floor]:
+                if f not in result:
+                    result.append(f)
+        return result
+
+    for folder in linked:
+        floors[folder] = below(folder)
+    return floors
+
+
+def read_floors(source: pathlib.Path) -> dict:
+    return reports_floors((source / "reports" / "CMakeLists.txt").read_text(encoding="utf-8"))
+
 
 # Each rule: the folder whose files are checked, the folders they may not
 # include from, and why. A folder that does not exist is simply not checked.
-RULES = [
+def rules(floors: dict) -> list:
+    return [
     ("platform/", ["shared/"] + PROGRAMS, "platform/ knows no Orvane code"),
     ("platform/", ["platform/gui/"], "the platform core links no GUI library", ["platform/gui/"]),
     ("shared/", PROGRAMS, "shared/ serves every program and knows none"),
@@ -41,18 +67,18 @@ RULES = [
     ("monitor/", [p for p in PROGRAMS if p != "monitor/"], "the monitor carries no other program's code"),
 ] + [
     (f"reports/{folder}/",
-     [f"reports/{above}/" for above in REPORTS_FLOORS if above != folder and above not in below],
+     [f"reports/{above}/" for above in floors if above != folder and above not in below],
      f"reports/{folder}/ stands on {', '.join(below) if below else 'no other folder of the tool'} alone")
-    for folder, below in REPORTS_FLOORS.items()
-]
+    for folder, below in floors.items()
+    ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
 
 
-def check(source: pathlib.Path) -> list:
+def check(source: pathlib.Path, floors: dict) -> list:
     breaches = []
-    for rule in RULES:
+    for rule in rules(floors):
         folder, forbidden, why = rule[0], rule[1], rule[2]
         skipped = rule[3] if len(rule) > 3 else []
         root = source / folder
@@ -108,16 +134,45 @@ SELF_TEST_CASES = [
 ]
 
 
-def self_test() -> list:
+def planted_floor_cases(floors: dict) -> list:
+    """For each folder of the tool: an include from every floor it stands on
+    (allowed) and from every other folder (a breach)."""
+    cases = []
+    for folder, below in floors.items():
+        for other in floors:
+            if other == folder:
+                continue
+            file = f"reports/{folder}/Planted_{other}.cpp"
+            expected = None if other in below else f"{file}:2:"
+            cases.append((file, f"reports/{other}/Planted.h", expected))
+    return cases
+
+
+PLANTED_CMAKE = """
+function(orvane_reports_folder folder)
+endfunction()
+orvane_reports_folder(low orvane_shared Qt6::Widgets)
+orvane_reports_folder(mid orvane_reports_low)
+orvane_reports_folder(top orvane_reports_mid
+                      Qt6::Network)
+"""
+
+
+def self_test(source: pathlib.Path) -> list:
     failures = []
+    parsed = reports_floors(PLANTED_CMAKE)
+    if parsed != {"low": [], "mid": ["low"], "top": ["low", "mid"]}:
+        failures.append(f"floors parsed wrongly from a planted build file: {parsed}")
+    floors = read_floors(source)
+    cases = SELF_TEST_CASES + planted_floor_cases(floors)
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        for file, included, _ in SELF_TEST_CASES:
+        for file, included, _ in cases:
             path = root / file
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(f'// {file}\n#include "{included}"\n')
-        breaches = check(root)
-        for file, included, expected in SELF_TEST_CASES:
+        breaches = check(root, floors)
+        for file, included, expected in cases:
             found = [b for b in breaches if b.startswith(file + ":")]
             if expected and not any(b.startswith(expected) for b in found):
                 failures.append(f"not reported: {file} including {included}")
@@ -127,10 +182,12 @@ def self_test() -> list:
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--self-test"]:
-        problems = self_test()
-    else:
-        problems = check(pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "."))
+    args = sys.argv[1:]
+    self_testing = args[:1] == ["--self-test"]
+    if self_testing:
+        args = args[1:]
+    source = pathlib.Path(args[0] if args else pathlib.Path(__file__).resolve().parent.parent)
+    problems = self_test(source) if self_testing else check(source, read_floors(source))
     for problem in problems:
         print(problem)
     sys.exit(1 if problems else 0)

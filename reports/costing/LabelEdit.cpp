@@ -48,11 +48,6 @@ void LabelEdit::SetText()
     emit closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
-int LabelEdit::GetHScrollPos() const
-{
-    return m_list ? m_list->horizontalScrollBar()->value() : 0;
-}
-
 int LabelEdit::columnAt(const QTreeWidget* list, int x)
 {
     const QHeaderView* header = list->header();

@@ -268,11 +268,6 @@ const LookupRow* LookupService::exactRow(LookupTable table, QStringView key) con
     return row ? &in->rows.at(*row) : nullptr;
 }
 
-std::optional<LookupRow> LookupService::FindRateByPrefix(QStringView destNum) const
-{
-    return longestPrefix(LookupTable::Costs, destNum);
-}
-
 Rate LookupService::rateFor(QStringView destNum) const
 {
     const Index* in = index(LookupTable::Costs);

@@ -141,11 +141,6 @@ public:
 
     // --- Costs ------------------------------------------------------------
 
-    // The tblcosts row that prices a number: the longest Number that begins
-    // destNum ("Default" excluded). Nothing when none does: the number then
-    // takes the standard rate.
-    std::optional<LookupRow> FindRateByPrefix(QStringView destNum) const;
-
     // The "Default" row's rate (the first such row), 0 when there is none or
     // its Cost does not read as a rate.
     Rate defaultRate() const { return m_defaultRate; }

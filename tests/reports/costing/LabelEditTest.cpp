@@ -76,7 +76,7 @@ TEST_F(LabelEditTest, TheColumnUnderX)
     };
     for (const Case& c : cases) {
         m_list->horizontalScrollBar()->setValue(c.scroll);
-        ASSERT_EQ(m_editor->GetHScrollPos(), c.scroll);
+        ASSERT_EQ(m_list->horizontalScrollBar()->value(), c.scroll);
         EXPECT_EQ(LabelEdit::columnAt(m_list, c.x), c.column) << c.scroll << " " << c.x;
     }
     // Right of the last column: the last column.

@@ -180,13 +180,13 @@ TEST(RateSelection, LongestPrefixElseDefault)
     }
 }
 
-TEST(RateSelection, FindRateByPrefixNamesTheRow)
+TEST(RateSelection, TheDefaultRowIsNoPrefix)
 {
     const auto lookups = tariff({{"0771", "5.00"}, {"07", "6.00"}, {"Default", "1.00"}});
-    EXPECT_EQ(lookups->FindRateByPrefix(u"07712"), (LookupRow{"0771", "5.00"}));
-    EXPECT_EQ(lookups->FindRateByPrefix(u"0781"), (LookupRow{"07", "6.00"}));
-    EXPECT_EQ(lookups->FindRateByPrefix(u"Default"), std::nullopt);
-    EXPECT_EQ(lookups->FindRateByPrefix(u"0900"), std::nullopt);
+    EXPECT_EQ(LookupService::pence(10, lookups->rateFor(u"07712")), 50);
+    EXPECT_EQ(LookupService::pence(10, lookups->rateFor(u"0781")), 60);
+    EXPECT_EQ(LookupService::pence(10, lookups->rateFor(u"Default")), 10);
+    EXPECT_EQ(LookupService::pence(10, lookups->rateFor(u"0900")), 10);
     EXPECT_TRUE(lookups->hasDefaultRow());
     EXPECT_EQ(lookups->defaultRate().scaled, 10000);
 }
