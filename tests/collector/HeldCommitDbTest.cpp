@@ -103,9 +103,6 @@ TEST_P(HeldCommitDb, AProcessorRunWhileTheCommitsAnswerIsHeldStoresEachLineOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // PostgreSQL statements have no read time-out: the held answer would be waited for without end.
-        if (c.then == StallingRelay::Then::Hold && GetParam() == "3")
-            continue;
         ASSERT_TRUE(Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {Site}));
         StallingRelay relay(quint16(TestDatabase::port(GetParam())));
         ASSERT_NE(relay.port(), 0);
