@@ -1,11 +1,9 @@
-#include "loaders/RunLock.h"
+#include "shared/RunLock.h"
 
 #include "shared/ConnectionString.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-using namespace Loaders;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "loaders/RunLock.h"
+#include "shared/RunLock.h"
 
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -7,8 +7,6 @@
 #include <QtEndian>
 
 #include <optional>
-
-namespace Loaders {
 
 namespace {
 
@@ -114,5 +112,3 @@ void RunLock::release()
     }
     Database::closeConnection(m_connection);
 }
-
-} // namespace Loaders

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-namespace Loaders {
-
 // An exclusive lock on one program's run, held by the database server on a
 // connection of its own for as long as the object lives. Because the server
 // holds it, it covers a second run on another machine as well, and it goes
@@ -50,5 +48,3 @@ private:
     bool m_held = false;
     QString m_error;
 };
-
-} // namespace Loaders
