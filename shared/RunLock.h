@@ -30,6 +30,10 @@ public:
     // without waiting. Anything but Taken closes the connection again and
     // sets error().
     Result take(const QString& name, const QString& connectionString);
+    // The same on a connection opened beside the open connection called
+    // connection (its database and login), for a program that holds an open
+    // connection rather than its string.
+    Result takeBeside(const QString& name, const QString& connection);
     void release();
 
     bool held() const { return m_held; }
@@ -43,6 +47,10 @@ public:
     static QString releaseStatement(SqlDialect::Server server, const QString& name);
 
 private:
+    void begin(const QString& name);
+    Result fail(Result result, const QString& error);
+    Result ask();  // the lock tried on the open m_connection
+
     QString m_name;
     QString m_connection;
     bool m_held = false;
