@@ -17,9 +17,17 @@ class QSqlDriver;
 class ConnectionTurn {
 public:
     explicit ConnectionTurn(const QSqlDriver* driver);
+    ~ConnectionTurn();
     ConnectionTurn(const ConnectionTurn&) = delete;
     ConnectionTurn& operator=(const ConnectionTurn&) = delete;
 
+    // One connection's lock and how many turns wait for it or hold it.
+    struct Turn {
+        std::recursive_mutex mutex;
+        int holders = 0;
+    };
+
 private:
-    std::unique_lock<std::recursive_mutex> m_lock;
+    const QSqlDriver* m_driver;
+    Turn* m_turn = nullptr;
 };
