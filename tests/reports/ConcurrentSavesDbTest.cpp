@@ -158,10 +158,11 @@ TEST_P(ConcurrentSavesDb, TwoSavesAtOnceLeaveOneUsersListWhole)
         // The rows held, as a third user's unfinished change would hold them.
         const QString holder = QStringLiteral("ConcurrentSavesHolder");
         ASSERT_TRUE(Database::cloneConnection(DbConnection, holder, &error)) << error.toStdString();
-        QSqlDatabase held = Database::connection(holder);
-        ASSERT_TRUE(held.transaction());
-        Recordset hold(holder);
-        ASSERT_TRUE(hold.execute(QStringLiteral("DELETE FROM %1").arg(table.name))) << hold.lastError().toStdString();
+        ASSERT_TRUE(Database::connection(holder).transaction());
+        {
+            Recordset hold(holder);
+            ASSERT_TRUE(hold.execute(QStringLiteral("DELETE FROM %1").arg(table.name))) << hold.lastError().toStdString();
+        }
 
         bool saved[2] = {false, false};
         QString errors[2];
@@ -179,7 +180,7 @@ TEST_P(ConcurrentSavesDb, TwoSavesAtOnceLeaveOneUsersListWhole)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             waiters = waiting();
         }
-        held.rollback();
+        Database::connection(holder).rollback();
         for (std::thread& user : users)
             user.join();
         Database::closeConnection(holder);
