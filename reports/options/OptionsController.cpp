@@ -262,8 +262,8 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 
     if (extensionsRead) {
         error.clear();
-        record(report, ExtensionsStep,
-               onSharedDatabase([&extensions](QString* e) { return writeExtensions(DbConnection, extensions, e); }, &error), error);
+        const auto write = [&extensions](QString* e) { return writeExtensions(DbConnection, extensions, e); };
+        record(report, ExtensionsStep, onSharedDatabase(write, &error), error);
     } else {
         report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
                                                             "was left as it is")});
