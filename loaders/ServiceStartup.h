@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loaders/RunLock.h"
 #include "shared/DebugLog.h"
+#include "shared/RunLock.h"
 #include "shared/Settings.h"
 #include "shared/Version.h"
 

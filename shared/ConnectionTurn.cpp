@@ -2,29 +2,46 @@
 
 #include "shared/SilenceWatch.h"
 
-#include <array>
-#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
-// A lock for each of a few groups of connections, by the address of the
-// connection's driver: a process holds a handful of connections, and two
-// that share a group only wait for each other's statement now and then.
-std::recursive_mutex& turnOf(const QSqlDriver* driver)
+// The turn of each connection in use, by its driver: a connection's own
+// lock, never shared with another connection, since a statement that waits
+// at the server for another connection's transaction holds its turn
+// meanwhile (two connections sharing one lock would wait for each other for
+// good). A turn goes when its last holder does.
+struct Turns {
+    std::mutex guard;
+    std::unordered_map<const QSqlDriver*, ConnectionTurn::Turn> byDriver;
+};
+
+Turns& turns()
 {
-    static std::array<std::recursive_mutex, 64> turns;
-    // Past the bits an object's alignment leaves zero.
-    return turns[(reinterpret_cast<std::uintptr_t>(driver) >> 4) % turns.size()];
+    static Turns all;
+    return all;
 }
 
 } // namespace
 
-ConnectionTurn::ConnectionTurn(const QSqlDriver* driver) : m_driver(driver), m_lock(turnOf(driver))
+ConnectionTurn::ConnectionTurn(const QSqlDriver* driver) : m_driver(driver)
 {
+    {
+        const std::lock_guard hold(turns().guard);
+        Turn& turn = turns().byDriver[driver];
+        ++turn.holders;
+        m_turn = &turn;
+    }
+    m_turn->mutex.lock();
     SilenceWatch::begin(m_driver);
 }
 
 ConnectionTurn::~ConnectionTurn()
 {
     SilenceWatch::end(m_driver);
+    m_turn->mutex.unlock();
+    const std::lock_guard hold(turns().guard);
+    if (--m_turn->holders == 0)
+        turns().byDriver.erase(m_driver);
 }

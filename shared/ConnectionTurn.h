@@ -23,7 +23,13 @@ public:
     ConnectionTurn(const ConnectionTurn&) = delete;
     ConnectionTurn& operator=(const ConnectionTurn&) = delete;
 
+    // One connection's lock and how many turns wait for it or hold it.
+    struct Turn {
+        std::recursive_mutex mutex;
+        int holders = 0;
+    };
+
 private:
     const QSqlDriver* m_driver;
-    std::unique_lock<std::recursive_mutex> m_lock;
+    Turn* m_turn = nullptr;
 };

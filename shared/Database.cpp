@@ -5,6 +5,7 @@
 #include "shared/SqlDialect.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -19,10 +20,38 @@ QString DbConnection;
 namespace {
 const QString SharedConnectionName = QStringLiteral("DbConnection");
 
-// The dialect of each connection, recorded when it is opened.
-QHash<QString, SqlDialect>& dialects()
+// The dialect of each connection, recorded when it is opened. Worker
+// threads open and close connections of their own while the windows use
+// theirs, so every use of the table holds its mutex.
+class Dialects {
+public:
+    void insert(const QString& name, const SqlDialect& dialect)
+    {
+        const QMutexLocker hold(&m_mutex);
+        m_known.insert(name, dialect);
+    }
+    void remove(const QString& name)
+    {
+        const QMutexLocker hold(&m_mutex);
+        m_known.remove(name);
+    }
+    std::optional<SqlDialect> find(const QString& name)
+    {
+        const QMutexLocker hold(&m_mutex);
+        const auto found = m_known.constFind(name);
+        if (found == m_known.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, SqlDialect> m_known;
+};
+
+Dialects& dialects()
 {
-    static QHash<QString, SqlDialect> known;
+    static Dialects known;
     return known;
 }
 
@@ -203,10 +232,7 @@ void closeConnection(const QString& name)
 
 std::optional<SqlDialect> dialect(const QString& name)
 {
-    const auto found = dialects().constFind(name);
-    if (found == dialects().constEnd())
-        return std::nullopt;
-    return *found;
+    return dialects().find(name);
 }
 
 QSqlDatabase connection(const QString& name)

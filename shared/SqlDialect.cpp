@@ -119,6 +119,21 @@ QString SqlDialect::selectFirst(int rows, const QString& rest) const
     return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
 }
 
+std::optional<QString> SqlDialect::lockTableForRewrite(const QString& table) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        break;
+    case Server::PostgreSql:
+        // EXCLUSIVE lets plain reads through (the reports, a backup) and
+        // stops every write and every other lock of this kind.
+        return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(name(table));
+    case Server::SqlServer:
+        return QStringLiteral("SELECT 1 FROM %1 WITH (TABLOCKX, HOLDLOCK) WHERE 1 = 0").arg(name(table));
+    }
+    return std::nullopt;
+}
+
 bool SqlDialect::ordersByPlace(QStringView ordering)
 {
     static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),

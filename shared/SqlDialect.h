@@ -46,6 +46,14 @@ public:
     // rest is everything after the word SELECT.
     QString selectFirst(int rows, const QString& rest) const;
 
+    // The statement that locks a table against every other writer until
+    // the transaction ends, for a save that rewrites the whole table: a
+    // second save waits at its own lock and then replaces the first one's
+    // rows whole. Nothing on MySQL/MariaDB, where the rewrite's DELETE
+    // without a WHERE already locks every row and the gaps between them
+    // (InnoDB), so the second save's DELETE waits in the same way.
+    std::optional<QString> lockTableForRewrite(const QString& table) const;
+
     // Whether an ordering (what follows ORDER BY) names a column by its
     // place in the select list ("5 DESC, 3"): an item of it, outside
     // brackets and quotes, that is a whole number, alone or with its

@@ -224,20 +224,20 @@ Loaders::RunResult ImportCsvFiles(Loaders::ServiceStartup& startup)
     startup.log(QStringLiteral("Using Importer"));
     ImportOutcome outcome;
     const QString connectionString = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
-    Loaders::RunLock lock;
+    RunLock lock;
     if (connectionString.isEmpty()) {
         outcome.ok = false;
         outcome.errors.append(QStringLiteral("The database type \"%1\" is not recognised; nothing was imported")
                                   .arg(DBType));
     } else {
         switch (startup.takeRunLock(lock, connectionString)) {
-        case Loaders::RunLock::Result::Busy:
+        case RunLock::Result::Busy:
             return Loaders::RunResult::AlreadyRunning;
-        case Loaders::RunLock::Result::Failed:
+        case RunLock::Result::Failed:
             outcome.ok = false;
             outcome.errors.append(lock.error() + QStringLiteral("; nothing was imported"));
             break;
-        case Loaders::RunLock::Result::Taken:
+        case RunLock::Result::Taken:
             outcome = CsvImporter(startup.folder(), connectionString).run();
             break;
         }

@@ -92,15 +92,15 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
 Loaders::RunResult runProcessor(Loaders::ServiceStartup& startup)
 {
     const DatabaseSettings settings = programDatabaseSettings();
-    Loaders::RunLock lock;
+    RunLock lock;
     bool parsed = false;
     switch (startup.takeRunLock(lock, settings.connectionString())) {
-    case Loaders::RunLock::Result::Busy:
+    case RunLock::Result::Busy:
         return Loaders::RunResult::AlreadyRunning;
-    case Loaders::RunLock::Result::Failed:
+    case RunLock::Result::Failed:
         logError(startup.folder(), lock.error(), {});
         break;
-    case Loaders::RunLock::Result::Taken:
+    case RunLock::Result::Taken:
         parsed = walkSites(startup, settings);
         Database::closeConnection(ConnectionName);
         break;

@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
 #include "reports/backup/BackupWriter.h"
-#include "reports/backup/Restore.h"
+#include "reports/backup/RestoreLocks.h"
 #include "reports/common/Artwork.h"
 #include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
@@ -219,8 +219,10 @@ void Form4::RestoreDatabase()
     showProgress(100);
     auto summary = std::make_shared<Backup::RestoreSummary>();
     Job* job = startDatabaseJob(this, programDatabaseSettings(), [path, groups, summary](JobContext& context, const QString& connection) {
-        *summary = Backup::restore(path, groups, connection,
-                                   [&context](qint64 lines) { context.progress(lines, lines + 1); });
+        QString error;
+        if (!Backup::restoreHoldingLoaderLocks(path, groups, connection, summary.get(), &error,
+                                               [&context](qint64 lines) { context.progress(lines, lines + 1); }))
+            return JobResult::failed(error);
         return JobResult::done();
     }, {m_ui->Frame3});
     connect(job, &Job::progressed, this, [this](qint64 lines, qint64, const QString&) {

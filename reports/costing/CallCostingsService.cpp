@@ -5,6 +5,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/TableRewrite.h"
 
 #include <QFile>
 #include <QHash>
@@ -121,9 +122,9 @@ QString storedRate(const QString& rate)
     return QString::number(value->scaled / Rate::Scale) + u'.' + decimals;
 }
 
-bool save(const QList<CostingRow>& rows, const QString& standardCost, QString* error)
+bool save(const QString& connection, const QList<CostingRow>& rows, const QString& standardCost, QString* error)
 {
-    QSqlDatabase db = Database::connection(DbConnection);
+    QSqlDatabase db = Database::connection(connection);
     if (!db.isOpen() || !db.transaction()) {
         *error = QStringLiteral("The call costings could not be saved: ") + Database::errorText(db);
         return false;
@@ -134,10 +135,10 @@ bool save(const QList<CostingRow>& rows, const QString& standardCost, QString* e
                  + what;
         return false;
     };
-    PreparedStatement statement(DbConnection);
-    if (!statement.run(QStringLiteral("DELETE FROM tblcosts")))
-        return fail(statement.lastError());
-    PreparedStatement insert(DbConnection);
+    QString why;
+    if (!emptyForRewrite(connection, QStringLiteral("tblcosts"), &why))
+        return fail(why);
+    PreparedStatement insert(connection);
     if (!insert.prepare(QStringLiteral("INSERT INTO tblcosts (Number, Cost, CostID) VALUES (?, ?, ?)")))
         return fail(insert.lastError());
     for (const CostingRow& row : rows) {

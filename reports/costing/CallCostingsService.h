@@ -66,8 +66,11 @@ QString storedRate(const QString& rate);
 
 // Rewrites tblcosts in one transaction: the rows in list order with CostID
 // "99", then the Default row with CostID "21"; rates as storedRate gives
-// them. The rows must have passed check(). On failure nothing changes.
-bool save(const QList<CostingRow>& rows, const QString& standardCost, QString* error);
+// them, on the open connection called connection (the window's is
+// DbConnection). The rows must have passed check(). On failure nothing
+// changes. A save begun meanwhile by another user waits for this one and
+// then replaces it whole.
+bool save(const QString& connection, const QList<CostingRow>& rows, const QString& standardCost, QString* error);
 
 // The rows of a tariff file, one a line: fields separated by commas, the
 // prefix in field 2 and the rate in field 3, blanks around each field

@@ -5,6 +5,8 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
+#include "shared/RunLock.h"
+#include "shared/TableRewrite.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -117,9 +119,9 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         *error = what;
         return false;
     };
-    PreparedStatement statement(connectionName);
-    if (!statement.run(QStringLiteral("DELETE FROM tblcostcount")))
-        return rollBack(QStringLiteral("The old costs could not be removed: ") + statement.lastError());
+    QString why;
+    if (!emptyForRewrite(connectionName, QStringLiteral("tblcostcount"), &why))
+        return rollBack(QStringLiteral("The old costs could not be removed: ") + why);
     if (progress)
         progress(0, total);
 
@@ -168,6 +170,16 @@ ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& 
     const std::optional<SqlDialect> dialect = Database::dialect(connectionName);
     if (!dialect)
         return failed(QStringLiteral("The database connection is not open."));
+
+    RunLock lock;
+    switch (lock.takeBeside(ComputeCostsRunLock, connectionName)) {
+    case RunLock::Result::Taken:
+        break;
+    case RunLock::Result::Busy:
+        return failed(ComputeCostsBusy);
+    case RunLock::Result::Failed:
+        return failed(lock.error());
+    }
 
     QString error;
     const std::shared_ptr<const LookupService> tariffs =

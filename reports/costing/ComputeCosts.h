@@ -21,6 +21,10 @@ namespace Reports {
 //     failure rolls it back, so the costs of the last good run stay, and the
 //     result says what failed.
 //
+// A run holds the run lock ComputeCostsRunLock from start to end, so a
+// second run, from another window or another computer, ends at once with
+// ComputeCostsBusy and changes nothing.
+//
 // It runs on the calling thread and uses only its own connection, so a
 // worker thread may run it while the window stays responsive:
 //
@@ -36,6 +40,12 @@ inline const QString ComputeCostsQuestion = QStringLiteral(
     "Orvane will now compute call cost data and save it back to the database for use in reports. "
     "Depending on the amount of call data you have, this process may take several minutes. "
     "Are you sure you wish to compute call data?");
+
+// The run lock every run holds, and why a run that finds it held ends.
+inline const QString ComputeCostsRunLock = QStringLiteral("Orvane Compute Costs");
+inline const QString ComputeCostsBusy = QStringLiteral(
+    "Compute Costs is already running, started from another window or computer; this run has changed nothing. "
+    "The stored costs will be that run's when it ends.");
 
 // The message of a run that failed: what failed, and that nothing changed.
 QString computeCostsFailedText(const QString& error);

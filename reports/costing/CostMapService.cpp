@@ -3,6 +3,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/TableRewrite.h"
 
 #include <QSqlDatabase>
 
@@ -57,9 +58,9 @@ bool save(const QList<CostMapRow>& rows, QString* error)
         *error = QStringLiteral("The cost map could not be saved, and the cost map saved before is kept: ") + what;
         return false;
     };
-    PreparedStatement statement(DbConnection);
-    if (!statement.run(QStringLiteral("DELETE FROM tblcostmap")))
-        return fail(statement.lastError());
+    QString why;
+    if (!emptyForRewrite(DbConnection, QStringLiteral("tblcostmap"), &why))
+        return fail(why);
     PreparedStatement insert(DbConnection);
     if (!insert.prepare(QStringLiteral("INSERT INTO tblcostmap (Carrier, Package, CostID) VALUES (?, ?, ?)")))
         return fail(insert.lastError());

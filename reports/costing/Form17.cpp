@@ -12,6 +12,7 @@
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
 #include "shared/AccessLog.h"
+#include "shared/Database.h"
 #include "shared/Rights.h"
 #include "shared/Settings.h"
 
@@ -118,7 +119,8 @@ void Form17::save()
         return;
     }
     QString error;
-    if (!onSharedDatabase([&](QString* e) { return CallCostingsService::save(rows, standardCost, e); }, &error)) {
+    const auto saveRows = [&](QString* e) { return CallCostingsService::save(DbConnection, rows, standardCost, e); };
+    if (!onSharedDatabase(saveRows, &error)) {
         showProblem(error);
         return;
     }

@@ -15,6 +15,7 @@
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/Settings.h"
+#include "shared/TableRewrite.h"
 #include "shared/WindowHelpers.h"
 
 #include <QSqlDatabase>
@@ -221,23 +222,26 @@ bool exitWithoutSaving(bool settingsChanged)
                             MessageBox::Buttons::YesNo) == MessageBox::Result::Yes;
 }
 
-bool writeExtensions(const QList<ListRow>& rows, QString* error)
+bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error)
 {
-    QSqlDatabase db = Database::connection(DbConnection);
+    QSqlDatabase db = Database::connection(connection);
     if (!db.transaction()) {
         *error = Database::errorText(db);
         return false;
     }
-    PreparedStatement statement(DbConnection);
-    bool done = statement.run(QStringLiteral("DELETE FROM tblextensions"));
+    QString why;
+    bool done = emptyForRewrite(connection, QStringLiteral("tblextensions"), &why);
     if (done && !rows.isEmpty()) {
+        PreparedStatement statement(connection);
         done = statement.prepare(QStringLiteral("INSERT INTO tblextensions (ExtensionNo, Name) VALUES (?, ?)"));
         for (int i = 0; done && i < rows.size(); ++i)
             done = statement.execute({rows[i].text, rows[i].sub});
+        if (!done)
+            why = statement.lastError();
     }
     if (done && db.commit())
         return true;
-    *error = done ? Database::errorText(db) : statement.lastError();
+    *error = done ? Database::errorText(db) : why;
     db.rollback();
     const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
     if (!tooLong.isEmpty())
@@ -258,8 +262,8 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 
     if (extensionsRead) {
         error.clear();
-        record(report, ExtensionsStep,
-               onSharedDatabase([&extensions](QString* e) { return writeExtensions(extensions, e); }, &error), error);
+        const auto write = [&extensions](QString* e) { return writeExtensions(DbConnection, extensions, e); };
+        record(report, ExtensionsStep, onSharedDatabase(write, &error), error);
     } else {
         report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
                                                             "was left as it is")});

@@ -102,9 +102,11 @@ std::optional<EntryProblem> checkEntries(const OptionsValues& values);
 SaveReport save(const QString& user, const OptionsValues& values, const QList<ListRow>& extensions,
                 bool extensionsRead);
 
-// Rewrites tblextensions from the list in one transaction on the open shared
-// connection; on failure the table is as it was.
-bool writeExtensions(const QList<ListRow>& rows, QString* error);
+// Rewrites tblextensions from the list in one transaction on the open
+// connection called connection (Save and Exit's is the shared one); on
+// failure the table is as it was. A save begun meanwhile by another user
+// waits for this one and then replaces it whole.
+bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error);
 
 } // namespace OptionsController
 

@@ -1,9 +1,9 @@
 #include "loaders/CallStore.h"
-#include "loaders/RunLock.h"
 #include "loaders/ServiceStartup.h"
 #include "loaders/importer/CsvImporter.h"
 #include "shared/ConnectionString.h"
 #include "shared/Recordset.h"
+#include "shared/RunLock.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

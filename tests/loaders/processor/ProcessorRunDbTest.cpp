@@ -1,9 +1,9 @@
 #include "loaders/processor/ProcessorRun.h"
 
-#include "loaders/RunLock.h"
 #include "loaders/ServiceStartup.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/ConnectionString.h"
+#include "shared/RunLock.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 #include "support/ServerSession.h"

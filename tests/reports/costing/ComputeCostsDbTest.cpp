@@ -11,6 +11,8 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace Reports;
@@ -232,6 +234,38 @@ TEST_P(ComputeCostsDb, RunsOnAWorkerThread)
         EXPECT_GT(progress[i].first, progress[i - 1].first);
     EXPECT_EQ(costs().value(ids.last()), "0.02");
     EXPECT_TRUE(DbConnection.isEmpty() || Database::connection(DbConnection).isOpen());   // the shared one untouched
+}
+
+// Two runs at once: the second starts once the first has begun, and the
+// first waits for it to end (or for ten seconds) before it writes. The
+// second finds one running and changes nothing; every call is costed once.
+TEST_P(ComputeCostsDb, ASecondRunAtOnceSaysOneIsRunning)
+{
+    setTariff({{"Default", "1.00"}});
+    const QStringList ids = addCalls(QList<TestCall>(ComputeCostsBatchRows + 1, {"00:02:00", "0900123", 0}));
+    ASSERT_TRUE(run("M").ok);   // the costs of an earlier run are there
+    const DatabaseSettings settings = programDatabaseSettings();
+    ComputeCostsResult second;
+    std::atomic<bool> secondEnded = false;
+    std::thread worker;
+    const ComputeCostsResult first = computeCosts(settings, "M", [&](int done, int) {
+        if (done != 0 || worker.joinable())
+            return;
+        worker = std::thread([&] {
+            second = computeCosts(settings, "M");
+            secondEnded = true;
+        });
+        for (int waited = 0; !secondEnded && waited < 10000; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    ASSERT_TRUE(worker.joinable());
+    worker.join();
+    EXPECT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.error, ComputeCostsBusy);
+    Recordset rows(DbConnection);
+    ASSERT_TRUE(rows.open("SELECT COUNT(*) FROM tblcostcount"));
+    EXPECT_EQ(rows.field(0).toInt(), ids.size());
 }
 
 TEST_P(ComputeCostsDb, AServerThatCannotBeReachedIsNamed)

@@ -278,7 +278,7 @@ TEST_P(DirectoryDb, ExtensionEditorAddsEditsAndRefuses)
 TEST_P(DirectoryDb, SaveAndExitNamesNumbersTooLongForTheColumn)
 {
     QString error;
-    EXPECT_FALSE(OptionsController::writeExtensions({{"201", "A"}, {"1234567", "B"}}, &error));
+    EXPECT_FALSE(OptionsController::writeExtensions(DbConnection, {{"201", "A"}, {"1234567", "B"}}, &error));
     EXPECT_TRUE(error.contains("1234567")) << error.toStdString();
 }
 

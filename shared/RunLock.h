@@ -4,8 +4,6 @@
 
 #include <QString>
 
-namespace Loaders {
-
 // An exclusive lock on one program's run, held by the database server on a
 // connection of its own for as long as the object lives. Because the server
 // holds it, it covers a second run on another machine as well, and it goes
@@ -32,6 +30,10 @@ public:
     // without waiting. Anything but Taken closes the connection again and
     // sets error().
     Result take(const QString& name, const QString& connectionString);
+    // The same on a connection opened beside the open connection called
+    // connection (its database and login), for a program that holds an open
+    // connection rather than its string.
+    Result takeBeside(const QString& name, const QString& connection);
     void release();
 
     bool held() const { return m_held; }
@@ -45,10 +47,12 @@ public:
     static QString releaseStatement(SqlDialect::Server server, const QString& name);
 
 private:
+    void begin(const QString& name);
+    Result fail(Result result, const QString& error);
+    Result ask();  // the lock tried on the open m_connection
+
     QString m_name;
     QString m_connection;
     bool m_held = false;
     QString m_error;
 };
-
-} // namespace Loaders

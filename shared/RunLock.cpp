@@ -1,4 +1,4 @@
-#include "loaders/RunLock.h"
+#include "shared/RunLock.h"
 
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -7,8 +7,6 @@
 #include <QtEndian>
 
 #include <optional>
-
-namespace Loaders {
 
 namespace {
 
@@ -67,21 +65,42 @@ RunLock::~RunLock()
 
 RunLock::Result RunLock::take(const QString& name, const QString& connectionString)
 {
-    release();
-    m_name = name;
-    // One connection per holder, even for two holders in one process.
-    m_connection = QStringLiteral("RunLock %1 %2").arg(name).arg(quintptr(this), 0, 16);
-    m_error.clear();
-    const auto fail = [this](Result result, const QString& error) {
-        m_error = error;
-        Database::closeConnection(m_connection);
-        return result;
-    };
+    begin(name);
     QString error;
     if (connectionString.isEmpty())
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: no database is set up").arg(m_name));
     if (!Database::openConnection(connectionString, m_connection, &error))
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: %2").arg(m_name, error));
+    return ask();
+}
+
+RunLock::Result RunLock::takeBeside(const QString& name, const QString& connection)
+{
+    begin(name);
+    QString error;
+    if (!Database::cloneConnection(connection, m_connection, &error))
+        return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: %2").arg(m_name, error));
+    return ask();
+}
+
+void RunLock::begin(const QString& name)
+{
+    release();
+    m_name = name;
+    // One connection per holder, even for two holders in one process.
+    m_connection = QStringLiteral("RunLock %1 %2").arg(name).arg(quintptr(this), 0, 16);
+    m_error.clear();
+}
+
+RunLock::Result RunLock::fail(Result result, const QString& error)
+{
+    m_error = error;
+    Database::closeConnection(m_connection);
+    return result;
+}
+
+RunLock::Result RunLock::ask()
+{
     const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     if (!dialect)
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken on this database").arg(m_name));
@@ -114,5 +133,3 @@ void RunLock::release()
     }
     Database::closeConnection(m_connection);
 }
-
-} // namespace Loaders

@@ -1,11 +1,10 @@
-#include "loaders/RunLock.h"
+#include "shared/RunLock.h"
 
 #include "shared/ConnectionString.h"
+#include "shared/Database.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-
-using namespace Loaders;
 
 namespace {
 
@@ -53,6 +52,30 @@ TEST_P(RunLockDb, OneHolderAtATimeUntilReleased)
     }
     // A holder that went away (fourth) left it free.
     EXPECT_EQ(first.take(name, m_connection), RunLock::Result::Taken);
+}
+
+// A lock taken beside an open connection is the same server lock as one
+// taken from the connection string, and a connection that is not open has
+// no lock beside it.
+TEST_P(RunLockDb, ALockBesideAnOpenConnectionIsTheSameLock)
+{
+    const QString name = QStringLiteral("Orvane Test H49");
+    const QString source = QStringLiteral("RunLockSource");
+    QString error;
+    ASSERT_TRUE(Database::openConnection(m_connection, source, &error)) << error.toStdString();
+    {
+        RunLock beside;
+        ASSERT_EQ(beside.takeBeside(name, source), RunLock::Result::Taken) << beside.error().toStdString();
+        RunLock second;
+        EXPECT_EQ(second.take(name, m_connection), RunLock::Result::Busy);
+        RunLock third;
+        EXPECT_EQ(third.takeBeside(name, source), RunLock::Result::Busy);
+    }
+    RunLock after;
+    EXPECT_EQ(after.take(name, m_connection), RunLock::Result::Taken) << after.error().toStdString();
+    Database::closeConnection(source);
+    RunLock nowhere;
+    EXPECT_EQ(nowhere.takeBeside(name + " other", source), RunLock::Result::Failed);
 }
 
 TEST_P(RunLockDb, ALockThatCannotBeAskedForFailsWithItsReason)
