@@ -118,6 +118,28 @@ QString errorText(const QSqlDatabase& db)
 
 namespace {
 
+// The TCP port a connection string reaches its server on: its PORT, else the
+// server type's default.
+std::optional<int> serverPort(const QString& odbcString, std::optional<SqlDialect> dialect)
+{
+    for (const QString& piece : odbcString.split(QLatin1Char(';'))) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals > 0 && piece.left(equals).trimmed().compare(QLatin1String("PORT"), Qt::CaseInsensitive) == 0) {
+            bool number = false;
+            const int port = piece.mid(equals + 1).trimmed().toInt(&number);
+            return number ? std::optional<int>(port) : std::nullopt;
+        }
+    }
+    if (!dialect)
+        return std::nullopt;
+    switch (dialect->server()) {
+    case SqlDialect::Server::MySql: return 3306;
+    case SqlDialect::Server::PostgreSql: return 5432;
+    case SqlDialect::Server::SqlServer: return 1433;
+    }
+    return std::nullopt;
+}
+
 // Opens the connection; with time-outs, its calls are watched for a server
 // that stops answering (SilenceWatch) on every server type.
 bool open(const QString& connectionString, std::optional<SqlDialect> dialect, const QString& name,
@@ -136,7 +158,7 @@ bool open(const QString& connectionString, std::optional<SqlDialect> dialect, co
         before.emplace();
     if (db.open()) {
         if (before) {
-            if (const std::optional<int> socket = before->opened())
+            if (const std::optional<int> socket = before->opened(serverPort(login.connection, dialect)))
                 SilenceWatch::watch(db.driver(), *socket, *silenceSeconds);
             else
                 qWarning("The socket of database connection %s is not found: its calls have no deadline.",

@@ -11,8 +11,10 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -118,6 +120,22 @@ bool isConnectedStream(int fd)
     return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
 }
 
+// Whether the socket's peer is that TCP port, or a Unix socket (a server on
+// this machine reached through its socket file).
+bool peerIsServer(int fd, int port)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return false;
+    switch (peer.ss_family) {
+    case AF_UNIX: return true;
+    case AF_INET: return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == port;
+    case AF_INET6: return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port) == port;
+    default: return false;
+    }
+}
+
 } // namespace
 
 struct Sockets::Held {
@@ -132,17 +150,18 @@ Sockets::~Sockets()
     delete m_held;
 }
 
-std::optional<int> Sockets::opened() const
+std::optional<int> Sockets::opened(std::optional<int> serverPort) const
 {
-    std::optional<int> found;
+    std::vector<int> opened;
     for (const Socket& socket : socketsNow()) {
-        if (m_held->before.contains(socket) || !isConnectedStream(socket.first))
-            continue;
-        if (found)
-            return std::nullopt;
-        found = socket.first;
+        if (!m_held->before.contains(socket) && isConnectedStream(socket.first))
+            opened.push_back(socket.first);
     }
-    return found;
+    if (opened.size() > 1 && serverPort)
+        std::erase_if(opened, [&](int fd) { return !peerIsServer(fd, *serverPort); });
+    if (opened.size() != 1)
+        return std::nullopt;
+    return opened.front();
 }
 
 void watch(const QSqlDriver* driver, int fd, int seconds)

@@ -34,9 +34,11 @@ public:
     Sockets(const Sockets&) = delete;
     Sockets& operator=(const Sockets&) = delete;
 
-    // The one connected stream socket opened since; nothing when there is
-    // none or more than one.
-    std::optional<int> opened() const;
+    // The one connected stream socket opened since. Where other threads
+    // opened sockets meanwhile (a PBX link, a listener's caller), the one
+    // whose peer is serverPort, or a Unix socket, is the connection's;
+    // nothing when there is none or still more than one.
+    std::optional<int> opened(std::optional<int> serverPort = std::nullopt) const;
 
 private:
     struct Held;
