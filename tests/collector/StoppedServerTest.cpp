@@ -61,6 +61,9 @@ protected:
             : "CREATE TABLE tblrawdata (ID int NOT NULL AUTO_INCREMENT, Data mediumtext, SiteID varchar(3) DEFAULT"
               " '001', Captured datetime NOT NULL DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (ID))";
         ASSERT_TRUE(rs.execute(table)) << rs.lastError().toStdString();
+        // Each store writes its token here.
+        ASSERT_TRUE(rs.execute("CREATE TABLE tblrawstores (Token varchar(36) NOT NULL, PRIMARY KEY (Token))"))
+            << rs.lastError().toStdString();
         Database::closeConnection("setup");
         connectionString = GetParam().unixSocket ? server->socketConnectionString(database)
                                                  : server->connectionString(database);
