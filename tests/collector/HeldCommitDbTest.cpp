@@ -3,6 +3,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "support/StallingRelay.h"
+#include "support/StoreRetries.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -145,17 +146,7 @@ TEST_P(HeldCommitDb, AProcessorRunWhileTheCommitsAnswerIsHeldStoresEachLineOnce)
         EXPECT_EQ(calls, kLines) << "the server committed the store";
 
         // The spool settles the store.
-        QEventLoop loop;
-        QTimer cap;
-        QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-            if (!store.hasSpooled())
-                loop.quit();
-        });
-        store.retryTimer().setInterval(10);
-        cap.start(60000);
-        if (store.hasSpooled())
-            loop.exec();
+        retryUntil(store, [&] { return !store.hasSpooled(); });
         EXPECT_FALSE(store.hasSpooled());
         store.close();
 

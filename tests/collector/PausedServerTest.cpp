@@ -5,6 +5,7 @@
 #include "shared/Recordset.h"
 #include "support/FakePbx.h"
 #include "support/PrivateServer.h"
+#include "support/StoreRetries.h"
 #include "support/StallingRelay.h"
 #include "support/TinyDisk.h"
 
@@ -80,22 +81,6 @@ void inThread(PrivateMariaDb& server, const std::function<void()>& work)
         thread->wait();
     }
     delete thread;
-}
-
-// Lets the store's retries run until done() holds, a minute at most.
-void retryUntil(RawStore& store, const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer cap;
-    QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    store.retryTimer().setInterval(10);
-    cap.start(60000);
-    if (!done())
-        loop.exec();
 }
 
 // The Data of a site's stored rows, sorted, joined by blanks.

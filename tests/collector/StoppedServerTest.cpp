@@ -6,6 +6,7 @@
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
 #include "support/PrivateServer.h"
+#include "support/StoreRetries.h"
 #include "support/TempRegistry.h"
 
 #include <QDeadlineTimer>
@@ -97,22 +98,6 @@ struct Outcome {
     bool drained = false;
     QStringList stored;
 };
-
-// Lets the store's retries run until done() holds, a minute at most.
-void retryUntil(RawStore& store, const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer cap;
-    QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&store.retryTimer(), &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    store.retryTimer().setInterval(10);
-    cap.start(60000);
-    if (!done())
-        loop.exec();
-}
 
 // The server's processes stop between two stores, on an open connection:
 // the store that meets them gives up within the read-write time-out and
