@@ -64,6 +64,11 @@ bool PreparedStatement::failed()
     return false;
 }
 
+bool PreparedStatement::fetchFailed()
+{
+    return m_query.lastError().isValid() && !failed();
+}
+
 bool PreparedStatement::prepare(const QString& sql)
 {
     if (!open())

@@ -36,6 +36,9 @@ public:
     // The query after a run, for reading its rows.
     QSqlQuery& query() { return m_query; }
     int rowsAffected() const { return m_query.numRowsAffected(); }
+    // After query().next() gave false: true, with lastError() set, when a
+    // fetch failed; false when the rows had ended.
+    bool fetchFailed();
 
     QString lastError() const { return m_error; }
     // The driver's own number of the last failure; empty when it gave none.

@@ -5,14 +5,25 @@
 #include "reports/common/ProgramValues.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlRecord>
+
+#include <cerrno>
 
 namespace Reports {
 
 namespace AccessLogService {
+
+namespace {
+
+// Bytes of export lines gathered before they are written.
+constexpr qsizetype ExportBlockBytes = 64 * 1024;
+
+} // namespace
 
 bool mayOpen(const QString& user)
 {
@@ -24,20 +35,43 @@ QString exportPath()
     return QDir(programFolder()).filePath(QStringLiteral("AccessLog.txt"));
 }
 
+bool forEachRow(const QString& connection, const std::function<bool(const AccessLogRow&)>& take, QString* error)
+{
+    const auto readFailed = [error](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The access log could not be read: %1").arg(why);
+        return false;
+    };
+    // Forward only: the rows come from the driver one at a time.
+    PreparedStatement statement(connection);
+    if (!statement.run(QStringLiteral("select * from tbllogging")))
+        return readFailed(statement.lastError());
+    QSqlQuery& query = statement.query();
+    const QSqlRecord record = query.record();
+    const int columns[] = {int(record.indexOf(QStringLiteral("Date"))), int(record.indexOf(QStringLiteral("Time"))),
+                           int(record.indexOf(QStringLiteral("User"))), int(record.indexOf(QStringLiteral("Data")))};
+    // As the rows were always read: NULL, or a column not there, is empty text.
+    const auto text = [&query](int column) {
+        const QVariant value = column >= 0 ? query.value(column) : QVariant();
+        return value.isNull() ? QString() : value.toString();
+    };
+    while (query.next()) {
+        if (!take({text(columns[0]), text(columns[1]), text(columns[2]), text(columns[3])}))
+            return true;
+    }
+    // A fetch that fails is a failed read, not the end of the rows.
+    if (statement.fetchFailed())
+        return readFailed(statement.lastError());
+    return true;
+}
+
 bool readRows(QList<AccessLogRow>* rows, QString* error)
 {
-    Recordset rs(DbConnection);
-    if (!rs.open(QStringLiteral("select * from tbllogging"))) {
-        if (error)
-            *error = QStringLiteral("The access log could not be read: %1").arg(rs.lastError());
-        return false;
-    }
     rows->clear();
-    rows->reserve(rs.recordCount());
-    for (; !rs.eof(); rs.moveNext())
-        rows->append({rs.field(QStringLiteral("Date")), rs.field(QStringLiteral("Time")),
-                      rs.field(QStringLiteral("User")), rs.field(QStringLiteral("Data"))});
-    return true;
+    return forEachRow(DbConnection, [rows](const AccessLogRow& row) {
+        rows->append(row);
+        return true;
+    }, error);
 }
 
 QByteArray exportLine(const AccessLogRow& row)
@@ -46,37 +80,76 @@ QByteArray exportLine(const AccessLogRow& row)
     return Ansi::fromUnicode(line) + "\r\n";
 }
 
-bool exportRows(const QString& path, QString* error)
+bool exportRows(const QString& path, QString* error, const QString& connection, const std::function<bool()>& stopped)
 {
-    QList<AccessLogRow> rows;
-    if (!readRows(&rows, error))
-        return false;
-    if (rows.isEmpty())
+    // Opened at the first row; unbuffered, so that cutting it back never
+    // waits on bytes that cannot be written. Lines go out in blocks.
+    QFile file(path);
+    bool existed = false;
+    qint64 before = 0;
+    QByteArray block;
+    QString writeFailure;   // the system's reason, taken as the write fails
+    const auto writeBlock = [&] {
+        errno = 0;
+        if (file.write(block) != block.size()) {
+            writeFailure = writeError(file);
+            return false;
+        }
+        block.resize(0);   // keeps the buffer
+        return true;
+    };
+    bool stop = false;
+    QString readFailure;
+    const bool read = forEachRow(connection, [&](const AccessLogRow& row) {
+        if (stopped && stopped()) {
+            stop = true;
+            return false;
+        }
+        if (!file.isOpen()) {
+            existed = file.exists();
+            errno = 0;
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+                writeFailure = writeError(file);
+                return false;
+            }
+            before = file.size();
+        }
+        block += exportLine(row);
+        return block.size() < ExportBlockBytes || writeBlock();
+    }, &readFailure);
+    if (read && !stop && writeFailure.isEmpty() && (block.isEmpty() || writeBlock()))
         return true;
 
-    QByteArray text;
-    for (const AccessLogRow& row : rows)
-        text += exportLine(row);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("The access log could not be written to %1: %2")
-                         .arg(QDir::toNativeSeparators(path), writeError(file));
-        return false;
+    // Nothing of this export stays: the file is cut back to what it held,
+    // or removed where the export made it.
+    if (file.isOpen()) {
+        file.resize(before);
+        file.close();
+        if (!existed)
+            file.remove();
     }
-    return true;
+    if (error) {
+        if (!writeFailure.isEmpty())
+            *error = QStringLiteral("The access log could not be written to %1: %2")
+                         .arg(QDir::toNativeSeparators(path), writeFailure);
+        else if (!read)
+            *error = readFailure;
+        else
+            *error = QStringLiteral("The export was stopped.");
+    }
+    return false;
 }
 
-bool clearRows(const QString& user, QString* error)
+bool clearRows(const QString& user, QString* error, const QString& connection)
 {
-    Recordset rs(DbConnection);
+    Recordset rs(connection);
     if (!rs.execute(QStringLiteral("DELETE FROM tbllogging"))) {
         if (error)
             *error = QStringLiteral("The access log could not be cleared: %1").arg(rs.lastError());
         return false;
     }
     QString writeError;
-    if (!WriteAccessLog(user, AccessLogEvent::AccessLogCleared, &writeError)) {
+    if (!WriteAccessLogOn(connection, user, AccessLogEvent::AccessLogCleared, &writeError)) {
         if (error)
             *error = QStringLiteral("The access log was cleared, but the clearing could not be recorded: %1")
                          .arg(writeError);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shared/Database.h"
+
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace Reports {
 
@@ -15,9 +19,9 @@ struct AccessLogRow {
 };
 
 // What the access-log window does with tbllogging, without the window. Every
-// function works on the open shared connection (DbConnection); the caller
-// opens and closes it around the call. Each returns false with a clear text
-// in *error when it fails.
+// function works on an open connection, the shared one (DbConnection) unless
+// another is named; the caller opens and closes it around the call. Each
+// returns false with a clear text in *error when it fails.
 namespace AccessLogService {
 
 // Only the account of this exact name (case-sensitive) reads, exports or
@@ -28,6 +32,11 @@ bool mayOpen(const QString& user);
 // The export file: AccessLog.txt in the program's folder.
 QString exportPath();
 
+// Hands each row of tbllogging to take as it is read, in the order the
+// database returns them, until take returns false; the rows are never held
+// together.
+bool forEachRow(const QString& connection, const std::function<bool(const AccessLogRow&)>& take, QString* error);
+
 // Every row of tbllogging, in the order the database returns them.
 bool readRows(QList<AccessLogRow>* rows, QString* error);
 
@@ -35,12 +44,15 @@ bool readRows(QList<AccessLogRow>* rows, QString* error);
 QByteArray exportLine(const AccessLogRow& row);
 
 // Appends every row of tbllogging to the file at path, one line each ended by
-// CR LF. An empty log leaves the file as it is (not even created).
-bool exportRows(const QString& path, QString* error);
+// CR LF, each line written as its row is read. An empty log leaves the file
+// as it is (not even created); so does a read or a write that fails part way,
+// and a stop asked for by stopped(): the file is cut back to what it held.
+bool exportRows(const QString& path, QString* error, const QString& connection = DbConnection,
+                const std::function<bool()>& stopped = {});
 
 // Deletes every row of tbllogging, then records "Access Log Cleared!" for
 // the user who cleared it.
-bool clearRows(const QString& user, QString* error);
+bool clearRows(const QString& user, QString* error, const QString& connection = DbConnection);
 
 } // namespace AccessLogService
 

@@ -8,13 +8,17 @@
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
-#include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/Twips.h"
 #include "reports/common/WindowHeader.h"
+#include "shared/Database.h"
 
+#include <QEventLoop>
+#include <QMutex>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace Reports {
 
@@ -50,6 +54,30 @@ void showFailure(const QString& text)
 {
     MessageBox::show(text, ReportsTitle, MessageBox::Icon::Exclamation);
 }
+
+JobResult outcome(bool done, const QString& error)
+{
+    return done ? JobResult::done() : JobResult::failed(error);
+}
+
+// Rows read on the worker that the window has not listed yet.
+class PendingRows {
+public:
+    void add(const AccessLogRow& row)
+    {
+        const QMutexLocker hold(&m_mutex);
+        m_rows.append(row);
+    }
+    QList<AccessLogRow> take()
+    {
+        const QMutexLocker hold(&m_mutex);
+        return std::exchange(m_rows, {});
+    }
+
+private:
+    QMutex m_mutex;
+    QList<AccessLogRow> m_rows;
+};
 
 } // namespace
 
@@ -89,8 +117,9 @@ Form20* Form20::open(Session& session)
         showFailure(NotAdministrator);
         return nullptr;
     }
-    Form20* window = showWindow<Form20>(session);
+    QPointer<Form20> window = showWindow<Form20>(session);
     Forms::Hide(QStringLiteral("Form2"));
+    waitFor(window->m_listing);
     return window;
 }
 
@@ -106,46 +135,86 @@ void Form20::showEvent(QShowEvent* event)
     }
 }
 
-bool Form20::run(const std::function<bool(QString*)>& work)
+Job* Form20::start(DatabaseWork work)
 {
-    if (!m_permitted)
-        return false;
-    QString error;
-    if (onSharedDatabase(work, &error))
-        return true;
-    showFailure(error);
-    return false;
+    // Only the buttons wait: the head and the list (scrolled as it fills)
+    // stay as they are.
+    Job* job = startDatabaseJob(this, programDatabaseSettings(), std::move(work),
+                                {m_ui->Image1, m_ui->Image2, m_ui->Label1, m_ui->Label2, m_ui->Line1, m_ui->Line2,
+                                 m_ui->Line3, m_ui->ListView1});
+    connect(job, &Job::finished, this, [](const JobResult& result) {
+        if (!result.ok)
+            showFailure(result.error);
+    });
+    return job;
+}
+
+// The window's controls are disabled and its close refused while the job
+// runs (see Job), so nothing of it starts again meanwhile.
+void Form20::waitFor(Job* job)
+{
+    if (!job)
+        return;
+    QEventLoop loop;
+    connect(job, &Job::finished, &loop, &QEventLoop::quit);
+    connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);   // the window went first
+    loop.exec();
 }
 
 void Form20::listRows()
 {
-    QList<AccessLogRow> rows;
-    if (!run([&rows](QString* error) { return AccessLogService::readRows(&rows, error); }))
-        return;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
-    for (const AccessLogRow& row : rows) {
-        auto* item = new QTreeWidgetItem(QStringList{row.date, row.time, row.user, row.data});
-        for (int i = 0; i < int(std::size(Columns)); ++i) {
-            if (Columns[i].centred)
-                item->setTextAlignment(i, Qt::AlignCenter);
+    auto pending = std::make_shared<PendingRows>();
+    m_listing = start([pending](JobContext& context, const QString& connection) {
+        qint64 read = 0;
+        QString error;
+        const bool done = AccessLogService::forEachRow(connection, [&](const AccessLogRow& row) {
+            pending->add(row);
+            // The total is not known until the end; one more than read so
+            // far has the rows read meanwhile listed every 50 ms.
+            ++read;
+            context.progress(read, read + 1);
+            return !context.cancelled();
+        }, &error);
+        context.progress(read, read);   // the last rows, listed before the job ends
+        return outcome(done, error);
+    });
+    connect(m_listing, &Job::progressed, this, [this, pending] {
+        QList<QTreeWidgetItem*> items;
+        for (const AccessLogRow& row : pending->take()) {
+            auto* item = new QTreeWidgetItem(QStringList{row.date, row.time, row.user, row.data});
+            for (int i = 0; i < int(std::size(Columns)); ++i) {
+                if (Columns[i].centred)
+                    item->setTextAlignment(i, Qt::AlignCenter);
+            }
+            items.append(item);
         }
-        items.append(item);
-    }
-    m_ui->ListView1->addTopLevelItems(items);
+        m_ui->ListView1->addTopLevelItems(items);
+    });
 }
 
 void Form20::exportLog()
 {
+    if (!m_permitted)
+        return;
     const QString path = AccessLogService::exportPath();
-    run([&path](QString* error) { return AccessLogService::exportRows(path, error); });
+    waitFor(start([path](JobContext& context, const QString& connection) {
+        QString error;
+        const bool done = AccessLogService::exportRows(path, &error, connection,
+                                                       [&context] { return context.cancelled(); });
+        return outcome(done, error);
+    }));
 }
 
 void Form20::clearLog()
 {
+    if (!m_permitted)
+        return;
     // The list keeps showing the old rows until the window is opened again.
     const QString user = m_session.LoggedInUser;
-    run([&user](QString* error) { return AccessLogService::clearRows(user, error); });
+    waitFor(start([user](JobContext&, const QString& connection) {
+        QString error;
+        return outcome(AccessLogService::clearRows(user, &error, connection), error);
+    }));
 }
 
 } // namespace Reports

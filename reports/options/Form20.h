@@ -1,9 +1,11 @@
 #pragma once
 
+#include "reports/common/DatabaseJob.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -16,7 +18,9 @@ struct Session;
 
 // The access-log window: lists tbllogging, appends it to AccessLog.txt and
 // clears it. Only the Administrator may open it; closing it brings back the
-// options window. Its controls are laid out in Form20.ui.
+// options window. Its controls are laid out in Form20.ui. Each of the three
+// runs as a Job on a connection of its own, so the window keeps painting
+// while the log is read; the list fills as the rows come.
 class Form20 : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +31,9 @@ public:
     ~Form20() override;
 
     // What the options window's "Access Logging" button does: for the
-    // Administrator hides the options window and shows this one; for anyone
-    // else says so and opens nothing (nullptr).
+    // Administrator hides the options window and shows this one, and returns
+    // once the list is filled; for anyone else says so and opens nothing
+    // (nullptr).
     static Form20* open(Session& session);
 
 protected:
@@ -38,12 +43,15 @@ private:
     void listRows();
     void exportLog();
     void clearLog();
-    // Runs the handler's database work and shows a failure; true when done.
-    bool run(const std::function<bool(QString*)>& work);
+    // Starts the work as a job of the window that shows its failure.
+    Job* start(DatabaseWork work);
+    // Returns once the job has ended; the window's events run meanwhile.
+    static void waitFor(Job* job);
 
     Session& m_session;
     bool m_permitted;
     std::unique_ptr<Ui::Form20> m_ui;
+    QPointer<Job> m_listing;
 };
 
 } // namespace Reports

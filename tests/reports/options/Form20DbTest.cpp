@@ -4,12 +4,15 @@
 #include "reports/options/Form20.h"
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
+#include "platform/gui/Job.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReportsWindows.h"
 #include "support/RolledBackTransaction.h"
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -166,6 +169,204 @@ TEST_P(AccessLogWindowDb, ClearLeavesOnlyItsOwnRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AccessLogWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
+                         [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
+
+// The log is read on a worker: the window's thread runs its events while the
+// job runs (an event posted before the window opens comes ahead of the job's
+// end), the buttons waiting and the list still empty, and the list shows the
+// rows once the job has ended.
+TEST_P(AccessLogWindowDb, ReadsTheLogWhileTheWindowRuns)
+{
+    m_session.LoggedInUser = "Administrator";
+    bool sawTheReadRun = false;
+    QMetaObject::invokeMethod(qApp, [&] {
+        auto* log = Forms::loadedForm<Form20>();
+        sawTheReadRun = log && log->isVisible() && Job::isRunning(log);
+        if (!sawTheReadRun)
+            return;
+        EXPECT_EQ(log->findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 0);
+        for (const char* button : {"Command1", "Command2", "Command3"})
+            EXPECT_FALSE(log->findChild<QWidget*>(button)->isEnabled()) << button;
+        EXPECT_TRUE(log->findChild<QWidget*>("ListView1")->isEnabled());
+        saveScreenshot(log, "form20-reading");
+    }, Qt::QueuedConnection);
+    Form20* log = Form20::open(m_session);
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(sawTheReadRun);
+    EXPECT_FALSE(Job::isRunning(log));
+    EXPECT_EQ(listed(log->findChild<QTreeWidget*>("ListView1"), Marker), Rows);
+    for (const char* button : {"Command1", "Command2", "Command3"})
+        EXPECT_TRUE(log->findChild<QWidget*>(button)->isEnabled()) << button;
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    saveScreenshot(log, "form20-read");
+}
+
+// The export of a log the test controls whole: tbllogging is emptied for it
+// and its rows are put back afterwards.
+class AccessLogExportDb : public AccessLogWindowDb {
+protected:
+    void SetUp() override
+    {
+        AccessLogWindowDb::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(OpenDatabase());
+        Recordset saved(DbConnection);
+        ASSERT_TRUE(saved.open("SELECT * FROM tbllogging")) << saved.lastError().toStdString();
+        for (; !saved.eof(); saved.moveNext())
+            m_saved.append({saved.field("Date"), saved.field("Time"), saved.field("User"), saved.field("Data")});
+        ASSERT_TRUE(Recordset(DbConnection).execute("DELETE FROM tbllogging"));
+        for (const AccessLogRow& row : Fixture)
+            insertRow(row);
+        Recordset nullData(DbConnection);
+        ASSERT_TRUE(nullData.execute("INSERT INTO tbllogging(Date, Time, " + userColumn() + ", Data) VALUES(?, ?, ?, NULL)",
+                                     {"09/01/2025", "23:59", Marker}))
+            << nullData.lastError().toStdString();
+        for (int i = 0; i < 80; ++i)
+            insertRow({"10/01/2025", "00:00", Marker, longData(i)});
+        CloseDatabase();
+    }
+
+    void TearDown() override
+    {
+        if (OpenDatabase()) {
+            Recordset(DbConnection).execute("DELETE FROM tbllogging");
+            for (const AccessLogRow& row : m_saved)
+                insertRow(row);
+        }
+        AccessLogWindowDb::TearDown();
+    }
+
+    static QString exportFile() { return AccessLogService::exportPath(); }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+
+    // The line of each row of the test's log as the export has always
+    // written it: the fields joined by commas as they stand, in Windows-1252
+    // ('?' for a character it lacks), ended by CR LF; a NULL is empty.
+    static QHash<QString, QByteArray> lines()
+    {
+        const QByteArray user = Marker.toLatin1();
+        QHash<QString, QByteArray> lines{
+            {"02/01/2025 Logged In", "02/01/2025,08:05," + user + ",Logged In\r\n"},
+            {"02/01/2025 Report Run - Calls, by \"extension\", it's \u00a3 \u20ac \u03a9 \u00e9",
+             "02/01/2025,08:06," + user + ",Report Run - Calls, by \"extension\", it's \xa3 \x80 ? \xe9\r\n"},
+            {"03/01/2025 ", "03/01/2025,17:45," + user + ",\r\n"},
+            {"09/01/2025 ", "09/01/2025,23:59," + user + ",\r\n"},
+        };
+        for (int i = 0; i < 80; ++i)
+            lines.insert("10/01/2025 " + longData(i), "10/01/2025,00:00," + user + ",Report Run - " + QByteArray::number(i)
+                                                          + " " + QByteArray(3000, '\xe9') + "\r\n");
+        return lines;
+    }
+    static QString longData(int i) { return QString("Report Run - %1 ").arg(i) + QString(3000, QChar(0x00e9)); }
+
+    // The file after earlier bytes and one export: the lines of the rows in
+    // the order the database returns them.
+    static QByteArray expectedAfter(const QByteArray& earlier)
+    {
+        const QHash<QString, QByteArray> byRow = lines();
+        QByteArray bytes = earlier;
+        EXPECT_TRUE(OpenDatabase());
+        Recordset rows(DbConnection);
+        EXPECT_TRUE(rows.open("select * from tbllogging")) << rows.lastError().toStdString();
+        EXPECT_EQ(rows.recordCount(), byRow.size());
+        for (; !rows.eof(); rows.moveNext())
+            bytes += byRow.value(rows.field("Date") + ' ' + rows.field("Data"), "(a row not in the test's log)");
+        CloseDatabase();
+        return bytes;
+    }
+
+    static void clickExport()
+    {
+        auto* log = Forms::loadedForm<Form20>();
+        ASSERT_NE(log, nullptr);
+        QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
+        EXPECT_FALSE(Job::isRunning(log));
+    }
+
+    inline static const QList<AccessLogRow> Fixture = {
+        {"02/01/2025", "08:05", Marker, "Logged In"},
+        {"02/01/2025", "08:06", Marker, QString("Report Run - Calls, by \"extension\", it's \u00a3 \u20ac \u03a9 \u00e9")},
+        {"03/01/2025", "17:45", Marker, ""},
+    };
+    QList<AccessLogRow> m_saved;
+};
+
+// The rows written as they are read give the file it always had, byte for
+// byte: appended to what it held, or made by the first export.
+TEST_P(AccessLogExportDb, ExportWritesTheFileItAlwaysHad)
+{
+    m_session.LoggedInUser = "Administrator";
+    ASSERT_NE(Form20::open(m_session), nullptr);
+    EXPECT_EQ(listed(Forms::loadedForm<Form20>()->findChild<QTreeWidget*>("ListView1"), Marker).size(), 84);
+
+    clickExport();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    const QByteArray first = expectedAfter({});
+    EXPECT_TRUE(contents(exportFile()) == first);
+    EXPECT_GT(first.size(), 3 * 64 * 1024);   // written in several blocks
+
+    clickExport();
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(contents(exportFile()) == expectedAfter(first));
+}
+
+// A write that fails part way is said, and the file is left as it was: cut
+// back to what it held, or not there when the export made it. (The size
+// limit stands for a disk that fills during the export.)
+TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* earlier;   // nullptr: no file before
+        rlim_t limit;          // bytes past the earlier ones
+        const char* reason;
+    } cases[] = {
+        {"full after a few rows", "earlier line\r\n", 200, "File too large"},
+        {"full after the first block", "earlier line\r\n", 70 * 1024, "File too large"},
+        {"full before the first byte", nullptr, 0, "File too large"},
+        {"a new file full part way", nullptr, 200, "File too large"},
+    };
+    m_session.LoggedInUser = "Administrator";
+    ASSERT_NE(Form20::open(m_session), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(exportFile());
+        if (c.earlier) {
+            QFile file(exportFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.earlier) == qstrlen(c.earlier));
+        }
+        MessageBox::clearScript();
+        {
+            FileSizeLimit full(qstrlen(c.earlier) + c.limit);
+            clickExport();
+        }
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        const QString text = MessageBox::shown()[0].text;
+        EXPECT_TRUE(text.startsWith("The access log could not be written to " + exportFile() + ": ")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.reason)) << text.toStdString();
+        if (c.earlier)
+            EXPECT_EQ(contents(exportFile()), QByteArray(c.earlier));
+        else
+            EXPECT_FALSE(QFile::exists(exportFile()));
+    }
+
+    // A place that takes no byte: said, and nothing is lost there.
+    QFile::remove(exportFile());
+    ASSERT_TRUE(QFile::link("/dev/full", exportFile()));
+    MessageBox::clearScript();
+    clickExport();
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown()[0].text.endsWith("No space left on device")) << MessageBox::shown()[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(exportFile()).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AccessLogExportDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 
 } // namespace
