@@ -351,7 +351,7 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
         EXPECT_TRUE(text.startsWith("The access log could not be written to " + exportFile() + ": ")) << text.toStdString();
         EXPECT_TRUE(text.endsWith(c.reason)) << text.toStdString();
         if (c.earlier)
-            EXPECT_EQ(contents(exportFile()), QByteArray(c.earlier));
+            EXPECT_TRUE(contents(exportFile()) == c.earlier) << contents(exportFile()).size() << " bytes";
         else
             EXPECT_FALSE(QFile::exists(exportFile()));
     }
