@@ -121,9 +121,10 @@ bool exportRows(const QString& path, QString* error, const QString& connection, 
         return true;
 
     // Nothing of this export stays: the file is cut back to what it held,
-    // or removed where the export made it.
+    // or removed where the export made it. (A device has nothing to cut.)
     if (file.isOpen()) {
-        file.resize(before);
+        if (!file.isSequential())
+            file.resize(before);
         file.close();
         if (!existed)
             file.remove();

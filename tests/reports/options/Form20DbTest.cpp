@@ -214,14 +214,11 @@ protected:
         Recordset saved(DbConnection);
         ASSERT_TRUE(saved.open("SELECT * FROM tbllogging")) << saved.lastError().toStdString();
         for (; !saved.eof(); saved.moveNext())
-            m_saved.append({saved.field("Date"), saved.field("Time"), saved.field("User"), saved.field("Data")});
+            m_saved.append({saved.value("Date"), saved.value("Time"), saved.value("User"), saved.value("Data")});
         ASSERT_TRUE(Recordset(DbConnection).execute("DELETE FROM tbllogging"));
         for (const AccessLogRow& row : Fixture)
             insertRow(row);
-        Recordset nullData(DbConnection);
-        ASSERT_TRUE(nullData.execute("INSERT INTO tbllogging(Date, Time, " + userColumn() + ", Data) VALUES(?, ?, ?, NULL)",
-                                     {"09/01/2025", "23:59", Marker}))
-            << nullData.lastError().toStdString();
+        ASSERT_TRUE(insertAsItIs({"09/01/2025", "23:59", Marker, QVariant()}));
         for (int i = 0; i < 80; ++i)
             insertRow({"10/01/2025", "00:00", Marker, longData(i)});
         CloseDatabase();
@@ -231,10 +228,20 @@ protected:
     {
         if (OpenDatabase()) {
             Recordset(DbConnection).execute("DELETE FROM tbllogging");
-            for (const AccessLogRow& row : m_saved)
-                insertRow(row);
+            for (const QVariantList& row : std::as_const(m_saved))
+                insertAsItIs(row);
         }
         AccessLogWindowDb::TearDown();
+    }
+
+    // A row of date, time, user and data as the values stand (NULL too).
+    static bool insertAsItIs(const QVariantList& values)
+    {
+        Recordset insert(DbConnection);
+        const bool done =
+            insert.execute("INSERT INTO tbllogging(Date, Time, " + userColumn() + ", Data) VALUES(?, ?, ?, ?)", values);
+        EXPECT_TRUE(done) << insert.lastError().toStdString();
+        return done;
     }
 
     static QString exportFile() { return AccessLogService::exportPath(); }
@@ -259,8 +266,9 @@ protected:
             {"09/01/2025 ", "09/01/2025,23:59," + user + ",\r\n"},
         };
         for (int i = 0; i < 80; ++i)
-            lines.insert("10/01/2025 " + longData(i), "10/01/2025,00:00," + user + ",Report Run - " + QByteArray::number(i)
-                                                          + " " + QByteArray(3000, '\xe9') + "\r\n");
+            lines.insert("10/01/2025 " + longData(i), "10/01/2025,00:00," + user + ",Report Run - "
+                                                          + QByteArray::number(i) + " " + QByteArray(3000, '\xe9')
+                                                          + "\r\n");
         return lines;
     }
     static QString longData(int i) { return QString("Report Run - %1 ").arg(i) + QString(3000, QChar(0x00e9)); }
@@ -291,10 +299,11 @@ protected:
 
     inline static const QList<AccessLogRow> Fixture = {
         {"02/01/2025", "08:05", Marker, "Logged In"},
-        {"02/01/2025", "08:06", Marker, QString("Report Run - Calls, by \"extension\", it's \u00a3 \u20ac \u03a9 \u00e9")},
+        {"02/01/2025", "08:06", Marker,
+         QString("Report Run - Calls, by \"extension\", it's \u00a3 \u20ac \u03a9 \u00e9")},
         {"03/01/2025", "17:45", Marker, ""},
     };
-    QList<AccessLogRow> m_saved;
+    QList<QVariantList> m_saved;
 };
 
 // The rows written as they are read give the file it always had, byte for
@@ -325,12 +334,11 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
         const char* name;
         const char* earlier;   // nullptr: no file before
         rlim_t limit;          // bytes past the earlier ones
-        const char* reason;
     } cases[] = {
-        {"full after a few rows", "earlier line\r\n", 200, "File too large"},
-        {"full after the first block", "earlier line\r\n", 70 * 1024, "File too large"},
-        {"full before the first byte", nullptr, 0, "File too large"},
-        {"a new file full part way", nullptr, 200, "File too large"},
+        {"full after a few rows", "earlier line\r\n", 200},
+        {"full after the first block", "earlier line\r\n", 70 * 1024},
+        {"full before the first byte", nullptr, 0},
+        {"a new file full part way", nullptr, 200},
     };
     m_session.LoggedInUser = "Administrator";
     ASSERT_NE(Form20::open(m_session), nullptr);
@@ -348,21 +356,23 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
         }
         ASSERT_EQ(MessageBox::shown().size(), 1);
         const QString text = MessageBox::shown()[0].text;
-        EXPECT_TRUE(text.startsWith("The access log could not be written to " + exportFile() + ": ")) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(c.reason)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("The access log could not be written to " + exportFile() + ": "))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("File too large")) << text.toStdString();
         if (c.earlier)
             EXPECT_TRUE(contents(exportFile()) == c.earlier) << contents(exportFile()).size() << " bytes";
         else
             EXPECT_FALSE(QFile::exists(exportFile()));
     }
 
-    // A place that takes no byte: said, and nothing is lost there.
+    // A device that takes no byte: said.
     QFile::remove(exportFile());
     ASSERT_TRUE(QFile::link("/dev/full", exportFile()));
     MessageBox::clearScript();
     clickExport();
     ASSERT_EQ(MessageBox::shown().size(), 1);
-    EXPECT_TRUE(MessageBox::shown()[0].text.endsWith("No space left on device")) << MessageBox::shown()[0].text.toStdString();
+    const QString text = MessageBox::shown()[0].text;
+    EXPECT_TRUE(text.endsWith("No space left on device")) << text.toStdString();
     EXPECT_TRUE(QFileInfo(exportFile()).isSymLink());
 }
 
