@@ -149,8 +149,10 @@ Job* Form20::start(DatabaseWork work)
     return job;
 }
 
-// The window's controls are disabled and its close refused while the job
-// runs (see Job), so nothing of it starts again meanwhile.
+// The window's events run meanwhile, so it keeps painting; a click's work is
+// done when the click returns, as it was when the work ran on the window's
+// thread. The job disables the buttons and refuses the close box, so nothing
+// of the window starts again meanwhile.
 void Form20::waitFor(Job* job)
 {
     if (!job)
