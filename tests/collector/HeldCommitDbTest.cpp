@@ -2,6 +2,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/Mitel3300Record.h"
 #include "support/StallingRelay.h"
 #include "support/StoreRetries.h"
 #include "support/TempRegistry.h"
@@ -38,9 +39,7 @@ protected:
         m_reg.setProductValue("LostCalls", "0");
         ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?)",
                                                     {Site.toInt(), "Held commit", "1"}));
-        QFile line(QStringLiteral(ORVANE_FIXTURES "/mitel3300/station-call.txt"));
-        ASSERT_TRUE(line.open(QIODevice::ReadOnly));
-        m_line = QString::fromLatin1(line.readAll());
+        m_line = Mitel3300Record().sent();
         const QString processor = QDir(m_folder.path()).filePath("orvane_processor");
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_processor"), processor));
     }
@@ -87,7 +86,7 @@ protected:
 
     TempRegistry m_reg;
     QTemporaryDir m_folder;   // the processor's own folder
-    QString m_line;           // a Mitel 3300 station call
+    QString m_line;           // a Mitel 3300 call
 };
 
 // Each line is one call, however the collector learns that the server holds

@@ -5,6 +5,7 @@
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/ConnectionString.h"
 #include "support/LoaderDbTest.h"
+#include "support/Mitel3300Record.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,8 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {"Mitel3300TrunkCall", "1", "071", "07/24 09:15  00:05:01 2001  002 T01234567890 4411", {"Account"}},
+    {"Mitel3300OutgoingCall", "1", "071", Mitel3300Record().duration("00:05:01").answer("002").digits("01234567890").text(),
+     {"Account"}},
     {"SamsungCall", "2", "072", " 2001 002 07/24 11:00:05 00:10:00 OF 07700900123          0.00", {"Account"}},
     {"SamsungFiveCharacterStation", "2", "073", "20001 001 07/24 10:15:30 00:02:15 O  0161 0.00",
      {"Extension", "OrigNum", "Account"}},

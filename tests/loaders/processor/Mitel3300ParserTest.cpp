@@ -1,5 +1,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
+#include "support/Mitel3300Record.h"
+#include "support/ParsedRow.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -97,6 +99,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A destination too long for its column is a line the model cannot read.
         Case{"overlong-destination", July24, true, RowResult::Kind::Rejected, None},
         Case{"long-rejected-line", July24, true, RowResult::Kind::Rejected, None}));
+
+// Lines as the PBX sends them, fixed-width: the blanks after the dialled
+// digits leave the destination empty, so the dialled number is stored.
+class Mitel3300SentLine : public ::testing::TestWithParam<ParsedRow::Case> {};
+
+TEST_P(Mitel3300SentLine, BecomesItsRecordOrReject)
+{
+    const ParsedRow::Case& c = GetParam();
+    EXPECT_EQ(ParsedRow::run("1", c.data, c.lostCallsOn, July24), c.expected);
+}
+
+const QString Dialled = QStringLiteral("01132496000");
+
+INSTANTIATE_TEST_SUITE_P(
+    Mitel3300, Mitel3300SentLine,
+    ::testing::Values(
+        ParsedRow::Case{"OutgoingCall", Mitel3300Record().digits(Dialled).sent(), false,
+                        "call 24/07/2025|09:15|00:02:15|2001|003|2001|01132496000|00000|0||061"},
+        ParsedRow::Case{"AccountCode", Mitel3300Record().digits(Dialled).account("4412").sent(), false,
+                        "call 24/07/2025|09:15|00:02:15|2001|003|2001|01132496000|00000|0|4412|061"},
+        ParsedRow::Case{"StationToStation", Mitel3300Record().digits("2003").called("2003").sent(), false,
+                        "call 24/07/2025|09:15|00:02:15|2001|003|2001|2003|00000|0||061"},
+        ParsedRow::Case{"CompletionAndForwardFlags",
+                        Mitel3300Record().digits(Dialled).status("A").speedForward("F").account("4412").sent(),
+                        false, "call 24/07/2025|09:15|00:02:15|2001|003|2001|01132496000|00101|0|4412|061"},
+        ParsedRow::Case{"AfternoonOnATwelveHourClock", Mitel3300Record().start("03:15p").digits(Dialled).sent(), false,
+                        "call 24/07/2025|03:15|00:02:15|2001|003|2001|01132496000|00000|0||061"},
+        ParsedRow::Case{"LongCallFlagFirst", Mitel3300Record().duration("00:12:05").digits(Dialled).sent(), false,
+                        "call 24/07/2025|09:15|00:12:05|2001|003|2001|01132496000|00000|0||061"},
+        ParsedRow::Case{"UnansweredCall", Mitel3300Record().answer("***").digits(Dialled).sent(), true,
+                        "rejected " + Mitel3300Record().answer("***").digits(Dialled).text()}),
+    ParsedRow::CaseName());
 
 TEST(Mitel3300Model, IsRegisteredUnderItsSystemCode)
 {

@@ -1,6 +1,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "support/LoaderDbTest.h"
+#include "support/Mitel3300Record.h"
 #include "support/OneConnectionLogin.h"
 #include "support/ServerSession.h"
 
@@ -20,18 +21,33 @@ namespace {
 
 const QDateTime Captured(QDate(2025, 7, 24), QTime(10, 0));
 
+// A line as the collector stores it: the PBX's CR LF as CR CR LF.
+QString line(const Mitel3300Record& call)
+{
+    return call.sent().replace("\r\n", "\r\r\n");
+}
+
+// An odd line of the parser's fixtures, stored the same way.
 QString line(const QString& fixture)
 {
     QFile file(QStringLiteral(ORVANE_FIXTURES "/mitel3300/%1.txt").arg(fixture));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fixture.toStdString();
-    // As the collector stores a PBX's CR LF.
     return QString::fromLatin1(file.readAll()).replace("\r\n", "\r\r\n");
 }
 
-QString stored(const QString& fixture)
+// The text tblbaddata keeps of a rejected line.
+QString stored(const QString& data)
 {
-    return LineRules::withoutLineEnd(line(fixture)).left(250);
+    return LineRules::withoutLineEnd(data).left(250);
 }
+
+// Calls as the PBX sends them: an answered outgoing call with an account
+// code, one of five minutes, one of 25 minutes to a station, and one that
+// was not answered.
+const Mitel3300Record StationCall = Mitel3300Record().account("1234");
+const Mitel3300Record FiveMinuteCall = Mitel3300Record().duration("00:05:01").answer("002").digits("01234567890");
+const Mitel3300Record LongStationCall = Mitel3300Record().duration("00:25:40").digits("2003").called("2003");
+const Mitel3300Record UnansweredCall = Mitel3300Record().answer("***");
 
 CallRecord call(const QString& time, const QString& duration, const QString& rings, const QString& origNum,
                 const QString& destNum, qint16 internal, qint16 speedcall, const QString& trunk,
@@ -130,7 +146,8 @@ protected:
 
     static QStringList rejects()
     {
-        return {stored("ring-field-stars"), stored("overlong-destination"), stored("unanswered-station-call")};
+        return {stored(line(UnansweredCall)), stored(line("overlong-destination")),
+                stored(line("unanswered-station-call"))};
     }
 
     void insertRaw(const QString& data, const QString& site = "041")
@@ -147,25 +164,25 @@ protected:
 
 TEST_P(ParseLoopDb, RawRowsBecomeCallsAndRejectsInIdOrder)
 {
-    for (const char* fixture : {"station-call", "ring-field-stars", "overlong-destination", "trunk-call",
-                                "unanswered-station-call", "unanswered-trunk-call", "lead-character"}) {
-        insertRaw(line(fixture));
-        if (QLatin1String(fixture) == QLatin1String("ring-field-stars"))
-            insertRaw("   \r\r\n");
-    }
-    insertRaw(line("station-call"), "042");
+    // The parser's odd lines among them: a destination too long for its
+    // column, a station line with blank duration and ring field, and an
+    // unanswered call with a trunk token where the dialled digits stand.
+    for (const QString& data : {line(StationCall), line(UnansweredCall), QStringLiteral("   \r\r\n"),
+                                line("overlong-destination"), line(FiveMinuteCall), line("unanswered-station-call"),
+                                line("unanswered-trunk-call"), line(LongStationCall)})
+        insertRaw(data);
+    insertRaw(line(StationCall), "042");
 
     const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
     ParseLoop loop(DbConnection, *parser, m_site);
     loop.setBatchRows(3);
     ASSERT_TRUE(loop.run()) << loop.error().toStdString();
 
-    const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
     const QList<CallRecord> expected{
-        station,
-        call("09:15", "00:05:01", "002", "01234567890", "4411", 0, 0, "T012", ""),
+        call("09:15", "00:02:15", "003", "2001", "5551234", 0, 0, "0", "1234"),
+        call("09:15", "00:05:01", "002", "2001", "01234567890", 0, 0, "0", ""),
         call("09:15", "00:00:00", "000", "01234567890", "44113", 0, 0, "T012", ""),
-        station,
+        call("09:15", "00:25:40", "003", "2001", "2003", 0, 0, "0", ""),
     };
     EXPECT_EQ(storedRecords("041"), expected);
     for (const QString& text : rejects())
@@ -180,7 +197,7 @@ TEST_P(ParseLoopDb, RawRowsBecomeCallsAndRejectsInIdOrder)
 TEST_P(ParseLoopDb, ARunEndedByTheDatabaseLeavesItsBatchAndARerunStoresNothingTwice)
 {
     for (int i = 0; i < 7; ++i)
-        insertRaw(line("station-call"));
+        insertRaw(line(StationCall));
 
     FailingParser failing(4);
     ParseLoop failed(DbConnection, failing, m_site);
@@ -207,9 +224,9 @@ TEST_P(ParseLoopDb, ABatchWhoseRawRowsWereTakenMeanwhileIsRolledBack)
         SCOPED_TRACE(gaps ? "IDs with gaps" : "IDs without a gap");
         clean();
         for (int i = 0; i < 6; ++i) {
-            insertRaw(line("station-call"));
+            insertRaw(line(StationCall));
             if (gaps)
-                insertRaw(line("station-call"), "042");
+                insertRaw(line(StationCall), "042");
         }
         Recordset ids(DbConnection);
         ASSERT_TRUE(ids.open("SELECT ID FROM tblrawdata WHERE SiteID = ? ORDER BY ID", {"041"}));
@@ -239,7 +256,7 @@ TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
             QVariantList values;
             for (int i = 0; i < 300; ++i) {
                 marks.append("(?, ?, ?)");
-                values << line("station-call") << "041" << Captured;
+                values << line(StationCall) << "041" << Captured;
             }
             ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES " + marks.join(", "), values));
         }
@@ -260,7 +277,7 @@ TEST_P(ParseLoopDb, BatchesOfManyRowsStoreEveryRecordWithItsValues)
         ASSERT_TRUE(loop.run()) << loop.error().toStdString();
         EXPECT_EQ(QSqlDatabase::connectionNames(), connections) << "a connection the run opened is left open";
 
-        const CallRecord station = call("09:15", "00:02:15", "003", "2001", "01132 I", 1, 1, "0", "1234");
+        const CallRecord station = call("09:15", "00:02:15", "003", "2001", "5551234", 0, 0, "0", "1234");
         EXPECT_EQ(storedRecords("041"), QList<CallRecord>(rows, station));
         EXPECT_EQ(loop.calls(), rows);
         EXPECT_EQ(rawRows("041"), 0);

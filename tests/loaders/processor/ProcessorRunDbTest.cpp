@@ -6,6 +6,7 @@
 #include "shared/RunLock.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
+#include "support/Mitel3300Record.h"
 #include "support/ServerSession.h"
 
 #include <QDir>
@@ -65,9 +66,7 @@ protected:
         // Site 41 is a Mitel 3300; site 42's model is unknown and passed over.
         ASSERT_TRUE(sql.execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?), (?, ?, ?)",
                                 {41, "H8 Mitel", "1", 42, "H8 other", "5"}));
-        QFile line(QStringLiteral(ORVANE_FIXTURES "/mitel3300/station-call.txt"));
-        ASSERT_TRUE(line.open(QIODevice::ReadOnly));
-        const QString data = QString::fromLatin1(line.readAll());
+        const QString data = Mitel3300Record().sent();
         for (const char* site : {"041", "042"})
             ASSERT_TRUE(sql.execute("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)", {data, site}));
         m_reg.setProductValue("Set", "A");
@@ -100,9 +99,7 @@ protected:
     // Adds raw rows of site 041, all one call.
     void addRawRows(int rows)
     {
-        QFile file(QStringLiteral(ORVANE_FIXTURES "/mitel3300/station-call.txt"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString data = QString::fromLatin1(file.readAll());
+        const QString data = Mitel3300Record().sent();
         const int perStatement = 250;
         for (int first = 0; first < rows; first += perStatement) {
             const int part = std::min(perStatement, rows - first);

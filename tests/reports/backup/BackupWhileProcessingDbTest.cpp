@@ -4,6 +4,7 @@
 #include "reports/backup/BackupWriter.h"
 #include "shared/Recordset.h"
 #include "support/InstalledBuild.h"
+#include "support/Mitel3300Record.h"
 #include "support/ReportsWindows.h"
 #include "support/TestDatabase.h"
 
@@ -24,18 +25,19 @@ namespace {
 
 const QString Site = QStringLiteral("497");
 
-// Rows of one Mitel 3300 site, each a trunk call of its own: the number
+// Rows of one Mitel 3300 site, each an outgoing call of its own: the number
 // dialled carries the row's number, and so does the call stored from it.
 // Enough that the processor is still storing them while a backup is taken.
 constexpr int RawRows = 150000;
 
 QString rawLine(int key)
 {
-    return QStringLiteral("07/24 09:15  00:05:01 2001  002 T012%1 4411\r\n").arg(key, 8, 10, QLatin1Char('0'));
+    const QString dialled = QStringLiteral("012%1").arg(key, 8, 10, QLatin1Char('0'));
+    return Mitel3300Record().duration("00:05:01").answer("002").digits(dialled).sent();
 }
 
-// The number of the call a line of the site carries, from a call's OrigNum
-// ('012' and eight digits) or a raw line's dialled digits (T012 and eight digits).
+// The number of the call a line of the site carries, '012' and eight digits:
+// a call's DestNum or a raw line's dialled digits.
 const QRegularExpression CallKey(QStringLiteral("012(\\d{8})"));
 
 class BackupWhileProcessingDb : public ReportsWindowTest, public ::testing::WithParamInterface<QString> {

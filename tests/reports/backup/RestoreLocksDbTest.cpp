@@ -3,6 +3,7 @@
 #include "reports/backup/BackupTables.h"
 #include "shared/DailyTasks.h"
 #include "shared/RunLock.h"
+#include "support/Mitel3300Record.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -69,9 +70,7 @@ protected:
             }
             run("INSERT INTO tblphonedata (Date, Time, Duration, Extension, Site) VALUES " + rows.join(", "), binds);
         }
-        QFile line(QStringLiteral(ORVANE_FIXTURES "/mitel3300/station-call.txt"));
-        ASSERT_TRUE(line.open(QIODevice::ReadOnly));
-        const QString data = QString::fromLatin1(line.readAll());
+        const QString data = Mitel3300Record().sent();
         for (int first = 0; first < RawRows; first += 250) {
             QVariantList binds;
             for (int i = 0; i < 250; ++i)
