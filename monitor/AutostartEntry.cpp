@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/WriteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,9 +113,10 @@ bool write(const QString& valueName, const QString& programPath, QString* error)
     }
     // The monitor started at logon reads the settings this one reads.
     file.write(contents(valueName, programPath, Registry::childEnvironment()));
-    if (!file.commit()) {
+    QString why;
+    if (!commitWritten(file, &why)) {
         if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot write %1: %2").arg(path, why);
         return false;
     }
     return true;

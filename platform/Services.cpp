@@ -2,6 +2,7 @@
 
 #include "platform/PidFile.h"
 #include "platform/Process.h"
+#include "platform/WriteError.h"
 #include "platform/SafeValues.h"
 
 #include <QDeadlineTimer>
@@ -147,9 +148,9 @@ bool systemdInstall(const Service& service, QString* error)
     file.write(text->toUtf8());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.commit())
-        return setError(error, QStringLiteral("The service %1 cannot be installed: %2")
-                                   .arg(service.name, file.errorString()));
+    QString why;
+    if (!commitWritten(file, &why))
+        return setError(error, QStringLiteral("The service %1 cannot be installed: %2").arg(service.name, why));
     const QStringList reload{QStringLiteral("daemon-reload")};
     const QString failure = systemctlFailure(runSystemctl(reload, QueryLimitMs), reload, QueryLimitMs);
     if (!failure.isEmpty())

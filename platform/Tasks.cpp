@@ -1,6 +1,7 @@
 #include "platform/Tasks.h"
 
 #include "platform/SafeValues.h"
+#include "platform/WriteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,9 +216,9 @@ bool create(const Task& task, QString* error)
     // cron reads only entries that no one but their owner may change.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    if (!file.commit()) {
-        setError(error, QStringLiteral("The task \"%1\" cannot be created: %2")
-                            .arg(task.name, file.errorString()));
+    QString why;
+    if (!commitWritten(file, &why)) {
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: %2").arg(task.name, why));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "reports/backup/ArchiveMarker.h"
 
 #include "platform/RestrictedFile.h"
+#include "platform/WriteError.h"
 #include "shared/Settings.h"
 
 #include <QDir>
@@ -57,8 +58,10 @@ bool write(const QString& archivePath, const QList<qint64>& ids, QString* error)
     QByteArray text = FirstLine.toUtf8() + '\n' + archivePath.toUtf8() + '\n';
     for (const qint64 id : ids)
         text += QByteArray::number(id) + '\n';
-    if (file.write(text) != text.size() || !file.commit())
-        return failed(file.errorString());
+    file.write(text);
+    QString why;
+    if (!commitWritten(file, &why))
+        return failed(why);
     QStringList archives = registered();
     if (!archives.contains(archivePath))
         archives.append(archivePath);

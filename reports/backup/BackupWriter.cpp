@@ -383,9 +383,10 @@ bool Writer::commit(QString* error)
 {
     if (!m_file)
         return false;
-    const bool done = m_file->commit();
-    if (!done)
-        writeFailed(error);
+    QString why;
+    const bool done = commitWritten(*m_file, &why);
+    if (!done && error)
+        *error = QStringLiteral("The backup file %1 cannot be written: %2").arg(QDir::toNativeSeparators(m_path), why);
     m_file.reset();
     return done;
 }

@@ -1,5 +1,6 @@
 #include "monitor/AutostartEntry.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -76,6 +77,21 @@ TEST(AutostartEntry, WriteAndRemove)
     EXPECT_TRUE(AutostartEntry::remove("Orvane Monitor"));
     EXPECT_FALSE(file.exists());
     EXPECT_TRUE(AutostartEntry::remove("Orvane Monitor"));   // nothing left to remove
+}
+
+TEST(AutostartEntry, AFullDiskIsReportedAndLeavesNoEntry)
+{
+    QTemporaryDir config;
+    ScopedEnv home("XDG_CONFIG_HOME", config.path().toUtf8());
+    ScopedEnv registry("ORVANE_REGISTRY", std::nullopt);
+    ASSERT_TRUE(QDir().mkpath(AutostartEntry::folder()));
+    QString error;
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(AutostartEntry::write("Orvane Monitor", "/opt/Orvane Suite/Monitor/orvane_monitor", &error));
+    }
+    EXPECT_TRUE(error.endsWith("File too large")) << error.toStdString();
+    EXPECT_TRUE(QDir(AutostartEntry::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

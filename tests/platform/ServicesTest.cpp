@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 #include "support/StandInDaemon.h"
 
@@ -238,6 +239,26 @@ TEST_F(SystemdBackend, InstallIntoAFolderItCannotWriteSaysSo)
     EXPECT_FALSE(Services::install(service(), &error));
     EXPECT_TRUE(error.startsWith("The service OrvaneCollect cannot be installed: ")) << error.toStdString();
     EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(SystemdBackend, AFullDiskKeepsTheUnitAndReloadsNothing)
+{
+    install();
+    QFile file(unitFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Services::Service changed = service();
+    changed.description = "Orvane call collector, changed";
+    QString error;
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(Services::install(changed, &error));
+    }
+    EXPECT_TRUE(error.endsWith("File too large")) << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]"}));   // the first install's only
 }
 
 TEST_F(SystemdBackend, StartStopAndStatusRunSystemctl)

@@ -1,4 +1,5 @@
 #include "platform/Tasks.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -171,6 +172,22 @@ TEST_F(TasksTest, AFolderThatCannotBeWrittenIsReported)
     QString error;
     EXPECT_FALSE(Tasks::create(processorTask(), &error));
     EXPECT_TRUE(error.contains("Orvane Processor")) << error.toStdString();
+}
+
+TEST_F(TasksTest, AFullDiskIsReportedAndTheEntryKeepsItsText)
+{
+    QString error;
+    ASSERT_TRUE(Tasks::create(processorTask(), &error)) << error.toStdString();
+    const QString before = entry("Orvane_Processor");
+    Tasks::Task changed = processorTask();
+    changed.time = QTime(2, 30);
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(Tasks::create(changed, &error));
+    }
+    EXPECT_TRUE(error.endsWith("File too large")) << error.toStdString();
+    EXPECT_EQ(entry("Orvane_Processor"), before);
+    EXPECT_EQ(QDir(m_cron.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Orvane_Processor"});
 }
 
 } // namespace

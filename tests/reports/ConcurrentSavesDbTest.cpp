@@ -2,6 +2,7 @@
 #include "reports/options/OptionsController.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/KeptTables.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlDatabase>
@@ -77,35 +78,14 @@ protected:
     {
         ORVANE_REQUIRE_TEST_SERVER(GetParam());
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, GetParam()));
-        for (const Table& table : Tables) {
-            Recordset rs(DbConnection);
-            ASSERT_TRUE(rs.open(QStringLiteral("SELECT * FROM %1").arg(table.name))) << rs.lastError().toStdString();
-            Kept& kept = m_kept.emplace_back();
-            kept.columns = rs.fieldNames();
-            for (; !rs.eof(); rs.moveNext()) {
-                QVariantList row;
-                for (const QString& column : kept.columns)
-                    row.append(rs.value(column));
-                kept.rows.append(row);
-            }
-        }
+        ASSERT_TRUE(m_kept.keep());
         m_opened = true;
     }
 
     void TearDown() override
     {
-        if (m_opened) {
-            for (qsizetype i = 0; i < m_kept.size(); ++i) {
-                const QString table = QString::fromLatin1(Tables[i].name);
-                Recordset sql(DbConnection);
-                EXPECT_TRUE(sql.execute("DELETE FROM " + table)) << sql.lastError().toStdString();
-                const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(table, m_kept[i].columns.join(", "),
-                                                QStringList(m_kept[i].columns.size(), "?").join(", "));
-                for (const QVariantList& row : std::as_const(m_kept[i].rows))
-                    EXPECT_TRUE(sql.execute(insert, row)) << sql.lastError().toStdString();
-            }
-        }
+        if (m_opened)
+            EXPECT_TRUE(m_kept.putBack());
         CloseDatabase();
     }
 
@@ -138,12 +118,13 @@ protected:
         return read ? rs.field(0).toInt() : -1;
     }
 
-    struct Kept {
-        QStringList columns;
-        QList<QVariantList> rows;
-    };
     TempRegistry m_registry;
-    QList<Kept> m_kept;
+    KeptTables m_kept{[] {
+        QStringList names;
+        for (const Table& table : Tables)
+            names.append(table.name);
+        return names;
+    }()};
     bool m_opened = false;
 };
 

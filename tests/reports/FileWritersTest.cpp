@@ -1,4 +1,5 @@
 #include "platform/Profile.h"
+#include "reports/backup/ArchiveMarker.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/options/ReplyTables.h"
 #include "reports/reports/CustomReportDefinition.h"
@@ -89,6 +90,12 @@ const WriterCase Cases[] = {
      [](const QString& folder) {
          QString error;
          const bool ok = ReplyTables::write(folder + "/COMM.DAT", "login:\r\nadmin", &error);
+         return Written{ok, error};
+     }},
+    {"archive marker", "Jan06.ovf.pending", WriterCase::Replaced,
+     [](const QString& folder) {
+         QString error;
+         const bool ok = ArchiveMarker::write(folder + "/Jan06.ovf", {1, 2, 3}, &error);
          return Written{ok, error};
      }},
     {"settings file (INI)", "CSV.ini", WriterCase::Replaced,

@@ -8,12 +8,14 @@
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
 #include "support/FileMode.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempRegistry.h"
 #include "support/TinyDisk.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -461,6 +463,25 @@ TEST_P(RestoreDb, AFullDiskIsNamedInTheBackupsMessage)
     EXPECT_FALSE(backup.written);
     EXPECT_TRUE(backup.error.endsWith("cannot be written: No space left on device")) << backup.error.toStdString();
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST_P(RestoreDb, ABackupWhoseLastBytesFailIsNotWritten)
+{
+    run("INSERT INTO tblextensions(ExtensionNo, Name) VALUES(?, ?)", {"2001", "Reception"});
+    const Backup::Groups extensions{false, false, true};
+    const QString whole = m_dir.filePath("whole.ovb");
+    ASSERT_TRUE(Backup::writeBackup(whole, extensions, DbConnection).written);
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 1);
+    const QString path = m_dir.filePath("short.ovb");
+    Backup::Outcome backup;
+    {
+        FileSizeLimit full(size - 1);   // every byte but the last fits
+        backup = Backup::writeBackup(path, extensions, DbConnection);
+    }
+    EXPECT_FALSE(backup.written);
+    EXPECT_TRUE(backup.error.endsWith("cannot be written: File too large")) << backup.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_P(RestoreDb, AFileThatCannotBeReadRestoresNothing)
