@@ -31,8 +31,9 @@ struct OptionsValues {
 };
 
 // One stored setting of the options window: the setting, how the load shows
-// it and what Save and Exit writes. Its controls are bound in the page that
-// holds them.
+// it and what Save and Exit writes. Adding one: its row in table() and its
+// place in loadOrder() and saveOrder(), its control in its page's .ui and the
+// row pairing the two in that page's controls().
 struct OptionsSetting {
     enum class Kind {
         Text,        // a box: the stored text, or the default when empty
