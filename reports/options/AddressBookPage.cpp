@@ -44,9 +44,16 @@ void AddressBookPage::setSession(const Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> AddressBookPage::tableControls() const
+OptionsControls AddressBookPage::controls() const
 {
-    return {m_ui->Command26, m_ui->Command27, m_ui->Command28, m_ui->Command29, m_ui->Frame13};
+    static const QList<RightRow<Ui::AddressBookPage>> rights = {
+        {&Ui::AddressBookPage::Command26, Right::AddressBook},
+        {&Ui::AddressBookPage::Command27, Right::AddressBook},
+        {&Ui::AddressBookPage::Command28, Right::AddressBook},
+        {&Ui::AddressBookPage::Command29, Right::AddressBook},
+        {&Ui::AddressBookPage::Frame13, Right::AddressBook},
+    };
+    return bindControls(*m_ui, {}, rights, {});
 }
 
 void AddressBookPage::showNumbers(const QList<ListRow>& rows)

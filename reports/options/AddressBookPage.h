@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
 #include "reports/options/OptionsController.h"
 
 #include <QList>
@@ -29,8 +30,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(const Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     void showNumbers(const QList<ListRow>& rows);
 

@@ -46,9 +46,23 @@ void ExtensionsPage::setSession(const Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> ExtensionsPage::tableControls() const
+OptionsControls ExtensionsPage::controls() const
 {
-    return {m_ui->Frame2, m_ui->ListView1, m_ui->Command2, m_ui->Command3, m_ui->Command5, m_ui->Command6};
+    static const QList<RightRow<Ui::ExtensionsPage>> rights = {
+        {&Ui::ExtensionsPage::Frame2, Right::Extensions},
+        {&Ui::ExtensionsPage::Command2, Right::GetFromData},
+        {&Ui::ExtensionsPage::Command3, Right::AddExtension},
+        {&Ui::ExtensionsPage::Command5, Right::EditExtension},
+        {&Ui::ExtensionsPage::Command6, Right::DeleteExtension},
+    };
+    static const QList<UiControl<Ui::ExtensionsPage>> locked = {
+        &Ui::ExtensionsPage::ListView1,
+        &Ui::ExtensionsPage::Command2,
+        &Ui::ExtensionsPage::Command3,
+        &Ui::ExtensionsPage::Command5,
+        &Ui::ExtensionsPage::Command6,
+    };
+    return bindControls(*m_ui, {}, rights, locked);
 }
 
 void ExtensionsPage::showExtensions(const QList<ListRow>& rows)

@@ -26,9 +26,19 @@ void FoldersPage::setSession(const Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> FoldersPage::tableControls() const
+OptionsControls FoldersPage::controls() const
 {
-    return {m_ui->Frame10, m_ui->Frame21, m_ui->Text16, m_ui->Text1, m_ui->Command25, m_ui->Command45};
+    static const QList<SettingRow<Ui::FoldersPage>> settings = {
+        {&Ui::FoldersPage::Text16, Setting::ReportsLocation},
+        {&Ui::FoldersPage::Text1, Setting::DocsLocation},
+    };
+    static const QList<RightRow<Ui::FoldersPage>> rights = {
+        {&Ui::FoldersPage::Frame10, Right::Folders},
+        {&Ui::FoldersPage::Frame21, Right::Folders},
+        {&Ui::FoldersPage::Command25, Right::Folders},
+        {&Ui::FoldersPage::Command45, Right::Folders},
+    };
+    return bindControls(*m_ui, settings, rights, {&Ui::FoldersPage::Text1});
 }
 
 void FoldersPage::browse(QLineEdit* box, const QString& prompt)

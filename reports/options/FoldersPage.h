@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -25,8 +27,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(const Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
 private:
     void browse(QLineEdit* box, const QString& prompt);

@@ -17,12 +17,16 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabBar>
 
 namespace Reports {
 
 namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
 
 void setTicked(QAbstractButton* button, bool ticked)
 {
@@ -35,6 +39,19 @@ void setTicked(QAbstractButton* button, bool ticked)
     button->setChecked(ticked);
     button->setAutoExclusive(exclusive);
 }
+
+// The window's own controls: Save and Exit is shown by its right, and both
+// buttons are locked with the pages' controls.
+const QList<RightRow<Ui::Form2>> OwnRights = {{&Ui::Form2::Command1, Right::SaveAndExit}};
+const QList<UiControl<Ui::Form2>> OwnLocked = {&Ui::Form2::Command1, &Ui::Form2::Command4};
+
+// The right that opens each tab.
+const QList<RightRow<Ui::Form2>> TabRights = {
+    {&Ui::Form2::SSTab1Page0, Right::SiteData},   {&Ui::Form2::SSTab1Page1, Right::Users},
+    {&Ui::Form2::SSTab1Page2, Right::Extensions}, {&Ui::Form2::SSTab1Page3, Right::Extensions},
+    {&Ui::Form2::SSTab1Page4, Right::SiteData},   {&Ui::Form2::SSTab1Page5, Right::Extensions},
+    {&Ui::Form2::SSTab1Page6, Right::SiteData},   {&Ui::Form2::SSTab1Page7, Right::SiteData},
+};
 
 } // namespace
 
@@ -57,12 +74,12 @@ Form2::Form2(Session& session, QWidget* parent)
     ui.SSTab1Page7->setSession(session);
     ui.Frame7->setSession(session);
 
-    const QList<QWidget*> controls = QList<QWidget*>{ui.Command1, ui.Command4} + ui.SSTab1Page0->tableControls()
-        + ui.SSTab1Page1->tableControls() + ui.SSTab1Page2->tableControls() + ui.SSTab1Page3->tableControls()
-        + ui.SSTab1Page4->tableControls() + ui.SSTab1Page5->tableControls() + ui.SSTab1Page6->tableControls()
-        + ui.SSTab1Page7->tableControls();
-    for (QWidget* control : controls)
-        m_tableControls.insert(control->objectName(), control);
+    m_controls = bindControls(ui, {}, OwnRights, OwnLocked);
+    for (const OptionsControls& page :
+         {ui.SSTab1Page0->controls(), ui.SSTab1Page1->controls(), ui.SSTab1Page2->controls(),
+          ui.SSTab1Page3->controls(), ui.SSTab1Page4->controls(), ui.SSTab1Page5->controls(),
+          ui.SSTab1Page6->controls(), ui.SSTab1Page7->controls()})
+        m_controls += page;
 
     connect(ui.Command1, &QPushButton::clicked, this, &Form2::saveAndExit);
     connect(ui.Command4, &QPushButton::clicked, this, &Form2::exitWithoutSaving);
@@ -81,14 +98,14 @@ void Form2::setColourChooser(std::function<QColor(const QColor&)> chooser)
     m_ui->SSTab1Page7->setColourChooser(std::move(chooser));
 }
 
-// A name the options tables hold that no page lists is a fault of the
-// window's build, found by the first test that opens it.
-QWidget* Form2::tableControl(const QString& name) const
+// The first control bound to the setting.
+QWidget* Form2::settingControl(Setting value) const
 {
-    QWidget* control = m_tableControls.value(name);
-    if (!control)
-        qFatal("The options window lists no control %s", qPrintable(name));
-    return control;
+    for (const SettingControl& control : m_controls.settings) {
+        if (control.value == value)
+            return control.widget();
+    }
+    return nullptr;
 }
 
 void Form2::load()
@@ -112,66 +129,74 @@ void Form2::load()
 
 void Form2::showValues(const OptionsValues& values)
 {
-    for (auto it = values.entries.begin(); it != values.entries.end(); ++it) {
-        auto* list = qobject_cast<QComboBox*>(tableControl(it.key()));
-        list->clear();
-        list->addItems(it.value());
-    }
-    for (auto it = values.texts.begin(); it != values.texts.end(); ++it) {
-        QWidget* widget = tableControl(it.key());
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            edit->setText(it.value());
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
-            text->setPlainText(QString(it.value()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-        else if (auto* list = qobject_cast<QComboBox*>(widget))
-            list->setCurrentIndex(it.value().isEmpty() ? -1 : list->findText(it.value(), Qt::MatchExactly));
-    }
     // In the order the settings are read, so a tick's own handler runs as the load reaches it.
     for (Setting setting : OptionsSettings::loadOrder()) {
-        for (const QString& control : OptionsSettings::find(setting)->controls) {
-            if (values.ticks.contains(control))
-                setTicked(qobject_cast<QAbstractButton*>(tableControl(control)), values.ticks.value(control));
+        if (!values.shown.contains(setting))
+            continue;
+        const QString shown = values.text(setting);
+        for (const SettingControl& bound : std::as_const(m_controls.settings)) {
+            if (bound.value != setting)
+                continue;
+            std::visit(Overloaded{
+                           [&shown](QLineEdit* box) { box->setText(shown); },
+                           [&](QComboBox* list) {
+                               list->clear();
+                               list->addItems(values.entries.value(setting));
+                               list->setCurrentIndex(shown.isEmpty() ? -1 : list->findText(shown, Qt::MatchExactly));
+                           },
+                           [&](QAbstractButton* button) {
+                               setTicked(button, shown == (bound.code.isEmpty() ? QStringLiteral("1") : bound.code));
+                           },
+                       },
+                       bound.control);
         }
     }
-    m_ui->SSTab1Page6->setBackup(values.ticked(QStringLiteral("Check4")));
+    m_ui->SSTab1Page6->showReplyTables(values.serialReplies, values.networkReplies);
+    m_ui->SSTab1Page6->setBackup(values.backup);
     m_ui->SSTab1Page7->showColours(values.colours);
 }
 
 OptionsValues Form2::shownValues() const
 {
     OptionsValues values;
-    QStringList controls{QStringLiteral("Text22"), QStringLiteral("Text23"), QStringLiteral("Check4")};
-    for (const OptionsSetting& setting : OptionsSettings::table())
-        controls += setting.controls;
-    for (const QString& name : controls) {
-        QWidget* widget = tableControl(name);
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            values.texts[name] = edit->text();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
-            values.texts[name] = text->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        else if (auto* list = qobject_cast<QComboBox*>(widget))
-            values.texts[name] = list->currentText();
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            values.ticks[name] = button->isChecked();
+    for (const SettingControl& bound : m_controls.settings) {
+        QString& shown = values.shown[bound.value];
+        std::visit(Overloaded{
+                       [&shown](QLineEdit* box) { shown = box->text(); },
+                       [&shown](QComboBox* list) { shown = list->currentText(); },
+                       [&](QAbstractButton* button) {
+                           if (bound.code.isEmpty())
+                               shown = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+                           else if (button->isChecked() && shown.isEmpty())
+                               shown = bound.code;
+                       },
+                   },
+                   bound.control);
     }
+    values.serialReplies = m_ui->SSTab1Page6->serialReplies();
+    values.networkReplies = m_ui->SSTab1Page6->networkReplies();
+    values.backup = m_ui->SSTab1Page6->backup();
     values.colours = m_ui->SSTab1Page7->colours();
     return values;
 }
 
 void Form2::applyRights()
 {
-    const RightsEffect effect = OptionsController::rightsEffect(m_session.AccessRights);
-    for (auto it = effect.visible.begin(); it != effect.visible.end(); ++it)
-        tableControl(it.key())->setVisible(it.value());
-    for (auto it = effect.enabled.begin(); it != effect.enabled.end(); ++it)
-        tableControl(it.key())->setEnabled(it.value());
+    const Rights& rights = m_session.AccessRights;
+    for (const RightControl& bound : std::as_const(m_controls.rights)) {
+        if (bound.effect == RightControl::Effect::Shows)
+            bound.control->setVisible(rights.HasRight(bound.right));
+        else
+            bound.control->setEnabled(rights.HasRight(bound.right));
+    }
     QTabWidget* tabs = m_ui->SSTab1;
-    int firstOn = -1;
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        const bool on = effect.tabs.value(tab, true);
+    for (const RightRow<Ui::Form2>& row : TabRights) {
         // The tab strip alone: the page's controls keep their own enabled state.
-        tabs->tabBar()->setTabEnabled(tab, on);
-        if (on && firstOn < 0)
+        tabs->tabBar()->setTabEnabled(tabs->indexOf(row.control.in(*m_ui)), rights.HasRight(row.right));
+    }
+    int firstOn = -1;
+    for (int tab = 0; tab < tabs->count() && firstOn < 0; ++tab) {
+        if (tabs->isTabEnabled(tab))
             firstOn = tab;
     }
     // No tab to open: the tab strip goes.
@@ -192,8 +217,8 @@ void Form2::UnlockOptionsControls()
 
 void Form2::setLocked(bool locked)
 {
-    for (const QString& name : OptionsController::lockedControls())
-        tableControl(name)->setEnabled(!locked);
+    for (QWidget* control : std::as_const(m_controls.locked))
+        control->setEnabled(!locked);
 }
 
 void Form2::saveAndExit()
@@ -202,9 +227,16 @@ void Form2::saveAndExit()
         return;
     const OptionsValues values = shownValues();
     if (const std::optional<EntryProblem> problem = OptionsController::checkEntries(values)) {
-        m_ui->SSTab1->setCurrentIndex(problem->tab);
+        QWidget* box = settingControl(problem->value);
+        // The tab of the page that holds the box.
+        QTabWidget* tabs = m_ui->SSTab1;
+        for (QWidget* page = box; page; page = page->parentWidget()) {
+            if (tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+                break;
+            }
+        }
         MessageBox::show(problem->message, SaveSettingsTitle, MessageBox::Icon::Exclamation);
-        QWidget* box = tableControl(problem->control);
         box->setFocus();
         if (auto* edit = qobject_cast<QLineEdit*>(box))
             edit->selectAll();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
 #include "reports/options/OptionsController.h"
 
 #include <QColor>
-#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -43,7 +43,7 @@ public:
     void setColourChooser(std::function<QColor(const QColor& current)> chooser);
 
 private:
-    QWidget* tableControl(const QString& name) const;
+    QWidget* settingControl(Setting value) const;
     void load();
     void showValues(const OptionsValues& values);
     OptionsValues shownValues() const;
@@ -56,9 +56,9 @@ private:
     std::unique_ptr<Ui::Form2> m_ui;
     Session& m_session;
     bool m_extensionsRead = false;
-    // The controls the options tables (settings, rights, locking, entry
-    // checks) name, under their objectName, as the pages list them.
-    QHash<QString, QWidget*> m_tableControls;
+    // The controls of the settings, the rights and the locking, as the
+    // window and its pages bind them.
+    OptionsControls m_controls;
 };
 
 } // namespace Reports

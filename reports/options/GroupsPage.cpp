@@ -43,9 +43,17 @@ void GroupsPage::setSession(const Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> GroupsPage::tableControls() const
+OptionsControls GroupsPage::controls() const
 {
-    return {m_ui->Command19, m_ui->Command20, m_ui->Command21, m_ui->Command22, m_ui->Frame18, m_ui->Frame19};
+    static const QList<RightRow<Ui::GroupsPage>> rights = {
+        {&Ui::GroupsPage::Command19, Right::Groups},
+        {&Ui::GroupsPage::Command20, Right::Groups},
+        {&Ui::GroupsPage::Command21, Right::Groups},
+        {&Ui::GroupsPage::Command22, Right::Groups},
+        {&Ui::GroupsPage::Frame18, Right::Groups},
+        {&Ui::GroupsPage::Frame19, Right::Groups},
+    };
+    return bindControls(*m_ui, {}, rights, {});
 }
 
 bool GroupsPage::granted() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -26,8 +28,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(const Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     // Lists the groups from the open shared connection, each row holding its
     // group's ID; false with the reason when they cannot be read.

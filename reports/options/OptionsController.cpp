@@ -33,33 +33,6 @@ const QString NetworkTableStep = QStringLiteral("the IP commands (IP.DAT)");
 const QString BackupTaskStep = QStringLiteral("the automatic backup task");
 const QString ColoursStep = QStringLiteral("the report colours");
 
-QList<OptionsRight> buildRights()
-{
-    return {
-        {Right::SiteData, {"Frame1"}, {0, 4, 6, 7}, {}},
-        {Right::Users, {"Frame5", "Frame16"}, {1}, {}},
-        {Right::AddUser, {"Command9"}, {}, {}},
-        {Right::EditUser, {"Command10"}, {}, {}},
-        {Right::DeleteUser, {"Command11"}, {}, {}},
-        {Right::Extensions, {"Frame2"}, {2, 3, 5}, {}},
-        {Right::GetFromData, {"Command2"}, {}, {}},
-        {Right::AddExtension, {"Command3"}, {}, {}},
-        {Right::EditExtension, {"Command5"}, {}, {}},
-        {Right::DeleteExtension, {"Command6"}, {}, {}},
-        {Right::SaveAndExit, {"Command1"}, {}, {}},
-        {Right::ScheduledReports, {"Command44"}, {}, {}},
-        {Right::CallCostings, {"Command46"}, {}, {}},
-        {Right::CustomMappings, {"Command43"}, {}, {}},
-        {Right::Folders, {"Frame10", "Frame21", "Command25", "Command45"}, {}, {}},
-        {Right::Groups, {"Command19", "Command20", "Command21", "Command22", "Frame18", "Frame19"}, {}, {}},
-        {Right::AddressBook, {"Command26", "Command27", "Command28", "Command29", "Frame13"}, {}, {}},
-        {Right::ComputeCosts, {"Command51"}, {}, {}},
-        {Right::SystemSettings, {"Frame11", "Frame20", "Frame22", "Frame23", "Frame29"}, {}, {}},
-        {Right::ReportDesign, {"Command37", "Command38", "Command39", "Command40", "Command41"}, {}, {}},
-        {Right::Groups, {}, {}, {"List3", "List2", "Combo1"}},
-    };
-}
-
 // Writes one setting; false with *error when the registry refuses it.
 bool writeValue(Setting setting, const QString& text, QString* error)
 {
@@ -110,45 +83,16 @@ QString SaveReport::message() const
 
 namespace OptionsController {
 
-const QList<OptionsRight>& rightsTable()
-{
-    static const QList<OptionsRight> rights = buildRights();
-    return rights;
-}
-
-RightsEffect rightsEffect(const Rights& rights)
-{
-    RightsEffect effect;
-    for (const OptionsRight& right : rightsTable()) {
-        const bool granted = rights.HasRight(right.position);
-        for (const QString& control : right.shown)
-            effect.visible[control] = granted;
-        for (int tab : right.tabs)
-            effect.tabs[tab] = granted;
-        for (const QString& control : right.enabled)
-            effect.enabled[control] = granted;
-    }
-    return effect;
-}
-
-const QStringList& lockedControls()
-{
-    static const QStringList controls = {"ListView1", "Command1", "Command2", "Command3", "Command4", "Command5",
-                                         "Command6",  "Text1",    "Text2",    "Text3",    "Text4",    "Text5",
-                                         "Text6",     "Text7",    "Text13",   "Text14"};
-    return controls;
-}
-
 OptionsValues loadValues()
 {
     OptionsValues values;
     for (Setting setting : OptionsSettings::loadOrder())
         OptionsSettings::show(*OptionsSettings::find(setting), Settings::text(setting), values);
-    values.texts[QStringLiteral("Text22")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::SerialFile));
-    values.texts[QStringLiteral("Text23")] = ReplyTables::readForBox(ReplyTables::path(ReplyTables::NetworkFile));
+    values.serialReplies = ReplyTables::readForBox(ReplyTables::path(ReplyTables::SerialFile));
+    values.networkReplies = ReplyTables::readForBox(ReplyTables::path(ReplyTables::NetworkFile));
     for (Setting colour : ReportColours::settings())
         values.colours[colour] = ReportColours::shownColour(colour, Settings::text(colour));
-    values.ticks[QStringLiteral("Check4")] = BackupTask::exists();
+    values.backup = BackupTask::exists();
     return values;
 }
 
@@ -190,24 +134,24 @@ OptionsLists loadLists()
 std::optional<EntryProblem> checkEntries(const OptionsValues& values)
 {
     const struct {
-        const char* control;
+        Setting value;
         const char* box;
         const QString& example;
-    } times[] = {{"Text20", "Open Time", BusinessHours::DefaultOpen},
-                 {"Text21", "Closed Time", BusinessHours::DefaultClosed}};
+    } times[] = {{Setting::TimeOpen, "Open Time", BusinessHours::DefaultOpen},
+                 {Setting::TimeClosed, "Closed Time", BusinessHours::DefaultClosed}};
     for (const auto& time : times) {
-        const QString text = values.text(QLatin1String(time.control));
+        const QString text = values.text(time.value);
         if (!BusinessHours::isTimeOfDay(text))
-            return EntryProblem{QLatin1String(time.control), 0,
+            return EntryProblem{time.value,
                                 QStringLiteral("The %1 \"%2\" is not a time of day: enter it as hh:mm, for example %3.")
                                     .arg(QLatin1String(time.box), text, time.example)};
     }
-    const QString port = values.text(QStringLiteral("Text14"));
-    if (values.ticked(QStringLiteral("Check8")) && !IsPort(port))
-        return EntryProblem{QStringLiteral("Text14"), 0, NotAPortMessage(QStringLiteral("Listen Port"), port)};
-    const QString reports = values.text(QStringLiteral("Text16"));
+    const QString port = values.text(Setting::ListenPort);
+    if (values.ticked(Setting::ListenFeed) && !IsPort(port))
+        return EntryProblem{Setting::ListenPort, NotAPortMessage(QStringLiteral("Listen Port"), port)};
+    const QString reports = values.text(Setting::ReportsLocation);
     if (!reports.isEmpty() && !DirExists(subFolder(reports, QStringLiteral("Reports"))))
-        return EntryProblem{QStringLiteral("Text16"), 4,
+        return EntryProblem{Setting::ReportsLocation,
                             QStringLiteral("The Custom Reports folder \"%1\" has no \"Reports\" subfolder, where the "
                                            "custom reports are kept. Choose a folder that holds one.")
                                 .arg(reports)};
@@ -277,17 +221,17 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 
     error.clear();
     const bool serial = ReplyTables::write(ReplyTables::path(ReplyTables::SerialFile),
-                                           values.text(QStringLiteral("Text22")), &error);
+                                           values.serialReplies, &error);
     record(report, SerialTableStep, serial, error);
     error.clear();
     const bool network = ReplyTables::write(ReplyTables::path(ReplyTables::NetworkFile),
-                                            values.text(QStringLiteral("Text23")), &error);
+                                            values.networkReplies, &error);
     record(report, NetworkTableStep, network, error);
 
     writeSettings(order.mid(tablesAt, taskAt - tablesAt), values, &settingFailures);
 
     error.clear();
-    record(report, BackupTaskStep, BackupTask::apply(values.ticked(QStringLiteral("Check4")), &error), error);
+    record(report, BackupTaskStep, BackupTask::apply(values.backup, &error), error);
 
     writeSettings(order.mid(taskAt), values, &settingFailures);
     record(report, SettingsStep, settingFailures.isEmpty(),

@@ -2,9 +2,8 @@
 
 #include "reports/common/Session.h"
 #include "reports/options/OptionsSettings.h"
-#include "shared/Rights.h"
+#include "shared/Settings.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,21 +30,6 @@ struct OptionsLists {
     QStringList failures;           // what could not be read, and why
 };
 
-// What a right governs in the options window.
-struct OptionsRight {
-    Right::Position position;
-    QStringList shown;      // controls shown when granted, hidden when denied
-    QList<int> tabs;        // tabs switched on when granted, off when denied
-    QStringList enabled;    // controls enabled when granted, disabled when denied
-};
-
-// The window's states the rights give.
-struct RightsEffect {
-    QHash<QString, bool> visible;
-    QHash<int, bool> tabs;
-    QHash<QString, bool> enabled;
-};
-
 // What Save and Exit stored and what not.
 struct SaveReport {
     QStringList saved;                         // what was stored, in order
@@ -54,29 +38,21 @@ struct SaveReport {
     QString message() const;                   // the failure message
 };
 
-// A box whose text Save and Exit refuses: the control, its tab and the
-// message that names it.
+// A box whose text Save and Exit refuses: its setting and the message that
+// names it.
 struct EntryProblem {
-    QString control;
-    int tab = 0;
+    Setting value;
     QString message;
 };
 
 // The options window without its widgets: loading the settings, the lists,
-// the reply tables, the colours and the backup task state; the rights; the
-// locking; leaving without saving; and Save and Exit.
+// the reply tables, the colours and the backup task state; the entry checks;
+// leaving without saving; and Save and Exit.
 namespace OptionsController {
 
 inline const QString SettingsChangedQuestion =
     QStringLiteral("Any changes that you have made will be discarded. Are you sure you want to exit?");
 inline const QString SettingsChangedTitle = QStringLiteral("Settings Changed");
-
-// The rights the window tests, in order, Groups twice.
-const QList<OptionsRight>& rightsTable();
-RightsEffect rightsEffect(const Rights& rights);
-
-// The controls LockOptionsControls disables and UnlockOptionsControls enables.
-const QStringList& lockedControls();
 
 // The stored settings, the reply tables, the colours and whether the backup
 // task exists, as the window's controls show them.

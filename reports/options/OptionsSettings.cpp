@@ -12,39 +12,35 @@ using Kind = OptionsSetting::Kind;
 using S = Setting;
 
 // A box shows the setting's own text for an empty value.
-OptionsSetting text(Setting value, const char* control, const char* onlyWhen = "")
+OptionsSetting text(Setting value, std::optional<Setting> onlyWhen = std::nullopt)
 {
     OptionsSetting s;
     s.value = value;
     s.kind = Kind::Text;
-    s.controls = {QLatin1String(control)};
     s.defaultText = QString::fromUtf8(Settings::definition(value).whenEmpty);
-    s.onlyWhen = QLatin1String(onlyWhen);
+    s.onlyWhen = onlyWhen;
     return s;
 }
 
-OptionsSetting entry(Setting value, const char* control)
+OptionsSetting entry(Setting value)
 {
-    OptionsSetting s = text(value, control);
+    OptionsSetting s = text(value);
     s.kind = Kind::Entry;
     return s;
 }
 
-OptionsSetting flag(Setting value, const char* control, Kind kind = Kind::Flag)
+OptionsSetting flag(Setting value, Kind kind = Kind::Flag)
 {
-    OptionsSetting s = text(value, control);
+    OptionsSetting s = text(value);
     s.kind = kind;
     return s;
 }
 
-OptionsSetting choice(Setting value, QList<QPair<QString, QString>> codes, const char* loadDefault,
-                      std::optional<QString> writeDefault)
+OptionsSetting choice(Setting value, QStringList codes, const char* loadDefault, std::optional<QString> writeDefault)
 {
     OptionsSetting s;
     s.value = value;
     s.kind = Kind::Choice;
-    for (const auto& code : codes)
-        s.controls.append(code.second);
     s.codes = std::move(codes);
     s.loadDefault = QLatin1String(loadDefault);
     s.writeDefault = std::move(writeDefault);
@@ -53,9 +49,9 @@ OptionsSetting choice(Setting value, QList<QPair<QString, QString>> codes, const
 
 QList<OptionsSetting> buildTable()
 {
-    OptionsSetting docs = text(S::DocsLocation, "Text1");
+    OptionsSetting docs = text(S::DocsLocation);
     docs.docsFolderDefault = true;
-    OptionsSetting currency = entry(S::Currency, "Combo7");
+    OptionsSetting currency = entry(S::Currency);
     currency.zeroIsEmpty = true;
     currency.keepsUnknown = true;
     OptionsSetting localIp;
@@ -63,42 +59,39 @@ QList<OptionsSetting> buildTable()
     localIp.kind = Kind::Constant;
 
     return {
-        text(S::TimeOpen, "Text20"),
-        text(S::TimeClosed, "Text21"),
-        choice(S::CommMethod, {{"2", "Check9"}}, "", QStringLiteral("1")),
-        entry(S::SwitchComm, "Combo2"),
-        entry(S::SwitchBaud, "Combo3"),
-        entry(S::SwitchParity, "Combo4"),
-        entry(S::SwitchBits, "Combo5"),
-        entry(S::SwitchStop, "Combo6"),
-        flag(S::ListenFeed, "Check8"),
-        text(S::ListenPort, "Text14", "Check8"),
+        text(S::TimeOpen),
+        text(S::TimeClosed),
+        choice(S::CommMethod, {"2"}, "", QStringLiteral("1")),
+        entry(S::SwitchComm),
+        entry(S::SwitchBaud),
+        entry(S::SwitchParity),
+        entry(S::SwitchBits),
+        entry(S::SwitchStop),
+        flag(S::ListenFeed),
+        text(S::ListenPort, S::ListenFeed),
         localIp,
-        flag(S::UseProxy, "Check7"),
-        text(S::ProxyIP, "Text7", "Check7"),
-        text(S::ProxyPort, "Text13", "Check7"),
-        text(S::SMTPServer, "Text2"),
-        text(S::SMTPPort, "Text3"),
-        text(S::SMTPUser, "Text4"),
-        text(S::SMTPPass, "Text5"),
-        text(S::SMTPEmail, "Text6"),
-        flag(S::SMTPAuth, "Check6"),
-        flag(S::SMTPSSL, "Check5"),
-        text(S::ReportsLocation, "Text16"),
+        flag(S::UseProxy),
+        text(S::ProxyIP, S::UseProxy),
+        text(S::ProxyPort, S::UseProxy),
+        text(S::SMTPServer),
+        text(S::SMTPPort),
+        text(S::SMTPUser),
+        text(S::SMTPPass),
+        text(S::SMTPEmail),
+        flag(S::SMTPAuth),
+        flag(S::SMTPSSL),
+        text(S::ReportsLocation),
         docs,
-        flag(S::LostCalls, "Check1"),
-        flag(S::V1Reports, "Check2"),
-        flag(S::CostCompute, "Check10", Kind::CostFlag),
-        choice(S::Providers, {{"1", "Option4"}, {"2", "Option5"}}, "", QStringLiteral("2")),
-        flag(S::AreaCode, "Check11"),
+        flag(S::LostCalls),
+        flag(S::V1Reports),
+        flag(S::CostCompute, Kind::CostFlag),
+        choice(S::Providers, {"1", "2"}, "", QStringLiteral("2")),
+        flag(S::AreaCode),
         currency,
-        choice(S::Lang,
-               {{"1033", "Option9"}, {"1036", "Option10"}, {"3082", "Option11"}, {"1031", "Option12"},
-                {"1040", "Option13"}, {"1041", "Option14"}},
-               "Option9", std::nullopt),
-        flag(S::DebugLogging, "Check3"),
-        // Save tests Left, then Right; neither writes Centre.
-        choice(S::ReportAlign, {{"L", "Option1"}, {"R", "Option3"}, {"C", "Option2"}}, "", QStringLiteral("C")),
+        choice(S::Lang, {"1033", "1036", "3082", "1031", "1040", "1041"}, "1033", std::nullopt),
+        flag(S::DebugLogging),
+        // Centre is also what no ticked button writes.
+        choice(S::ReportAlign, {"L", "R", "C"}, "", QStringLiteral("C")),
     };
 }
 
@@ -150,17 +143,17 @@ const QList<Setting>& saveOrder()
     return order;
 }
 
-const QHash<QString, QStringList>& listEntries()
+const QHash<Setting, QStringList>& listEntries()
 {
-    static const QHash<QString, QStringList> entries = {
-        {"Combo2", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
-        {"Combo3",
+    static const QHash<Setting, QStringList> entries = {
+        {S::SwitchComm, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}},
+        {S::SwitchBaud,
          {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800",
           "921600"}},
-        {"Combo4", {"N", "E", "O", "M", "S"}},
-        {"Combo5", {"5", "6", "7", "8"}},
-        {"Combo6", {"1", "1.5", "2"}},
-        {"Combo7",
+        {S::SwitchParity, {"N", "E", "O", "M", "S"}},
+        {S::SwitchBits, {"5", "6", "7", "8"}},
+        {S::SwitchStop, {"1", "1.5", "2"}},
+        {S::Currency,
          {QStringLiteral("Lek"), QStringLiteral("$"), QStringLiteral("£"), QStringLiteral("€"), QStringLiteral("R$"),
           QStringLiteral("¥"), QStringLiteral("kn"), QStringLiteral("kr"), QStringLiteral("CHF")}},
     };
@@ -174,20 +167,20 @@ QString defaultDocsLocation()
 
 void show(const OptionsSetting& setting, const QString& stored, OptionsValues& values)
 {
+    QString& shown = values.shown[setting.value];
     switch (setting.kind) {
     case Kind::Text: {
         const QString fallback = setting.docsFolderDefault ? defaultDocsLocation() : setting.defaultText;
-        values.texts[setting.controls.first()] = stored.isEmpty() ? fallback : stored;
+        shown = stored.isEmpty() ? fallback : stored;
         break;
     }
     case Kind::Entry: {
-        const QString& control = setting.controls.first();
-        QStringList& entries = values.entries[control];
+        QStringList& entries = values.entries[setting.value];
         if (entries.isEmpty())
-            entries = listEntries().value(control);
+            entries = listEntries().value(setting.value);
         const bool empty = stored.isEmpty() || (setting.zeroIsEmpty && stored == QLatin1String("0"));
         const QString wanted = empty ? setting.defaultText : stored;
-        QString shown;
+        shown.clear();
         for (const QString& entry : std::as_const(entries)) {
             if (entry.toUpper() == wanted.toUpper()) {
                 shown = entry;
@@ -198,50 +191,41 @@ void show(const OptionsSetting& setting, const QString& stored, OptionsValues& v
             entries.append(wanted);
             shown = wanted;
         }
-        values.texts[control] = shown;
         break;
     }
     case Kind::Flag:
-        values.ticks[setting.controls.first()] = flagOn(stored);
+        shown = flagOn(stored) ? QStringLiteral("1") : QStringLiteral("0");
         break;
     case Kind::CostFlag:
-        values.ticks[setting.controls.first()] = !stored.isEmpty() && stored != QLatin1String("1");
+        shown = !stored.isEmpty() && stored != QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
         break;
-    case Kind::Choice: {
-        QString ticked = setting.loadDefault;
-        for (const auto& [code, control] : setting.codes) {
-            if (stored == code) {
-                ticked = control;
-                break;
-            }
-        }
-        for (const QString& control : setting.controls)
-            values.ticks[control] = control == ticked;
+    case Kind::Choice:
+        shown = setting.codes.contains(stored) ? stored : setting.loadDefault;
         break;
-    }
     case Kind::Constant:
+        values.shown.remove(setting.value);
         break;
     }
 }
 
 std::optional<QString> written(const OptionsSetting& setting, const OptionsValues& values)
 {
-    if (!setting.onlyWhen.isEmpty() && !values.ticked(setting.onlyWhen))
+    if (setting.onlyWhen && !values.ticked(*setting.onlyWhen))
         return std::nullopt;
     switch (setting.kind) {
     case Kind::Text:
     case Kind::Entry:
-        return values.text(setting.controls.first());
+        return values.text(setting.value);
     case Kind::Flag:
-        return values.ticked(setting.controls.first()) ? QStringLiteral("1") : QStringLiteral("0");
+        return values.ticked(setting.value) ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::CostFlag:
-        return values.ticked(setting.controls.first()) ? QStringLiteral("0") : QStringLiteral("1");
-    case Kind::Choice:
-        for (const auto& [code, control] : setting.codes) {
-            if (values.ticked(control))
-                return code;
-        }
+        return values.ticked(setting.value) ? QStringLiteral("0") : QStringLiteral("1");
+    case Kind::Choice: {
+        const QString ticked = values.text(setting.value);
+        if (setting.codes.contains(ticked))
+            return ticked;
         return setting.writeDefault;
+    }
     case Kind::Constant:
         return setting.defaultText;
     }

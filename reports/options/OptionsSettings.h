@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -14,40 +13,44 @@
 
 namespace Reports {
 
-// What the options window's setting controls hold, by control name: the
-// texts of its boxes and lists (a list's shown entry, "" for none), the ticks
-// of its check boxes and option buttons, the entries of its lists and the
-// colours of its report preview (by setting, ReportTitleColour ...).
+// What the options window's setting controls hold, by setting: a box's or a
+// list's text (a list's shown entry, "" for none), "1" or "0" for a check
+// box, the code of the ticked option button ("" for none); the entries of its
+// lists; the collector's reply tables and the backup box; and the colours of
+// its report preview (ReportTitleColour ...).
 struct OptionsValues {
-    QHash<QString, QString> texts;
-    QHash<QString, bool> ticks;
-    QHash<QString, QStringList> entries;
+    QHash<Setting, QString> shown;
+    QHash<Setting, QStringList> entries;
+    QString serialReplies;    // COMM.DAT, lines ending in CR LF
+    QString networkReplies;   // IP.DAT
+    bool backup = false;      // the daily backup task
     QMap<Setting, QColor> colours;
 
-    QString text(const QString& control) const { return texts.value(control); }
-    bool ticked(const QString& control) const { return ticks.value(control, false); }
+    QString text(Setting value) const { return shown.value(value); }
+    bool ticked(Setting value) const { return shown.value(value) == QLatin1String("1"); }
 };
 
-// One stored setting of the options window: the setting, the controls that
-// show it, how the load shows it and what Save and Exit writes.
+// One stored setting of the options window: the setting, how the load shows
+// it and what Save and Exit writes. Adding one: its row in table() and its
+// place in loadOrder() and saveOrder(), its control in its page's .ui and the
+// row pairing the two in that page's controls().
 struct OptionsSetting {
     enum class Kind {
         Text,        // a box: the stored text, or the default when empty
         Entry,       // a list: the first entry equal to the text in upper case; none: no entry
         Flag,        // a check box: ticked unless "0" or empty; writes "1"/"0"
         CostFlag,    // "Compute call costs per report": ticked unless "1" or empty; writes "0"/"1"
-        Choice,      // option buttons: the control of the stored code; writes the first ticked control's code
+        Choice,      // option buttons: the stored code when it is one; writes the ticked button's code
         Constant,    // not read; writes a fixed text
     };
     Setting value;
     Kind kind = Kind::Text;
-    QStringList controls;                        // the control(s) showing it
     QString defaultText;                         // Text, Entry: shown for an empty value (the setting's
                                                  // whenEmpty); Constant: written
-    QList<QPair<QString, QString>> codes;        // Choice: code and its control, in the order Save tests them
-    QString loadDefault;                         // Choice: the control ticked for an unknown code
-    std::optional<QString> writeDefault;         // Choice: written when no control is ticked; nothing when unset
-    QString onlyWhen;                            // written only when this check box is ticked
+    QStringList codes;                           // Choice: the codes its buttons stand for
+    QString loadDefault;                         // Choice: shown for an unknown code
+    std::optional<QString> writeDefault;         // Choice: written when no button is ticked; nothing when unset
+    std::optional<Setting> onlyWhen;             // written only when this check box is ticked
     bool zeroIsEmpty = false;                    // Entry: "0" shows the default too
     bool keepsUnknown = false;                   // Entry: a value not in the list becomes an entry of its own
     bool docsFolderDefault = false;              // Text: the default is the program's "Company Docs" folder
@@ -63,10 +66,10 @@ const OptionsSetting* find(Setting value);
 const QList<Setting>& loadOrder();
 const QList<Setting>& saveOrder();
 
-// The fixed entries of the window's lists (Combo2 .. Combo7).
-const QHash<QString, QStringList>& listEntries();
+// The fixed entries of the window's lists, by setting.
+const QHash<Setting, QStringList>& listEntries();
 
-// Shows one stored text in the controls of its setting.
+// Shows one stored text as its setting's controls show it.
 void show(const OptionsSetting& setting, const QString& stored, OptionsValues& values);
 // The text Save and Exit writes for the setting; nothing when it writes none.
 std::optional<QString> written(const OptionsSetting& setting, const OptionsValues& values);

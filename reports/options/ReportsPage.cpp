@@ -64,11 +64,22 @@ void ReportsPage::setSession(Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> ReportsPage::tableControls() const
+OptionsControls ReportsPage::controls() const
 {
-    const Ui::ReportsPage& ui = *m_ui;
-    return {ui.Command37, ui.Command38, ui.Command39, ui.Command40, ui.Command41,
-            ui.Command44, ui.Option1,   ui.Option2,   ui.Option3};
+    static const QList<SettingRow<Ui::ReportsPage>> settings = {
+        {&Ui::ReportsPage::Option1, Setting::ReportAlign, "L"},
+        {&Ui::ReportsPage::Option3, Setting::ReportAlign, "R"},
+        {&Ui::ReportsPage::Option2, Setting::ReportAlign, "C"},
+    };
+    static const QList<RightRow<Ui::ReportsPage>> rights = {
+        {&Ui::ReportsPage::Command44, Right::ScheduledReports},
+        {&Ui::ReportsPage::Command37, Right::ReportDesign},
+        {&Ui::ReportsPage::Command38, Right::ReportDesign},
+        {&Ui::ReportsPage::Command39, Right::ReportDesign},
+        {&Ui::ReportsPage::Command40, Right::ReportDesign},
+        {&Ui::ReportsPage::Command41, Right::ReportDesign},
+    };
+    return bindControls(*m_ui, settings, rights, {});
 }
 
 bool ReportsPage::granted() const

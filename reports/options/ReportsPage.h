@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
 #include "shared/Settings.h"
 
 #include <QColor>
@@ -34,8 +35,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     // The preview's colours, by setting (ReportTitleColour ...).
     void showColours(const QMap<Setting, QColor>& colours);

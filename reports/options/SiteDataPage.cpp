@@ -61,12 +61,43 @@ void SiteDataPage::setSession(Session& session)
     m_session = &session;
 }
 
-QList<QWidget*> SiteDataPage::tableControls() const
+OptionsControls SiteDataPage::controls() const
 {
-    const Ui::SiteDataPage& ui = *m_ui;
-    return {ui.Frame1, ui.Text20, ui.Text21, ui.Check9, ui.Combo2, ui.Combo3, ui.Combo4, ui.Combo5, ui.Combo6,
-            ui.Check8,  ui.Text14, ui.Check7, ui.Text7,  ui.Text13, ui.Text2,  ui.Text3,  ui.Text4,  ui.Text5,
-            ui.Text6,  ui.Check6, ui.Check5};
+    static const QList<SettingRow<Ui::SiteDataPage>> settings = {
+        {&Ui::SiteDataPage::Text20, Setting::TimeOpen},
+        {&Ui::SiteDataPage::Text21, Setting::TimeClosed},
+        {&Ui::SiteDataPage::Check9, Setting::CommMethod, "2"},
+        {&Ui::SiteDataPage::Combo2, Setting::SwitchComm},
+        {&Ui::SiteDataPage::Combo3, Setting::SwitchBaud},
+        {&Ui::SiteDataPage::Combo4, Setting::SwitchParity},
+        {&Ui::SiteDataPage::Combo5, Setting::SwitchBits},
+        {&Ui::SiteDataPage::Combo6, Setting::SwitchStop},
+        {&Ui::SiteDataPage::Check8, Setting::ListenFeed},
+        {&Ui::SiteDataPage::Text14, Setting::ListenPort},
+        {&Ui::SiteDataPage::Check7, Setting::UseProxy},
+        {&Ui::SiteDataPage::Text7, Setting::ProxyIP},
+        {&Ui::SiteDataPage::Text13, Setting::ProxyPort},
+        {&Ui::SiteDataPage::Text2, Setting::SMTPServer},
+        {&Ui::SiteDataPage::Text3, Setting::SMTPPort},
+        {&Ui::SiteDataPage::Text4, Setting::SMTPUser},
+        {&Ui::SiteDataPage::Text5, Setting::SMTPPass},
+        {&Ui::SiteDataPage::Text6, Setting::SMTPEmail},
+        {&Ui::SiteDataPage::Check6, Setting::SMTPAuth},
+        {&Ui::SiteDataPage::Check5, Setting::SMTPSSL},
+    };
+    static const QList<RightRow<Ui::SiteDataPage>> rights = {{&Ui::SiteDataPage::Frame1, Right::SiteData}};
+    // The e-mail, proxy and listen boxes; the business hours and the serial settings stay open.
+    static const QList<UiControl<Ui::SiteDataPage>> locked = {
+        &Ui::SiteDataPage::Text2,
+        &Ui::SiteDataPage::Text3,
+        &Ui::SiteDataPage::Text4,
+        &Ui::SiteDataPage::Text5,
+        &Ui::SiteDataPage::Text6,
+        &Ui::SiteDataPage::Text7,
+        &Ui::SiteDataPage::Text13,
+        &Ui::SiteDataPage::Text14,
+    };
+    return bindControls(*m_ui, settings, rights, locked);
 }
 
 void SiteDataPage::showSiteCount(std::optional<int> count)

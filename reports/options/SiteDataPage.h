@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -32,8 +34,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     // The number of sites in tblsite; nothing when it could not be read.
     void showSiteCount(std::optional<int> count);

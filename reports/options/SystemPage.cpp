@@ -56,13 +56,57 @@ void SystemPage::setSession(Session& session)
     m_ui->Command54->setEnabled(AccessLogService::mayOpen(session.LoggedInUser));
 }
 
-QList<QWidget*> SystemPage::tableControls() const
+OptionsControls SystemPage::controls() const
 {
-    const Ui::SystemPage& ui = *m_ui;
-    return {ui.Frame11,  ui.Frame20,  ui.Frame22,  ui.Frame23,   ui.Frame29,   ui.Check1,    ui.Check2,
-            ui.Check10,  ui.Option4,  ui.Option5,  ui.Check11,   ui.Combo7,    ui.Option9,   ui.Option10,
-            ui.Option11, ui.Option12, ui.Option13, ui.Option14,  ui.Check3,    ui.Check4,    ui.Text22,
-            ui.Text23,   ui.Command43, ui.Command46, ui.Command51};
+    static const QList<SettingRow<Ui::SystemPage>> settings = {
+        {&Ui::SystemPage::Check1, Setting::LostCalls},
+        {&Ui::SystemPage::Check2, Setting::V1Reports},
+        {&Ui::SystemPage::Check10, Setting::CostCompute},
+        {&Ui::SystemPage::Option4, Setting::Providers, "1"},
+        {&Ui::SystemPage::Option5, Setting::Providers, "2"},
+        {&Ui::SystemPage::Check11, Setting::AreaCode},
+        {&Ui::SystemPage::Combo7, Setting::Currency},
+        {&Ui::SystemPage::Option9, Setting::Lang, "1033"},
+        {&Ui::SystemPage::Option10, Setting::Lang, "1036"},
+        {&Ui::SystemPage::Option11, Setting::Lang, "3082"},
+        {&Ui::SystemPage::Option12, Setting::Lang, "1031"},
+        {&Ui::SystemPage::Option13, Setting::Lang, "1040"},
+        {&Ui::SystemPage::Option14, Setting::Lang, "1041"},
+        {&Ui::SystemPage::Check3, Setting::DebugLogging},
+    };
+    static const QList<RightRow<Ui::SystemPage>> rights = {
+        {&Ui::SystemPage::Frame11, Right::SystemSettings},
+        {&Ui::SystemPage::Frame20, Right::SystemSettings},
+        {&Ui::SystemPage::Frame22, Right::SystemSettings},
+        {&Ui::SystemPage::Frame23, Right::SystemSettings},
+        {&Ui::SystemPage::Frame29, Right::SystemSettings},
+        {&Ui::SystemPage::Command43, Right::CustomMappings},
+        {&Ui::SystemPage::Command46, Right::CallCostings},
+        {&Ui::SystemPage::Command51, Right::ComputeCosts},
+    };
+    return bindControls(*m_ui, settings, rights, {});
+}
+
+void SystemPage::showReplyTables(const QString& serial, const QString& network)
+{
+    // The boxes show the files' CR LF line ends as their own.
+    m_ui->Text22->setPlainText(QString(serial).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_ui->Text23->setPlainText(QString(network).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+QString SystemPage::serialReplies() const
+{
+    return m_ui->Text22->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+QString SystemPage::networkReplies() const
+{
+    return m_ui->Text23->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+bool SystemPage::backup() const
+{
+    return m_ui->Check4->isChecked();
 }
 
 void SystemPage::setBackup(bool enabled)

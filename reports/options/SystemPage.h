@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -43,11 +45,18 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     // Enable and Disable only set the (hidden) box; Save acts on it.
     void setBackup(bool enabled);
+    bool backup() const;
+
+    // The collector's reply tables (COMM.DAT, IP.DAT) as their files hold
+    // them, lines ending in CR LF.
+    void showReplyTables(const QString& serial, const QString& network);
+    QString serialReplies() const;
+    QString networkReplies() const;
 
 signals:
     // Compute Costs was pressed: the window runs the computation.

@@ -95,10 +95,20 @@ void UserAccountsPage::setSession(const Session& session)
     m_ui->List2->setEnabled(groups);
 }
 
-QList<QWidget*> UserAccountsPage::tableControls() const
+OptionsControls UserAccountsPage::controls() const
 {
-    const Ui::UserAccountsPage& ui = *m_ui;
-    return {ui.Frame5, ui.Frame16, ui.Command9, ui.Command10, ui.Command11, ui.List3, ui.List2, ui.Combo1};
+    using Effect = RightControl::Effect;
+    static const QList<RightRow<Ui::UserAccountsPage>> rights = {
+        {&Ui::UserAccountsPage::Frame5, Right::Users},
+        {&Ui::UserAccountsPage::Frame16, Right::Users},
+        {&Ui::UserAccountsPage::Command9, Right::AddUser},
+        {&Ui::UserAccountsPage::Command10, Right::EditUser},
+        {&Ui::UserAccountsPage::Command11, Right::DeleteUser},
+        {&Ui::UserAccountsPage::List3, Right::Groups, Effect::Enables},
+        {&Ui::UserAccountsPage::List2, Right::Groups, Effect::Enables},
+        {&Ui::UserAccountsPage::Combo1, Right::Groups, Effect::Enables},
+    };
+    return bindControls(*m_ui, {}, rights, {});
 }
 
 bool UserAccountsPage::fill(QString* error)

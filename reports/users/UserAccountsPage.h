@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/common/OptionsControls.h"
 #include "reports/users/UserAccounts.h"
 #include "reports/users/UserGroups.h"
 
@@ -52,8 +53,8 @@ public:
     // The logged-in user the handlers ask; set once before the window shows.
     void setSession(const Session& session);
 
-    // The controls of this page that the options window's tables name.
-    QList<QWidget*> tableControls() const;
+    // The controls of this page the options window binds to settings and rights.
+    OptionsControls controls() const;
 
     // Lists the groups (in ListView6 and, after an empty entry, in the group
     // chooser) and the accounts from the open shared connection; false with

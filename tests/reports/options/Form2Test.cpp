@@ -127,12 +127,15 @@ TEST_F(OptionsWindow, RightsShapeTheTabsAndControls)
 
 TEST_F(OptionsWindow, LockAndUnlock)
 {
+    const QStringList locked = {"ListView1", "Command1", "Command2", "Command3", "Command4", "Command5",
+                                "Command6",  "Text1",    "Text2",    "Text3",    "Text4",    "Text5",
+                                "Text6",     "Text7",    "Text13",   "Text14"};
     Form2* options = open();
     options->LockOptionsControls();
-    for (const QString& name : OptionsController::lockedControls())
+    for (const QString& name : locked)
         EXPECT_FALSE(child(options, name)->isEnabled()) << name.toStdString();
     options->UnlockOptionsControls();
-    for (const QString& name : OptionsController::lockedControls())
+    for (const QString& name : locked)
         EXPECT_TRUE(child(options, name)->isEnabled()) << name.toStdString();
     EXPECT_FALSE(child<QCheckBox>(options, "Check7")->isChecked());   // Text7 enabled all the same
 }

@@ -15,28 +15,16 @@
 
 using namespace Reports;
 
-// The options window's logic without its window: the settings table, the
-// rights, leaving without saving, the reply tables, the backup task and the
+// The options window's logic without its window: the settings table,
+// leaving without saving, the reply tables, the backup task and the
 // report colours.
 namespace {
 
 // What a setting's controls show: a box's or list's text, "1"/"0" for a
-// check box, the ticked option button's name ("" for none).
+// check box, the ticked option button's code ("" for none).
 QString shownState(const OptionsSetting& setting, const OptionsValues& values)
 {
-    switch (setting.kind) {
-    case OptionsSetting::Kind::Flag:
-    case OptionsSetting::Kind::CostFlag:
-        return values.ticked(setting.controls.first()) ? "1" : "0";
-    case OptionsSetting::Kind::Choice:
-        for (const QString& control : setting.controls) {
-            if (values.ticked(control))
-                return control;
-        }
-        return "";
-    default:
-        return values.text(setting.controls.first());
-    }
+    return values.text(setting.value);
 }
 
 struct SettingCase {
@@ -44,7 +32,7 @@ struct SettingCase {
     std::optional<QString> stored;         // nothing: the value is missing
     QString shown;                         // see shownState
     std::optional<QString> written;        // nothing: Save writes no value
-    QList<QPair<QString, bool>> ticks{};   // other controls' ticks at Save
+    QList<QPair<Setting, bool>> ticks{};   // other check boxes' ticks at Save
 };
 
 void PrintTo(const SettingCase& c, std::ostream* out)
@@ -57,7 +45,7 @@ const SettingCase SettingCases[] = {
     {"TimeOpen", "07:45", "07:45", "07:45"},
     {"TimeClosed", "", "17:30", "17:30"},
     {"TimeClosed", "18:00", "18:00", "18:00"},
-    {"CommMethod", "2", "Check9", "2"},
+    {"CommMethod", "2", "2", "2"},
     {"CommMethod", "1", "", "1"},
     {"CommMethod", "3", "", "1"},
     {"CommMethod", std::nullopt, "", "1"},
@@ -72,16 +60,16 @@ const SettingCase SettingCases[] = {
     {"ListenFeed", "yes", "1", "1"},
     {"ListenFeed", "0", "0", "0"},
     {"ListenFeed", std::nullopt, "0", "0"},
-    {"ListenPort", std::nullopt, "1752", "1752", {{"Check8", true}}},
-    {"ListenPort", "2000", "2000", "2000", {{"Check8", true}}},
-    {"ListenPort", "2000", "2000", std::nullopt, {{"Check8", false}}},
+    {"ListenPort", std::nullopt, "1752", "1752", {{Setting::ListenFeed, true}}},
+    {"ListenPort", "2000", "2000", "2000", {{Setting::ListenFeed, true}}},
+    {"ListenPort", "2000", "2000", std::nullopt, {{Setting::ListenFeed, false}}},
     {"LocalIP", "10.0.0.9", "", ""},
     {"UseProxy", "1", "1", "1"},
     {"UseProxy", "", "0", "0"},
-    {"ProxyIP", "proxy.local", "proxy.local", "proxy.local", {{"Check7", true}}},
-    {"ProxyIP", "proxy.local", "proxy.local", std::nullopt, {{"Check7", false}}},
-    {"ProxyPort", "8080", "8080", std::nullopt, {{"Check7", false}}},
-    {"ProxyPort", std::nullopt, "", "", {{"Check7", true}}},
+    {"ProxyIP", "proxy.local", "proxy.local", "proxy.local", {{Setting::UseProxy, true}}},
+    {"ProxyIP", "proxy.local", "proxy.local", std::nullopt, {{Setting::UseProxy, false}}},
+    {"ProxyPort", "8080", "8080", std::nullopt, {{Setting::UseProxy, false}}},
+    {"ProxyPort", std::nullopt, "", "", {{Setting::UseProxy, true}}},
     {"SMTPServer", "mail.example.com", "mail.example.com", "mail.example.com"},
     {"SMTPPort", "25", "25", "25"},
     {"SMTPPort", "not a port", "not a port", "not a port"},   // stored as typed, no check
@@ -104,8 +92,8 @@ const SettingCase SettingCases[] = {
     {"CostCompute", "1", "0", "1"},
     {"CostCompute", "", "0", "1"},
     {"CostCompute", std::nullopt, "0", "1"},
-    {"Providers", "1", "Option4", "1"},
-    {"Providers", "2", "Option5", "2"},
+    {"Providers", "1", "1", "1"},
+    {"Providers", "2", "2", "2"},
     {"Providers", std::nullopt, "", "2"},
     {"Providers", "3", "", "2"},
     {"AreaCode", "1", "1", "1"},
@@ -115,19 +103,19 @@ const SettingCase SettingCases[] = {
     {"Currency", "0", "£", "£"},
     {"Currency", std::nullopt, "£", "£"},
     {"Currency", "NOK", "NOK", "NOK"},   // kept as an entry of its own
-    {"Lang", "1033", "Option9", "1033"},
-    {"Lang", "1036", "Option10", "1036"},
-    {"Lang", "3082", "Option11", "3082"},
-    {"Lang", "1031", "Option12", "1031"},
-    {"Lang", "1040", "Option13", "1040"},
-    {"Lang", "1041", "Option14", "1041"},
-    {"Lang", "2057", "Option9", "1033"},
-    {"Lang", std::nullopt, "Option9", "1033"},
+    {"Lang", "1033", "1033", "1033"},
+    {"Lang", "1036", "1036", "1036"},
+    {"Lang", "3082", "3082", "3082"},
+    {"Lang", "1031", "1031", "1031"},
+    {"Lang", "1040", "1040", "1040"},
+    {"Lang", "1041", "1041", "1041"},
+    {"Lang", "2057", "1033", "1033"},
+    {"Lang", std::nullopt, "1033", "1033"},
     {"DebugLogging", "1", "1", "1"},
     {"DebugLogging", "0", "0", "0"},
-    {"ReportAlign", "L", "Option1", "L"},
-    {"ReportAlign", "C", "Option2", "C"},
-    {"ReportAlign", "R", "Option3", "R"},
+    {"ReportAlign", "L", "L", "L"},
+    {"ReportAlign", "C", "C", "C"},
+    {"ReportAlign", "R", "R", "R"},
     {"ReportAlign", "l", "", "C"},
     {"ReportAlign", std::nullopt, "", "C"},
 };
@@ -152,8 +140,8 @@ TEST_P(SettingRow, LoadsAndWrites)
     if (setting->kind != OptionsSetting::Kind::Constant) {
         EXPECT_EQ(shownState(*setting, values), c.shown);
     }
-    for (const auto& [control, ticked] : c.ticks)
-        values.ticks[control] = ticked;
+    for (const auto& [box, ticked] : c.ticks)
+        values.shown[box] = ticked ? "1" : "0";
     EXPECT_EQ(OptionsSettings::written(*setting, values), c.written);
 }
 
@@ -179,8 +167,8 @@ TEST(OptionsSettingsTest, CurrencyListKeepsAStoredSymbolItDoesNotOffer)
     TempRegistry registry;
     registry.setProductValue("Currency", "NOK");
     const OptionsValues values = OptionsController::loadValues();
-    const QStringList entries = values.entries.value("Combo7");
-    EXPECT_EQ(entries.mid(0, 9), OptionsSettings::listEntries().value("Combo7"));
+    const QStringList entries = values.entries.value(Setting::Currency);
+    EXPECT_EQ(entries.mid(0, 9), OptionsSettings::listEntries().value(Setting::Currency));
     EXPECT_EQ(entries.mid(9), QStringList{"NOK"});
 }
 
@@ -189,79 +177,9 @@ TEST(OptionsSettingsTest, MissingDocsLocationShowsTheProgramsCompanyDocs)
     TempRegistry registry;
     ScratchInstallation installation;
     const OptionsValues values = OptionsController::loadValues();
-    EXPECT_EQ(values.text("Text1"), QDir(installation.reportsFolder()).filePath("Company Docs"));
+    EXPECT_EQ(values.text(Setting::DocsLocation), QDir(installation.reportsFolder()).filePath("Company Docs"));
     registry.setProductValue("DocsLocation", "/srv/docs");
-    EXPECT_EQ(OptionsController::loadValues().text("Text1"), "/srv/docs");
-}
-
-// ---- rights ----
-
-QString ones(int count)
-{
-    return QString(count, '1');
-}
-
-TEST(OptionsRightsTest, EachPositionShowsOnlyWhatItGoverns)
-{
-    for (const OptionsRight& right : OptionsController::rightsTable()) {
-        QString rights(42, '0');
-        rights[right.position - 1] = '1';
-        const RightsEffect effect = OptionsController::rightsEffect(Rights(rights));
-        for (auto it = effect.visible.begin(); it != effect.visible.end(); ++it) {
-            const bool governed = std::any_of(OptionsController::rightsTable().begin(),
-                                              OptionsController::rightsTable().end(), [&](const OptionsRight& r) {
-                                                  return r.position == right.position && r.shown.contains(it.key());
-                                              });
-            EXPECT_EQ(it.value(), governed) << it.key().toStdString() << " at position " << right.position;
-        }
-        for (auto it = effect.tabs.begin(); it != effect.tabs.end(); ++it)
-            EXPECT_EQ(it.value(), right.tabs.contains(it.key())) << "tab " << it.key() << " at " << right.position;
-        for (auto it = effect.enabled.begin(); it != effect.enabled.end(); ++it)
-            EXPECT_EQ(it.value(), right.position == 32) << it.key().toStdString();
-    }
-}
-
-TEST(OptionsRightsTest, AllGrantedShowsEverything)
-{
-    const RightsEffect effect = OptionsController::rightsEffect(Rights(ones(42)));
-    for (bool shown : effect.visible)
-        EXPECT_TRUE(shown);
-    EXPECT_EQ(effect.tabs.size(), 8);
-    for (bool on : effect.tabs)
-        EXPECT_TRUE(on);
-    EXPECT_EQ(effect.enabled.keys().size(), 3);
-}
-
-TEST(OptionsRightsTest, TheNewAccountDefaultDeniesPositions33To36)
-{
-    const RightsEffect effect = OptionsController::rightsEffect(Rights(ones(32)));
-    for (const char* hidden : {"Command26", "Command27", "Command28", "Command29", "Frame13", "Command51", "Frame11",
-                               "Frame20", "Frame22", "Frame23", "Frame29", "Command37", "Command38", "Command39",
-                               "Command40", "Command41"})
-        EXPECT_FALSE(effect.visible.value(hidden)) << hidden;
-    for (const char* shown : {"Frame1", "Frame5", "Command1", "Frame10", "Command19"})
-        EXPECT_TRUE(effect.visible.value(shown)) << shown;
-    EXPECT_TRUE(effect.enabled.value("List3"));
-}
-
-TEST(OptionsRightsTest, NoRightAndShortStringsDeny)
-{
-    for (const QString& rights : {QString(42, '0'), QString(), ones(15)}) {
-        const RightsEffect effect = OptionsController::rightsEffect(Rights(rights));
-        for (bool shown : effect.visible)
-            EXPECT_FALSE(shown);
-        for (bool on : effect.tabs)
-            EXPECT_FALSE(on);
-        for (bool enabled : effect.enabled)
-            EXPECT_FALSE(enabled);
-    }
-    // Nothing past the end is granted, and only "1" grants.
-    const RightsEffect upToSave = OptionsController::rightsEffect(Rights(ones(26)));
-    EXPECT_TRUE(upToSave.visible.value("Command1"));
-    EXPECT_FALSE(upToSave.visible.value("Command44"));
-    EXPECT_FALSE(upToSave.enabled.value("List3"));
-    EXPECT_FALSE(OptionsController::rightsEffect(Rights(ones(25) + "x")).visible.value("Command1"));
-    EXPECT_FALSE(OptionsController::rightsEffect(Rights(ones(25) + "Y")).visible.value("Command1"));
+    EXPECT_EQ(OptionsController::loadValues().text(Setting::DocsLocation), "/srv/docs");
 }
 
 // ---- Exit Without Saving ----
@@ -452,10 +370,10 @@ TEST(OptionsSaveTest, StoresEverythingElseAndSaysWhatWasNotStored)
     ScratchInstallation installation;
     DBType = "4";   // no server: the audit row and the extension list fail
     OptionsValues values = OptionsController::loadValues();
-    values.texts["Text2"] = "smtp.example.com";
-    values.texts["Text5"] = "secret";
-    values.texts["Text22"] = "A,B";
-    values.ticks["Check4"] = true;
+    values.shown[Setting::SMTPServer] = "smtp.example.com";
+    values.shown[Setting::SMTPPass] = "secret";
+    values.serialReplies = "A,B";
+    values.backup = true;
     values.colours[Setting::ReportTitleColour] = QColor(255, 0, 10);
 
     const SaveReport report = OptionsController::save("Administrator", values, {{"201", "Reception"}}, true);
