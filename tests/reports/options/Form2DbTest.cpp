@@ -4,6 +4,7 @@
 #include "reports/shell/Form1.h"
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
+#include "support/KeptTables.h"
 #include "support/ReportsWindows.h"
 #include "support/ScratchInstallation.h"
 #include "support/SmtpTestServer.h"
@@ -27,38 +28,17 @@ namespace {
 // The rows of a table, put back whole when the object goes.
 class TableSnapshot {
 public:
-    explicit TableSnapshot(const QString& table) : m_table(table)
-    {
-        Recordset rs(DbConnection);
-        if (rs.open("select * from " + table)) {
-            m_names = rs.fieldNames();
-            for (; !rs.eof(); rs.moveNext()) {
-                QVariantList row;
-                for (const QString& name : m_names)
-                    row.append(rs.value(name));
-                m_rows.append(row);
-            }
-        }
-    }
+    explicit TableSnapshot(const QString& table) : m_kept({table}) { EXPECT_TRUE(m_kept.keep()); }
     ~TableSnapshot()
     {
         if (!OpenDatabase())
             return;
-        Recordset rs(DbConnection);
-        rs.execute("DELETE FROM " + m_table);
-        for (const QVariantList& row : m_rows) {
-            rs.addNew(m_table);
-            for (int i = 0; i < m_names.size(); ++i)
-                rs.setField(m_names[i], row[i]);
-            rs.update();
-        }
+        EXPECT_TRUE(m_kept.putBack());
         CloseDatabase();
     }
 
 private:
-    QString m_table;
-    QStringList m_names;
-    QList<QVariantList> m_rows;
+    KeptTables m_kept;
 };
 
 const QString Marker = QStringLiteral("H15 options marker");
