@@ -5,7 +5,7 @@
 
 namespace Reports {
 
-CallColumns::CallColumns(const QSqlRecord& record)
+CallColumns::CallColumns(const QSqlRecord& record, CallFieldTable fields)
 {
     const auto at = [&](const char* name) {
         for (int i = 0; i < record.count(); ++i) {
@@ -14,35 +14,24 @@ CallColumns::CallColumns(const QSqlRecord& record)
         }
         return -1;
     };
-    ID = at("ID");
-    Date = at("Date");
-    Time = at("Time");
-    Duration = at("Duration");
-    Extension = at("Extension");
-    NumRings = at("NumRings");
-    OrigNum = at("OrigNum");
-    DestNum = at("DestNum");
-    Internal = at("Internal");
-    Speedcall = at("Speedcall");
-    Forward = at("Forward");
-    Trunk = at("Trunk");
-    Account = at("Account");
-    Site = at("Site");
+    for (const CallFieldColumn& f : fields)
+        m_places.append({f.field, at(f.column)});
 }
 
-CallFields CallColumns::read(const QSqlQuery& query) const
+void CallColumns::read(const QSqlQuery& query, CallFields& call) const
 {
-    const auto field = [&](int index) -> std::optional<QString> {
-        if (index < 0)
-            return QString();
-        const QVariant value = query.value(index);
+    for (const Place& place : m_places) {
+        std::optional<QString>& field = call.*place.field;
+        if (place.column < 0) {
+            field = QString();
+            continue;
+        }
+        const QVariant value = query.value(place.column);
         if (value.isNull())
-            return std::nullopt;
-        return value.toString();
-    };
-    return {field(ID),       field(Date),    field(Time),    field(Duration), field(Extension),
-            field(NumRings), field(OrigNum), field(DestNum), field(Internal), field(Forward),
-            field(Trunk),    field(Account), field(Site),    field(Speedcall)};
+            field.reset();
+        else
+            field = value.toString();
+    }
 }
 
 } // namespace Reports

@@ -1,21 +1,31 @@
 #pragma once
 
-#include "reports/reports/ReportCells.h"
+#include "reports/reports/CallFields.h"
+
+#include <QList>
 
 class QSqlQuery;
 class QSqlRecord;
 
 namespace Reports {
 
-// Where the tblphonedata fields a report reads lie in a statement's result
-// (found by name, letter case ignored), and one call read from it. A field
-// the statement does not select reads as the empty text, a NULL as nothing.
-struct CallColumns {
-    int ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Speedcall, Forward, Trunk,
-        Account, Site;
+// Where the call fields lie in a statement's result, found once by the
+// names their table gives them (letter case ignored), and one call read
+// from it field by field. A field the statement does not select reads as
+// the empty text, a NULL as nothing.
+class CallColumns {
+public:
+    CallColumns(const QSqlRecord& record, CallFieldTable fields);
 
-    explicit CallColumns(const QSqlRecord& record);
-    CallFields read(const QSqlQuery& query) const;
+    // The current row of query into call.
+    void read(const QSqlQuery& query, CallFields& call) const;
+
+private:
+    struct Place {
+        CallField field;
+        int column;   // -1: not selected
+    };
+    QList<Place> m_places;
 };
 
 } // namespace Reports

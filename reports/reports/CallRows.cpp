@@ -12,19 +12,6 @@ namespace Reports {
 
 namespace {
 
-// The fields a report reads and their columns, in the order of CallFields.
-struct FieldColumn {
-    CallField field;
-    const char* column;
-};
-const FieldColumn FieldColumns[] = {
-    {&CallFields::ID, "ID"},           {&CallFields::Date, "Date"},         {&CallFields::Time, "Time"},
-    {&CallFields::Duration, "Duration"}, {&CallFields::Extension, "Extension"}, {&CallFields::NumRings, "NumRings"},
-    {&CallFields::OrigNum, "OrigNum"}, {&CallFields::DestNum, "DestNum"},   {&CallFields::Internal, "Internal"},
-    {&CallFields::Forward, "Forward"}, {&CallFields::Trunk, "Trunk"},       {&CallFields::Account, "Account"},
-    {&CallFields::Site, "Site"},       {&CallFields::Speedcall, "Speedcall"},
-};
-
 // Puts a value into a field, reusing the field's memory when no one else
 // holds its text. A value fetched as UTF-8 is widened straight into the
 // field: most are plain ASCII, one character a byte.
@@ -70,7 +57,10 @@ QStringList tableColumns(const QString& connection)
 
 } // namespace
 
-CallRows::CallRows(const QString& connectionName) : m_connection(connectionName) {}
+CallRows::CallRows(const QString& connectionName, CallFieldTable fields)
+    : m_connection(connectionName), m_table(fields)
+{
+}
 
 bool CallRows::open(const CallStatement& statement)
 {
@@ -97,16 +87,15 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
     // in that order, and takes the fields among them.
     const QStringList table = SqlDialect::ordersByPlace(orderBy) ? tableColumns(m_connection) : QStringList();
     for (const QString& name : table) {
-        const auto* const f = std::find_if(std::begin(FieldColumns), std::end(FieldColumns),
-                                           [&name](const FieldColumn& f) {
-                                               return name.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0;
-                                           });
-        const bool known = f != std::end(FieldColumns);
+        const auto f = std::find_if(m_table.begin(), m_table.end(), [&name](const CallFieldColumn& f) {
+            return name.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0;
+        });
+        const bool known = f != m_table.end();
         columns.append(dialect.name(known ? QString::fromLatin1(f->column) : name));
         m_read.append(known ? f->field : nullptr);
     }
     if (table.isEmpty()) {
-        for (const FieldColumn& f : FieldColumns) {
+        for (const CallFieldColumn& f : m_table) {
             if (m_fields.isEmpty() || m_fields.contains(f.field)) {
                 columns.append(dialect.name(QLatin1String(f.column)));
                 m_read.append(f.field);
@@ -136,7 +125,7 @@ bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
         m_error = m_statement->lastError();
         return false;
     }
-    m_columns.emplace(m_statement->query().record());
+    m_columns.emplace(m_statement->query().record(), m_table);
     return true;
 }
 
@@ -168,7 +157,7 @@ const CallFields* CallRows::next()
         rows.finish();
         return nullptr;
     }
-    m_call = m_columns->read(rows);
+    m_columns->read(rows, m_call);
     return &m_call;
 }
 

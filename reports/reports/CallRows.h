@@ -1,8 +1,8 @@
 #pragma once
 
 #include "reports/reports/CallColumns.h"
+#include "reports/reports/CallFields.h"
 #include "reports/reports/CallStatement.h"
-#include "reports/reports/ReportCells.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
 
@@ -29,7 +29,8 @@ public:
     // The most calls a page of a paged read holds.
     static constexpr int PageRows = 1000;
 
-    explicit CallRows(const QString& connectionName);
+    // fields: the table the read selects, finds and fills the fields by.
+    explicit CallRows(const QString& connectionName, CallFieldTable fields = CallFieldColumns);
 
     // Reads only these fields in a paged or ordered read (fewer values for
     // the server to send and the driver to convert); the others are the
@@ -61,6 +62,7 @@ public:
 
 private:
     QString m_connection;
+    CallFieldTable m_table;
     QString m_error;
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/reports/CustomReportDefinition.h"
 #include "reports/reports/PresetReportRequest.h"
 
@@ -29,6 +30,8 @@ struct CustomReportRequest {
 
     QString user;          // LoggedInUser, for the audit row
     QString docsLocation;  // folder of the company logo
+    // The table the run reads its calls by (CallFieldColumns unless set).
+    CallFieldTable callFields = CallFieldColumns;
 
     bool csv() const { return output == ReportOutput::External; }
     bool shows(CustomColumn column) const { return columns[int(column)]; }

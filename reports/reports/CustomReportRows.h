@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/reports/CustomReportRequest.h"
 #include "reports/reports/ReportColumns.h"
 #include "reports/reports/ReportCells.h"

@@ -101,7 +101,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
         return result;
     }
 
-    CallRows calls(connection);
+    CallRows calls(connection, request.callFields);
     calls.readOnly(builder.fieldsRead());
     if (!calls.openPaged(query.condition, query.binds))
         return failed(Outcome::QueryFailed, calls.lastError());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/reports/PresetDefinition.h"
 #include "shared/SqlDialect.h"
 
@@ -107,6 +108,8 @@ struct PresetReportRequest {
     // empty use stored costs, anything else computes them. Reads the
     // registry unless set.
     std::function<QString()> costCompute;
+    // The table the run reads its calls by (CallFieldColumns unless set).
+    CallFieldTable callFields = CallFieldColumns;
 
     // Takes the request from the window's values, the session, the
     // definition file, the registry and the database settings.

@@ -160,7 +160,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
     const qint64 rowCount = definition.top != 0 ? definition.top : found;
 
-    CallRows calls(connection);
+    CallRows calls(connection, request.callFields);
     calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query)) {
         file.close();

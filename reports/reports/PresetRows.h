@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/ReportCells.h"
 #include "reports/reports/ReportColumns.h"

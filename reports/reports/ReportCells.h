@@ -78,19 +78,4 @@ inline const QString& textOf(const std::optional<QString>& stored)
 // counter of a few plain digits is read without the general parser.
 std::optional<qlonglong> wholeNumber(QStringView text);
 
-// The values of one call row that the report reads. A NULL is nothing; a
-// column the statement does not select (the count-by-number summary) is
-// the empty text.
-struct CallFields {
-    std::optional<QString> ID, Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Forward,
-        Trunk, Account, Site, Speedcall;
-
-    // Internal as the number and cost columns read it: a call is internal
-    // when its flag reads as a number other than 0.
-    bool internalCall() const;
-};
-
-// One field of a call.
-using CallField = std::optional<QString> CallFields::*;
-
 } // namespace Reports

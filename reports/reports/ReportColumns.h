@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/costing/LookupService.h"
+#include "reports/reports/CallFields.h"
 #include "reports/reports/CustomReportDefinition.h"
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/ReportCells.h"

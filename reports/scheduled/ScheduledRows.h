@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/reports/PresetDefinition.h"
 #include "reports/reports/PresetRows.h"
 #include "reports/reports/ReportCells.h"

@@ -119,7 +119,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     file.writeLines(writer->header(labelsOf(columns)));
 
     const ScheduledQuery query = ScheduledQuery::build(*definition, request.filters, dialect.server());
-    CallRows calls(connection);
+    CallRows calls(connection, request.callFields);
     calls.readOnly(callFieldsRead(columns));
     if (!calls.open(query))
         return failed(Outcome::DatabaseFailed, QStringLiteral("The report query was refused: ") + calls.lastError());

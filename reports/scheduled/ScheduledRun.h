@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/CallFields.h"
 #include "reports/scheduled/ScheduledQuery.h"
 
 #include <QDate>
@@ -27,6 +28,8 @@ struct ScheduledRunRequest {
     // CostCompute, read for every cost cell: "1" or empty use stored costs,
     // anything else computes them. Reads the registry unless set.
     std::function<QString()> costCompute;
+    // The table the run reads its calls by (CallFieldColumns unless set).
+    CallFieldTable callFields = CallFieldColumns;
 
     QString programFolder;    // the reports tool's folder (Reports/Standard, Reports/Scheduled)
 

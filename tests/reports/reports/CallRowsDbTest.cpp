@@ -3,11 +3,13 @@
 #include "reports/reports/ReportColumns.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/PermutedCallFields.h"
 #include "support/RolledBackTransaction.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -255,6 +257,93 @@ TEST_P(CallRowsDb, ReadsTheFieldsItIsToldAsStored)
         ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
         EXPECT_EQ(i, count);
     }
+}
+
+// Every way of reading calls fills the same fields through the field
+// table's rows in other orders: paged reads of every field and of some, an
+// ordered read by names and one by places, a statement read as it is, and a
+// grouped one whose result lists a few fields in an order of its own (the
+// others read as the empty text).
+TEST_P(CallRowsDb, EachReadFillsTheSameFieldsThroughAReorderedTable)
+{
+    RolledBackTransaction scope(DbConnection, {"tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    const int count = CallRows::PageRows + 5;
+    insertCalls(count);
+    Recordset update(DbConnection);
+    ASSERT_TRUE(update.execute("UPDATE tblphonedata SET Duration = Time, NumRings = '002', OrigNum = Extension, "
+                               "Forward = Internal, Speedcall = 1 - Internal, Trunk = Date, Site = DestNum"))
+        << update.lastError().toStdString();
+    const QString grouped = QStringLiteral("SELECT DestNum, COUNT(*) AS Calls, MIN(ID) AS ID FROM tblphonedata "
+                                           "GROUP BY DestNum ORDER BY DestNum");
+    Recordset groups(DbConnection);
+    ASSERT_TRUE(groups.open(grouped)) << groups.lastError().toStdString();
+    int groupCount = 0;
+    QString firstGroup;
+    QString firstGroupId;
+    for (; !groups.eof(); groups.moveNext(), ++groupCount) {
+        if (groupCount == 0) {
+            firstGroup = groups.field("DestNum");
+            firstGroupId = groups.field("ID");
+        }
+    }
+
+    const struct {
+        const char* name;
+        QList<CallField> fields;
+        std::function<bool(CallRows&)> open;
+        int calls;
+    } reads[] = {
+        {"paged", {}, [](CallRows& c) { return c.openPaged({}, {}); }, count},
+        {"paged, some fields",
+         {&CallFields::Site, &CallFields::ID, &CallFields::Speedcall, &CallFields::Account},
+         [](CallRows& c) { return c.openPaged({}, {}); }, count},
+        {"ordered by names", {&CallFields::DestNum, &CallFields::ID, &CallFields::Forward},
+         [](CallRows& c) { return c.openOrdered({}, QStringLiteral("DestNum DESC, ID"), {}); }, count},
+        {"ordered by places", {}, [](CallRows& c) { return c.openOrdered({}, QStringLiteral("5 DESC, 1"), {}); },
+         count},
+        {"a statement", {},
+         [](CallRows& c) { return c.openStatement(QStringLiteral("SELECT * FROM tblphonedata ORDER BY ID"), {}); },
+         count},
+        {"a grouped statement", {}, [&grouped](CallRows& c) { return c.openStatement(grouped, {}); }, groupCount},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        // Every field of each call, in the table's own order.
+        const auto valuesThrough = [&r](CallFieldTable table) {
+            QList<QStringList> rows;
+            CallRows calls(DbConnection, table);
+            calls.readOnly(r.fields);
+            EXPECT_TRUE(r.open(calls)) << calls.lastError().toStdString();
+            while (const CallFields* call = calls.next()) {
+                QStringList values;
+                for (const CallFieldColumn& f : CallFieldColumns)
+                    values.append((call->*f.field).value_or(QStringLiteral("NULL")));
+                rows.append(values);
+            }
+            EXPECT_FALSE(calls.failed()) << calls.lastError().toStdString();
+            return rows;
+        };
+        const QList<QStringList> expected = valuesThrough(CallFieldColumns);
+        ASSERT_EQ(expected.size(), r.calls);
+        for (const PermutedCallFields& order : permutedCallFields()) {
+            SCOPED_TRACE(order.name);
+            const QList<QStringList> read = valuesThrough(order.rows);
+            ASSERT_EQ(read.size(), expected.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                ASSERT_EQ(read.at(i).join('|').toStdString(), expected.at(i).join('|').toStdString()) << "call " << i;
+        }
+    }
+
+    // The grouped statement's fields are those of its result, found by name.
+    CallRows calls(DbConnection);
+    ASSERT_TRUE(calls.openStatement(grouped, {})) << calls.lastError().toStdString();
+    const CallFields* first = calls.next();
+    ASSERT_TRUE(first) << calls.lastError().toStdString();
+    EXPECT_EQ(first->ID.value_or("NULL"), firstGroupId);
+    EXPECT_EQ(first->DestNum.value_or("NULL"), firstGroup);
+    EXPECT_EQ(first->Date.value_or("NULL"), QString());
+    calls.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CallRowsDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

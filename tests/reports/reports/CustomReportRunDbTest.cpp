@@ -6,6 +6,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
+#include "support/PermutedCallFields.h"
 #include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
@@ -29,6 +30,8 @@ const QList<QVariantList> GoldenCalls = {
     {"03/03/2024", "10:00", "01:00:00", "T12", "001", "T12", "2001", 0, 0, 0, "T12", "A&B"},
     {"", "11:00", "00:00:05", "2009", "002", "2009", "999", 0, 0, 0, QVariant(), "12,5"},
 };
+
+const QString GoldenName = "Custom \"Golden\" & 'Calls'";
 
 const QList<QVariantList> FilterCalls = {
     {"01/03/2024", "08:00", "00:00:30", "0201", "001", "0201", "01", 0, 0, 0, "T1", "1234"},
@@ -150,6 +153,24 @@ protected:
         EXPECT_EQ(actual.toStdString(), contents(goldenPath).toStdString()) << golden.toStdString();
     }
 
+    // The golden HTML and CSV files of the report of every column, its calls
+    // read by the field table fields.
+    static void expectGoldenReports(CallFieldTable fields)
+    {
+        for (const bool csv : {false, true}) {
+            CustomReportRequest r = request(GoldenName);
+            r.columns.fill(true);
+            r.output = csv ? ReportOutput::External : ReportOutput::Screen;
+            r.callFields = fields;
+            const CustomReportResult result = CustomReportRun::run(r, DbConnection);
+            ASSERT_EQ(result.outcome, CustomReportResult::Outcome::Done) << result.error.toStdString();
+            EXPECT_EQ(result.rows, 3);   // the trunk's call is left out by the Name column
+            EXPECT_TRUE(result.auditError.isEmpty()) << result.auditError.toStdString();
+            EXPECT_TRUE(result.report.file.endsWith("/rpt.tmp"));
+            expectGolden(result.report.file, csv ? "every-column.csv" : "every-column.html");
+        }
+    }
+
     static qint64 auditRows(const QString& name)
     {
         Recordset rs(DbConnection);
@@ -167,19 +188,18 @@ protected:
 TEST_P(CustomReportRunDb, GoldenReports)
 {
     insertCalls(GoldenCalls);
-    const QString name = "Custom \"Golden\" & 'Calls'";
-    for (const bool csv : {false, true}) {
-        CustomReportRequest r = request(name);
-        r.columns.fill(true);
-        r.output = csv ? ReportOutput::External : ReportOutput::Screen;
-        const CustomReportResult result = CustomReportRun::run(r, DbConnection);
-        ASSERT_EQ(result.outcome, CustomReportResult::Outcome::Done) << result.error.toStdString();
-        EXPECT_EQ(result.rows, 3);   // the trunk's call is left out by the Name column
-        EXPECT_TRUE(result.auditError.isEmpty()) << result.auditError.toStdString();
-        EXPECT_TRUE(result.report.file.endsWith("/rpt.tmp"));
-        expectGolden(result.report.file, csv ? "every-column.csv" : "every-column.html");
+    expectGoldenReports(CallFieldColumns);
+    EXPECT_EQ(auditRows(GoldenName), 2);   // the name with its quotes, intact
+}
+
+// Calls read by the field table's rows in other orders give the same files.
+TEST_P(CustomReportRunDb, GoldenReportsThroughAReorderedFieldTable)
+{
+    insertCalls(GoldenCalls);
+    for (const PermutedCallFields& order : permutedCallFields()) {
+        SCOPED_TRACE(order.name);
+        expectGoldenReports(order.rows);
     }
-    EXPECT_EQ(auditRows(name), 2);   // the name with its quotes, intact
 }
 
 TEST_P(CustomReportRunDb, FiltersOnStoredCalls)

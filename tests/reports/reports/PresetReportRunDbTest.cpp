@@ -4,6 +4,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
+#include "support/PermutedCallFields.h"
 #include "support/ScopedEnv.h"
 #include "support/TablesOutOfReach.h"
 #include "support/TempRegistry.h"
@@ -174,6 +175,56 @@ protected:
         EXPECT_EQ(actual.toStdString(), contents(goldenPath).toStdString()) << golden.toStdString();
     }
 
+    // The golden files of the report of every column, its calls read by
+    // the field table fields.
+    void expectGoldenReports(CallFieldTable fields)
+    {
+        struct Golden {
+            const char* file;
+            bool coloured;
+            ReportOutput output;
+            QString costCompute;
+        };
+        for (const Golden& g : {Golden{"plain.html", false, ReportOutput::Screen, "0"},
+                                Golden{"coloured.html", true, ReportOutput::Printer, "0"},
+                                Golden{"stored-costs.csv", false, ReportOutput::External, "1"}}) {
+            PresetReportRequest r = request(everyColumn());
+            r.callFields = fields;
+            r.output = g.output;
+            r.costCompute = [value = g.costCompute] { return value; };
+            if (g.coloured) {
+                r.settings.V1Reports = "1";
+                r.settings.rptTC = "002001118";
+                r.settings.rptTHC = "180003000";
+                r.settings.rptTDC = "254254170";
+                r.settings.rptTBC = "162196091";
+                r.settings.ReportAlign = "L";
+            }
+            const qint64 audits = auditRows("Golden Calls");
+            const PresetReportResult result = PresetReportRun::run(r, DbConnection);
+            ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
+            EXPECT_EQ(result.rows, 11);   // the call with a blank number is left out
+            EXPECT_EQ(auditRows("Golden Calls"), audits + 1);
+            expectGolden(result.file, g.file);
+
+            // The rows lie between the two offsets, one line each.
+            const QByteArray rows = contents(result.file).mid(result.rowsBegin, result.rowsEnd - result.rowsBegin);
+            EXPECT_EQ(rows.count("\r\n"), 11);
+            EXPECT_TRUE(rows.startsWith(g.output == ReportOutput::External ? "01/03/2024," : "<TR align="));
+            if (g.output != ReportOutput::External) {
+                // Qt's rich text reads one table of a header row and the rows.
+                QTextDocument document;
+                document.setHtml(QString::fromLatin1(contents(result.file)));
+                int rowsSeen = 0;
+                for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+                    if (auto* table = qobject_cast<QTextTable*>(frame))
+                        rowsSeen = std::max(rowsSeen, table->rows());
+                }
+                EXPECT_EQ(rowsSeen, 12);
+            }
+        }
+    }
+
     static qint64 auditRows(const QString& name)
     {
         Recordset rs(DbConnection);
@@ -190,48 +241,15 @@ protected:
 
 TEST_P(PresetReportRunDb, GoldenReports)
 {
-    struct Golden {
-        const char* file;
-        bool coloured;
-        ReportOutput output;
-        QString costCompute;
-    };
-    for (const Golden& g : {Golden{"plain.html", false, ReportOutput::Screen, "0"},
-                            Golden{"coloured.html", true, ReportOutput::Printer, "0"},
-                            Golden{"stored-costs.csv", false, ReportOutput::External, "1"}}) {
-        PresetReportRequest r = request(everyColumn());
-        r.output = g.output;
-        r.costCompute = [value = g.costCompute] { return value; };
-        if (g.coloured) {
-            r.settings.V1Reports = "1";
-            r.settings.rptTC = "002001118";
-            r.settings.rptTHC = "180003000";
-            r.settings.rptTDC = "254254170";
-            r.settings.rptTBC = "162196091";
-            r.settings.ReportAlign = "L";
-        }
-        const qint64 audits = auditRows("Golden Calls");
-        const PresetReportResult result = PresetReportRun::run(r, DbConnection);
-        ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
-        EXPECT_EQ(result.rows, 11);   // the call with a blank number is left out
-        EXPECT_EQ(auditRows("Golden Calls"), audits + 1);
-        expectGolden(result.file, g.file);
+    expectGoldenReports(CallFieldColumns);
+}
 
-        // The rows lie between the two offsets, one line each.
-        const QByteArray rows = contents(result.file).mid(result.rowsBegin, result.rowsEnd - result.rowsBegin);
-        EXPECT_EQ(rows.count("\r\n"), 11);
-        EXPECT_TRUE(rows.startsWith(g.output == ReportOutput::External ? "01/03/2024," : "<TR align="));
-        if (g.output != ReportOutput::External) {
-            // Qt's rich text reads one table of a header row and the rows.
-            QTextDocument document;
-            document.setHtml(QString::fromLatin1(contents(result.file)));
-            int rowsSeen = 0;
-            for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-                if (auto* table = qobject_cast<QTextTable*>(frame))
-                    rowsSeen = std::max(rowsSeen, table->rows());
-            }
-            EXPECT_EQ(rowsSeen, 12);
-        }
+// Calls read by the field table's rows in other orders give the same files.
+TEST_P(PresetReportRunDb, GoldenReportsThroughAReorderedFieldTable)
+{
+    for (const PermutedCallFields& order : permutedCallFields()) {
+        SCOPED_TRACE(order.name);
+        expectGoldenReports(order.rows);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shared/SiteTable.h"
 #include "support/FakePbx.h"
 #include "support/InstalledBuild.h"
+#include "support/PermutedCallFields.h"
 #include "support/ScopedEnv.h"
 #include "support/SmtpTestServer.h"
 #include "support/TablesOutOfReach.h"
@@ -20,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Reports;
 
@@ -190,6 +193,43 @@ protected:
         const QString path = taskPath(task);
         const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
         return RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"), path);
+    }
+
+    // The same run on the test's connection, its calls read by the field
+    // table fields.
+    ScheduledRunResult runInProcess(const QString& task, CallFieldTable fields)
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        const QString path = taskPath(task);
+        const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
+        ScheduledRunRequest request =
+            ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
+        request.callFields = fields;
+        return ScheduledRun::run(request, DbConnection, Clock::now().date());
+    }
+
+    // The golden reports of every column of the stored calls, with costs
+    // computed and stored, each made by runEvery (a run of the task "Every").
+    void expectManyCallsGolden(const std::function<ScheduledRunResult()>& runEvery)
+    {
+        m_registry.setProductValue("Providers", "2");   // the shipped carriers and countries
+        writeEveryColumn("Every Call");
+        writeTask("Every", "File", outFolder() + "/", "Every Call");
+        for (const auto& [costCompute, golden] : {std::pair{"0", "many-calls-computed.csv"},
+                                                  std::pair{"1", "many-calls-stored.csv"}}) {
+            m_registry.setProductValue("CostCompute", costCompute);
+            const ScheduledRunResult result = runEvery();
+            ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
+            const QByteArray report = contents(result.deliveredTo);
+            const QString goldenPath = QStringLiteral(ORVANE_FIXTURES "/scheduledreports/") + golden;
+            if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
+                QFile out(goldenPath);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(report);
+            }
+            EXPECT_TRUE(report == contents(goldenPath)) << golden;
+            QFile::remove(result.deliveredTo);
+        }
     }
 
     // orvane_reports started as cron starts it: the task file's path alone, no display.
@@ -472,23 +512,17 @@ TEST_P(ScheduledRunDb, ManyCallsGiveTheGoldenReports)
     // same bytes on every server, the calls in the order they were written.
     run("DELETE FROM tblphonedata");
     fillManyCalls(5000);
-    m_registry.setProductValue("Providers", "2");   // the shipped carriers and countries
-    writeEveryColumn("Every Call");
-    writeTask("Every", "File", outFolder() + "/", "Every Call");
-    for (const auto& [costCompute, golden] : {std::pair{"0", "many-calls-computed.csv"},
-                                              std::pair{"1", "many-calls-stored.csv"}}) {
-        m_registry.setProductValue("CostCompute", costCompute);
-        const ScheduledRunResult result = runInProcess("Every");
-        ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
-        const QByteArray report = contents(result.deliveredTo);
-        const QString goldenPath = QStringLiteral(ORVANE_FIXTURES "/scheduledreports/") + golden;
-        if (qEnvironmentVariableIntValue("ORVANE_UPDATE_GOLDEN") == 1) {
-            QFile out(goldenPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(report);
-        }
-        EXPECT_TRUE(report == contents(goldenPath)) << golden;
-        QFile::remove(result.deliveredTo);
+    expectManyCallsGolden([this] { return runInProcess("Every"); });
+}
+
+// Calls read by the field table's rows in other orders give the same files.
+TEST_P(ScheduledRunDb, ManyCallsGiveTheGoldenReportsThroughAReorderedFieldTable)
+{
+    run("DELETE FROM tblphonedata");
+    fillManyCalls(5000);
+    for (const PermutedCallFields& order : permutedCallFields()) {
+        SCOPED_TRACE(order.name);
+        expectManyCallsGolden([&] { return runInProcess("Every", order.rows); });
     }
 }
 
