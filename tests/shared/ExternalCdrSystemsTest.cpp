@@ -10,8 +10,8 @@ TEST(ExternalCdrSystems, EachSystemHasOneCodeAndOneName)
     EXPECT_EQ(ExternalCdrSystems::names(), QStringList({"None", "Asterisk", "FreePBX"}));
     QStringList codes;
     for (const ExternalCdrEntry& e : ExternalCdrSystems::all()) {
-        EXPECT_EQ(ExternalCdrSystems::byCode(e.Code), e.System) << e.Code;
-        EXPECT_EQ(ExternalCdrSystems::byName(e.Name), e.System) << e.Name;
+        EXPECT_EQ(ExternalCdrSystems::byCode(e.Code), e.System) << e.Code.toStdString();
+        EXPECT_EQ(ExternalCdrSystems::byName(e.Name), e.System) << e.Name.toStdString();
         EXPECT_EQ(ExternalCdrSystems::code(e.System), e.Code);
         EXPECT_EQ(ExternalCdrSystems::name(e.System), e.Name);
         codes << e.Code;

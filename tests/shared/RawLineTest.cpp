@@ -58,7 +58,7 @@ struct EndCase {
 TEST(RawLine, LineEndsDroppedFromTheEndOrEverywhere)
 {
     const QChar nul(0);
-    const QList<EndCase> cases = {
+    const EndCase cases[] = {
         {"", "", ""},
         {"abc", "abc", "abc"},
         {"abc\n", "abc", "abc"},

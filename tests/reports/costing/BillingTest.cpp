@@ -1,5 +1,8 @@
 #include "reports/costing/Billing.h"
 
+#include <QList>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace Reports;
