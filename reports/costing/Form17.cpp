@@ -132,8 +132,8 @@ void Form17::save()
         item->setData(1, Qt::UserRole, false);
     }
     m_ui->Text1->setText(CallCostingsService::storedRate(standardCost));
-    if (Settings::write(Setting::Billing,
-                        billingValue(m_ui->Option2->isChecked() ? BillingUnit::PerSecond : BillingUnit::PerMinute)) != 0) {
+    const BillingUnit billing = m_ui->Option2->isChecked() ? BillingUnit::PerSecond : BillingUnit::PerMinute;
+    if (Settings::write(Setting::Billing, billingValue(billing)) != 0) {
         showProblem(BillingNotWritten);
         return;
     }

@@ -29,7 +29,8 @@ TEST(Billing, EachReaderTakesTheValueByItsOwnRule)
     };
     for (const auto& c : cases) {
         for (qsizetype i = 0; i < values.size(); ++i)
-            EXPECT_EQ(billingUnit(c.rule, values[i]), c.units[i]) << int(c.rule) << " \"" << values[i].toStdString() << '"';
+            EXPECT_EQ(billingUnit(c.rule, values[i]), c.units[i])
+                << int(c.rule) << " \"" << values[i].toStdString() << '"';
     }
 }
 
