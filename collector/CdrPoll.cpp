@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
+#include "shared/ExternalCdrSystems.h"
 #include "shared/Recordset.h"
 
 #include <QCryptographicHash>
@@ -104,7 +105,8 @@ QByteArray fingerprint(const QVariantList& keys)
 
 bool hasLayout(const QString& layout)
 {
-    return layout == AsteriskLayout || layout == FreePbxLayout;
+    const auto system = ExternalCdrSystems::byCode(layout);
+    return system == ExternalCdrSystem::Asterisk || system == ExternalCdrSystem::FreePbx;
 }
 
 QString valueText(const QVariant& value)
@@ -130,9 +132,10 @@ QString valueText(const QVariant& value)
 
 QString line(const QString& layout, const ColumnText& column)
 {
-    if (layout == AsteriskLayout)
+    const auto system = ExternalCdrSystems::byCode(layout);
+    if (system == ExternalCdrSystem::Asterisk)
         return asteriskLine(column);
-    if (layout == FreePbxLayout)
+    if (system == ExternalCdrSystem::FreePbx)
         return freePbxLine(column);
     return {};
 }

@@ -12,15 +12,12 @@ class RawStore;
 struct SiteLink;
 
 // The call records of a site whose PBX keeps them in a cdr table of its own
-// MySQL database (3PTDatabase "1" Asterisk, "2" FreePBX) instead of sending
-// SMDR text. A poll turns every cdr row into one raw line of the site and
+// MySQL database (ExternalCdrSystems: Asterisk or FreePBX) instead of
+// sending SMDR text. A poll turns every cdr row into one raw line of the site and
 // deletes the row, so the table is emptied at every poll.
 namespace CdrPoll {
 
-inline const QString AsteriskLayout = QStringLiteral("1");
-inline const QString FreePbxLayout = QStringLiteral("2");
-
-// True for the layouts a line can be built in.
+// True for the 3PTDatabase codes whose layout a line can be built in.
 bool hasLayout(const QString& layout);
 
 // A value as a line carries it: a date and time as "dd/MM/yyyy HH:mm:ss",

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/RestrictedFile.h"
+#include "shared/RawLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,7 @@ QString InboxFile::fileName(const QDate& day)
 
 QByteArray InboxFile::line(const QString& record)
 {
-    qsizetype end = record.size();
-    while (end > 0 && (record[end - 1] == u'\r' || record[end - 1] == u'\n' || record[end - 1] == u'\0'))
-        --end;
-    return Ansi::fromUnicode(record.left(end)) + "\r\n";
+    return Ansi::fromUnicode(RawLine::withoutLineEnd(record)) + "\r\n";
 }
 
 QString InboxFile::path(const QDate& day) const

@@ -2,19 +2,11 @@
 
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "shared/RawLine.h"
 
 #include <QtEndian>
 
 namespace Collector {
-
-namespace {
-
-bool isLineEnd(char c)
-{
-    return c == '\n' || c == '\r' || c == '\0';
-}
-
-} // namespace
 
 RecordFramer::RecordFramer(Link link, QObject* parent)
     : QObject(parent)
@@ -93,7 +85,7 @@ void RecordFramer::frame(const QByteArray& chunk)
         // A record never grows past kMaxRecord, however much one read brings.
         const qsizetype end = i + qMin<qsizetype>(n - i, kMaxRecord - m_record.size());
         qsizetype j = i;
-        while (j < end && !isLineEnd(p[j]))
+        while (j < end && !RawLine::isLineEnd(p[j]))
             ++j;
         if (j > i) {
             m_record.append(p + i, j - i);
@@ -143,7 +135,7 @@ void RecordFramer::emitRecord()
     // A bare line end (a blank line, the CR of an LF CR pair, NUL padding)
     // carries no data; storing it would only give the processor a bad line.
     for (char c : record) {
-        if (!isLineEnd(c)) {
+        if (!RawLine::isLineEnd(c)) {
             emit recordReady(Ansi::toUnicode(record), m_lastRead);
             return;
         }

@@ -9,7 +9,7 @@ struct SiteLink {
     QString SiteID;        // the row's ID with three digits ("007")
     QString SwitchIP;
     QString SwitchPort;
-    QString PTDatabase;    // 3PTDatabase: "0" no external call-record table
+    QString PTDatabase;    // 3PTDatabase: an ExternalCdrSystems code
     QString PTUser;        // 3PTUser
     QString PTPass;        // 3PTPass
     QString PTName;        // 3PTName

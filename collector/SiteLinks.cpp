@@ -3,6 +3,7 @@
 #include "collector/CdrPoll.h"
 #include "platform/Ansi.h"
 #include "shared/DebugLog.h"
+#include "shared/ExternalCdrSystems.h"
 #include "shared/Settings.h"
 
 #include <QTcpSocket>
@@ -69,7 +70,7 @@ void SiteLinks::setSite(int position, const SiteLink& site)
     if (position < 0 || position >= kSiteLinks)
         return;
     m_sites[position] = site;
-    if (site.PTDatabase == QLatin1String("0"))
+    if (ExternalCdrSystems::isNone(site.PTDatabase))
         SetSock(position, site.SwitchIP, site.SwitchPort);
 }
 
@@ -176,7 +177,7 @@ void SiteLinks::ReconnectSite(int position)
         return;
     closeSite(position);
     writeFeedOn();
-    if (m_sites[position].PTDatabase != QLatin1String("0")) {
+    if (!ExternalCdrSystems::isNone(m_sites[position].PTDatabase)) {
         PollCdrTable(position);
         return;
     }
@@ -215,7 +216,7 @@ void SiteLinks::Timer2_Timer()
     }
     writeFeedOn();
     for (int p = 0; p < qMin(m_siteCount, kSiteLinks); ++p) {
-        if (m_sites[p].PTDatabase != QLatin1String("0"))
+        if (!ExternalCdrSystems::isNone(m_sites[p].PTDatabase))
             PollCdrTable(p);
         else if (p < kSiteSockets)
             reconnect(p, true);

@@ -1,6 +1,7 @@
 #include "monitor/RawLineFeed.h"
 
 #include "shared/Database.h"
+#include "shared/RawLine.h"
 #include "shared/Recordset.h"
 
 #include <QSqlDatabase>
@@ -16,15 +17,6 @@ RawLineFeed::RawLineFeed(DatabaseSettings settings, QString connectionName)
 RawLineFeed::~RawLineFeed()
 {
     Database::closeConnection(m_connection);
-}
-
-QString RawLineFeed::lineOf(const QString& data)
-{
-    qsizetype end = data.size();
-    while (end > 0 && (data[end - 1] == QLatin1Char('\r') || data[end - 1] == QLatin1Char('\n')
-                       || data[end - 1] == QChar(0)))
-        --end;
-    return data.left(end);
 }
 
 bool RawLineFeed::ensureOpen(QString* error)
@@ -54,7 +46,7 @@ RawLineFeed::Read RawLineFeed::readNew()
         return read;
     }
     for (; !rows.eof(); rows.moveNext()) {
-        read.lines.append(lineOf(rows.field(QStringLiteral("Data"))));
+        read.lines.append(RawLine::withoutLineEnd(rows.field(QStringLiteral("Data"))));
         m_lastId = rows.field(QStringLiteral("ID")).toLongLong();
     }
     read.ok = true;

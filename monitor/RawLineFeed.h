@@ -30,9 +30,6 @@ public:
     Read readNew();
     std::optional<qint64> lastId() const { return m_lastId; }
 
-    // A raw row's Data as one list line: without its trailing CR, LF and NUL.
-    static QString lineOf(const QString& data);
-
 private:
     bool ensureOpen(QString* error);
 

@@ -2,19 +2,19 @@
 
 namespace RawLine {
 
-namespace {
-bool isLineEnd(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0);
-}
-} // namespace
-
 QString withoutLineEnd(const QString& text)
 {
     qsizetype end = text.size();
     while (end > 0 && isLineEnd(text.at(end - 1)))
         --end;
     return text.left(end);
+}
+
+QString withoutLineEnds(const QString& text)
+{
+    QString cleaned = text;
+    cleaned.removeIf([](QChar c) { return isLineEnd(c); });
+    return cleaned;
 }
 
 QString withoutMarks(const QString& text)

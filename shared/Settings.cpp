@@ -71,8 +71,8 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     installed(S::Importer, "Importer", Type::Flag, "0"),
     chosen(S::SQLUser, "SQLUser", Type::Text),
     chosen(S::SQLPass, "SQLPass", Type::Secret),
-    // Billing "S" per second, "M" per minute: the preset run takes "m" as
-    // "M", the scheduled run and Compute Costs compare exactly (ReportColumns).
+    // Billing "S" per second, "M" per minute; each reader takes another value
+    // by its own rule (the reports tool's BillingRule).
     installed(S::Billing, "Billing", Type::Code, "S"),
     // CollectDB: collecting to the inbox files when non-zero.
     installed(S::CollectDB, "CollectDB", Type::Flag, "0"),

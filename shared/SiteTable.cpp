@@ -1,6 +1,7 @@
 #include "shared/SiteTable.h"
 
 #include "shared/Database.h"
+#include "shared/ExternalCdrSystems.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/Settings.h"
@@ -64,7 +65,7 @@ QStringList SiteTable::columns()
 void SiteTable::setSetupExternalDatabase(SiteRow& row)
 {
     const QString password = Settings::text(Setting::Default3PTPass);
-    row.PTDatabase = QStringLiteral("0");
+    row.PTDatabase = ExternalCdrSystems::code(ExternalCdrSystem::None);
     row.PTUser = QStringLiteral("root");
     // A placeholder for a site's external call-record database, kept as a
     // setting; an empty setting is stored as empty text, not NULL.

@@ -25,7 +25,7 @@ struct SiteRow {
     QString SwitchPort;      // the PBX's TCP port
     QString SwitchMapping;   // the model name or the custom layout's Mapping_Name
     QString SystemCode;      // "1" to "4", or "C" for a custom layout
-    QString PTDatabase;      // 3PTDatabase: "0" none, "1" Asterisk, "2" FreePBX
+    QString PTDatabase;      // 3PTDatabase: an ExternalCdrSystems code
     QString PTUser;          // 3PTUser
     QString PTPass;          // 3PTPass (never logged or shown)
     QString PTName;          // 3PTName

@@ -4,17 +4,10 @@ namespace Processor {
 
 namespace LineRules {
 
-namespace {
-bool isLineEnd(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0);
-}
-} // namespace
-
 bool isBlank(const QString& text)
 {
     for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && !isLineEnd(c))
+        if (c != QLatin1Char(' ') && !RawLine::isLineEnd(c))
             return false;
     }
     return true;

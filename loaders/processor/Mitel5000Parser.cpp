@@ -5,6 +5,7 @@
 #include "loaders/processor/ParserRegistry.h"
 
 #include "platform/Ansi.h"
+#include "shared/RawLine.h"
 
 namespace Processor {
 
@@ -19,11 +20,7 @@ constexpr int NumberAreaLength = 28;
 // The line as read: its first 250 characters without CRs, LFs and NULs.
 QString prepared(const QString& line)
 {
-    QString text = line.left(PreparedLength);
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar(0));
-    return text;
+    return RawLine::withoutLineEnds(line.left(PreparedLength));
 }
 
 class Mitel5000Parser : public LineParser {

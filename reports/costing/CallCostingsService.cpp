@@ -65,16 +65,6 @@ bool load(Tariff* tariff, QString* error)
     return true;
 }
 
-bool perSecondBilling(const QString& billing)
-{
-    return billing == QStringLiteral("S");
-}
-
-QString billingValue(bool perSecond)
-{
-    return perSecond ? QStringLiteral("S") : QStringLiteral("M");
-}
-
 std::optional<RowProblem> check(const QList<CostingRow>& rows, const QString& standardCost)
 {
     QHash<QString, int> seen;

@@ -38,11 +38,6 @@ inline const QString FileImported = QStringLiteral(
 // window shows it) and the other rows in the order read.
 bool load(Tariff* tariff, QString* error);
 
-// The billing choice shown for the registry value Billing: "S" per second,
-// anything else per minute; and the value each choice writes.
-bool perSecondBilling(const QString& billing);
-QString billingValue(bool perSecond);
-
 // A row that may not be saved: its index in the list (-1 for the standard
 // cost) and the message that names it.
 struct RowProblem {

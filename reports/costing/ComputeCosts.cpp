@@ -1,6 +1,7 @@
 #include "reports/costing/ComputeCosts.h"
 
 #include "platform/MessageBox.h"
+#include "reports/costing/Billing.h"
 #include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
@@ -188,7 +189,7 @@ ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& 
         return failed(error);
 
     ComputeCostsResult result;
-    if (!replaceCosts(connectionName, *dialect, *tariffs, LookupService::computeCostsBillingUnit(billing), progress,
+    if (!replaceCosts(connectionName, *dialect, *tariffs, billingUnit(BillingRule::ComputeCosts, billing), progress,
                       &result, &error))
         return failed(error);
     result.ok = true;

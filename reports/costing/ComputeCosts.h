@@ -16,7 +16,7 @@ namespace Reports {
 //     DestNum of the calls with Internal = 0 read in pages of their IDs (in
 //     bounded memory), a call of "00:00:00" (unanswered) skipped;
 //  3. each cost computed in memory (LookupService::ComputeCallCost, the
-//     billing unit of LookupService::computeCostsBillingUnit) as FormatPence
+//     billing unit of billingUnit(BillingRule::ComputeCosts)) as FormatPence
 //     text, and written with the others in bound multi-row inserts. Any
 //     failure rolls it back, so the costs of the last good run stay, and the
 //     result says what failed.

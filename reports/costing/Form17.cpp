@@ -9,6 +9,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowRight.h"
+#include "reports/costing/Billing.h"
 #include "reports/costing/LabelEdit.h"
 #include "reports/costing/TariffList.h"
 #include "shared/AccessLog.h"
@@ -54,8 +55,8 @@ Form17::Form17(Session& session, QWidget* parent)
         loadTariff();
     else
         closeWhenShownWithoutRight(this, NotPermitted);
-    (CallCostingsService::perSecondBilling(Settings::text(Setting::Billing)) ? m_ui->Option2 : m_ui->Option1)
-        ->setChecked(true);
+    const BillingUnit billing = billingUnit(BillingRule::CostingsWindow, Settings::text(Setting::Billing));
+    (billing == BillingUnit::PerSecond ? m_ui->Option2 : m_ui->Option1)->setChecked(true);
     m_editor = new LabelEdit(this);
     m_editor->Init(m_ui->ListView1);
     // A rate is refused as it is typed into its cell.
@@ -131,7 +132,8 @@ void Form17::save()
         item->setData(1, Qt::UserRole, false);
     }
     m_ui->Text1->setText(CallCostingsService::storedRate(standardCost));
-    if (Settings::write(Setting::Billing, CallCostingsService::billingValue(m_ui->Option2->isChecked())) != 0) {
+    const BillingUnit billing = m_ui->Option2->isChecked() ? BillingUnit::PerSecond : BillingUnit::PerMinute;
+    if (Settings::write(Setting::Billing, billingValue(billing)) != 0) {
         showProblem(BillingNotWritten);
         return;
     }

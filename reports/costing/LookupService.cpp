@@ -354,9 +354,4 @@ QString LookupService::FormatPence(qint64 pence)
     return QString(reinterpret_cast<const QChar*>(text + at), 40 - at);
 }
 
-BillingUnit LookupService::computeCostsBillingUnit(const QString& billing)
-{
-    return billing.isEmpty() || billing == QStringLiteral("M") ? BillingUnit::PerMinute : BillingUnit::PerSecond;
-}
-
 } // namespace Reports

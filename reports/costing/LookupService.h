@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/costing/Billing.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -51,12 +53,6 @@ enum class LookupTable {
     Extensions,      // tblextensions: ExtensionNo -> Name (exact)
     AddressBook,     // tbladdressbook: Number -> Name (exact)
     CostCount,       // tblcostcount: DataID -> Cost (exact, the lowest ID first)
-};
-
-// How a call's duration turns into billing units.
-enum class BillingUnit {
-    PerMinute,   // every started minute is one unit
-    PerSecond,   // every second is one unit
 };
 
 // A rate in pence per billing unit, as ten-thousandths of a penny.
@@ -167,10 +163,6 @@ public:
     // Pence as pounds with two decimals, thousands grouped by ",":
     // 0 -> "0.00", 4 -> "0.04", 123 -> "1.23", 1234567 -> "12,345.67".
     static QString FormatPence(qint64 pence);
-
-    // The billing unit of the Compute Costs run for the registry value
-    // Billing: "M" (exactly) or empty per minute, anything else per second.
-    static BillingUnit computeCostsBillingUnit(const QString& billing);
 
     LookupService(const LookupService&) = delete;
     LookupService& operator=(const LookupService&) = delete;

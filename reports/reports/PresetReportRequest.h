@@ -44,7 +44,7 @@ struct ReportSettings {
     QString rptTBC;       // total-bar colour
     QString ReportAlign;  // "L", "R", else centred
     QString AreaCode;     // "1": the site's area code before short external numbers
-    QString Billing;      // "M"/"m" per minute (also when empty), else per second
+    QString Billing;      // read by billingUnit(BillingRule::PresetReport)
     QString TimeOpen;     // business hours, "hh:mm" (BusinessHours: the default when never set)
     QString TimeClosed;
 

@@ -12,6 +12,7 @@
 #include "reports/reports/ReportRunSteps.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/reports/RunCosts.h"
+#include "reports/costing/Billing.h"
 #include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PbxModels.h"
@@ -186,7 +187,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     if (site && flags.Area)
         context.siteAreaName = lookups->SiteAreaName(
             providerMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
-    context.billing = billingUnitOf(ReportKind::Preset, request.settings.Billing);
+    context.billing = billingUnit(BillingRule::PresetReport, request.settings.Billing);
     context.lookups = lookups;
     context.costCompute = [&costs] { return costs.setting(); };
     context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };

@@ -241,11 +241,4 @@ QList<CallField> callFieldsRead(const ShownColumns& columns)
     return fields;
 }
 
-BillingUnit billingUnitOf(ReportKind kind, const QString& billing)
-{
-    const Qt::CaseSensitivity minutes = kind == ReportKind::Preset ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    return billing.isEmpty() || billing.compare(QLatin1String("M"), minutes) == 0 ? BillingUnit::PerMinute
-                                                                                  : BillingUnit::PerSecond;
-}
-
 } // namespace Reports

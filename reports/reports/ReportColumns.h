@@ -74,9 +74,4 @@ QList<CallField> fieldsOf(const ShownColumns& columns);
 // DestNum, Internal).
 QList<CallField> callFieldsRead(const ShownColumns& columns);
 
-// How a report reads the Billing setting: empty or "M" bills by the
-// minute, anything else by the second. The preset run takes "m" as "M";
-// the scheduled run compares exactly, as Compute Costs does.
-BillingUnit billingUnitOf(ReportKind kind, const QString& billing);
-
 } // namespace Reports

@@ -5,6 +5,7 @@
 #include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/common/WorkFolder.h"
+#include "reports/costing/Billing.h"
 #include "reports/reports/CallRows.h"
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportFile.h"
@@ -148,7 +149,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     if (site && flags.Area)
         context.homeProvider = lookups->providerByCode(
             providersMode == 1 ? LookupTable::AreaProviders : LookupTable::CommProviders, site->Area);
-    context.billing = billingUnitOf(ReportKind::Scheduled, request.Billing);
+    context.billing = billingUnit(BillingRule::ScheduledReport, request.Billing);
     context.lookups = lookups;
     context.costCompute = [&costs] { return costs.setting(); };
     context.storedCost = [&costs](QStringView id) { return costs.storedCost(id); };

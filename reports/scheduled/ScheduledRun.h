@@ -22,7 +22,7 @@ struct ScheduledRunRequest {
     QString timeTo;
 
     QString Providers;        // "1" areas, "2" carriers and countries, else carriers
-    QString Billing;          // "M" (exactly) or empty per minute, else per second
+    QString Billing;          // read by billingUnit(BillingRule::ScheduledReport)
     QString TimeOpen;         // business hours (BusinessHours: the default when never set)
     QString TimeClosed;
     // CostCompute, read for every cost cell: "1" or empty use stored costs,

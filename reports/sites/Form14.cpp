@@ -15,6 +15,7 @@
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/SiteService.h"
 #include "shared/CollectorService.h"
+#include "shared/ExternalCdrSystems.h"
 #include "shared/PbxModels.h"
 #include "shared/Rights.h"
 
@@ -80,7 +81,7 @@ Form14::Form14(Session& session, QWidget* parent)
         loadSites();
     } else {
         m_ui->Combo1->addItems(PbxModels::listedMappings());
-        m_ui->Combo2->addItems(SiteService::ExternalSystems);
+        m_ui->Combo2->addItems(ExternalCdrSystems::names());
         setButtons(false, false, false);
         m_ui->Command4->setEnabled(true);
     }
@@ -131,7 +132,7 @@ void Form14::loadSites()
     const bool loaded = run([&list](QString* error) { return SiteService::load(&list, error); });
     m_ui->Combo1->addItems(PbxModels::listedMappings());
     m_ui->Combo1->addItems(list.layouts);
-    m_ui->Combo2->addItems(SiteService::ExternalSystems);
+    m_ui->Combo2->addItems(ExternalCdrSystems::names());
     if (!loaded)
         return;
     QList<QTreeWidgetItem*> items;

@@ -2,6 +2,7 @@
 
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/ExternalCdrSystems.h"
 #include "shared/PbxModels.h"
 #include "shared/Recordset.h"
 #include "shared/WindowHelpers.h"
@@ -43,17 +44,13 @@ QString modelFor(const QString& systemCode)
 
 QString externalDatabaseFor(const QString& system)
 {
-    const qsizetype index = ExternalSystems.indexOf(system);
-    return QString::number(index < 0 ? 0 : index);
+    return ExternalCdrSystems::code(ExternalCdrSystems::byName(system).value_or(ExternalCdrSystem::None));
 }
 
 std::optional<QString> systemFor(const QString& externalDatabase)
 {
-    for (int i = 0; i < ExternalSystems.size(); ++i) {
-        if (externalDatabase == QString::number(i))
-            return ExternalSystems[i];
-    }
-    return std::nullopt;
+    const auto system = ExternalCdrSystems::byCode(externalDatabase);
+    return system ? std::optional(ExternalCdrSystems::name(*system)) : std::nullopt;
 }
 
 std::optional<int> nextNumber(const QList<int>& ids)

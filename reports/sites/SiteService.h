@@ -25,7 +25,7 @@ struct SitePanel {
     QString SwitchIP;   // Text8
     QString SwitchPort; // Text9
     QString Mapping;    // Combo1: a model name or a layout's name
-    QString System;     // Combo2: "None", "Asterisk" or "FreePBX"
+    QString System;     // Combo2: an ExternalCdrSystems name
     QString PTUser;     // Text10
     QString PTPass;     // Text11: empty keeps the stored password
     QString PTName;     // Text12
@@ -54,8 +54,6 @@ struct SiteList {
 // (DbConnection); the caller opens and closes it around them.
 namespace SiteService {
 
-inline const QStringList ExternalSystems = {QStringLiteral("None"), QStringLiteral("Asterisk"),
-                                            QStringLiteral("FreePBX")};
 inline constexpr int MaxSites = 999;
 // How long the restart waits for each of the collector's stop and start.
 inline constexpr qint64 RestartStepLimitMs = 60000;
@@ -87,8 +85,8 @@ QString systemCodeFor(const QString& mapping);
 // for any other code (the custom layout's included).
 QString modelFor(const QString& systemCode);
 
-// 3PTDatabase for the external-database list's text: "None" "0", "Asterisk"
-// "1", "FreePBX" "2", anything else "0".
+// 3PTDatabase for the external-database list's text (ExternalCdrSystems):
+// the code of a listed name, None's "0" for anything else.
 QString externalDatabaseFor(const QString& system);
 // The list's text for a stored 3PTDatabase; nothing for another value.
 std::optional<QString> systemFor(const QString& externalDatabase);

@@ -120,15 +120,6 @@ TEST(FormatPence, PoundsWithGroupedThousands)
         EXPECT_EQ(LookupService::FormatPence(pence), QString::fromLatin1(text)) << pence;
 }
 
-TEST(BillingUnitOfComputeCosts, OnlyCapitalMOrEmptyIsPerMinute)
-{
-    EXPECT_EQ(LookupService::computeCostsBillingUnit(""), BillingUnit::PerMinute);
-    EXPECT_EQ(LookupService::computeCostsBillingUnit("M"), BillingUnit::PerMinute);
-    EXPECT_EQ(LookupService::computeCostsBillingUnit("m"), BillingUnit::PerSecond);
-    EXPECT_EQ(LookupService::computeCostsBillingUnit("S"), BillingUnit::PerSecond);
-    EXPECT_EQ(LookupService::computeCostsBillingUnit("M "), BillingUnit::PerSecond);
-}
-
 std::shared_ptr<const LookupService> tariff(const QList<LookupRow>& rows)
 {
     return LookupService::fromRows({{LookupTable::Costs, rows}});

@@ -201,28 +201,6 @@ TEST(ReportColumns, EverySwitchGivesALabelAndACell)
     }
 }
 
-// Billing: the preset run takes "m" as "M"; Compute Costs and the scheduled
-// run compare exactly.
-TEST(ReportColumns, EachReportReadsBillingItsOwnWay)
-{
-    const struct {
-        ReportKind kind;
-        const char* billing;
-        BillingUnit expected;
-    } cases[] = {
-        {ReportKind::Preset, "", BillingUnit::PerMinute},     {ReportKind::Preset, "M", BillingUnit::PerMinute},
-        {ReportKind::Preset, "m", BillingUnit::PerMinute},    {ReportKind::Preset, "S", BillingUnit::PerSecond},
-        {ReportKind::Scheduled, "", BillingUnit::PerMinute},  {ReportKind::Scheduled, "M", BillingUnit::PerMinute},
-        {ReportKind::Scheduled, "m", BillingUnit::PerSecond}, {ReportKind::Scheduled, "S", BillingUnit::PerSecond},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(billingUnitOf(c.kind, c.billing), c.expected) << int(c.kind) << " \"" << c.billing << '"';
-        if (c.kind == ReportKind::Scheduled) {
-            EXPECT_EQ(LookupService::computeCostsBillingUnit(c.billing), c.expected) << c.billing;
-        }
-    }
-}
-
 // A run loads the lookup tables its shown columns ask, and no others.
 TEST(ReportColumns, LookupTablesFollowTheShownColumns)
 {

@@ -275,7 +275,7 @@ TEST(ScheduledCells, Costs)
     // Per second unless Billing is "M" or empty.
     ScheduledRowContext c = context(0);
     c.flags.Cost = true;
-    c.billing = LookupService::computeCostsBillingUnit("m");
+    c.billing = billingUnit(BillingRule::ScheduledReport, "m");
     CallFields fields = call("01130000000");
     fields.Duration = "00:00:10";
     qint64 pence = 0;
