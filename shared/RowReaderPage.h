@@ -256,6 +256,8 @@ struct RowReader::Page {
     int count() const { return reordered ? int(order.size()) : int(fetched); }
     int at(int n) const { return reordered ? order[size_t(n)] : n; }
 
+    // Its statements and paging (RowReaderStatements.cpp).
+
     // The rows of the next n listed keys, in any order.
     QString listedSql(size_t n) const;
 
@@ -295,6 +297,31 @@ struct RowReader::Page {
 
     // The values of the placeholders afterKeys() leaves.
     QVariantList afterKeyValues() const;
+
+    // Runs the page's statement (or fetches from its cursor) and fetches its
+    // rows; false with *error set when the server or the driver refuses.
+    bool fetch(Mode mode, bool first, QString* error);
+
+    bool refused(QString* error, const QString& text = {}) const;
+
+    // Makes this page ready to read the rows after keys in model's read by
+    // keys (or, in a listed read, the keys from listedNext on): the same
+    // select and columns, packed as model's pages are. Its statement is its
+    // own, allocated beforehand on the same connection.
+    bool follow(const Page& model, const QVariantList& keys, size_t listedNext);
+
+    // Takes model's select, columns and packing, and pages on after keys.
+    void readAs(const Page& model, const QVariantList& keys);
+
+    // After a fetch: whether the page is the last, and the keys of its last
+    // row, to page on from. The statement is closed.
+    bool finish(QString* error);
+
+    // A value longer than its array, read whole by itself: the row named by
+    // its keys.
+    bool readLongValue(int row, int column, QString* error);
+
+    // Its values: the arrays they are fetched into, and their texts (RowReaderValues.cpp).
 
     const char* valueBytes(int row, int column) const;
 
@@ -353,29 +380,6 @@ struct RowReader::Page {
     // comma, parenthesis, quote, backslash or space is quoted, its quotes and
     // backslashes doubled, and such a value is written undone at out.
     static bool splitRow(const char* text, SQLLEN length, Value* values, size_t count, char*& out);
-
-    // Runs the page's statement (or fetches from its cursor) and fetches its
-    // rows; false with *error set when the server or the driver refuses.
-    bool fetch(Mode mode, bool first, QString* error);
-
-    bool refused(QString* error, const QString& text = {}) const;
-
-    // Makes this page ready to read the rows after keys in model's read by
-    // keys (or, in a listed read, the keys from listedNext on): the same
-    // select and columns, packed as model's pages are. Its statement is its
-    // own, allocated beforehand on the same connection.
-    bool follow(const Page& model, const QVariantList& keys, size_t listedNext);
-
-    // Takes model's select, columns and packing, and pages on after keys.
-    void readAs(const Page& model, const QVariantList& keys);
-
-    // After a fetch: whether the page is the last, and the keys of its last
-    // row, to page on from. The statement is closed.
-    bool finish(QString* error);
-
-    // A value longer than its array, read whole by itself: the row named by
-    // its keys.
-    bool readLongValue(int row, int column, QString* error);
 };
 
 
