@@ -1,7 +1,6 @@
 #include "loaders/processor/ParseLoop.h"
 
 #include "loaders/CallStore.h"
-#include "loaders/processor/BatchesAhead.h"
 #include "loaders/processor/CaptureTimes.h"
 #include "platform/Clock.h"
 #include "shared/ConnectionClone.h"
@@ -9,6 +8,7 @@
 #include "shared/Recordset.h"
 #include "shared/RowReader.h"
 #include "shared/SqlDialect.h"
+#include "shared/WorkAhead.h"
 
 #include <QElapsedTimer>
 
@@ -104,7 +104,7 @@ bool ParseLoop::run()
         QList<RowResult> results;
     };
     CaptureTimes captureTimes;
-    BatchesAhead<CutBatch> batches([this, &page, &captureTimes](CutBatch& batch) {
+    WorkAhead<CutBatch> batches([this, &page, &captureTimes](CutBatch& batch) {
         while (batch.ids.size() < m_batchRows && page.next()) {
             const RawRow row{page.integer(0), page.string(1), m_site.site,
                              page.isNull(2) ? QDateTime() : captureTimes.fromText(page.text(2))};
