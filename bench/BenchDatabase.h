@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QList>
 #include <QString>
 
 // Opens the shared connection to the test server of dbType ("1" MariaDB,
@@ -28,12 +29,28 @@ inline void onBothServers(benchmark::internal::Benchmark* bench)
     bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
-// The runs of a benchmark measured on both servers at 100,000 and at
-// 1,000,000 rows: once each, in seconds of real time.
+// The numbers of rows the benchmarks run at: 100,000 and 1,000,000, or
+// those ORVANE_BENCH_CALLS lists ("100000" runs one size, for a profile;
+// "1000,10000" a quick run). Memory growth is measured from the first to
+// the last.
+inline QList<int> benchSizes()
+{
+    QList<int> sizes;
+    for (const QString& size : qEnvironmentVariable("ORVANE_BENCH_CALLS").split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int calls = size.trimmed().toInt(&ok);
+        if (ok && calls > 0)
+            sizes.append(calls);
+    }
+    return sizes.isEmpty() ? QList<int>{100000, 1000000} : sizes;
+}
+
+// The runs of a benchmark measured on both servers at each of benchSizes():
+// once each, in seconds of real time.
 inline void onBothServersAtBothSizes(benchmark::internal::Benchmark* bench)
 {
     for (const int64_t dbType : {1, 3}) {
-        for (const int64_t rows : {100000, 1000000})
+        for (const int rows : benchSizes())
             bench->Args({dbType, rows});
     }
     bench->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

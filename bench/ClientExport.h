@@ -1,12 +1,14 @@
 #pragma once
 
 #include "bench/BenchServers.h"
+#include "bench/Figures.h"
 #include "bench/PeakMemory.h"
 #include "bench/ServerCpu.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <ctime>
@@ -81,43 +83,46 @@ inline RunFigures measureClient(const QString& dbType, const QString& sql, QStri
 }
 
 constexpr double TimeRatioBound = 3.0;
-constexpr double MemoryGrowthBound = 1.5;
-constexpr double MemoryBoundMb = 150.0;
 
-inline const char* verdict(bool met)
-{
-    return met ? "met" : "NOT MET";
-}
-
-// "<what>, <rows> rows: 2.10 s; <client> 0.70 s; ratio 3.00 (bound <= 3): met; peak memory 40.1 MB;
-// own CPU 1.20 s; server CPU 0.90 s (0.40 s for the client)"; on MariaDB the
+// One run's line: "<what>, <rows> rows, run 1: 2.10 s; <client> 0.70 s; ratio 3.00; peak memory 40.1 MB;
+// own CPU 1.20 s; server CPU 0.90 s (0.40 s for the plain client)"; on MariaDB the
 // client is the one over the compressed protocol, the plain one beside it.
-inline void printRun(const QString& what, qint64 rows, const char* client, const RunFigures& f)
+inline void printRun(const QString& what, qint64 rows, int run, const char* client, const RunFigures& f)
 {
     const bool compressed = f.compressedClientSeconds > 0;
-    std::printf("%s, %lld rows: %.2f s; %s%s %.2f s; ratio %.2f (bound <= %.0f): %s; peak memory %.1f MB; "
+    std::printf("%s, %lld rows, run %d: %.2f s; %s%s %.2f s; ratio %.2f; peak memory %.1f MB; "
                 "own CPU %.2f s; server CPU %.2f s (%.2f s for the plain client)\n",
-                qPrintable(what), rows, f.seconds, compressed ? "over the product's compressed protocol, " : "",
-                compressed ? "mariadb --compress -B -e" : client, f.boundSeconds(), f.ratio(), TimeRatioBound,
-                verdict(f.ratio() > 0 && f.ratio() <= TimeRatioBound), f.peakMb, f.cpuSeconds, f.serverCpuSeconds,
-                f.clientServerCpuSeconds);
+                qPrintable(what), rows, run + 1, f.seconds,
+                compressed ? "over the product's compressed protocol, " : "",
+                compressed ? "mariadb --compress -B -e" : client, f.boundSeconds(), f.ratio(), f.peakMb,
+                f.cpuSeconds, f.serverCpuSeconds, f.clientServerCpuSeconds);
     if (compressed)
-        std::printf("    beside the plain client (%s): %.2f s; ratio %.2f (for comparison, not the bound)\n", client,
-                    f.clientSeconds, f.clientSeconds > 0 ? f.seconds / f.clientSeconds : 0);
+        std::printf("    beside the plain client (%s): %.2f s; ratio %.2f\n", client, f.clientSeconds,
+                    f.clientSeconds > 0 ? f.seconds / f.clientSeconds : 0);
     std::fflush(stdout);
 }
 
-// The peak memory at the larger size against the smaller one's.
-inline void printMemory(const QString& what, qint64 smallRows, const RunFigures& small, qint64 largeRows,
-                        const RunFigures& large)
+// The figures of a report's runs at one size: its time over the client's
+// (the bound is on the client over the product's compressed protocol on
+// MariaDB, the plain client's ratio printed beside it) and its peak memory.
+inline void reportRuns(const QString& what, qint64 rows, const char* client, const QList<RunFigures>& runs)
 {
-    const double growth = small.peakMb > 0 ? large.peakMb / small.peakMb : 0;
-    std::printf("%s peak memory: %.1f MB at %lld rows, %.1f MB at %lld rows; growth %.2fx (bound <= %.1fx): %s; "
-                "%.1f MB (bound < %.0f MB): %s\n",
-                qPrintable(what), small.peakMb, smallRows, large.peakMb, largeRows, growth, MemoryGrowthBound,
-                verdict(growth <= MemoryGrowthBound), large.peakMb, MemoryBoundMb,
-                verdict(large.peakMb < MemoryBoundMb));
-    std::fflush(stdout);
+    QList<double> ratios;
+    QList<double> plainRatios;
+    QList<double> peaks;
+    bool compressed = false;
+    for (const RunFigures& f : runs) {
+        ratios.append(f.ratio());
+        plainRatios.append(f.clientSeconds > 0 ? f.seconds / f.clientSeconds : 0);
+        peaks.append(f.peakMb);
+        compressed |= f.compressedClientSeconds > 0;
+    }
+    const QString name = QStringLiteral("%1, %2 rows: time / ").arg(what).arg(rows);
+    Figures::report(name + (compressed ? QStringLiteral("mariadb --compress -B -e") : QLatin1String(client)), ratios,
+                    Figures::atMost(TimeRatioBound));
+    if (compressed)
+        Figures::note(name + QLatin1String(client), plainRatios);
+    PeakMemory::report(what, rows, peaks);
 }
 
 // Times work() with the peak memory over it, beside the client's figures.
@@ -135,4 +140,49 @@ RunFigures measureRun(RunFigures f, Work&& work)
     f.serverCpuSeconds = ServerCpu::seconds() - serverBefore;
     f.peakMb = PeakMemory::megabytes();
     return f;
+}
+
+// A report run Figures::Runs times, each beside the client's export of
+// sql: each run printed, then the figures. run() runs the report once
+// (timed); settle(&rows, &error) then says whether it was done and clears
+// what it left (untimed); false skips the benchmark with its error. The
+// runs measured (fewer than Figures::Runs after a failure).
+template <typename Run, typename Settle>
+QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what, const QString& dbType,
+                                    const QString& sql, Run&& run, Settle&& settle)
+{
+    const char* client = dbType == "1" ? "mariadb -B -e" : "psql \\copy TO";
+    std::printf("%s: %s\n", qPrintable(what), qPrintable(sql));
+    QList<RunFigures> runs;
+    qint64 rows = 0;
+    for (int i = 0; i < Figures::Runs; ++i) {
+        QString error;
+        const RunFigures exported = measureClient(dbType, sql, &error);
+        if (exported.clientSeconds <= 0) {
+            state.SkipWithError(qPrintable(error));
+            return runs;
+        }
+        const RunFigures f = measureRun(exported, run);
+        if (!settle(&rows, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return runs;
+        }
+        printRun(what, rows, i, client, f);
+        runs.append(f);
+    }
+    reportRuns(what, rows, client, runs);
+    return runs;
+}
+
+// The growth of a report's peak memory from the smaller size to the larger.
+inline void reportGrowth(const QString& what, qint64 smallRows, const QList<RunFigures>& small, qint64 largeRows,
+                         const QList<RunFigures>& large)
+{
+    const auto peaks = [](const QList<RunFigures>& runs) {
+        QList<double> mb;
+        for (const RunFigures& f : runs)
+            mb.append(f.peakMb);
+        return mb;
+    };
+    PeakMemory::reportGrowth(what, smallRows, peaks(small), largeRows, peaks(large));
 }

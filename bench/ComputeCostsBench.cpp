@@ -3,11 +3,13 @@
 // tariff load to the commit, against the bare baseline in the same run: the
 // job's SELECT read to its end through the same connection layer, plus a
 // psql \copy of the 100,000 result rows into an empty table of
-// tblcostcount's columns. Prints both, their ratio (baseline / job) and the
-// share of the job spent in memory (lookups, costs and texts).
+// tblcostcount's columns. Prints both, their ratio (baseline / job; bound
+// >= 0.25) and the share of the job spent in memory (lookups, costs and
+// texts); each Figures::Runs times.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BulkLoad.h"
+#include "bench/Figures.h"
 #include "reports/costing/ComputeCosts.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
@@ -28,6 +30,7 @@ const QString BenchSite = QStringLiteral("B20");
 constexpr int Calls = 100000;
 constexpr int Prefixes = 1000;
 const QString BaselineTable = QStringLiteral("bench_costcount");
+constexpr double RatioBound = 0.25;
 
 // A small fixed generator, so every run costs the same calls.
 struct Numbers {
@@ -128,66 +131,62 @@ void BM_ComputeCostsAgainstBareReadAndCopy(benchmark::State& state)
         return;
     }
 
-    double ratio = 0;
-    double inMemoryShare = 0;
+    QList<double> ratios;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const ComputeCostsResult result = computeCostsOn(DbConnection, QStringLiteral("S"));
-        const qint64 jobNs = timer.nsecsElapsed();
-        if (!result.ok) {
-            state.SkipWithError(qPrintable(result.error));
-            break;
-        }
+        for (int run = 0; run < Figures::Runs && !state.error_occurred(); ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const ComputeCostsResult result = computeCostsOn(DbConnection, QStringLiteral("S"));
+            const qint64 jobNs = timer.nsecsElapsed();
+            if (!result.ok) {
+                state.SkipWithError(qPrintable(result.error));
+                break;
+            }
 
-        state.PauseTiming();
-        const QString costsFile = work.filePath("costs.copy");
-        writeFile(costsFile, costsCopy(DbConnection));
-        if (!adminStatement(dbType,
-                            QStringLiteral("CREATE TABLE %1 (ID SERIAL, DataID varchar(255) NOT NULL, Cost varchar(255) "
-                                           "NOT NULL, PRIMARY KEY (ID))")
-                                .arg(BaselineTable),
-                            &error)) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        state.ResumeTiming();
+            const QString costsFile = work.filePath("costs.copy");
+            writeFile(costsFile, costsCopy(DbConnection));
+            if (!adminStatement(dbType,
+                                QStringLiteral("CREATE TABLE %1 (ID SERIAL, DataID varchar(255) NOT NULL, Cost "
+                                               "varchar(255) NOT NULL, PRIMARY KEY (ID))")
+                                    .arg(BaselineTable),
+                                &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
 
-        timer.restart();
-        PreparedStatement read(DbConnection);
-        read.run("SELECT ID, Duration, DestNum FROM tblphonedata WHERE Internal = ?", {0});
-        int readRows = 0;
-        while (read.query().next()) {
-            benchmark::DoNotOptimize(read.query().value(0).toString());
-            benchmark::DoNotOptimize(read.query().value(1).toString());
-            benchmark::DoNotOptimize(read.query().value(2).toString());
-            ++readRows;
+            timer.restart();
+            PreparedStatement read(DbConnection);
+            read.run("SELECT ID, Duration, DestNum FROM tblphonedata WHERE Internal = ?", {0});
+            int readRows = 0;
+            while (read.query().next()) {
+                benchmark::DoNotOptimize(read.query().value(0).toString());
+                benchmark::DoNotOptimize(read.query().value(1).toString());
+                benchmark::DoNotOptimize(read.query().value(2).toString());
+                ++readRows;
+            }
+            const qint64 readNs = timer.nsecsElapsed();
+            timer.restart();
+            const bool copied = bulkLoad(dbType, BaselineTable, "DataID, Cost", costsFile, &error);
+            const qint64 copyNs = timer.nsecsElapsed();
+            adminStatement(dbType, "DROP TABLE IF EXISTS " + BaselineTable, &error);
+            if (!copied) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            const qint64 baselineNs = readNs + copyNs;
+            ratios.append(double(baselineNs) / double(jobNs));
+            std::printf("PostgreSQL Compute Costs, run %d: %d rows of %d calls (tariff of %d prefixes) in %.3f s, "
+                        "%.3f s of it in memory (lookups, costs, texts); bare baseline: SELECT read %.3f s + "
+                        "\\copy %.3f s = %.3f s; baseline / Compute Costs %.3f\n",
+                        run + 1, result.rows, readRows, Prefixes + 1, seconds(jobNs),
+                        seconds(result.inMemoryNanoseconds), seconds(readNs), seconds(copyNs), seconds(baselineNs),
+                        ratios.last());
+            std::fflush(stdout);
         }
-        const qint64 readNs = timer.nsecsElapsed();
-        timer.restart();
-        const bool copied = bulkLoad(dbType, BaselineTable, "DataID, Cost", costsFile, &error);
-        const qint64 copyNs = timer.nsecsElapsed();
-        if (!copied) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        const qint64 baselineNs = readNs + copyNs;
-        ratio = double(baselineNs) / double(jobNs);
-        inMemoryShare = double(result.inMemoryNanoseconds) / double(jobNs);
-        std::printf("PostgreSQL Compute Costs: %d rows of %d calls (tariff of %d prefixes) in %.3f s\n", result.rows,
-                    readRows, Prefixes + 1, seconds(jobNs));
-        std::printf("  in memory (lookups, costs, texts): %.3f s = %.1f%% of the job\n",
-                    seconds(result.inMemoryNanoseconds), inMemoryShare * 100);
-        std::printf("PostgreSQL bare baseline: SELECT read %.3f s + \\copy %.3f s = %.3f s\n", seconds(readNs),
-                    seconds(copyNs), seconds(baselineNs));
-        std::printf("PostgreSQL baseline / Compute Costs = %.3f (target 0.25 or better)\n", ratio);
-        std::fflush(stdout);
-        state.PauseTiming();
-        adminStatement(dbType, "DROP TABLE IF EXISTS " + BaselineTable, &error);
-        state.ResumeTiming();
+        if (!state.error_occurred())
+            Figures::report(QStringLiteral("PostgreSQL Compute Costs, %1 calls: bare baseline / job").arg(Calls),
+                            ratios, Figures::atLeast(RatioBound));
     }
-    state.counters["ratio"] = ratio;
-    state.counters["in_memory_share"] = inMemoryShare;
     clean();
     sql.execute("DELETE FROM tblcosts");
     for (const QStringList& row : savedTariff)

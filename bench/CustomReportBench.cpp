@@ -36,34 +36,31 @@ void BM_CustomReport(benchmark::State& state)
     request.columns.fill(true);
     request.user = "Bench";
     const QString sql = QStringLiteral("SELECT * FROM tblphonedata");   // the run's own query
-    const QList<int> sizes = PresetCalls::benchSizes();
+    const QList<int> sizes = benchSizes();
+    const QString what = server + " custom HTML, all 13 columns";
     for (auto _ : state) {
-        QList<RunFigures> figures;
+        QList<QList<RunFigures>> figures;
         for (const int calls : sizes) {
             PresetCalls::cleanPresetTables(DbConnection);
             if (!PresetCalls::fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            const RunFigures client = measureClient(dbType, sql, &error);
-            if (client.clientSeconds <= 0) {
-                state.SkipWithError(qPrintable(error));
-                break;
-            }
             CustomReportResult result;
-            const RunFigures f = measureRun(
-                client, [&] { result = CustomReportRun::run(request, DbConnection); });
-            if (result.outcome != CustomReportResult::Outcome::Done) {
-                state.SkipWithError(qPrintable(result.error));
+            const QList<RunFigures> runs = measureReportRuns(
+                state, what, dbType, sql, [&] { result = CustomReportRun::run(request, DbConnection); },
+                [&](qint64* rows, QString* error) {
+                    QDir(result.report.runFolder).removeRecursively();
+                    *rows = result.rows;
+                    *error = result.error;
+                    return result.outcome == CustomReportResult::Outcome::Done;
+                });
+            if (runs.size() < Figures::Runs)
                 break;
-            }
-            QDir(result.report.runFolder).removeRecursively();
-            printRun(server + " custom HTML, all 13 columns (" + sql + ")", result.rows,
-                     dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
-            figures.append(f);
+            figures.append(runs);
         }
-        if (figures.size() == 2)
-            printMemory(server + " custom HTML", sizes[0], figures[0], sizes[1], figures[1]);
+        if (figures.size() == sizes.size() && sizes.size() > 1)
+            reportGrowth(what, sizes.first(), figures.first(), sizes.last(), figures.last());
     }
     PresetCalls::cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Custom Bench"});

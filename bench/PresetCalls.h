@@ -118,20 +118,6 @@ inline bool fillPresetCalls(int count, QString* error)
         && analyzeTable(mySql ? "1" : "3", "tblcostcount", error);
 }
 
-// The numbers of calls the report benchmarks run: 100,000 and 1,000,000,
-// or those ORVANE_BENCH_CALLS lists ("100000" runs one size, for a profile).
-inline QList<int> benchSizes()
-{
-    QList<int> sizes;
-    for (const QString& size : qEnvironmentVariable("ORVANE_BENCH_CALLS").split(',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int calls = size.trimmed().toInt(&ok);
-        if (ok && calls > 0)
-            sizes.append(calls);
-    }
-    return sizes.isEmpty() ? QList<int>{100000, 1000000} : sizes;
-}
-
 // The report the benchmarks run: every column, providers with countries;
 // coloured HTML with computed costs, or CSV with stored costs.
 inline PresetReportRequest benchRequest(bool csv)

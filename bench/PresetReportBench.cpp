@@ -8,6 +8,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/ClientExport.h"
+#include "bench/Figures.h"
 #include "bench/PresetCalls.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetReportRun.h"
@@ -57,7 +58,9 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
     const bool addedSite = addSiteIfNone();
     const QList<int> sizes = benchSizes();
     for (auto _ : state) {
-        QList<QList<RunFigures>> figures(variants.size());
+        // Each variant's runs at the first size and at the last.
+        QList<QList<RunFigures>> first(variants.size());
+        QList<QList<RunFigures>> last(variants.size());
         for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
             if (!fillPresetCalls(calls, &error)) {
@@ -71,29 +74,26 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
                 const QString sql = PresetQuery::build(*request.definition, request.effectiveBoxes(), false,
                                                        Database::dialect(DbConnection)->server())
                                         .sql;
-                const RunFigures client = measureClient(dbType, sql, &error);
-                if (client.clientSeconds <= 0) {
-                    state.SkipWithError(qPrintable(error));
-                    break;
-                }
                 PresetReportResult result;
-                const RunFigures f = measureRun(
-                    client, [&] { result = PresetReportRun::run(request, DbConnection); });
-                if (result.outcome != PresetReportResult::Outcome::Done) {
-                    state.SkipWithError(qPrintable(result.error));
+                const QList<RunFigures> runs = measureReportRuns(
+                    state, server + " preset " + variant.name, dbType, sql,
+                    [&] { result = PresetReportRun::run(request, DbConnection); },
+                    [&](qint64* rows, QString* error) {
+                        QDir(result.runFolder).removeRecursively();
+                        *rows = result.rows;
+                        *error = result.error;
+                        return result.outcome == PresetReportResult::Outcome::Done;
+                    });
+                if (runs.size() < Figures::Runs)
                     break;
-                }
-                QDir(result.runFolder).removeRecursively();
-                printRun(server + " preset " + variant.name + " (" + sql + ")", result.rows,
-                         dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
-                figures[v].append(f);
+                (calls == sizes.first() ? first : last)[v] = runs;
             }
+            if (state.error_occurred())
+                break;
         }
-        for (qsizetype v = 0; v < variants.size(); ++v) {
-            if (figures[v].size() == 2)
-                printMemory(server + " preset " + variants.at(v).name, sizes[0], figures[v][0], sizes[1],
-                            figures[v][1]);
-        }
+        for (qsizetype v = 0; v < variants.size() && sizes.size() > 1 && !state.error_occurred(); ++v)
+            reportGrowth(server + " preset " + variants.at(v).name, sizes.first(), first[v],
+                                     sizes.last(), last[v]);
     }
     cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
@@ -113,7 +113,8 @@ void BM_PresetReportAllSites(benchmark::State& state)
     runPresetVariants(state, {{"coloured HTML over all sites, computed costs", false, true}});
 }
 
-// Once on each server; the sizes are benchSizes().
+// Once on each server; the sizes are benchSizes(), each report run
+// Figures::Runs times beside as many client exports.
 BENCHMARK(BM_PresetReport)->Apply(onBothServers);
 BENCHMARK(BM_PresetReportAllSites)->Apply(onBothServers);
 

@@ -1,10 +1,13 @@
 // The processor's parse of 100,000 and of 1,000,000 Mitel 3300 raw rows of
 // one site, against a bare bulk load of the same call records into
 // tblphonedata by the server's own client: psql's \copy on PostgreSQL, LOAD
-// DATA LOCAL INFILE on MariaDB; with the processor's peak memory.
+// DATA LOCAL INFILE on MariaDB: their ratio (bound >= 0.4), and the
+// processor's peak memory (bounds: under 150 MB, and at 1M no more than
+// 1.5x its figure at 100k); each Figures::Runs times.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/BulkLoad.h"
+#include "bench/Figures.h"
 #include "bench/PeakMemory.h"
 #include "loaders/CallRecord.h"
 #include "loaders/processor/ParseLoop.h"
@@ -32,10 +35,12 @@ namespace {
 
 const QString BenchSite = QStringLiteral("049");
 
-// Peak memory of the processor at 100,000 rows, per server, for the 1,000,000 run.
-std::map<QString, double>& smallPeaks()
+constexpr double RatioBound = 0.4;
+
+// The processor's peak memory over its runs at the first size, per server, for the growth to the last.
+std::map<QString, QList<double>>& firstPeaks()
 {
-    static std::map<QString, double> peaks;
+    static std::map<QString, QList<double>> peaks;
     return peaks;
 }
 
@@ -132,72 +137,71 @@ void BM_ProcessorAgainstBulkLoad(benchmark::State& state)
         columnNames.append(dialect->name(column));
     const QString columns = columnNames.join(", ");
 
-    double processorRate = 0;
-    double loadRate = 0;
+    const QString what = QStringLiteral("%1 processor").arg(server);
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)
-            || !analyzeTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        state.ResumeTiming();
+        QList<double> ratios;
+        QList<double> peaks;
+        for (int run = 0; run < Figures::Runs; ++run) {
+            if (!bulkLoad(dbType, "tblrawdata", "Data, SiteID, Captured", rawFile, &error)
+                || !analyzeTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            PeakMemory::reset();
+            QElapsedTimer timer;
+            timer.start();
+            SiteSettings site;
+            site.site = BenchSite;
+            site.lostCallsOn = true;
+            site.connection = DbConnection;
+            const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
+            ParseLoop loop(DbConnection, *parser, site);
+            const bool parsed = loop.run();
+            const qint64 processorNs = timer.nsecsElapsed();
+            const double peak = PeakMemory::megabytes();
+            if (!parsed) {
+                state.SkipWithError(qPrintable(loop.error()));
+                break;
+            }
 
-        PeakMemory::reset();
-        QElapsedTimer timer;
-        timer.start();
-        SiteSettings site;
-        site.site = BenchSite;
-        site.lostCallsOn = true;
-        site.connection = DbConnection;
-        const std::unique_ptr<LineParser> parser = ParserRegistry::find("1")->make();
-        ParseLoop loop(DbConnection, *parser, site);
-        const bool parsed = loop.run();
-        const qint64 processorNs = timer.nsecsElapsed();
-        const double peak = PeakMemory::megabytes();
-        if (!parsed) {
-            state.SkipWithError(qPrintable(loop.error()));
-            break;
+            const int callCount = writeCallsCopy(DbConnection, columnNames, callsFile);
+            Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
+            if (!settleTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            timer.restart();
+            if (!bulkLoad(dbType, "tblphonedata", columns, callsFile, &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            const double loadSeconds = timer.nsecsElapsed() / 1e9;
+            const double processorRate = rawRows / seconds(processorNs);
+            const double loadRate = callCount / loadSeconds;
+            ratios.append(processorRate / loadRate);
+            peaks.append(peak);
+            const LoadTimes& t = loop.times();
+            std::printf("%s, run %d: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s; bare %s: %d call "
+                        "records in %.2f s = %.0f rows/s; ratio %.3f; peak memory %.1f MB\n",
+                        qPrintable(what), run + 1, rawRows, loop.calls(), loop.rejected(), seconds(processorNs),
+                        processorRate, baseline, callCount, loadSeconds, loadRate, ratios.last(), peak);
+            std::printf("  fetch %.2f s, parse %.2f s, insert %.2f s, delete %.2f s, commit %.2f s, other %.2f s\n",
+                        seconds(t.fetch), seconds(t.parse), seconds(t.insert), seconds(t.remove), seconds(t.commit),
+                        seconds(processorNs - t.fetch - t.parse - t.insert - t.remove - t.commit));
+            std::fflush(stdout);
+            clean(DbConnection);
         }
-
-        state.PauseTiming();
-        const int callCount = writeCallsCopy(DbConnection, columnNames, callsFile);
-        Recordset(DbConnection).execute("DELETE FROM tblphonedata WHERE Site = ?", {BenchSite});
-        if (!settleTable(dbType, "tblrawdata", &error) || !settleTable(dbType, "tblphonedata", &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (state.error_occurred())
             break;
-        }
-        timer.restart();
-        if (!bulkLoad(dbType, "tblphonedata", columns, callsFile, &error)) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        const double loadSeconds = timer.nsecsElapsed() / 1e9;
-        processorRate = rawRows / seconds(processorNs);
-        loadRate = callCount / loadSeconds;
-        const LoadTimes& t = loop.times();
-        std::printf("%s processor: %d raw rows (%d calls, %d rejected) in %.2f s = %.0f rows/s\n", server, rawRows,
-                    loop.calls(), loop.rejected(), seconds(processorNs), processorRate);
-        std::printf("  fetch %.2f s, parse %.2f s, insert %.2f s, delete %.2f s, commit %.2f s, other %.2f s\n",
-                    seconds(t.fetch), seconds(t.parse), seconds(t.insert), seconds(t.remove), seconds(t.commit),
-                    seconds(processorNs - t.fetch - t.parse - t.insert - t.remove - t.commit));
-        std::printf("%s bare %s: %d call records in %.2f s = %.0f rows/s\n", server, baseline, callCount, loadSeconds,
-                    loadRate);
-        std::printf("%s processor / %s at %d rows = %.3f (aim >= 0.4 at 1,000,000)\n", server, baseline, rawRows,
-                    processorRate / loadRate);
-        std::printf("%s processor peak memory at %d rows: %.1f MB (aim < 150 MB)\n", server, rawRows, peak);
-        if (rawRows <= 100000)
-            smallPeaks()[dbType] = peak;
-        else if (smallPeaks().count(dbType))
-            std::printf("%s processor peak memory at %d rows / at 100,000: %.2f (aim <= 1.5)\n", server, rawRows,
-                        peak / smallPeaks()[dbType]);
-        std::fflush(stdout);
-        clean(DbConnection);
-        state.ResumeTiming();
+        Figures::report(QStringLiteral("%1, %2 raw rows: rows/s / bare %3's").arg(what).arg(rawRows).arg(baseline),
+                        ratios, Figures::atLeast(RatioBound));
+        PeakMemory::report(what, rawRows, peaks);
+        const QList<int> sizes = benchSizes();
+        if (rawRows == sizes.first())
+            firstPeaks()[dbType] = peaks;
+        else if (rawRows == sizes.last() && firstPeaks().count(dbType))
+            PeakMemory::reportGrowth(what, sizes.first(), firstPeaks()[dbType], rawRows, peaks);
     }
-    state.counters["processor_rows_per_s"] = processorRate;
-    state.counters["load_rows_per_s"] = loadRate;
-    state.counters["ratio"] = loadRate > 0 ? processorRate / loadRate : 0;
     clean(DbConnection);
     CloseDatabase();
 }

@@ -3,7 +3,8 @@
 // rows with the server's own client (pg_dump / psql, mariadb-dump / mariadb),
 // on the same server: rows/s of each, their ratio (bound >= 0.25), and the
 // restore's peak memory (bounds: at 1M no more than 1.5x its figure at 100k,
-// and under 150 MB). tblphonedata is emptied before and after the run.
+// and under 150 MB); each Figures::Runs times. tblphonedata is emptied
+// before and after the run.
 // Also the restore of 100 raw lines each just under the longest line a
 // restore reads: its time and peak memory (bound < 300 MB); tblrawdata is
 // emptied before and after it.
@@ -11,6 +12,7 @@
 #include "bench/BenchDatabase.h"
 #include "bench/BenchServers.h"
 #include "bench/CallCopy.h"
+#include "bench/Figures.h"
 #include "bench/PeakMemory.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/Restore.h"
@@ -37,14 +39,12 @@ using CallCopy::rate;
 using CallCopy::writeCallsCopy;
 
 constexpr double RatioBound = 0.25;
-constexpr double GrowthBound = 1.5;
-constexpr double MemoryBoundMb = 150;
 
-// The restore's peak memory per server and size, for the growth figure.
-std::map<std::pair<QString, int>, double>& peaks()
+// The restore's peak memory over its runs at the first size, per server, for the growth to the last.
+std::map<QString, QList<double>>& firstPeaks()
 {
-    static std::map<std::pair<QString, int>, double> measured;
-    return measured;
+    static std::map<QString, QList<double>> peaks;
+    return peaks;
 }
 
 // state.range(0) is the DBType (1 MariaDB, 3 PostgreSQL), state.range(1) the calls.
@@ -67,9 +67,8 @@ void BM_RestoreAgainstReload(benchmark::State& state)
     const QString dumpFile = work.filePath("calls.sql");
     const QStringList dumpArguments = dataDumpArguments(dbType, {"tblphonedata"});
     const QStringList reloadClientArguments = reloadArguments(dbType);
+    const QString what = QStringLiteral("%1 restore of %2 calls").arg(server).arg(calls);
 
-    double ratio = 0;
-    double peak = 0;
     for (auto _ : state) {
         if (!writeCallsCopy(copyFile, calls) || !emptyCalls()
             || !bulkLoad(dbType, "tblphonedata", columns, copyFile, &error)) {
@@ -82,43 +81,46 @@ void BM_RestoreAgainstReload(benchmark::State& state)
             state.SkipWithError(qPrintable(backup.written ? error : backup.error));
             break;
         }
-
-        emptyCalls();
-        PeakMemory::reset();
-        QElapsedTimer timer;
-        timer.start();
-        const Backup::RestoreSummary restored = Backup::restore(backupFile, {true, false, false}, DbConnection);
-        const qint64 restoreNs = timer.nsecsElapsed();
-        peak = PeakMemory::megabytes();
-        const qint64 restoredRows = callCount();
-        emptyCalls();
-        timer.restart();
-        const bool reloaded = runServerClient(dbType, reloadTool, reloadClientArguments, dumpFile, {}, &error);
-        const qint64 reloadNs = timer.nsecsElapsed();
-        const qint64 reloadedRows = callCount();
-        if (!restored.clean() || !reloaded) {
-            state.SkipWithError(qPrintable(reloaded ? restored.reasons.join("; ") + restored.error : error));
+        QList<double> ratios;
+        QList<double> peaks;
+        for (int run = 0; run < Figures::Runs; ++run) {
+            emptyCalls();
+            PeakMemory::reset();
+            QElapsedTimer timer;
+            timer.start();
+            const Backup::RestoreSummary restored = Backup::restore(backupFile, {true, false, false}, DbConnection);
+            const qint64 restoreNs = timer.nsecsElapsed();
+            const double peak = PeakMemory::megabytes();
+            const qint64 restoredRows = callCount();
+            emptyCalls();
+            timer.restart();
+            const bool reloaded = runServerClient(dbType, reloadTool, reloadClientArguments, dumpFile, {}, &error);
+            const qint64 reloadNs = timer.nsecsElapsed();
+            const qint64 reloadedRows = callCount();
+            if (!restored.clean() || !reloaded) {
+                state.SkipWithError(qPrintable(reloaded ? restored.reasons.join("; ") + restored.error : error));
+                break;
+            }
+            ratios.append(rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs));
+            peaks.append(peak);
+            std::printf("%s, run %d: %lld rows in %.2f s = %.0f rows/s; %s reload: %lld rows in %.2f s = "
+                        "%.0f rows/s; ratio %.3f; peak memory %.1f MB\n",
+                        qPrintable(what), run + 1, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs),
+                        reloadTool, reloadedRows, reloadNs / 1e9, rate(reloadedRows, reloadNs), ratios.last(), peak);
+            std::fflush(stdout);
+        }
+        if (state.error_occurred())
             break;
-        }
-        ratio = rate(restoredRows, restoreNs) / rate(reloadedRows, reloadNs);
-        std::printf("%s restore of %d calls: %lld rows in %.2f s = %.0f rows/s; %s reload: %lld rows in %.2f s = "
-                    "%.0f rows/s; ratio %.3f (bound >= %.2f) %s\n",
-                    server, calls, restoredRows, restoreNs / 1e9, rate(restoredRows, restoreNs), reloadTool,
-                    reloadedRows, reloadNs / 1e9, rate(reloadedRows, reloadNs), ratio, RatioBound,
-                    ratio >= RatioBound ? "met" : "NOT MET");
-        std::printf("%s restore of %d calls: peak memory %.1f MB (bound < %.0f MB) %s\n", server, calls, peak,
-                    MemoryBoundMb, peak < MemoryBoundMb ? "met" : "NOT MET");
-        peaks()[{dbType, calls}] = peak;
-        const auto smaller = peaks().find({dbType, 100000});
-        if (calls == 1000000 && smaller != peaks().end() && smaller->second > 0) {
-            const double growth = peak / smaller->second;
-            std::printf("%s restore peak memory at 1M / at 100k: %.2f (bound <= %.1f) %s\n", server, growth,
-                        GrowthBound, growth <= GrowthBound ? "met" : "NOT MET");
-        }
-        std::fflush(stdout);
+        Figures::report(QStringLiteral("%1: rows/s / %2 reload's").arg(what, reloadTool), ratios,
+                        Figures::atLeast(RatioBound));
+        PeakMemory::report(QStringLiteral("%1 restore").arg(server), calls, peaks);
+        const QList<int> sizes = benchSizes();
+        if (calls == sizes.first())
+            firstPeaks()[dbType] = peaks;
+        else if (calls == sizes.last() && firstPeaks().count(dbType))
+            PeakMemory::reportGrowth(QStringLiteral("%1 restore").arg(server), sizes.first(), firstPeaks()[dbType],
+                                     calls, peaks);
     }
-    state.counters["restore_ratio"] = ratio;
-    state.counters["restore_peak_mb"] = peak;
     emptyCalls();
     CloseDatabase();
 }
@@ -166,29 +168,39 @@ void BM_RestoreOfLongRawLines(benchmark::State& state)
     if (!openBenchDatabase(state, dbType))
         return;
     const QString path = work.filePath("long.ovb");
-    double peak = 0;
+    const QString what = QStringLiteral("%1 restore of %2 raw lines just under %3 bytes")
+                             .arg(server)
+                             .arg(LongLines)
+                             .arg(qint64(Backup::MaxLineBytes));
     for (auto _ : state) {
-        if (!writeLongLines(path) || !emptyRawData()) {
-            state.SkipWithError("the file or tblrawdata could not be prepared");
+        if (!writeLongLines(path)) {
+            state.SkipWithError("the file could not be written");
             break;
         }
-        PeakMemory::reset();
-        QElapsedTimer timer;
-        timer.start();
-        const Backup::RestoreSummary restored = Backup::restore(path, {false, true, false}, DbConnection);
-        const qint64 restoreNs = timer.nsecsElapsed();
-        peak = PeakMemory::megabytes();
-        if (!restored.clean()) {
-            state.SkipWithError(qPrintable(restored.reasons.join("; ") + restored.error));
-            break;
+        QList<double> peaks;
+        for (int run = 0; run < Figures::Runs; ++run) {
+            if (!emptyRawData()) {
+                state.SkipWithError("tblrawdata could not be emptied");
+                break;
+            }
+            PeakMemory::reset();
+            QElapsedTimer timer;
+            timer.start();
+            const Backup::RestoreSummary restored = Backup::restore(path, {false, true, false}, DbConnection);
+            const qint64 restoreNs = timer.nsecsElapsed();
+            peaks.append(PeakMemory::megabytes());
+            if (!restored.clean()) {
+                state.SkipWithError(qPrintable(restored.reasons.join("; ") + restored.error));
+                break;
+            }
+            std::printf("%s, run %d: %lld rows in %.2f s; peak memory %.1f MB\n", qPrintable(what), run + 1,
+                        restored.inserted, restoreNs / 1e9, peaks.last());
+            std::fflush(stdout);
         }
-        std::printf("%s restore of %d raw lines just under %lld bytes: %lld rows in %.2f s; peak memory %.1f MB "
-                    "(bound < %.0f MB) %s\n",
-                    server, LongLines, qint64(Backup::MaxLineBytes), restored.inserted, restoreNs / 1e9, peak,
-                    LongLinesMemoryBoundMb, peak < LongLinesMemoryBoundMb ? "met" : "NOT MET");
-        std::fflush(stdout);
+        if (!state.error_occurred())
+            Figures::report(what + QStringLiteral(": peak memory"), peaks, Figures::under(LongLinesMemoryBoundMb),
+                            " MB");
     }
-    state.counters["restore_peak_mb"] = peak;
     emptyRawData();
     CloseDatabase();
 }

@@ -4,6 +4,7 @@
 // cost columns on, against the server's own client exporting the same rows
 // to CSV; and the run's peak memory at both sizes.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
 #include "bench/ClientExport.h"
 #include "bench/PresetCalls.h"
 #include "reports/common/ProgramValues.h"
@@ -72,38 +73,34 @@ void BM_ScheduledReport(benchmark::State& state)
     const QString sql = ScheduledQuery::build(*read, {}, Database::dialect(DbConnection)->server()).sql;
 
     const QList<int> sizes = benchSizes();
+    const QString what = server + " scheduled run";
     for (auto _ : state) {
-        QList<RunFigures> figures;
+        QList<QList<RunFigures>> figures;
         for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
             if (!fillPresetCalls(calls, &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            const RunFigures client = measureClient(dbType, sql, &error);
-            if (client.clientSeconds <= 0) {
-                state.SkipWithError(qPrintable(error));
-                break;
-            }
             ScheduledRunResult result;
-            const RunFigures f = measureRun(
-                client,
+            const QList<RunFigures> runs = measureReportRuns(
+                state, what, dbType, sql,
                 [&] {
                     result = RunScheduledReport(key("Report"), key("User"), key("Output"), key("OutputLocation"),
                                                 taskPath);
+                },
+                [&](qint64* rows, QString* error) {
+                    QFile::remove(result.deliveredTo);
+                    *rows = result.rows;
+                    *error = result.error;
+                    return result.outcome == ScheduledRunResult::Outcome::Delivered;
                 });
-            if (result.outcome != ScheduledRunResult::Outcome::Delivered) {
-                state.SkipWithError(qPrintable(result.error));
+            if (runs.size() < Figures::Runs)
                 break;
-            }
-            QFile::remove(result.deliveredTo);
-            printRun(server + " scheduled run (" + sql + ")", result.rows,
-                     dbType == "1" ? "mariadb -B -e" : "psql \\copy TO", f);
-            figures.append(f);
-            state.counters["ratio_" + std::to_string(calls)] = f.ratio();
+            figures.append(runs);
         }
-        if (figures.size() == 2)
-            printMemory(server + " scheduled run", sizes[0], figures[0], sizes[1], figures[1]);
+        if (figures.size() == sizes.size() && sizes.size() > 1)
+            reportGrowth(what, sizes.first(), figures.first(), sizes.last(), figures.last());
     }
     cleanPresetTables(DbConnection);
     if (addedSite)

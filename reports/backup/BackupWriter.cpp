@@ -326,6 +326,8 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     const bool joined = readsJoined(table, *dialect);
     const QStringList columns = selectList(table, *dialect);
     RowReader rows(connection);
+    // The server reads and sends the next pages while this one is written.
+    rows.setReadAhead(true);
     if (!rows.open({joined ? QStringList{columns.first(), joinedValues(table, *dialect)} : columns, table.name, {}, {},
                     table.paged ? QStringList{columns.first()} : QStringList{}}))
         return readFailed(rows.lastError());

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Reports {
 
 namespace {
@@ -24,6 +28,44 @@ bool plainInHtml(QChar c)
     if (u < 0x80)
         return u != u'&' && u != u'<' && u != u'>' && u != u'"';
     return Ansi::code(c) >= 0;
+}
+
+// Whether an ASCII character stands in HTML as itself: all but '"', '&',
+// '<' and '>', which are below 64.
+constexpr quint64 EscapedBelow64 = (1ULL << '"') | (1ULL << '&') | (1ULL << '<') | (1ULL << '>');
+
+bool plainAscii(char16_t u)
+{
+    return u >= 64 ? u < 0x80 : ((EscapedBelow64 >> u) & 1) == 0;
+}
+
+// Copies the run of plain ASCII characters at from as their bytes to *to;
+// where the run ends (at end, or at a character to look at).
+const char16_t* copyPlainHtml(const char16_t* from, const char16_t* end, char** to)
+{
+    char* at = *to;
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i ampersand = _mm_set1_epi16('&');
+    const __m128i less = _mm_set1_epi16('<');
+    const __m128i greater = _mm_set1_epi16('>');
+    while (end - from >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, notAscii), _mm_setzero_si128());
+        const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, ampersand)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(units, less), _mm_cmpeq_epi16(units, greater)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(units, units));
+        at += 8;
+        from += 8;
+    }
+#endif
+    while (from < end && plainAscii(*from))
+        *at++ = char(*from++);
+    *to = at;
+    return from;
 }
 
 bool needsCsvQuotes(QStringView text)
@@ -55,7 +97,10 @@ public:
     }
     // At most MostHtmlBytes a character. The loops write through a local
     // pointer: a store through the member one could change the member
-    // itself, so each character would read it again.
+    // itself, so each character would read it again. Most text is ASCII
+    // without a character HTML escapes: such runs are copied eight
+    // characters at a time where the processor allows, one at a time
+    // otherwise, and only the characters after them are looked at one by one.
     void addHtml(QStringView text)
     {
         char* at = m_at;
@@ -63,26 +108,27 @@ public:
             std::memcpy(at, bytes, count);
             at += count;
         };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const char16_t u = c.unicode();
-            if (u < 0x80) {
-                switch (u) {
-                case u'&': put("&amp;", 5); break;
-                case u'<': put("&lt;", 4); break;
-                case u'>': put("&gt;", 4); break;
-                case u'"': put("&quot;", 6); break;
-                default: *at++ = char(u);
-                }
-                continue;
+        const char16_t* from = text.utf16();
+        const char16_t* const end = from + text.size();
+        while (from < end) {
+            from = copyPlainHtml(from, end, &at);
+            if (from == end)
+                break;
+            const QChar c(*from++);
+            switch (c.unicode()) {
+            case u'&': put("&amp;", 5); continue;
+            case u'<': put("&lt;", 4); continue;
+            case u'>': put("&gt;", 4); continue;
+            case u'"': put("&quot;", 6); continue;
+            default: break;
             }
             if (const int code = Ansi::code(c); code >= 0) {
                 *at++ = char(code);
                 continue;
             }
-            char32_t point = u;
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                point = QChar::surrogateToUcs4(c, text.at(++i));
+            char32_t point = c.unicode();
+            if (c.isHighSurrogate() && from < end && QChar(*from).isLowSurrogate())
+                point = QChar::surrogateToUcs4(c, QChar(*from++));
             put("&#", 2);
             const QByteArray digits = QByteArray::number(quint32(point));
             put(digits.constData(), size_t(digits.size()));

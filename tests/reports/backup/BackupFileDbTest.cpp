@@ -217,6 +217,34 @@ TEST_P(BackupFileDb, EveryCallValueIsItsLineInTheCodePage)
     expectLines({true, false, false}, expected, lossy);
 }
 
+// Calls over several pages of the read, the next page read while one is
+// written, with rows on every page whose joined values do not split (they
+// are read again by themselves while a page is in flight): every row's line,
+// in key order.
+TEST_P(BackupFileDb, CallsOverManyPagesComeInKeyOrder)
+{
+    const Backup::Table& calls = *Backup::table("tblphonedata");
+    PreparedStatement insert(DbConnection);
+    ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO tblphonedata(%1) VALUES(%2)")
+                                   .arg(calls.columns.join(", "), QStringList(calls.columns.size(), "?").join(", "))))
+        << insert.lastError().toStdString();
+    QList<QByteArray> expected;
+    for (int i = 0; i < 12000; ++i) {
+        QVariantList binds;
+        QStringList texts;
+        for (const QString& column : calls.columns) {
+            const QString text = calls.isNumeric(column) ? QString::number(i % 2)
+                : i % 700 == 0                           ? QStringLiteral("%1\x1f'").arg(i / 700)
+                                                         : QString::number(i);
+            binds.append(text);
+            texts.append(text);
+        }
+        ASSERT_TRUE(insert.execute(binds)) << insert.lastError().toStdString();
+        expected.append(Ansi::fromUnicode(Backup::line(calls, texts)) + '\r');
+    }
+    expectLines({true, false, false}, expected, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, BackupFileDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 

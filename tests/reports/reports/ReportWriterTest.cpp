@@ -58,6 +58,29 @@ std::vector<RowCase> rowCases()
     };
 }
 
+// Long values of plain ASCII with one character to escape or without a
+// plain byte at each place of them (runs of plain characters are copied
+// several at a time), against the same value escaped a character at a time.
+TEST(ReportWriterRows, EachCharacterOfALongValueEscapedWhereverItStands)
+{
+    const QList<QPair<QChar, QByteArray>> odd = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"},
+                                                  {QChar(0x00E9), "\xe9"}, {QChar(0x20AC), "\x80"},
+                                                  {QChar(0x260E), "&#9742;"}, {QChar(0x7F), "\x7f"}};
+    const QString plain = QStringLiteral("0113 496 0000/Ab:z ~?@[`{");
+    for (const auto& [c, escaped] : odd) {
+        for (qsizetype at = 0; at <= plain.size(); ++at) {
+            const QString value = plain.left(at) + c + plain.mid(at);
+            SCOPED_TRACE(qPrintable(value));
+            const QByteArray expected = "<TR align=\"Center\"><TD align=\"Center\">" + plain.left(at).toLatin1()
+                + escaped + plain.mid(at).toLatin1() + "</TD></TR>";
+            const std::unique_ptr<ReportWriter> writer = ReportWriter::create(false, ReportStyle(), QString());
+            QByteArray line;
+            writer->appendRow(line, {ReportCell::value(value)});
+            EXPECT_EQ(line, expected);
+        }
+    }
+}
+
 TEST(ReportWriterRows, LinesAsTheFileHoldsThem)
 {
     for (const RowCase& c : rowCases()) {
