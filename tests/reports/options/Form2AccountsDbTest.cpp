@@ -1,8 +1,6 @@
 #include "reports/options/Form2.h"
 #include "reports/common/Session.h"
-#include "support/ReportsWindows.h"
-#include "support/ScratchInstallation.h"
-#include "support/UserAdministrationDb.h"
+#include "support/OptionsWindowDb.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,37 +14,11 @@ using namespace Reports;
 // message that says why, and nothing is stored.
 namespace {
 
-class OptionsAccountsDb : public UserAdministrationDb {
+class OptionsAccountsDb : public OptionsWindowDb {
 protected:
-    void SetUp() override
-    {
-        UserAdministrationDb::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CloseDatabase();
-        m_installation = std::make_unique<ScratchInstallation>();
-        registerMainWindows(m_session);
-        Forms::setLastUnloadedHandler([] {});
-        MessageBox::clearScript();
-    }
-    void TearDown() override
-    {
-        for (int round = 0; round < 5 && !Forms::loaded().isEmpty(); ++round) {
-            for (const QString& name : Forms::loaded())
-                Forms::Unload(name);
-        }
-        settle();
-        Navigation::setShowers({});
-        MessageBox::clearScript();
-        m_installation.reset();
-        UserAdministrationDb::TearDown();
-    }
-
     Form2* openAccounts()
     {
-        auto* options = showWindow<Form2>(m_session);
-        options->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(options));
+        Form2* options = open();
         options->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(1);
         return options;
     }
@@ -63,8 +35,6 @@ protected:
         QTest::mouseClick(window->findChild<QWidget*>(QLatin1String(button)), Qt::LeftButton);
         settle();
     }
-
-    std::unique_ptr<ScratchInstallation> m_installation;
 };
 
 TEST_P(OptionsAccountsDb, NamesAndPasswordsTheLoginRefusesAreRefused)

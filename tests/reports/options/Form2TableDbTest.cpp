@@ -1,9 +1,7 @@
 #include "reports/options/Form2.h"
 #include "reports/options/OptionsSettings.h"
 #include "reports/users/UserAccounts.h"
-#include "support/ReportsWindows.h"
-#include "support/ScratchInstallation.h"
-#include "support/UserAdministrationDb.h"
+#include "support/OptionsWindowDb.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -111,46 +109,8 @@ const RightCase RightCases[] = {
 const QString Account = QStringLiteral("H16 options table");
 const QString Password = QStringLiteral("Pass1");
 
-class OptionsTableDb : public UserAdministrationDb {
+class OptionsTableDb : public OptionsWindowDb {
 protected:
-    void SetUp() override
-    {
-        UserAdministrationDb::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CloseDatabase();
-        m_installation = std::make_unique<ScratchInstallation>();
-        registerMainWindows(m_session);
-        Forms::setLastUnloadedHandler([] {});
-        MessageBox::clearScript();
-    }
-    void TearDown() override
-    {
-        unloadAll();
-        Navigation::setShowers({});
-        MessageBox::clearScript();
-        m_installation.reset();
-        UserAdministrationDb::TearDown();
-    }
-
-    static void unloadAll()
-    {
-        for (int round = 0; round < 5 && !Forms::loaded().isEmpty(); ++round) {
-            for (const QString& name : Forms::loaded())
-                Forms::Unload(name);
-        }
-        settle();
-    }
-
-    // Opened as the main menu opens it, for the session's user.
-    Form2* open()
-    {
-        auto* options = showWindow<Form2>(m_session);
-        options->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(options));
-        return options;
-    }
-
     static QWidget* control(QWidget* window, const QString& name)
     {
         auto* found = window->findChild<QWidget*>(name);
@@ -208,7 +168,6 @@ protected:
         return rights;
     }
 
-    std::unique_ptr<ScratchInstallation> m_installation;
 };
 
 TEST_P(OptionsTableDb, EverySettingLoadsChangesSavesAndReadsBack)
