@@ -183,7 +183,7 @@ SaveOutcome add(const SitePanel& panel, int* id, QString* error)
     LockedSave save(DbConnection, QStringLiteral("tblsite"));
     QString why;
     if (!save.begin(&why)) {
-        setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
+        setError(error, QStringLiteral("The sites cannot be read: %1").arg(why));
         return SaveOutcome::Failed;
     }
     SiteTable table(DbConnection);
