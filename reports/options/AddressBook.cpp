@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 
@@ -13,6 +14,8 @@ namespace Reports {
 namespace AddressBook {
 
 namespace {
+
+const QString Table = QStringLiteral("tbladdressbook");
 
 bool failed(const QString& what, const QString& why, QString* error)
 {
@@ -64,7 +67,11 @@ ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers)
 {
     ImportPlan plan;
     QSet<QString> known = knownNumbers;
-    QList<QByteArray> lines = file.split('\n');
+    // A file that opens with the UTF-8 byte-order mark is UTF-8 (as editors
+    // save it); the mark is no part of the first number.
+    static const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    const bool utf8 = file.startsWith(Utf8Mark);
+    QList<QByteArray> lines = (utf8 ? file.mid(Utf8Mark.size()) : file).split('\n');
     // The end of the last line is no line of its own.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -75,7 +82,7 @@ ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers)
             ++plan.emptyLines;
             continue;
         }
-        const QString text = Ansi::toUnicode(line);
+        const QString text = utf8 ? QString::fromUtf8(line) : Ansi::toUnicode(line);
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         if (comma < 0) {
             ++plan.linesWithoutComma;
@@ -105,6 +112,11 @@ bool readAll(const QString& connection, QList<ListRow>* rows, QString* error)
 
 Outcome add(const QString& name, const QString& number, QString* error)
 {
+    // The look-up and the insert are one step: two users adding the same
+    // number at once store it once, the later one told it is in use.
+    LockedSave save(DbConnection, Table);
+    if (!save.begin(error))
+        return Outcome::Failed;
     Recordset rs(DbConnection);
     if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ?"), {number})) {
         failed(QStringLiteral("The address book could not be read"), rs.lastError(), error);
@@ -117,6 +129,8 @@ Outcome add(const QString& name, const QString& number, QString* error)
         failed(QStringLiteral("The number could not be added"), insert.lastError(), error);
         return Outcome::Failed;
     }
+    if (!save.commit(error))
+        return Outcome::Failed;
     return Outcome::Done;
 }
 
@@ -157,6 +171,13 @@ bool import(const QString& connection, const QString& path, ImportPlan* plan, QS
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("The file could not be read"), file.errorString(), error);
     const QByteArray bytes = file.readAll();
+    // The book is read after the lock, in the transaction that adds to it:
+    // a second import of the same file at once waits, then adds nothing.
+    const QString what = QStringLiteral("The import failed and nothing was added");
+    LockedSave save(connection, Table);
+    QString why;
+    if (!save.begin(&why))
+        return failed(what, why, error);
     QList<ListRow> book;
     if (!readAll(connection, &book, error))
         return false;
@@ -164,22 +185,18 @@ bool import(const QString& connection, const QString& path, ImportPlan* plan, QS
     for (const ListRow& row : book)
         known.insert(row.sub);
     *plan = planImport(bytes, known);
-    return inTransaction(connection, QStringLiteral("The import failed and nothing was added"), [&](QString* why) {
+    if (!plan->rows.isEmpty()) {
         PreparedStatement insert(connection);
-        if (plan->rows.isEmpty())
-            return true;
-        if (!insert.prepare(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"))) {
-            *why = insert.lastError();
-            return false;
-        }
+        if (!insert.prepare(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)")))
+            return failed(what, insert.lastError(), error);
         for (const ListRow& row : plan->rows) {
-            if (!insert.execute({row.sub, row.text})) {
-                *why = QStringLiteral("the number \"%1\": %2").arg(row.sub, insert.lastError());
-                return false;
-            }
+            if (!insert.execute({row.sub, row.text}))
+                return failed(what, QStringLiteral("the number \"%1\": %2").arg(row.sub, insert.lastError()), error);
         }
-        return true;
-    }, error);
+    }
+    if (!save.commit(&why))
+        return failed(what, why, error);
+    return true;
 }
 
 } // namespace AddressBook

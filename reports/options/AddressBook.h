@@ -36,7 +36,8 @@ struct ImportPlan {
     QString skippedMessage() const;
 };
 
-// Reads an import file (Windows-1252; CR before LF dropped): each line is a
+// Reads an import file (Windows-1252, or UTF-8 when it opens with the UTF-8
+// byte-order mark, which is dropped; CR before LF dropped): each line is a
 // number, a comma and a name (further commas belong to the name).
 ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers);
 
@@ -44,7 +45,7 @@ ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers)
 bool readAll(const QString& connection, QList<ListRow>* rows, QString* error);
 
 // On the open shared connection:
-// Adds a number that has no row yet.
+// Adds a number that has no row yet (looked up and added as one step).
 Outcome add(const QString& name, const QString& number, QString* error);
 // Gives the number's rows a new name.
 bool rename(const QString& number, const QString& name, QString* error);
@@ -52,7 +53,9 @@ bool rename(const QString& number, const QString& name, QString* error);
 bool remove(const QString& name, const QString& number, QString* error);
 
 // Imports the file at path on the named connection in one transaction; the
-// plan says what was added and skipped. On failure nothing was added.
+// plan says what was added and skipped. The book is read in that
+// transaction, after any other import or add under way has ended, so no
+// number already there is added. On failure nothing was added.
 bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error);
 
 } // namespace AddressBook

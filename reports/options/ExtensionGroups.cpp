@@ -1,6 +1,7 @@
 #include "reports/options/ExtensionGroups.h"
 
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 
@@ -44,6 +45,14 @@ bool readMembers(int groupId, QStringList* members, QString* error)
 
 Outcome addGroup(const QString& name, QString* error)
 {
+    // The look-up and the insert are one step: two users adding "Sales" at
+    // once store one group, the later one told the name is taken.
+    LockedSave save(DbConnection, QStringLiteral("tblgroupnames"));
+    QString why;
+    if (!save.begin(&why)) {
+        failed(QStringLiteral("The group could not be added"), why, error);
+        return Outcome::Failed;
+    }
     Recordset rs(DbConnection);
     if (!rs.open(QStringLiteral("SELECT ID FROM tblgroupnames WHERE Name = ?"), {name})) {
         failed(QStringLiteral("The group names could not be read"), rs.lastError(), error);
@@ -53,6 +62,10 @@ Outcome addGroup(const QString& name, QString* error)
         return Outcome::NameTaken;
     if (!rs.execute(QStringLiteral("INSERT INTO tblgroupnames (Name) VALUES (?)"), {name})) {
         failed(QStringLiteral("The group could not be added"), rs.lastError(), error);
+        return Outcome::Failed;
+    }
+    if (!save.commit(&why)) {
+        failed(QStringLiteral("The group could not be added"), why, error);
         return Outcome::Failed;
     }
     return Outcome::Done;

@@ -6,8 +6,7 @@
 #include "reports/sites/SampleLines.h"
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
-
-#include <QSqlDatabase>
+#include "shared/LockedSave.h"
 
 namespace Reports {
 
@@ -241,11 +240,12 @@ FieldLayoutEditor::Result FieldLayoutEditor::save(const QString& user, bool* add
     QString error;
     const bool done = onSharedDatabase(
         [&](QString* error) {
-            QSqlDatabase db = Database::connection(DbConnection);
-            if (!db.transaction()) {
-                *error = Database::errorText(db);
+            // The look-up of the name and the write are one step: of two
+            // users storing a new layout of one name at once, the later one
+            // is told the name is stored already.
+            LockedSave save(DbConnection, QStringLiteral("tblphonemapping"));
+            if (!save.begin(error))
                 return false;
-            }
             FieldLayoutTable table(DbConnection);
             const std::optional<bool> exists = table.exists(stored.name);
             bool written = false;
@@ -264,18 +264,9 @@ FieldLayoutEditor::Result FieldLayoutEditor::save(const QString& user, bool* add
             if (!written) {
                 if (exists && refusal.isEmpty())
                     *error = table.lastError();
-                db.rollback();
                 return false;
             }
-            if (!WriteAccessLog(user, AccessLogEvent::SavedCustomMappings, error)) {
-                db.rollback();
-                return false;
-            }
-            if (db.commit())
-                return true;
-            *error = Database::errorText(db);
-            db.rollback();
-            return false;
+            return WriteAccessLog(user, AccessLogEvent::SavedCustomMappings, error) && save.commit(error);
         },
         &error);
     if (!refusal.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/ExternalCdrSystems.h"
 #include "shared/PbxModels.h"
 #include "shared/Recordset.h"
@@ -177,6 +178,14 @@ bool readSite(int id, SiteRow* row, QString* error)
 
 SaveOutcome add(const SitePanel& panel, int* id, QString* error)
 {
+    // The numbers are read and the new one stored as one step: a second
+    // site added at the same moment gets the number after this one.
+    LockedSave save(DbConnection, QStringLiteral("tblsite"));
+    QString why;
+    if (!save.begin(&why)) {
+        setError(error, QStringLiteral("The sites cannot be read: %1").arg(why));
+        return SaveOutcome::Failed;
+    }
     SiteTable table(DbConnection);
     const std::optional<QList<int>> ids = table.ids();
     if (!ids) {
@@ -188,6 +197,10 @@ SaveOutcome add(const SitePanel& panel, int* id, QString* error)
         return SaveOutcome::AtLimit;
     if (!table.insert(rowFrom(panel, *number, QStringLiteral("")))) {
         setError(error, QStringLiteral("The site cannot be added: %1").arg(table.lastError()));
+        return SaveOutcome::Failed;
+    }
+    if (!save.commit(&why)) {
+        setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
         return SaveOutcome::Failed;
     }
     *id = *number;

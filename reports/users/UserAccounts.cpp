@@ -6,6 +6,7 @@
 #include "shared/AccessLog.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
 #include "shared/Rights.h"
@@ -155,6 +156,13 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
     QString storedName, storedEmail, storedRights;
     if (!encipherAll({{&name, &storedName}, {&input.email, &storedEmail}, {&rights, &storedRights}}, error))
         return Outcome::Failed;
+    const QString password = hashPassword(input.password);
+
+    // The look-up and the insert are one step: of two users adding a name
+    // at once, the later one finds the earlier one's account.
+    LockedSave creation(DbConnection, QStringLiteral("tblusers"));
+    if (!creation.begin(error))
+        return Outcome::Failed;
     std::optional<QVariant> existing;
     if (!findUserId(storedName, &existing, error))
         return Outcome::Failed;
@@ -163,11 +171,7 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
     int groupId = 0;
     if (has(Right::Groups) && !UserGroups::idForChoice(input.groupName, &groupId, error))
         return Outcome::Failed;
-
-    const QString password = hashPassword(input.password);
-
-    Transaction creation(DbConnection);
-    if (!creation.begin(error) || !writeAudit(m_session.LoggedInUser, AccessLogEvent::UserAccountCreated + input.name, error))
+    if (!writeAudit(m_session.LoggedInUser, AccessLogEvent::UserAccountCreated + input.name, error))
         return Outcome::Failed;
     Recordset rs(DbConnection);
     if (!rs.execute(QStringLiteral("insert into tblusers (%1, %2, %3, %4, %5) values (?, ?, ?, ?, ?)")

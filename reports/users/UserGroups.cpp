@@ -4,6 +4,7 @@
 #include "reports/users/RightsList.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/Recordset.h"
 #include "shared/Rights.h"
 #include "shared/Transaction.h"
@@ -91,6 +92,11 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
 {
     if (!permitted())
         return Outcome::NotPermitted;
+    // The look-up and the insert are one step: of two users adding a name
+    // at once, the later one finds the earlier one's group.
+    LockedSave save(DbConnection, QStringLiteral("tblusergroups"));
+    if (!save.begin(error))
+        return Outcome::Failed;
     std::optional<UserGroup> existing;
     if (!find(name, &existing, error))
         return Outcome::Failed;
@@ -111,7 +117,7 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
         *error = QStringLiteral("The user group could not be added: ") + rs.lastError();
         return Outcome::Failed;
     }
-    return Outcome::Done;
+    return save.commit(error) ? Outcome::Done : Outcome::Failed;
 }
 
 UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights, QString* error)

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace Reports;
 
 // The extension directory, the extension groups and the address book on the
@@ -381,6 +383,37 @@ TEST_P(DirectoryDb, ImportAddsNewNumbersAndCountsTheSkippedLines)
     EXPECT_EQ(plan.linesWithoutComma, 1);
     EXPECT_EQ(plan.emptyLines, 1);
     EXPECT_TRUE(ownNumbers().contains(ListRow{QString::fromUtf8("Caf\u00e9"), "H19 9"}));
+}
+
+// A file that opens with the UTF-8 byte-order mark is read as UTF-8, the mark
+// in no number; a file without it is read as ANSI (Windows-1252).
+TEST_P(DirectoryDb, ImportReadsAMarkedFileAsUtf8)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* why;
+        QByteArray file;
+        QList<ListRow> stored;
+    } cases[] = {
+        {"marked, CRLF", mark + "H19 1,M\xC3\xBCller\r\nH19 2,Caf\xC3\xA9 \xE2\x82\xAC\r\n",
+         {{QString::fromUtf8("M\u00fcller"), "H19 1"}, {QString::fromUtf8("Caf\u00e9 \u20ac"), "H19 2"}}},
+        {"marked, one line without an end", mark + "H19 1,\xC3\x85se", {{QString::fromUtf8("\u00c5se"), "H19 1"}}},
+        {"only the mark", mark, {}},
+        {"ANSI", "H19 1,M\xFCller \x80\n", {{QString::fromUtf8("M\u00fcller \u20ac"), "H19 1"}}},
+        // Without the mark UTF-8 bytes are ANSI characters, as before.
+        {"UTF-8 without the mark", "H19 1,M\xC3\xBCller\n", {{QString::fromUtf8("M\u00c3\u00bcller"), "H19 1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        removeOwnRows();
+        AddressBook::ImportPlan plan;
+        QString error;
+        ASSERT_TRUE(AddressBook::import(DbConnection, writeFile(c.file), &plan, &error)) << error.toStdString();
+        EXPECT_EQ(plan.skipped(), 0);
+        QList<ListRow> stored = ownNumbers();
+        std::sort(stored.begin(), stored.end(), [](const ListRow& a, const ListRow& b) { return a.sub < b.sub; });
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST_P(DirectoryDb, FailingImportLeavesTheBookAsItWas)
