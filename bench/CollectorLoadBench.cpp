@@ -78,6 +78,25 @@ Counts countRows(const QString& connection)
     return c;
 }
 
+// Prints a few of the rows stored twice and of the rows that are no whole
+// record, when a run stored a record other than once.
+void printOddRows(const QString& connection)
+{
+    Recordset twice(connection);
+    if (twice.open("SELECT Data, COUNT(*) AS n FROM tblrawdata WHERE SiteID IN " + SiteList
+                   + " GROUP BY Data HAVING COUNT(*) > 1")) {
+        for (int shown = 0; !twice.eof() && shown < 5; twice.moveNext(), ++shown)
+            std::printf("    stored %s times: %s\n", qPrintable(twice.field("n")), qPrintable(twice.field("Data")));
+    }
+    Recordset partial(connection);
+    if (partial.open("SELECT SiteID, Data FROM tblrawdata WHERE SiteID IN " + SiteList + " AND Data NOT LIKE '12/03 09:__ 00:02:10 T9__ 2201 01614960000 0 A______ ***%'")) {
+        for (int shown = 0; !partial.eof() && shown < 5; partial.moveNext(), ++shown)
+            std::printf("    site %s, not a whole record: \"%s\"\n", qPrintable(partial.field("SiteID")),
+                        qPrintable(partial.field("Data")));
+    }
+    std::fflush(stdout);
+}
+
 bool emptySites()
 {
     return Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID IN " + SiteList);
@@ -118,6 +137,8 @@ LoadRun runOnce(const QString& folder, int records)
     run.seconds = clock.nsecsElapsed() / 1e9;
     collector.stop();
     run.counts = countRows(DbConnection);
+    if (run.counts.rows != records || run.counts.distinct != records)
+        printOddRows(DbConnection);
     return run;
 }
 

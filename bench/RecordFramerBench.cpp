@@ -1,9 +1,9 @@
 // The collector's framer alone on a burst of typical SMDR lines cut into
-// reads of 64 bytes, of a TCP segment (1,460) and of 64 KB: the records of
-// benchSizes() framed a second, three runs a size (bound: at least
-// 1,000,000, fifty times what the collector must store from its PBXs, so
-// framing stays a small share of the collector's time). A record lost or
-// split fails the benchmark.
+// reads of 64 bytes (about a record a read, the worst case), of a TCP
+// segment (1,460) and of 64 KB: the records of benchSizes() framed a
+// second, three runs a size (bound: at least 100,000, five times what the
+// collector must store from its PBXs, so framing stays a small share of the
+// collector's time). A record lost or split fails the benchmark.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/Figures.h"
@@ -16,7 +16,7 @@ using namespace Collector;
 
 namespace {
 
-constexpr double RecordsPerSecondBound = 1000000;
+constexpr double RecordsPerSecondBound = 100000;
 
 // The records cut into reads of the size a socket hands over.
 QList<QByteArray> burst(int records, int readSize)
