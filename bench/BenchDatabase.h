@@ -22,6 +22,21 @@ inline bool openBenchDatabase(benchmark::State& state, const QString& dbType)
     return false;
 }
 
+// Every benchmark that uses a server takes it as its first argument, named
+// DBType: 1 MariaDB, 3 PostgreSQL. --benchmark_filter=DBType:1 (or DBType:3)
+// runs the benchmarks of one server; a benchmark measured on one server only
+// skips under the other's filter.
+struct BenchServer {
+    QString dbType;   // "1" or "3", as the registry's DBType
+    QString name;     // "MariaDB" or "PostgreSQL"
+};
+
+inline BenchServer benchServer(const benchmark::State& state)
+{
+    const QString dbType = QString::number(state.range(0));
+    return {dbType, dbType == QLatin1String("1") ? QStringLiteral("MariaDB") : QStringLiteral("PostgreSQL")};
+}
+
 // The runs of a benchmark measured on both servers: once each, in seconds of
 // real time.
 inline void onBothServers(benchmark::internal::Benchmark* bench)
@@ -29,10 +44,16 @@ inline void onBothServers(benchmark::internal::Benchmark* bench)
     bench->ArgName("DBType")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
-// The numbers of rows the benchmarks run at: 100,000 and 1,000,000, or
-// those ORVANE_BENCH_CALLS lists ("100000" runs one size, for a profile;
-// "1000,10000" a quick run). Memory growth is measured from the first to
-// the last.
+// The run of a benchmark measured on PostgreSQL alone, named as the others.
+inline void onPostgreSqlOnly(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("DBType")->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+
+// The sizes every benchmark runs at (its calls, raw rows or records):
+// 100,000 and 1,000,000, or those ORVANE_BENCH_CALLS lists ("100000" runs
+// one size, for a profile; "1000,10000" a quick run). Memory growth is
+// measured from the first to the last.
 inline QList<int> benchSizes()
 {
     QList<int> sizes;

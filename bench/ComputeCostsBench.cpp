@@ -1,8 +1,8 @@
-// The Compute Costs job on PostgreSQL: 100,000 answered external calls with
-// varied numbers and durations, a tariff of 1,000 prefixes. Timed from the
+// The Compute Costs job on PostgreSQL: the answered external calls of
+// benchSizes() with varied numbers and durations, a tariff of 1,000 prefixes. Timed from the
 // tariff load to the commit, against the bare baseline in the same run: the
 // job's SELECT read to its end through the same connection layer, plus a
-// psql \copy of the 100,000 result rows into an empty table of
+// psql \copy of its result rows into an empty table of
 // tblcostcount's columns. Prints both, their ratio (baseline / job; bound
 // >= 0.25) and the share of the job spent in memory (lookups, costs and
 // texts); each Figures::Runs times.
@@ -16,6 +16,7 @@
 #include "shared/Recordset.h"
 #include "shared/modReg.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -27,7 +28,6 @@ using namespace Reports;
 namespace {
 
 const QString BenchSite = QStringLiteral("B20");
-constexpr int Calls = 100000;
 constexpr int Prefixes = 1000;
 const QString BaselineTable = QStringLiteral("bench_costcount");
 constexpr double RatioBound = 0.25;
@@ -53,11 +53,11 @@ QStringList tariffPrefixes()
     return prefixes;
 }
 
-QByteArray callsCopy()
+QByteArray callsCopy(int calls)
 {
     Numbers random;
     QByteArray text;
-    for (int i = 0; i < Calls; ++i) {
+    for (int i = 0; i < calls; ++i) {
         const quint32 kind = random.next() % 10;
         QString number;
         if (kind < 6)   // a national number under a four-digit prefix
@@ -94,12 +94,64 @@ double seconds(qint64 nanoseconds)
     return nanoseconds / 1e9;
 }
 
+// One run: the job, then the bare baseline; the baseline's time over the
+// job's, or 0 with *error set.
+double runOnce(const QString& dbType, const QString& work, int run, QString* error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ComputeCostsResult result = computeCostsOn(DbConnection, QStringLiteral("S"));
+    const qint64 jobNs = timer.nsecsElapsed();
+    if (!result.ok) {
+        *error = result.error;
+        return 0;
+    }
+
+    const QString costsFile = QDir(work).filePath("costs.copy");
+    writeFile(costsFile, costsCopy(DbConnection));
+    if (!adminStatement(dbType,
+                        QStringLiteral("CREATE TABLE %1 (ID SERIAL, DataID varchar(255) NOT NULL, Cost "
+                                       "varchar(255) NOT NULL, PRIMARY KEY (ID))")
+                            .arg(BaselineTable),
+                        error))
+        return 0;
+
+    timer.restart();
+    PreparedStatement read(DbConnection);
+    read.run("SELECT ID, Duration, DestNum FROM tblphonedata WHERE Internal = ?", {0});
+    int readRows = 0;
+    while (read.query().next()) {
+        benchmark::DoNotOptimize(read.query().value(0).toString());
+        benchmark::DoNotOptimize(read.query().value(1).toString());
+        benchmark::DoNotOptimize(read.query().value(2).toString());
+        ++readRows;
+    }
+    const qint64 readNs = timer.nsecsElapsed();
+    timer.restart();
+    const bool copied = bulkLoad(dbType, BaselineTable, "DataID, Cost", costsFile, error);
+    const qint64 copyNs = timer.nsecsElapsed();
+    QString ignored;
+    adminStatement(dbType, "DROP TABLE IF EXISTS " + BaselineTable, &ignored);
+    if (!copied)
+        return 0;
+    const qint64 baselineNs = readNs + copyNs;
+    const double ratio = double(baselineNs) / double(jobNs);
+    std::printf("PostgreSQL Compute Costs, run %d: %d rows of %d calls (tariff of %d prefixes) in %.3f s, "
+                "%.3f s of it in memory (lookups, costs, texts); bare baseline: SELECT read %.3f s + "
+                "\\copy %.3f s = %.3f s; baseline / Compute Costs %.3f\n",
+                run + 1, result.rows, readRows, Prefixes + 1, seconds(jobNs), seconds(result.inMemoryNanoseconds),
+                seconds(readNs), seconds(copyNs), seconds(baselineNs), ratio);
+    std::fflush(stdout);
+    return ratio;
+}
+
+// state.range(0) is the DBType: PostgreSQL alone.
 void BM_ComputeCostsAgainstBareReadAndCopy(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchRegistry registry;
     QTemporaryDir work;
-    const QString dbType = QStringLiteral("3");
+    const QString dbType = benchServer(state).dbType;
     if (!openBenchDatabase(state, dbType))
         return;
     QString error;
@@ -124,68 +176,29 @@ void BM_ComputeCostsAgainstBareReadAndCopy(benchmark::State& state)
         insertRate.execute({prefix, QStringLiteral("%1.%2").arg(random.next() % 20).arg(random.next() % 100, 2, 10, QChar('0'))});
     insertRate.execute({QStringLiteral("Default"), QStringLiteral("1.50")});
     const QString callsFile = work.filePath("calls.copy");
-    writeFile(callsFile, callsCopy());
-    if (!bulkLoad(dbType, "tblphonedata", "Date, Time, Duration, Extension, DestNum, Internal, Site", callsFile, &error)) {
-        state.SkipWithError(qPrintable(error));
-        clean();
-        return;
-    }
-
-    QList<double> ratios;
     for (auto _ : state) {
-        for (int run = 0; run < Figures::Runs && !state.error_occurred(); ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            const ComputeCostsResult result = computeCostsOn(DbConnection, QStringLiteral("S"));
-            const qint64 jobNs = timer.nsecsElapsed();
-            if (!result.ok) {
-                state.SkipWithError(qPrintable(result.error));
-                break;
-            }
-
-            const QString costsFile = work.filePath("costs.copy");
-            writeFile(costsFile, costsCopy(DbConnection));
-            if (!adminStatement(dbType,
-                                QStringLiteral("CREATE TABLE %1 (ID SERIAL, DataID varchar(255) NOT NULL, Cost "
-                                               "varchar(255) NOT NULL, PRIMARY KEY (ID))")
-                                    .arg(BaselineTable),
-                                &error)) {
+        for (const int calls : benchSizes()) {
+            clean();
+            writeFile(callsFile, callsCopy(calls));
+            if (!bulkLoad(dbType, "tblphonedata", "Date, Time, Duration, Extension, DestNum, Internal, Site", callsFile,
+                          &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-
-            timer.restart();
-            PreparedStatement read(DbConnection);
-            read.run("SELECT ID, Duration, DestNum FROM tblphonedata WHERE Internal = ?", {0});
-            int readRows = 0;
-            while (read.query().next()) {
-                benchmark::DoNotOptimize(read.query().value(0).toString());
-                benchmark::DoNotOptimize(read.query().value(1).toString());
-                benchmark::DoNotOptimize(read.query().value(2).toString());
-                ++readRows;
+            QList<double> ratios;
+            for (int run = 0; run < Figures::Runs; ++run) {
+                const double ratio = runOnce(dbType, work.path(), run, &error);
+                if (ratio <= 0) {
+                    state.SkipWithError(qPrintable(error));
+                    break;
+                }
+                ratios.append(ratio);
             }
-            const qint64 readNs = timer.nsecsElapsed();
-            timer.restart();
-            const bool copied = bulkLoad(dbType, BaselineTable, "DataID, Cost", costsFile, &error);
-            const qint64 copyNs = timer.nsecsElapsed();
-            adminStatement(dbType, "DROP TABLE IF EXISTS " + BaselineTable, &error);
-            if (!copied) {
-                state.SkipWithError(qPrintable(error));
+            if (state.error_occurred())
                 break;
-            }
-            const qint64 baselineNs = readNs + copyNs;
-            ratios.append(double(baselineNs) / double(jobNs));
-            std::printf("PostgreSQL Compute Costs, run %d: %d rows of %d calls (tariff of %d prefixes) in %.3f s, "
-                        "%.3f s of it in memory (lookups, costs, texts); bare baseline: SELECT read %.3f s + "
-                        "\\copy %.3f s = %.3f s; baseline / Compute Costs %.3f\n",
-                        run + 1, result.rows, readRows, Prefixes + 1, seconds(jobNs),
-                        seconds(result.inMemoryNanoseconds), seconds(readNs), seconds(copyNs), seconds(baselineNs),
-                        ratios.last());
-            std::fflush(stdout);
+            Figures::report(QStringLiteral("PostgreSQL Compute Costs, %1 calls: bare baseline / job").arg(calls), ratios,
+                            Figures::atLeast(RatioBound));
         }
-        if (!state.error_occurred())
-            Figures::report(QStringLiteral("PostgreSQL Compute Costs, %1 calls: bare baseline / job").arg(Calls),
-                            ratios, Figures::atLeast(RatioBound));
     }
     clean();
     sql.execute("DELETE FROM tblcosts");
@@ -194,6 +207,6 @@ void BM_ComputeCostsAgainstBareReadAndCopy(benchmark::State& state)
     CloseDatabase();
 }
 
-BENCHMARK(BM_ComputeCostsAgainstBareReadAndCopy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ComputeCostsAgainstBareReadAndCopy)->Apply(onPostgreSqlOnly);
 
 } // namespace

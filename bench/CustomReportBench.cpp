@@ -25,8 +25,8 @@ void BM_CustomReport(benchmark::State& state)
     BenchRegistry registry;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    const QString dbType = QString::number(state.range(0));
-    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const QString dbType = benchServer(state).dbType;
+    const QString server = benchServer(state).name;
     if (!openBenchDatabase(state, dbType))
         return;
     QString error;
@@ -69,12 +69,6 @@ void BM_CustomReport(benchmark::State& state)
     CloseDatabase();
 }
 
-BENCHMARK(BM_CustomReport)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_CustomReport)->Apply(onBothServers);
 
 } // namespace

@@ -50,8 +50,8 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
     BenchRegistry registry;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    const QString dbType = QString::number(state.range(0));
-    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const QString dbType = benchServer(state).dbType;
+    const QString server = benchServer(state).name;
     if (!openBenchDatabase(state, dbType))
         return;
     QString error;

@@ -38,8 +38,8 @@ void BM_ScheduledReport(benchmark::State& state)
     BenchRegistry registry;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    const QString dbType = QString::number(state.range(0));
-    const QString server = dbType == "1" ? "MariaDB" : "PostgreSQL";
+    const QString dbType = benchServer(state).dbType;
+    const QString server = benchServer(state).name;
     QTemporaryDir program;
     QDir(program.path()).mkpath("Reports/Standard");
     QDir(program.path()).mkpath("Reports/Scheduled");
@@ -109,12 +109,6 @@ void BM_ScheduledReport(benchmark::State& state)
     setProgramFolder({});
 }
 
-BENCHMARK(BM_ScheduledReport)
-    ->ArgName("DBType")
-    ->Arg(1)
-    ->Arg(3)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_ScheduledReport)->Apply(onBothServers);
 
 } // namespace

@@ -1,8 +1,11 @@
-// The report viewer on a 100,000-row coloured report made by the preset
-// report run: time from loading the viewer on the report file to its first
-// page laid out (offscreen), against setHtml of that page's HTML held in
-// memory; and the viewer's memory growth for 1,000 and for 100,000 rows.
+// The report viewer on a coloured report made by the preset report run over
+// the calls of benchSizes(), cut to 1,000 rows and whole: time from loading
+// the viewer on the report file to its first page laid out (offscreen),
+// over setHtml of that page's HTML held in memory (bound: at most 2), three
+// runs a report; and the viewer's memory growth beside it.
 #include "bench/BenchApplication.h"
+#include "bench/BenchDatabase.h"
+#include "bench/Figures.h"
 #include "bench/PresetCalls.h"
 #include "reports/common/Session.h"
 #include "reports/common/WorkFolder.h"
@@ -22,7 +25,6 @@
 #include <QTextBrowser>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -32,8 +34,7 @@ namespace {
 
 using namespace PresetCalls;
 
-constexpr int Calls = 100000;
-constexpr int Rounds = 5;
+constexpr double RatioBound = 2;
 
 qint64 residentBytes()
 {
@@ -50,125 +51,136 @@ void layOut(QTextBrowser* browser)
     benchmark::DoNotOptimize(browser->document()->size());
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-struct Measured {
+// One round: the viewer to its first page, setHtml of that page, and the
+// viewer's memory growth.
+struct Round {
     double viewerSeconds = 0;
     double setHtmlSeconds = 0;
-    qint64 growthBytes = 0;        // median over the rounds
-    qint64 firstGrowthBytes = 0;   // the first round (the first one of all loads fonts and styles)
-    int pages = 0;
+    double growthKb = 0;
+    double ratio() const { return setHtmlSeconds > 0 ? viewerSeconds / setHtmlSeconds : 0; }
 };
 
-// The viewer on copies of the report (it deletes the file it shows when it
+// The viewer on a copy of the report (it deletes the file it shows when it
 // closes), and setHtml of the first page on a browser of the same size.
-Measured measure(const PresetReportResult& report, Session& session)
+Round measureOnce(const PresetReportResult& report, const ReportLayout& layout, const QString& firstPage,
+                  Session& session, int round)
+{
+    const QString copy = QDir(report.runFolder).filePath(QStringLiteral("view%1.tmp").arg(round));
+    QFile::remove(copy);
+    QFile::copy(report.file, copy);
+    QApplication::processEvents();
+
+    Round measured;
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    auto* viewer = new Form8(session);
+    viewer->show();
+    viewer->showReport(copy, QString(), layout);
+    auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("WebBrowser1"));
+    layOut(browser);
+    measured.viewerSeconds = timer.nsecsElapsed() / 1e9;
+    measured.growthKb = (residentBytes() - before) / 1024.0;
+
+    QTextBrowser plain;
+    plain.resize(browser->size());
+    plain.show();
+    QApplication::processEvents();
+    timer.restart();
+    plain.setHtml(firstPage);
+    layOut(&plain);
+    measured.setHtmlSeconds = timer.nsecsElapsed() / 1e9;
+
+    delete viewer;
+    QApplication::processEvents();
+    return measured;
+}
+
+// The figures of one report: Figures::Runs rounds, each printed.
+bool measure(const PresetReportResult& report, Session& session, const QString& server)
 {
     const ReportLayout layout = report.layout();
     QString error;
     const auto pages = ReportPages::open(report.file, layout, &error);
     if (!pages)
-        return {};
+        return false;
     const QString firstPage = pages->pageHtml(0);
-    QList<double> viewerTimes;
-    QList<double> setHtmlTimes;
+    const QString what = QStringLiteral("%1 viewer, %2 rows (%3 bytes, %4 pages)")
+                             .arg(server)
+                             .arg(report.rows)
+                             .arg(QFileInfo(report.file).size())
+                             .arg(pages->pageCount());
+    QList<double> ratios;
     QList<double> growths;
-    Measured measured;
-    measured.pages = pages->pageCount();
-    for (int round = 0; round < Rounds; ++round) {
-        const QString copy = QDir(report.runFolder).filePath(QStringLiteral("view%1.tmp").arg(round));
-        QFile::remove(copy);
-        QFile::copy(report.file, copy);
-        QApplication::processEvents();
-
-        const qint64 before = residentBytes();
-        QElapsedTimer timer;
-        timer.start();
-        auto* viewer = new Form8(session);
-        viewer->show();
-        viewer->showReport(copy, QString(), layout);
-        auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("WebBrowser1"));
-        layOut(browser);
-        viewerTimes << timer.nsecsElapsed() / 1e9;
-        growths << double(residentBytes() - before);
-
-        QTextBrowser plain;
-        plain.resize(browser->size());
-        plain.show();
-        QApplication::processEvents();
-        timer.restart();
-        plain.setHtml(firstPage);
-        layOut(&plain);
-        setHtmlTimes << timer.nsecsElapsed() / 1e9;
-
-        delete viewer;
-        QApplication::processEvents();
+    for (int round = 0; round < Figures::Runs; ++round) {
+        const Round r = measureOnce(report, layout, firstPage, session, round);
+        ratios << r.ratio();
+        growths << r.growthKb;
+        std::printf("%s, run %d: viewer to first page %.1f ms; setHtml of that page %.1f ms; ratio %.2f; "
+                    "memory growth %.0f KB\n",
+                    qPrintable(what), round + 1, r.viewerSeconds * 1000, r.setHtmlSeconds * 1000, r.ratio(),
+                    r.growthKb);
+        std::fflush(stdout);
     }
-    measured.viewerSeconds = median(viewerTimes);
-    measured.setHtmlSeconds = median(setHtmlTimes);
-    measured.growthBytes = qint64(median(growths));
-    measured.firstGrowthBytes = qint64(growths.value(0));
-    return measured;
+    Figures::report(what + QStringLiteral(": first page / setHtml of it"), ratios, Figures::atMost(RatioBound));
+    Figures::note(what + QStringLiteral(": memory growth"), growths, " KB");
+    return true;
 }
 
+// The coloured report of the calls in the table, cut to 1,000 rows and
+// whole; each kept until released (the next run clears earlier folders
+// otherwise). Fewer than two after a failure, with *error set.
+QList<PresetReportResult> makeReports(QString* error)
+{
+    QList<PresetReportResult> reports;
+    for (const int top : {1000, 0}) {
+        PresetReportRequest request = benchRequest(false);
+        request.definition->top = top;
+        reports << PresetReportRun::run(request, DbConnection);
+        WorkFolder::hold(reports.last().runFolder);
+        if (reports.last().outcome != PresetReportResult::Outcome::Done) {
+            *error = reports.last().error;
+            break;
+        }
+    }
+    return reports;
+}
+
+// state.range(0) is the DBType.
 void BM_ViewerFirstPage(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchRegistry registry;
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    writeProductValue("DBType", "1");
-    loadDatabaseSettings();
-    QString error;
-    if (!OpenDatabase(&error)) {
-        state.SkipWithError(qPrintable(error));
+    const BenchServer server = benchServer(state);
+    if (!openBenchDatabase(state, server.dbType))
         return;
-    }
-    cleanPresetTables(DbConnection);
     const bool addedSite = addSiteIfNone();
-    if (!fillPresetCalls(Calls, &error)) {
-        state.SkipWithError(qPrintable(error));
-        cleanPresetTables(DbConnection);
-        CloseDatabase();
-        return;
-    }
-    // The same coloured report, cut to 1,000 rows and whole.
-    QList<PresetReportResult> reports;
-    for (const int top : {1000, 0}) {
-        PresetReportRequest request = benchRequest(false);
-        request.definition->top = top;
-        reports << PresetReportRun::run(request, DbConnection);
-        WorkFolder::hold(reports.last().runFolder);   // the next run clears earlier folders otherwise
-        if (reports.last().outcome != PresetReportResult::Outcome::Done) {
-            state.SkipWithError(qPrintable(reports.last().error));
-            break;
-        }
-    }
     Session session;
     session.AccessRights = Rights(QStringLiteral("1111111"));
-    double worst = 0;
     for (auto _ : state) {
-        if (reports.size() < 2)
-            break;
-        for (const PresetReportResult& report : reports) {
-            const Measured m = measure(report, session);
-            const double ratio = m.setHtmlSeconds > 0 ? m.viewerSeconds / m.setHtmlSeconds : 0;
-            if (report.rows == Calls)
-                worst = ratio;
-            std::printf("%lld rows (%lld bytes, %d pages): viewer to first page %.1f ms; setHtml of that page "
-                        "%.1f ms; ratio %.2f; viewer memory growth %lld KB (first round %lld KB)\n",
-                        report.rows, QFileInfo(report.file).size(), m.pages, m.viewerSeconds * 1000,
-                        m.setHtmlSeconds * 1000, ratio, m.growthBytes / 1024, m.firstGrowthBytes / 1024);
-            std::fflush(stdout);
+        for (const int calls : benchSizes()) {
+            QString error;
+            cleanPresetTables(DbConnection);
+            if (!fillPresetCalls(calls, &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            const QList<PresetReportResult> reports = makeReports(&error);
+            bool measured = reports.size() == 2;
+            for (qsizetype r = 0; measured && r < reports.size(); ++r)
+                measured = measure(reports.at(r), session, server.name);
+            for (const PresetReportResult& report : reports) {
+                WorkFolder::release(report.runFolder);
+                QDir(report.runFolder).removeRecursively();
+            }
+            if (!measured) {
+                state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("the report's pages cannot be read") : error));
+                break;
+            }
         }
     }
-    state.counters["ratio"] = worst;
-    for (const PresetReportResult& report : reports)
-        WorkFolder::release(report.runFolder);
     cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
     if (addedSite)
@@ -176,6 +188,6 @@ void BM_ViewerFirstPage(benchmark::State& state)
     CloseDatabase();
 }
 
-BENCHMARK(BM_ViewerFirstPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewerFirstPage)->Apply(onBothServers);
 
 } // namespace
