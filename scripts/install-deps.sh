@@ -15,7 +15,7 @@ PACKAGES=(
   mariadb-server mariadb-client postgresql postgresql-client
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  socat python3 poppler-utils
+  socat python3 poppler-utils clang-format
   xvfb trayer x11-utils
 )
 
