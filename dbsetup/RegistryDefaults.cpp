@@ -9,10 +9,11 @@ namespace DbSetup {
 
 namespace {
 
-SettingValue settingValue(const SettingDefinition& d, const QString& text)
+SettingValue settingValue(const SettingDefinition& d, const QString& text, bool onlyWhereMissing)
 {
     // An empty choice is written as an empty text.
-    return {QString::fromLatin1(d.subKey), QString::fromLatin1(d.name), text.isNull() ? QStringLiteral("") : text};
+    return {QString::fromLatin1(d.subKey), QString::fromLatin1(d.name), text.isNull() ? QStringLiteral("") : text,
+            onlyWhereMissing};
 }
 
 QString reportsFolder(const QString& root)
@@ -20,35 +21,45 @@ QString reportsFolder(const QString& root)
     return QDir(QDir::cleanPath(root)).filePath(QStringLiteral("Reports"));
 }
 
-// The text a new installation writes from its choices; root is the
-// installation's folder.
-QString chosenText(Setting setting, const SetupChoices& c, const QString& root)
+// A value the table marks as chosen: its text, and whether the setup asks
+// for it (the chosen link, the model, the server and the daily login) and so
+// writes it at every run. The link that was not chosen, the folders and the
+// versions are written only where missing.
+struct ChosenValue {
+    QString text;
+    bool asked = true;
+};
+
+ChosenValue chosenValue(Setting setting, const SetupChoices& c, const QString& root)
 {
+    const bool ip = c.CommMethod == 1;
+    const bool serial = c.CommMethod == 2;
     switch (setting) {
-    case Setting::SwitchIP: return c.SwitchIP;
-    case Setting::SwitchPort: return c.SwitchPort;
-    case Setting::SystemCode: return c.SystemCode;
-    case Setting::CommMethod: return QString::number(c.CommMethod);
-    case Setting::SwitchComm: return c.SwitchComm;
-    case Setting::SwitchBaud: return c.SwitchBaud;
-    case Setting::SwitchParity: return c.SwitchParity;
-    case Setting::SwitchBits: return c.SwitchBits;
-    case Setting::SwitchStop: return c.SwitchStop;
-    case Setting::SQLUser: return c.SQLUser;
-    case Setting::SQLPass: return c.SQLPass;
-    case Setting::DBIP: return c.DBIP;
-    case Setting::ReportsLocation: return reportsFolder(root);
-    case Setting::DocsLocation: return QDir(reportsFolder(root)).filePath(QStringLiteral("Company Docs"));
+    case Setting::SwitchIP: return {c.SwitchIP, ip};
+    case Setting::SwitchPort: return {c.SwitchPort, ip};
+    case Setting::SystemCode: return {c.SystemCode};
+    case Setting::CommMethod: return {QString::number(c.CommMethod)};
+    case Setting::SwitchComm: return {c.SwitchComm, serial};
+    case Setting::SwitchBaud: return {c.SwitchBaud, serial};
+    case Setting::SwitchParity: return {c.SwitchParity, serial};
+    case Setting::SwitchBits: return {c.SwitchBits, serial};
+    case Setting::SwitchStop: return {c.SwitchStop, serial};
+    case Setting::SQLUser: return {c.SQLUser};
+    case Setting::SQLPass: return {c.SQLPass};
+    case Setting::DBIP: return {c.DBIP};
+    case Setting::ReportsLocation: return {reportsFolder(root), false};
+    case Setting::DocsLocation: return {QDir(reportsFolder(root)).filePath(QStringLiteral("Company Docs")), false};
     case Setting::CollectorVersion:
     case Setting::MonitorVersion:
     case Setting::ProcessorVersion:
     case Setting::ReportsVersion:
-    case Setting::UpdatesVersion: return InstalledVersion;
+    case Setting::UpdatesVersion: return {InstalledVersion, false};
     case Setting::MITINT: {
+        // The chosen model's framing: it follows the model at every run.
         const PbxModel* model = PbxModels::byCode(c.SystemCode);
-        return model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0");
+        return {model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0")};
     }
-    case Setting::DBType: return SqlDialect(c.DBType).dbType();
+    case Setting::DBType: return {SqlDialect(c.DBType).dbType()};
     default: break;
     }
     // A setting the table marks as chosen takes a case above.
@@ -61,24 +72,30 @@ QList<SettingValue> registryDefaults(const SetupChoices& c, const QString& root)
 {
     QList<SettingValue> values;
     for (const SettingDefinition& d : Settings::all()) {
-        if (d.installed == SettingDefinition::Installed::Text)
-            values.append(settingValue(d, QString::fromLatin1(d.installedText)));
-        // DBType is written apart, once the daily tasks exist (dbTypeSetting).
-        else if (d.installed == SettingDefinition::Installed::FromChoices && d.setting != Setting::DBType)
-            values.append(settingValue(d, chosenText(d.setting, c, root)));
+        // A fixed text (FeedOn "0", the colours, the mail ...) is the
+        // installation's default: a rerun keeps what is there.
+        if (d.installed == SettingDefinition::Installed::Text) {
+            values.append(settingValue(d, QString::fromLatin1(d.installedText), true));
+        } else if (d.installed == SettingDefinition::Installed::FromChoices && d.setting != Setting::DBType) {
+            // DBType is written apart, once the daily tasks exist (dbTypeSetting).
+            const ChosenValue chosen = chosenValue(d.setting, c, root);
+            values.append(settingValue(d, chosen.text, !chosen.asked));
+        }
     }
     return values;
 }
 
 SettingValue dbTypeSetting(const SetupChoices& choices)
 {
-    return settingValue(Settings::definition(Setting::DBType), chosenText(Setting::DBType, choices, {}));
+    return settingValue(Settings::definition(Setting::DBType), chosenValue(Setting::DBType, choices, {}).text, false);
 }
 
 bool writeSettings(const QList<SettingValue>& values, QString* error)
 {
     for (const SettingValue& value : values) {
         const SettingDefinition* definition = Settings::find(value.name, value.subKey);
+        if (definition && value.onlyWhereMissing && Settings::isStored(definition->setting))
+            continue;
         if (definition && Settings::write(definition->setting, value.text) == 0)
             continue;
         if (error)

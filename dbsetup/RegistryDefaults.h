@@ -10,11 +10,15 @@ namespace DbSetup {
 // The settings an installation writes under the product key: the link and
 // model of the first site, the daily login, the server's place, the report
 // colours, the folders of the installation and the programs' versions.
+// What the setup asks for is written at every run; every other value only
+// where the settings lack it, so a rerun keeps what the administrator and
+// the programs have set since (the mail, the colours, the feed flag ...).
 
 struct SettingValue {
     QString subKey;   // "" the product key itself, else "Collector" and so on
     QString name;
     QString text;
+    bool onlyWhereMissing = false;
 
     bool operator==(const SettingValue&) const = default;
 };
@@ -31,8 +35,9 @@ QList<SettingValue> registryDefaults(const SetupChoices& choices, const QString&
 // DBType, written once the daily tasks exist.
 SettingValue dbTypeSetting(const SetupChoices& choices);
 
-// Writes the values in order; stops at the first that cannot be written,
-// with *error naming it.
+// Writes the values in order, a value marked onlyWhereMissing only where the
+// settings do not hold it; stops at the first that cannot be written, with
+// *error naming it.
 bool writeSettings(const QList<SettingValue>& values, QString* error);
 
 bool WriteRegistryDefaults(const SetupChoices& choices, const QString& root, QString* error);

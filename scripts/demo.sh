@@ -59,4 +59,21 @@ echo "Collector stored $STORED of $LINES lines the PBX sent"
 "$ROOT/Processor/orvane_processor" && echo "Processor finished" || echo "Processor reported a failure" >&2
 echo "Call records stored:"
 "${SQL[@]}" -t -e "SELECT Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Trunk, Site FROM tblphonedata ORDER BY Date, Time"
-echo "Lines set aside: $("${SQL[@]}" -N -e "SELECT COUNT(*) FROM tblbaddata")"
+echo "Lines set aside in tblbaddata: $("${SQL[@]}" -N -e "SELECT COUNT(*) FROM tblbaddata")"
+# Why: the Mitel 3300 parser takes a trunk call only from a "T" where the
+# dialled digits stand. A line that names its trunk where the calling station
+# stands (an incoming call) has no dialled digits before the destination, so
+# the parser reads it as a station call with nothing dialled and sets it aside.
+"${SQL[@]}" -N -r -e "SELECT Data FROM tblbaddata" | while IFS= read -r LINE; do
+  LINE="${LINE%%$'\r'*}"
+  echo "  [$LINE]"
+  # Positions as the parser counts them: after a lead character that is no digit.
+  FIELDS="$LINE"
+  [[ "$FIELDS" =~ ^[0-9] ]] || FIELDS="${FIELDS:1}"
+  if [[ "${FIELDS:22:1}" == T ]]; then
+    echo "    set aside: its trunk (${FIELDS:22:4}) stands in the calling-party field and its dialled digits are blank;"
+    echo "    the Mitel 3300 parser reads a trunk call only from a \"T\" in the dialled-digits field"
+  else
+    echo "    set aside: the Mitel 3300 parser could not read it as a call"
+  fi
+done

@@ -179,6 +179,15 @@ QString text(Setting setting)
     return readProductValue(QString::fromLatin1(d.name), QString::fromLatin1(d.subKey));
 }
 
+bool isStored(Setting setting)
+{
+    const SettingDefinition& d = definition(setting);
+    QVariant stored;
+    return fReadValue(QStringLiteral("HKLM"), keyPath(setting), QString::fromLatin1(d.name), QStringLiteral("S"), QString(),
+                      stored)
+        == 0;
+}
+
 QString textOrDefault(Setting setting)
 {
     const QString stored = text(setting);

@@ -149,6 +149,8 @@ QString keyPath(Setting setting);
 
 // The stored text; "" when it is missing or cannot be read.
 QString text(Setting setting);
+// Whether the settings hold the value at all, empty or not.
+bool isStored(Setting setting);
 // The stored text, or the definition's whenEmpty text when it is empty.
 QString textOrDefault(Setting setting);
 // The three ways a flag is read; each reader keeps the one it was built

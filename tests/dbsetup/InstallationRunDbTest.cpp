@@ -151,7 +151,7 @@ protected:
     TestInstallation m_install{SetupDatabase::fixtureSecrets()};
 };
 
-TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)
+TEST_P(InstallationRunDb, InstallsEverythingAndARerunKeepsTheSettingsItDoesNotAsk)
 {
     const QStringList ip = {"--switch-ip", "10.20.30.40", "--switch-port", "1752", "--model", "4"};
     const RunOutput first = run(installArguments(ip));
@@ -182,14 +182,24 @@ TEST_P(InstallationRunDb, InstallsEverythingAndARerunRepeatsIt)
     EXPECT_EQ(firstSite("SystemCode"), "4");
     Database::closeConnection("install_check");
 
-    // A rerun rewrites the settings, keeps the secrets, and meets the database.
-    m_install.registry().setProductValue("FeedOn", "1");
-    m_install.registry().setProductValue("DefaultAdminPass", "Changed-by-admin");
+    // A rerun writes what it is asked (another link and model), keeps every
+    // other setting and the secrets as they were set since, and meets the database.
+    const QList<QPair<QString, QString>> setSince = {
+        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"SMTPAuth", "1"},
+        {"Lang", "1036"}, {"LostCalls", "1"}, {"DocsLocation", "/srv/company docs"},
+        {"DefaultAdminPass", "Changed-by-admin"}};
+    for (const auto& [name, text] : setSince)
+        m_install.registry().setProductValue(name, text);
     Tasks::remove("Orvane Importer");
     MessageBox::scriptAnswer(MessageBox::Result::No);
-    const RunOutput again = run(installArguments(ip, false));
-    EXPECT_EQ(value("FeedOn"), "0");
-    EXPECT_EQ(value("DefaultAdminPass"), "Changed-by-admin");
+    const RunOutput again =
+        run(installArguments({"--switch-ip", "10.20.30.41", "--switch-port", "1753", "--model", "1"}, false));
+    for (const auto& [name, text] : setSince)
+        EXPECT_EQ(value(name), text) << name.toStdString();
+    EXPECT_EQ(value("SwitchIP"), "10.20.30.41");
+    EXPECT_EQ(value("SwitchPort"), "1753");
+    EXPECT_EQ(value("SystemCode"), "1");
+    EXPECT_EQ(value("MITINT"), "0");
     EXPECT_TRUE(Tasks::exists("Orvane Importer"));
     if (GetParam() == "1") {
         EXPECT_EQ(again.status, 0) << again.err.toStdString();

@@ -2,9 +2,12 @@
 
 #include "dbsetup/HeadlessSetup.h"
 #include "dbsetup/RegistryDefaults.h"
+#include "dbsetup/WizardChoices.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Tasks.h"
 #include "shared/CollectorService.h"
+#include "shared/Settings.h"
 #include "support/TestInstallation.h"
 
 #include <QProcess>
@@ -97,6 +100,74 @@ class InstallationSteps : public ::testing::Test {
 protected:
     TestInstallation m_install{{}};
 };
+
+// A rerun on an installed machine writes what the setup asks for (the chosen
+// link, the model and its framing, the server, the daily login) and every
+// other value only where the settings lack it: the mail, the language, the
+// colours, the link not chosen, the folders, the versions the programs wrote
+// and the feed flag the collector set all stay. An empty stored value stays too.
+TEST_F(InstallationSteps, ARerunWritesWhatItAsksAndKeepsEveryOtherSetting)
+{
+    const SetupChoices ip = ipChoices();
+    SetupChoices serial = ip;
+    setSerialLink(serial, "3", "19200", "E", "7", "2");
+    struct Case {
+        const SetupChoices& choices;
+        const char* name;
+        const char* subKey;
+        std::optional<QString> before;   // nullopt: not in the settings
+        QString after;
+    };
+    const Case cases[] = {
+        // Asked: the choices win.
+        {ip, "SwitchIP", "", "10.1.1.1", "192.168.1.20"},
+        {ip, "SwitchPort", "", "1800", "1752"},
+        {ip, "SystemCode", "", "1", "4"},
+        {ip, "MITINT", "", "0", "1"},
+        {ip, "CommMethod", "", "2", "1"},
+        {serial, "CommMethod", "", "1", "2"},
+        {serial, "SwitchBaud", "", "9600", "19200"},
+        {ip, "SQLUser", "", "callstaff", "ORVUSER"},
+        {ip, "SQLPass", "", "Old-pass-1", "quilfern"},
+        {ip, "DBIP", "", "10.0.0.9", "10.0.0.7"},
+        // The link not chosen: kept, empty where missing.
+        {ip, "SwitchBaud", "", "9600", "9600"},
+        {ip, "SwitchComm", "", std::nullopt, ""},
+        {serial, "SwitchIP", "", "10.1.1.1", "10.1.1.1"},
+        // Set since the installation: kept.
+        {ip, "FeedOn", "", "1", "1"},
+        {ip, "SMTPServer", "", "127.0.0.1", "127.0.0.1"},
+        {ip, "SMTPPass", "", "Mail-Secret-4", "Mail-Secret-4"},
+        {ip, "SMTPAuth", "", "1", "1"},
+        {ip, "SMTPUser", "", "reports", "reports"},
+        {ip, "UseProxy", "", "1", "1"},
+        {ip, "ProxyIP", "", "127.0.0.2", "127.0.0.2"},
+        {ip, "LostCalls", "", "1", "1"},
+        {ip, "Providers", "", "0", "0"},
+        {ip, "Lang", "", "1036", "1036"},
+        {ip, "Billing", "", "M", "M"},
+        {ip, "rptTC", "", "255000000", "255000000"},
+        {ip, "DocsLocation", "", "/srv/company docs", "/srv/company docs"},
+        {ip, "ReportsLocation", "", "/srv/reports", "/srv/reports"},
+        {ip, "Version", "Collector", "1.16.0", "1.16.0"},
+        {ip, "CostCompute", "", "", ""},
+        // Missing: the installation's value.
+        {ip, "FeedOn", "", std::nullopt, "0"},
+        {ip, "Lang", "", std::nullopt, "1033"},
+        {ip, "rptTBC", "", std::nullopt, "162196091"},
+        {ip, "Version", "Reports", std::nullopt, "1.14.0"},
+    };
+    for (const Case& c : cases) {
+        const QString key = Settings::keyPath(Settings::find(c.name, c.subKey)->setting);
+        Registry::deleteValue(Registry::Hive::LocalMachine, key, c.name);
+        if (c.before)
+            m_install.registry().setProductValue(c.name, *c.before, c.subKey);
+        QString error;
+        ASSERT_TRUE(WriteRegistryDefaults(c.choices, m_install.root(), &error)) << error.toStdString();
+        EXPECT_EQ(Registry::readString(Registry::Hive::LocalMachine, key, c.name).value_or("(missing)"), c.after)
+            << c.subKey << "\\" << c.name << " before: " << c.before.value_or("(missing)").toStdString();
+    }
+}
 
 TEST_F(InstallationSteps, TheCollectorServiceIsInstalledNotStarted)
 {

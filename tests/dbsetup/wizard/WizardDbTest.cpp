@@ -110,7 +110,17 @@ TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
 {
     if (GetParam() == "1")
         MessageBox::scriptAnswer(MessageBox::Result::Yes);   // the shared database is there already
+    // The machine was installed before: what was set since stays, what the pages ask is written.
+    const QList<QPair<QString, QString>> setSince = {
+        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"Lang", "1036"},
+        {"rptTC", "255000000"}};
+    for (const auto& [name, text] : setSince)
+        m_install.registry().setProductValue(name, text);
+    m_install.registry().setProductValue("SwitchIP", "10.1.1.1");
     const QSet<int> lamps = install();
+    for (const auto& [name, text] : setSince)
+        EXPECT_EQ(m_install.registry().productValue(name), text) << name.toStdString();
+    EXPECT_EQ(m_install.registry().productValue("SwitchIP"), "10.9.8.7");
     if (GetParam() == "3") {
         // An existing PostgreSQL database stops the run with its message.
         EXPECT_EQ(page<Form10>(), nullptr);
@@ -119,7 +129,6 @@ TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
         EXPECT_TRUE(MessageBox::shown().at(0).text.startsWith("The database was not created: "))
             << MessageBox::shown().at(0).text.toStdString();
         EXPECT_EQ(MessageBox::shown().at(0).title, "Orvane Suite - Database Setup");
-        EXPECT_EQ(m_install.registry().productValue("SwitchIP"), "10.9.8.7") << "the earlier steps stay";
         EXPECT_TRUE(Tasks::exists("Orvane Processor"));
         return;
     }
