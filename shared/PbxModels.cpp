@@ -5,15 +5,29 @@ namespace PbxModels {
 const QList<PbxModel>& all()
 {
     static const QList<PbxModel> models = {
-        {QStringLiteral("1"), QStringLiteral("Mitel Networks 3300ICP"), QStringLiteral("Mitel 3300"),
-         QStringLiteral("Using MITEL3300")},
-        {QStringLiteral("2"), QStringLiteral("Samsung OfficeServ 7200"), QStringLiteral("Samsung OfficeServ 7200"),
-         QStringLiteral("Using SAMSUNG")},
-        {QStringLiteral("3"), QStringLiteral("Avaya V7"), QStringLiteral("Avaya V7"), QStringLiteral("Using AVAYA")},
-        {QStringLiteral("4"), QStringLiteral("Mitel Networks 5000"), QStringLiteral("Mitel 5000"),
-         QStringLiteral("Using MITEL5000"), /*FramedLink*/ true, /*ExtensionInOrigNum*/ true},
-        {QStringLiteral("C"), QStringLiteral("Custom Mapping"), QStringLiteral("Custom"), QStringLiteral("Using CUSTOM"),
-         false, false, /*Custom*/ true},
+        {.SystemCode = QStringLiteral("1"),
+         .WizardName = QStringLiteral("Mitel Networks 3300ICP"),
+         .SwitchMapping = QStringLiteral("Mitel 3300"),
+         .ParserLogLine = QStringLiteral("Using MITEL3300")},
+        {.SystemCode = QStringLiteral("2"),
+         .WizardName = QStringLiteral("Samsung OfficeServ 7200"),
+         .SwitchMapping = QStringLiteral("Samsung OfficeServ 7200"),
+         .ParserLogLine = QStringLiteral("Using SAMSUNG")},
+        {.SystemCode = QStringLiteral("3"),
+         .WizardName = QStringLiteral("Avaya V7"),
+         .SwitchMapping = QStringLiteral("Avaya V7"),
+         .ParserLogLine = QStringLiteral("Using AVAYA")},
+        {.SystemCode = QStringLiteral("4"),
+         .WizardName = QStringLiteral("Mitel Networks 5000"),
+         .SwitchMapping = QStringLiteral("Mitel 5000"),
+         .ParserLogLine = QStringLiteral("Using MITEL5000"),
+         .FramedLink = true,
+         .ExtensionInOrigNum = true},
+        {.SystemCode = QStringLiteral("C"),
+         .WizardName = QStringLiteral("Custom Mapping"),
+         .SwitchMapping = QStringLiteral("Custom"),
+         .ParserLogLine = QStringLiteral("Using CUSTOM"),
+         .Custom = true},
     };
     return models;
 }

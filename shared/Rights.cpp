@@ -1,59 +1,69 @@
 #include "shared/Rights.h"
 
-#include <QList>
-#include <QPair>
+#include <array>
 
 namespace {
 
 // Each right beside its caption, in position order.
-const QList<QPair<Right::Position, QString>>& table()
+struct RightCaption {
+    Right::Position right;
+    const char* caption;
+};
+
+constexpr std::array<RightCaption, RightsList::Count> Table = {{
+    {Right::PresetReports, "Main Menu > Preset Reports"},
+    {Right::CustomReports, "Main Menu > Custom Reports"},
+    {Right::Archive, "Main Menu > Archive"},
+    {Right::Export, "Main Menu > Export"},
+    {Right::BackupRestore, "Main Menu > Backup/Restore"},
+    {Right::Options, "Main Menu > Options"},
+    {Right::PrintReport, "Report View > Print Report"},
+    {Right::Backup, "Backup > Backup"},
+    {Right::BackupCallData, "Backup > Call Data"},
+    {Right::BackupRawData, "Backup > RAW Data"},
+    {Right::BackupSystemOptions, "Backup > System Options"},
+    {Right::Restore, "Restore > Restore"},
+    {Right::RestoreCallData, "Restore > Call Data"},
+    {Right::RestoreRawData, "Restore > RAW Data"},
+    {Right::RestoreSystemOptions, "Restore > System Options"},
+    {Right::SiteData, "Options > Site Data"},
+    {Right::Users, "Options > Users"},
+    {Right::AddUser, "Options > Add User"},
+    {Right::EditUser, "Options > Edit User"},
+    {Right::DeleteUser, "Options > Delete User"},
+    {Right::Extensions, "Options > Extensions"},
+    {Right::GetFromData, "Options > Get From Data"},
+    {Right::AddExtension, "Options > Add Extension"},
+    {Right::EditExtension, "Options > Edit Extension"},
+    {Right::DeleteExtension, "Options > Delete Extension"},
+    {Right::SaveAndExit, "Options > Save and Exit"},
+    {Right::ScheduledReports, "Options > Scheduled Reports"},
+    {Right::CallCostMappings, "Options > Call Cost Mappings"},
+    {Right::CallCostings, "Options > Call Costings"},
+    {Right::CustomMappings, "Options > Custom Mappings"},
+    {Right::Folders, "Options > Folders"},
+    {Right::Groups, "Options > Groups"},
+    {Right::AddressBook, "Options > Address Book"},
+    {Right::ComputeCosts, "Options > Compute Costs"},
+    {Right::SystemSettings, "Options > System Settings"},
+    {Right::ReportDesign, "Options > Report Design"},
+    {Right::PresetDestination, "Preset Reports > Destination"},
+    {Right::CustomAddNew, "Custom Reports > Add New"},
+    {Right::CustomDelete, "Custom Reports > Delete"},
+    {Right::CustomSave, "Custom Reports > Save"},
+    {Right::CustomDestination, "Custom Reports > Destination"},
+    {Right::Permissions, "Special > Permissions"},
+}};
+
+constexpr bool inPositionOrder()
 {
-    static const QList<QPair<Right::Position, QString>> rights = {
-        {Right::PresetReports, QStringLiteral("Main Menu > Preset Reports")},
-        {Right::CustomReports, QStringLiteral("Main Menu > Custom Reports")},
-        {Right::Archive, QStringLiteral("Main Menu > Archive")},
-        {Right::Export, QStringLiteral("Main Menu > Export")},
-        {Right::BackupRestore, QStringLiteral("Main Menu > Backup/Restore")},
-        {Right::Options, QStringLiteral("Main Menu > Options")},
-        {Right::PrintReport, QStringLiteral("Report View > Print Report")},
-        {Right::Backup, QStringLiteral("Backup > Backup")},
-        {Right::BackupCallData, QStringLiteral("Backup > Call Data")},
-        {Right::BackupRawData, QStringLiteral("Backup > RAW Data")},
-        {Right::BackupSystemOptions, QStringLiteral("Backup > System Options")},
-        {Right::Restore, QStringLiteral("Restore > Restore")},
-        {Right::RestoreCallData, QStringLiteral("Restore > Call Data")},
-        {Right::RestoreRawData, QStringLiteral("Restore > RAW Data")},
-        {Right::RestoreSystemOptions, QStringLiteral("Restore > System Options")},
-        {Right::SiteData, QStringLiteral("Options > Site Data")},
-        {Right::Users, QStringLiteral("Options > Users")},
-        {Right::AddUser, QStringLiteral("Options > Add User")},
-        {Right::EditUser, QStringLiteral("Options > Edit User")},
-        {Right::DeleteUser, QStringLiteral("Options > Delete User")},
-        {Right::Extensions, QStringLiteral("Options > Extensions")},
-        {Right::GetFromData, QStringLiteral("Options > Get From Data")},
-        {Right::AddExtension, QStringLiteral("Options > Add Extension")},
-        {Right::EditExtension, QStringLiteral("Options > Edit Extension")},
-        {Right::DeleteExtension, QStringLiteral("Options > Delete Extension")},
-        {Right::SaveAndExit, QStringLiteral("Options > Save and Exit")},
-        {Right::ScheduledReports, QStringLiteral("Options > Scheduled Reports")},
-        {Right::CallCostMappings, QStringLiteral("Options > Call Cost Mappings")},
-        {Right::CallCostings, QStringLiteral("Options > Call Costings")},
-        {Right::CustomMappings, QStringLiteral("Options > Custom Mappings")},
-        {Right::Folders, QStringLiteral("Options > Folders")},
-        {Right::Groups, QStringLiteral("Options > Groups")},
-        {Right::AddressBook, QStringLiteral("Options > Address Book")},
-        {Right::ComputeCosts, QStringLiteral("Options > Compute Costs")},
-        {Right::SystemSettings, QStringLiteral("Options > System Settings")},
-        {Right::ReportDesign, QStringLiteral("Options > Report Design")},
-        {Right::PresetDestination, QStringLiteral("Preset Reports > Destination")},
-        {Right::CustomAddNew, QStringLiteral("Custom Reports > Add New")},
-        {Right::CustomDelete, QStringLiteral("Custom Reports > Delete")},
-        {Right::CustomSave, QStringLiteral("Custom Reports > Save")},
-        {Right::CustomDestination, QStringLiteral("Custom Reports > Destination")},
-        {Right::Permissions, QStringLiteral("Special > Permissions")},
-    };
-    return rights;
+    for (std::size_t i = 0; i < Table.size(); ++i) {
+        if (Table[i].right != int(i) + 1)
+            return false;
+    }
+    return true;
 }
+static_assert(inPositionOrder(), "the rights table lists every right in its order");
 
 } // namespace
 
@@ -63,10 +73,8 @@ const QStringList& captions()
 {
     static const QStringList list = [] {
         QStringList captions;
-        for (const auto& [right, caption] : table()) {
-            Q_ASSERT(right == captions.size() + 1);
-            captions.append(caption);
-        }
+        for (const RightCaption& right : Table)
+            captions.append(QString::fromUtf8(right.caption));
         return captions;
     }();
     return list;

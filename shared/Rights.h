@@ -10,8 +10,9 @@
 //   if (!session.AccessRights.HasRight(Right::SiteData))
 //       return;
 //
-// Adding a right is a name here, its caption in the table of Rights.cpp,
-// and the check in the window it governs.
+// Adding a right is a name here (above End), its caption in the table of
+// Rights.cpp, and the check in the window it governs; the table must list
+// every right in order or the build fails.
 namespace Right {
 enum Position : int {
     PresetReports = 1,
@@ -56,12 +57,14 @@ enum Position : int {
     CustomSave,
     CustomDestination,
     Permissions,  // stored and edited, governs no window
+
+    End  // one past the last right: a new right goes above
 };
 } // namespace Right
 
 namespace RightsList {
 // How many rights there are: the length of a full rights string.
-inline constexpr int Count = Right::Permissions;
+inline constexpr int Count = Right::End - 1;
 // The captions in position order: item n - 1 is the caption of position n.
 const QStringList& captions();
 // The caption of one right.

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace Reports {
 
 namespace {
@@ -47,6 +49,30 @@ OptionsSetting choice(Setting value, QStringList codes, const char* loadDefault,
     return s;
 }
 
+// The setting's places in the load's order and in Save and Exit's, from 1.
+OptionsSetting row(int loadStep, int saveStep, OptionsSetting setting)
+{
+    setting.loadStep = loadStep;
+    setting.saveStep = saveStep;
+    return setting;
+}
+
+// The settings taken by one of the steps, in that step's order.
+QList<Setting> inOrder(int OptionsSetting::*step)
+{
+    QList<const OptionsSetting*> taken;
+    for (const OptionsSetting& setting : OptionsSettings::table()) {
+        if (setting.*step > 0)
+            taken.append(&setting);
+    }
+    std::sort(taken.begin(), taken.end(),
+              [step](const OptionsSetting* a, const OptionsSetting* b) { return a->*step < b->*step; });
+    QList<Setting> order;
+    for (const OptionsSetting* setting : std::as_const(taken))
+        order.append(setting->value);
+    return order;
+}
+
 QList<OptionsSetting> buildTable()
 {
     OptionsSetting docs = text(S::DocsLocation);
@@ -58,41 +84,45 @@ QList<OptionsSetting> buildTable()
     localIp.value = S::LocalIP;
     localIp.kind = Kind::Constant;
 
+    // Each setting with its place in the load (0: not read) and in Save and Exit.
+    // clang-format off
     return {
-        text(S::TimeOpen),
-        text(S::TimeClosed),
-        choice(S::CommMethod, {"2"}, "", QStringLiteral("1")),
-        entry(S::SwitchComm),
-        entry(S::SwitchBaud),
-        entry(S::SwitchParity),
-        entry(S::SwitchBits),
-        entry(S::SwitchStop),
-        flag(S::ListenFeed),
-        text(S::ListenPort, S::ListenFeed),
-        localIp,
-        flag(S::UseProxy),
-        text(S::ProxyIP, S::UseProxy),
-        text(S::ProxyPort, S::UseProxy),
-        text(S::SMTPServer),
-        text(S::SMTPPort),
-        text(S::SMTPUser),
-        text(S::SMTPPass),
-        text(S::SMTPEmail),
-        flag(S::SMTPAuth),
-        flag(S::SMTPSSL),
-        text(S::ReportsLocation),
-        docs,
-        flag(S::LostCalls),
-        flag(S::V1Reports),
-        flag(S::CostCompute, Kind::CostFlag),
-        choice(S::Providers, {"1", "2"}, "", QStringLiteral("2")),
-        flag(S::AreaCode),
-        currency,
-        choice(S::Lang, {"1033", "1036", "3082", "1031", "1040", "1041"}, "1033", std::nullopt),
-        flag(S::DebugLogging),
+        //  load save
+        row(11, 26, text(S::TimeOpen)),
+        row(12, 27, text(S::TimeClosed)),
+        row(30,  6, choice(S::CommMethod, {"2"}, "", QStringLiteral("1"))),
+        row(25,  1, entry(S::SwitchComm)),
+        row(26,  2, entry(S::SwitchBaud)),
+        row(27,  3, entry(S::SwitchParity)),
+        row(28,  4, entry(S::SwitchBits)),
+        row(29,  5, entry(S::SwitchStop)),
+        row( 6, 11, flag(S::ListenFeed)),
+        row( 7, 12, text(S::ListenPort, S::ListenFeed)),
+        row( 0,  8, localIp),
+        row( 8, 14, flag(S::UseProxy)),
+        row( 9, 15, text(S::ProxyIP, S::UseProxy)),
+        row(10, 16, text(S::ProxyPort, S::UseProxy)),
+        row(18, 19, text(S::SMTPServer)),
+        row(19, 20, text(S::SMTPPort)),
+        row(20, 21, text(S::SMTPUser)),
+        row(21, 22, text(S::SMTPPass)),
+        row(22, 23, text(S::SMTPEmail)),
+        row(14, 24, flag(S::SMTPAuth)),
+        row(15, 25, flag(S::SMTPSSL)),
+        row(16, 28, text(S::ReportsLocation)),
+        row(17, 29, docs),
+        row( 1, 30, flag(S::LostCalls)),
+        row( 2, 31, flag(S::V1Reports)),
+        row( 5,  9, flag(S::CostCompute, Kind::CostFlag)),
+        row(23, 32, choice(S::Providers, {"1", "2"}, "", QStringLiteral("2"))),
+        row( 3,  7, flag(S::AreaCode)),
+        row( 4, 17, currency),
+        row(31, 13, choice(S::Lang, {"1033", "1036", "3082", "1031", "1040", "1041"}, "1033", std::nullopt)),
+        row(13, 18, flag(S::DebugLogging)),
         // Centre is also what no ticked button writes.
-        choice(S::ReportAlign, {"L", "R", "C"}, "", QStringLiteral("C")),
+        row(24, 10, choice(S::ReportAlign, {"L", "R", "C"}, "", QStringLiteral("C"))),
     };
+    // clang-format on
 }
 
 bool flagOn(const QString& stored)
@@ -121,25 +151,13 @@ const OptionsSetting* find(Setting value)
 
 const QList<Setting>& loadOrder()
 {
-    static const QList<Setting> order = {
-        S::LostCalls, S::V1Reports, S::AreaCode, S::Currency, S::CostCompute, S::ListenFeed, S::ListenPort,
-        S::UseProxy, S::ProxyIP, S::ProxyPort, S::TimeOpen, S::TimeClosed, S::DebugLogging, S::SMTPAuth, S::SMTPSSL,
-        S::ReportsLocation, S::DocsLocation, S::SMTPServer, S::SMTPPort, S::SMTPUser, S::SMTPPass, S::SMTPEmail,
-        S::Providers, S::ReportAlign, S::SwitchComm, S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop,
-        S::CommMethod, S::Lang,
-    };
+    static const QList<Setting> order = inOrder(&OptionsSetting::loadStep);
     return order;
 }
 
 const QList<Setting>& saveOrder()
 {
-    static const QList<Setting> order = {
-        S::SwitchComm, S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop, S::CommMethod, S::AreaCode,
-        S::LocalIP, S::CostCompute, S::ReportAlign, S::ListenFeed, S::ListenPort, S::Lang, S::UseProxy, S::ProxyIP,
-        S::ProxyPort, S::Currency, S::DebugLogging, S::SMTPServer, S::SMTPPort, S::SMTPUser, S::SMTPPass,
-        S::SMTPEmail, S::SMTPAuth, S::SMTPSSL, S::TimeOpen, S::TimeClosed, S::ReportsLocation, S::DocsLocation,
-        S::LostCalls, S::V1Reports, S::Providers,
-    };
+    static const QList<Setting> order = inOrder(&OptionsSetting::saveStep);
     return order;
 }
 

@@ -31,9 +31,9 @@ struct OptionsValues {
 };
 
 // One stored setting of the options window: the setting, how the load shows
-// it and what Save and Exit writes. Adding one: its row in table() and its
-// place in loadOrder() and saveOrder(), its control in its page's .ui and the
-// row pairing the two in that page's controls().
+// it, what Save and Exit writes and where each takes it in its order. Adding
+// one: its row in table(), its control in its page's .ui and the row pairing
+// the two in that page's controls().
 struct OptionsSetting {
     enum class Kind {
         Text,        // a box: the stored text, or the default when empty
@@ -45,6 +45,8 @@ struct OptionsSetting {
     };
     Setting value;
     Kind kind = Kind::Text;
+    int loadStep = 0;                            // its place in the load's order, from 1; 0: not read
+    int saveStep = 0;                            // its place in Save and Exit's order, from 1
     QString defaultText;                         // Text, Entry: shown for an empty value (the setting's
                                                  // whenEmpty); Constant: written
     QStringList codes;                           // Choice: the codes its buttons stand for
@@ -62,7 +64,8 @@ namespace OptionsSettings {
 const QList<OptionsSetting>& table();
 const OptionsSetting* find(Setting value);
 
-// The order in which the load reads them and Save and Exit writes them.
+// The order in which the load reads them and Save and Exit writes them, as
+// the rows' steps give it.
 const QList<Setting>& loadOrder();
 const QList<Setting>& saveOrder();
 

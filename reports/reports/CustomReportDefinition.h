@@ -9,7 +9,9 @@
 
 namespace Reports {
 
-// The 13 columns a custom report can show, in the designer's list order.
+// The columns a custom report can show, in the designer's list order. A new
+// column goes above Count, with its row in the column table (ReportColumns),
+// which the build holds to this list.
 enum class CustomColumn {
     ExtensionName,
     Date,
@@ -24,8 +26,10 @@ enum class CustomColumn {
     Forwarded,
     TrunkCall,
     AccountCode,
+
+    Count
 };
-constexpr int CustomColumnCount = 13;
+constexpr int CustomColumnCount = int(CustomColumn::Count);
 using CustomColumns = std::array<bool, CustomColumnCount>;
 
 // A column's entry in the designer's list ("Extension Name"), its key in the

@@ -12,17 +12,23 @@ namespace {
 struct Use {
     int place = 0;
     CellRule cell = CellRule::Stored;
-    QString pairedLabel;   // the label while its partner number column is shown too; empty: the label
-    QString label;         // the report's own label; empty: the column's
+    const char* pairedLabel = nullptr;   // the label while its partner number column is shown too; empty: the label
+    const char* label = nullptr;         // the report's own label; empty: the column's
 };
 
-Use use(int place, CellRule cell, const QString& pairedLabel = {}, const QString& label = {})
+constexpr Use use(int place, CellRule cell, const char* pairedLabel = nullptr, const char* label = nullptr)
 {
     return {place, cell, pairedLabel, label};
 }
 
 // A column the report does not show.
-const Use Unused = use(0, CellRule::Stored);
+constexpr Use Unused = use(0, CellRule::Stored);
+
+// A label, entry or key the table leaves out.
+constexpr bool isEmpty(const char* text)
+{
+    return !text || !*text;
+}
 
 struct ReportColumn {
     bool ReportDataFlags::*on;                   // the switch that shows it; nullptr: always on
@@ -30,13 +36,13 @@ struct ReportColumn {
     int providersMode;                           // shown only in this providers mode; 0: in any
     bool ReportDataFlags::*partner;              // the other number column, for the paired label
     std::optional<QString> CallFields::*field;   // the call field its cell reads
-    QString label;
-    QString areasLabel;                          // the label in providers mode 1; empty: the label
+    const char* label;
+    const char* areasLabel;                      // the label in providers mode 1; empty: the label
     Use preset;
     Use scheduled;
     Use custom;                                  // place: its position in the designer's list
-    QString customEntry;                         // its entry in the designer's list
-    QString customKey;                           // its key in a custom definition's [Data] section
+    const char* customEntry;                     // its entry in the designer's list
+    const char* customKey;                       // its key in a custom definition's [Data] section
 };
 
 using F = ReportDataFlags;
@@ -48,7 +54,7 @@ using R = CellRule;
 // trunk, and the duration of a summary; the custom report has columns of
 // its own (Internal, Speedcall) and reads the flags as 1 or not.
 // clang-format off
-const ReportColumn Columns[] = {
+constexpr ReportColumn Columns[] = {
     // switch  hidden by  mode  partner  field  label  areas label
     //     preset  scheduled  custom
     //     custom list entry  custom [Data] key
@@ -108,6 +114,25 @@ const ReportColumn Columns[] = {
 };
 // clang-format on
 
+// The custom columns are the designer's list: each place from 1 to
+// CustomColumnCount held by one row, and no other.
+constexpr bool customPlacesComplete()
+{
+    std::array<int, CustomColumnCount + 1> rows{};
+    for (const ReportColumn& column : Columns) {
+        const int place = column.custom.place;
+        if (place < 0 || place > CustomColumnCount)
+            return false;
+        ++rows[place];
+    }
+    for (int place = 1; place <= CustomColumnCount; ++place) {
+        if (rows[place] != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(customPlacesComplete(), "the column table places every CustomColumn once, and no other");
+
 const Use& useIn(const ReportColumn& column, ReportKind kind)
 {
     switch (kind) {
@@ -135,9 +160,9 @@ QList<const ReportColumn*> inOrder(ReportKind kind)
     return columns;
 }
 
-ShownColumn shown(const ReportColumn& column, const Use& use, const QString& label)
+ShownColumn shown(const ReportColumn& column, const Use& use, const char* label)
 {
-    return {use.cell, column.field, use.label.isEmpty() ? label : use.label};
+    return {use.cell, column.field, QString::fromLatin1(isEmpty(use.label) ? label : use.label)};
 }
 
 } // namespace
@@ -150,8 +175,8 @@ ShownColumns shownColumns(ReportKind kind, const ReportDataFlags& flags, int pro
             || (column->providersMode != 0 && column->providersMode != providersMode))
             continue;
         const Use& use = useIn(*column, kind);
-        QString label = providersMode == 1 && !column->areasLabel.isEmpty() ? column->areasLabel : column->label;
-        if (column->partner && flags.*column->partner && !use.pairedLabel.isEmpty())
+        const char* label = providersMode == 1 && !isEmpty(column->areasLabel) ? column->areasLabel : column->label;
+        if (column->partner && flags.*column->partner && !isEmpty(use.pairedLabel))
             label = use.pairedLabel;
         shownList.append(shown(*column, use, label));
     }
@@ -173,8 +198,9 @@ const CustomColumnNames& customColumn(int index)
     static const std::array<CustomColumnNames, CustomColumnCount> names = [] {
         std::array<CustomColumnNames, CustomColumnCount> list;
         for (const ReportColumn* column : inOrder(ReportKind::Custom)) {
-            const QString label = column->custom.label.isEmpty() ? column->label : column->custom.label;
-            list[column->custom.place - 1] = {column->customEntry, column->customKey, label};
+            const char* label = isEmpty(column->custom.label) ? column->label : column->custom.label;
+            list[column->custom.place - 1] = {QString::fromLatin1(column->customEntry),
+                                              QString::fromLatin1(column->customKey), QString::fromLatin1(label)};
         }
         return list;
     }();

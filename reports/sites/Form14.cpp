@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace Reports {
 
@@ -31,6 +32,17 @@ namespace {
 
 // The list's column widths, in the order of its headings.
 constexpr int ColumnWidths[] = {50, 140, 150, 120, 120, 120, 120, 80, 60, 60, 110, 80, 150, 50, 90, 90, 80, 100};
+
+// The panel's boxes and the values they hold.
+constexpr std::pair<QLineEdit* Ui::Form14::*, QString SitePanel::*> PanelBoxes[] = {
+    {&Ui::Form14::Text1, &SitePanel::Name},       {&Ui::Form14::Text2, &SitePanel::Email},
+    {&Ui::Form14::Text3, &SitePanel::Addy1},      {&Ui::Form14::Text4, &SitePanel::Addy2},
+    {&Ui::Form14::Text5, &SitePanel::Addy3},      {&Ui::Form14::Text6, &SitePanel::Addy4},
+    {&Ui::Form14::Text7, &SitePanel::Postcode},   {&Ui::Form14::Text8, &SitePanel::SwitchIP},
+    {&Ui::Form14::Text9, &SitePanel::SwitchPort}, {&Ui::Form14::Text10, &SitePanel::PTUser},
+    {&Ui::Form14::Text11, &SitePanel::PTPass},    {&Ui::Form14::Text12, &SitePanel::PTName},
+    {&Ui::Form14::Text13, &SitePanel::VM},        {&Ui::Form14::Text14, &SitePanel::Area},
+};
 
 void showFailure(const QString& text)
 {
@@ -166,20 +178,8 @@ void Form14::setButtons(bool add, bool editDelete, bool exits)
 SitePanel Form14::panel() const
 {
     SitePanel p;
-    p.Name = m_ui->Text1->text();
-    p.Email = m_ui->Text2->text();
-    p.Addy1 = m_ui->Text3->text();
-    p.Addy2 = m_ui->Text4->text();
-    p.Addy3 = m_ui->Text5->text();
-    p.Addy4 = m_ui->Text6->text();
-    p.Postcode = m_ui->Text7->text();
-    p.SwitchIP = m_ui->Text8->text();
-    p.SwitchPort = m_ui->Text9->text();
-    p.PTUser = m_ui->Text10->text();
-    p.PTPass = m_ui->Text11->text();
-    p.PTName = m_ui->Text12->text();
-    p.VM = m_ui->Text13->text();
-    p.Area = m_ui->Text14->text();
+    for (const auto& [box, value] : PanelBoxes)
+        p.*value = ((*m_ui).*box)->text();
     p.Mapping = m_ui->Combo1->currentText();
     p.System = m_ui->Combo2->currentText();
     return p;
@@ -187,14 +187,8 @@ SitePanel Form14::panel() const
 
 void Form14::fillPanel(const SitePanel& p)
 {
-    const std::pair<QLineEdit* Ui::Form14::*, const QString*> values[] = {
-        {&Ui::Form14::Text1, &p.Name},         {&Ui::Form14::Text2, &p.Email},      {&Ui::Form14::Text3, &p.Addy1},
-        {&Ui::Form14::Text4, &p.Addy2},        {&Ui::Form14::Text5, &p.Addy3},      {&Ui::Form14::Text6, &p.Addy4},
-        {&Ui::Form14::Text7, &p.Postcode},     {&Ui::Form14::Text8, &p.SwitchIP},   {&Ui::Form14::Text9, &p.SwitchPort},
-        {&Ui::Form14::Text10, &p.PTUser},      {&Ui::Form14::Text11, &p.PTPass},    {&Ui::Form14::Text12, &p.PTName},
-        {&Ui::Form14::Text13, &p.VM},          {&Ui::Form14::Text14, &p.Area}};
-    for (const auto& [box, value] : values)
-        TypingLimit::show((*m_ui).*box, *value);
+    for (const auto& [box, value] : PanelBoxes)
+        TypingLimit::show((*m_ui).*box, p.*value);
 }
 
 void Form14::setMapping(const QString& mapping)

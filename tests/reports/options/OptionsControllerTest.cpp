@@ -162,6 +162,42 @@ TEST(OptionsSettingsTest, EverySettingIsLoadedAndSavedOnce)
     EXPECT_EQ(saved, values);
 }
 
+// The load reads the serial settings after the others (their lists are
+// filled first); Save and Exit writes the reply tables after LocalIP and the
+// backup task after TimeClosed, so its order is fixed too.
+TEST(OptionsSettingsTest, LoadAndSaveRunInTheirOrders)
+{
+    using S = Setting;
+    EXPECT_EQ(OptionsSettings::loadOrder(),
+              (QList<Setting>{S::LostCalls,  S::V1Reports,    S::AreaCode,    S::Currency,     S::CostCompute,
+                              S::ListenFeed, S::ListenPort,   S::UseProxy,    S::ProxyIP,      S::ProxyPort,
+                              S::TimeOpen,   S::TimeClosed,   S::DebugLogging, S::SMTPAuth,    S::SMTPSSL,
+                              S::ReportsLocation, S::DocsLocation, S::SMTPServer, S::SMTPPort, S::SMTPUser,
+                              S::SMTPPass,   S::SMTPEmail,    S::Providers,   S::ReportAlign,  S::SwitchComm,
+                              S::SwitchBaud, S::SwitchParity, S::SwitchBits,  S::SwitchStop,   S::CommMethod,
+                              S::Lang}));
+    EXPECT_EQ(OptionsSettings::saveOrder(),
+              (QList<Setting>{S::SwitchComm, S::SwitchBaud,   S::SwitchParity, S::SwitchBits,  S::SwitchStop,
+                              S::CommMethod, S::AreaCode,     S::LocalIP,      S::CostCompute, S::ReportAlign,
+                              S::ListenFeed, S::ListenPort,   S::Lang,         S::UseProxy,    S::ProxyIP,
+                              S::ProxyPort,  S::Currency,     S::DebugLogging, S::SMTPServer,  S::SMTPPort,
+                              S::SMTPUser,   S::SMTPPass,     S::SMTPEmail,    S::SMTPAuth,    S::SMTPSSL,
+                              S::TimeOpen,   S::TimeClosed,   S::ReportsLocation, S::DocsLocation, S::LostCalls,
+                              S::V1Reports,  S::Providers}));
+
+    // No two settings share a place, and no place is skipped.
+    for (int OptionsSetting::*step : {&OptionsSetting::loadStep, &OptionsSetting::saveStep}) {
+        QList<int> steps;
+        for (const OptionsSetting& setting : OptionsSettings::table()) {
+            if (setting.*step > 0)
+                steps.append(setting.*step);
+        }
+        std::sort(steps.begin(), steps.end());
+        for (int i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps.at(i), i + 1);
+    }
+}
+
 TEST(OptionsSettingsTest, CurrencyListKeepsAStoredSymbolItDoesNotOffer)
 {
     TempRegistry registry;

@@ -372,6 +372,36 @@ TEST_P(SitesWindowDb, AStoredLayoutNoLongerListedIsKept)
     EXPECT_EQ(child<QComboBox>(sites, "Combo1")->findText("Custom"), -1);
 }
 
+// Edit shows each stored value in its own box (the password box empty), and
+// Save stores each box's text in its own column.
+TEST_P(SitesWindowDb, EachBoxShowsAndSavesItsOwnColumn)
+{
+    const SiteRow row{1,          "Head office", "it@example.com", "1 High St", "Floor 2", "Leeds",
+                      "West Yorks", "LS1 1AA",     "01234",          "123",       "10.0.0.9", "1752",
+                      "Avaya V7",   "3",           "1",              "cdruser",   Password,  "asteriskcdrdb"};
+    const SiteRow typed{1,            "Branch", "ops@example.com", "2 Low Rd", "Unit 5",    "York",
+                        "North Yorks", "YO1 7HH", "01904",          "456",      "10.0.0.20", "2001",
+                        "Avaya V7",    "3",       "1",              "cdradmin", "N3w-pass",  "cdrdb2"};
+    const QString SiteRow::*Boxes[] = {&SiteRow::Name,     &SiteRow::Email,    &SiteRow::Addy1,
+                                       &SiteRow::Addy2,    &SiteRow::Addy3,    &SiteRow::Addy4,
+                                       &SiteRow::Postcode, &SiteRow::SwitchIP, &SiteRow::SwitchPort,
+                                       &SiteRow::PTUser,   &SiteRow::PTPass,   &SiteRow::PTName,
+                                       &SiteRow::VM,       &SiteRow::Area};   // Text1 to Text14
+    store({row});
+    Form14* sites = show<Form14>();
+    select(sites, "1");
+    click(sites, "Command15");
+    for (int n = 1; n <= int(std::size(Boxes)); ++n) {
+        const QString shown = Boxes[n - 1] == &SiteRow::PTPass ? QString() : row.*Boxes[n - 1];
+        EXPECT_EQ(box(sites, n)->text(), shown) << "Text" << n;
+        box(sites, n)->setText(typed.*Boxes[n - 1]);
+    }
+    MessageBox::clearScript();
+    click(sites, "Command2");
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_EQ(stored(), QList<SiteRow>{typed});
+}
+
 TEST_P(SitesWindowDb, DeleteAsksAndKeepsTheOtherNumbers)
 {
     store({site(1, "One"), site(2, "Two"), site(3, "Three")});
