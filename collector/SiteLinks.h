@@ -30,9 +30,9 @@ class RawStore;
 // every 100th tick of Timer2 closes and reconnects them all. A site with an
 // external call-record table has no socket: both timers copy its table
 // instead. Nothing waits for a connection: what is to be sent once it opens
-// waits with the socket, and a connection that has not opened after
-// connectTimeout() is given up, so the next check tries again and no site
-// holds up the others.
+// waits with the socket, and a connection that has not opened within its
+// time-out (kConnectTimeoutMs unless set) is given up, so the next check
+// tries again and no site holds up the others.
 class SiteLinks : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +63,6 @@ public:
     const SiteLink& site(int position) const { return m_sites.at(position); }
     int fullPassCounter() const { return m_fullPassCounter; }
 
-    int connectTimeout() const { return m_connectTimeoutMs; }
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     const ReplyTable& replyTable() const { return m_replies; }
 

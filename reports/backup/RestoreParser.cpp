@@ -159,15 +159,6 @@ StrictParser::State StrictParser::read(const QString& text, qsizetype pos, bool 
     return m_state;
 }
 
-StrictParser::State parseStrict(const QString& text, const Table& table, QStringList* values, QString* why)
-{
-    StrictParser parser;
-    const StrictParser::State state = parser.begin(table, text);
-    *values = parser.values();
-    *why = parser.why();
-    return state;
-}
-
 bool parseLegacy(const QString& line, const Table& table, QStringList* values)
 {
     static const QRegularExpression separator(QStringLiteral("'[ \\t]*,[ \\t]*'"));

@@ -65,9 +65,6 @@ private:
     QString m_why;
 };
 
-// A whole statement in the strict form (text may hold CR LF inside values).
-StrictParser::State parseStrict(const QString& text, const Table& table, QStringList* values, QString* why);
-
 // The form of files written without doubling apostrophes: the text between
 // "('" and the final "')" split at apostrophe-comma-apostrophe (blanks
 // allowed around the comma), which must give the table's column count.

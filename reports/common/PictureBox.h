@@ -30,7 +30,6 @@ public:
     // for horizontal and vertical lines.
     void placeLine(QWidget* line, const QPointF& from, const QPointF& to) const;
 
-    void setForeground(const QColor& colour) { m_foreground = colour; }
     QColor foreground() const { return m_foreground; }
     // What has been drawn, the size of the drawing area.
     QImage picture() const { return m_picture; }

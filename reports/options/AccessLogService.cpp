@@ -65,15 +65,6 @@ bool forEachRow(const QString& connection, const std::function<bool(const Access
     return true;
 }
 
-bool readRows(QList<AccessLogRow>* rows, QString* error)
-{
-    rows->clear();
-    return forEachRow(DbConnection, [rows](const AccessLogRow& row) {
-        rows->append(row);
-        return true;
-    }, error);
-}
-
 QByteArray exportLine(const AccessLogRow& row)
 {
     const QString line = QStringList{row.date, row.time, row.user, row.data}.join(QLatin1Char(','));

@@ -2,7 +2,6 @@
 
 #include "shared/Database.h"
 
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,9 +35,6 @@ QString exportPath();
 // database returns them, until take returns false; the rows are never held
 // together.
 bool forEachRow(const QString& connection, const std::function<bool(const AccessLogRow&)>& take, QString* error);
-
-// Every row of tbllogging, in the order the database returns them.
-bool readRows(QList<AccessLogRow>* rows, QString* error);
 
 // One export line: date, time, user and event joined by commas, unquoted.
 QByteArray exportLine(const AccessLogRow& row);

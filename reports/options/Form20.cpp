@@ -4,6 +4,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/MessageBox.h"
+#include "reports/options/AccessLogReader.h"
 #include "reports/options/AccessLogService.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -12,12 +13,11 @@
 #include "reports/common/WindowHeader.h"
 #include "shared/Database.h"
 
-#include <QEventLoop>
-#include <QMutex>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <memory>
 #include <utility>
 
 namespace Reports {
@@ -60,25 +60,6 @@ JobResult outcome(bool done, const QString& error)
     return done ? JobResult::done() : JobResult::failed(error);
 }
 
-// Rows read on the worker that the window has not listed yet.
-class PendingRows {
-public:
-    void add(const AccessLogRow& row)
-    {
-        const QMutexLocker hold(&m_mutex);
-        m_rows.append(row);
-    }
-    QList<AccessLogRow> take()
-    {
-        const QMutexLocker hold(&m_mutex);
-        return std::exchange(m_rows, {});
-    }
-
-private:
-    QMutex m_mutex;
-    QList<AccessLogRow> m_rows;
-};
-
 } // namespace
 
 Form20::Form20(Session& session, QWidget* parent)
@@ -117,9 +98,8 @@ Form20* Form20::open(Session& session)
         showFailure(NotAdministrator);
         return nullptr;
     }
-    QPointer<Form20> window = showWindow<Form20>(session);
+    Form20* window = showWindow<Form20>(session);
     Forms::Hide(QStringLiteral("Form2"));
-    waitFor(window->m_listing);
     return window;
 }
 
@@ -135,63 +115,46 @@ void Form20::showEvent(QShowEvent* event)
     }
 }
 
-Job* Form20::start(DatabaseWork work)
+void Form20::start(DatabaseWork work)
 {
     // Only the buttons wait: the head and the list (scrolled as it fills)
     // stay as they are.
     Job* job = startDatabaseJob(this, programDatabaseSettings(), std::move(work),
                                 {m_ui->Image1, m_ui->Image2, m_ui->Label1, m_ui->Label2, m_ui->Line1, m_ui->Line2,
                                  m_ui->Line3, m_ui->ListView1});
+    // The job disables the buttons and refuses the close box until it ends,
+    // so nothing of the window starts again meanwhile; its end says a failure.
     connect(job, &Job::finished, this, [](const JobResult& result) {
         if (!result.ok)
             showFailure(result.error);
     });
-    return job;
-}
-
-// The window's events run meanwhile, so it keeps painting; a click's work is
-// done when the click returns, as it was when the work ran on the window's
-// thread. The job disables the buttons and refuses the close box, so nothing
-// of the window starts again meanwhile.
-void Form20::waitFor(Job* job)
-{
-    if (!job)
-        return;
-    QEventLoop loop;
-    connect(job, &Job::finished, &loop, &QEventLoop::quit);
-    connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);   // the window went first
-    loop.exec();
 }
 
 void Form20::listRows()
 {
-    auto pending = std::make_shared<PendingRows>();
-    m_listing = start([pending](JobContext& context, const QString& connection) {
-        qint64 read = 0;
+    // The worker holds the reader until its read returns; each batch reaches
+    // the list on the window's thread, the last one before the job's end.
+    auto reader = std::make_shared<AccessLogReader>();
+    connect(reader.get(), &AccessLogReader::rowsRead, this, &Form20::addRows);
+    start([reader](JobContext& context, const QString& connection) {
         QString error;
-        const bool done = AccessLogService::forEachRow(connection, [&](const AccessLogRow& row) {
-            pending->add(row);
-            // The total is not known until the end; one more than read so
-            // far has the rows read meanwhile listed every 50 ms.
-            ++read;
-            context.progress(read, read + 1);
-            return !context.cancelled();
-        }, &error);
-        context.progress(read, read);   // the last rows, listed before the job ends
+        const bool done = reader->read(connection, [&context] { return context.cancelled(); }, &error);
         return outcome(done, error);
     });
-    connect(m_listing, &Job::progressed, this, [this, pending] {
-        QList<QTreeWidgetItem*> items;
-        for (const AccessLogRow& row : pending->take()) {
-            auto* item = new QTreeWidgetItem(QStringList{row.date, row.time, row.user, row.data});
-            for (int i = 0; i < int(std::size(Columns)); ++i) {
-                if (Columns[i].centred)
-                    item->setTextAlignment(i, Qt::AlignCenter);
-            }
-            items.append(item);
+}
+
+void Form20::addRows(const QList<AccessLogRow>& rows)
+{
+    QList<QTreeWidgetItem*> items;
+    for (const AccessLogRow& row : rows) {
+        auto* item = new QTreeWidgetItem(QStringList{row.date, row.time, row.user, row.data});
+        for (int i = 0; i < int(std::size(Columns)); ++i) {
+            if (Columns[i].centred)
+                item->setTextAlignment(i, Qt::AlignCenter);
         }
-        m_ui->ListView1->addTopLevelItems(items);
-    });
+        items.append(item);
+    }
+    m_ui->ListView1->addTopLevelItems(items);
 }
 
 void Form20::exportLog()
@@ -199,12 +162,12 @@ void Form20::exportLog()
     if (!m_permitted)
         return;
     const QString path = AccessLogService::exportPath();
-    waitFor(start([path](JobContext& context, const QString& connection) {
+    start([path](JobContext& context, const QString& connection) {
         QString error;
         const bool done = AccessLogService::exportRows(path, &error, connection,
                                                        [&context] { return context.cancelled(); });
         return outcome(done, error);
-    }));
+    });
 }
 
 void Form20::clearLog()
@@ -213,10 +176,10 @@ void Form20::clearLog()
         return;
     // The list keeps showing the old rows until the window is opened again.
     const QString user = m_session.LoggedInUser;
-    waitFor(start([user](JobContext&, const QString& connection) {
+    start([user](JobContext&, const QString& connection) {
         QString error;
         return outcome(AccessLogService::clearRows(user, &error, connection), error);
-    }));
+    });
 }
 
 } // namespace Reports

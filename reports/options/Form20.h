@@ -1,8 +1,9 @@
 #pragma once
 
 #include "reports/common/DatabaseJob.h"
+#include "reports/options/AccessLogService.h"
 
-#include <QPointer>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +21,8 @@ struct Session;
 // clears it. Only the Administrator may open it; closing it brings back the
 // options window. Its controls are laid out in Form20.ui. Each of the three
 // runs as a Job on a connection of its own, so the window keeps painting
-// while the log is read; the list fills as the rows come.
+// while the log is read; the list fills as the rows come. Nothing here waits:
+// the work ends through the job's signals.
 class Form20 : public QWidget {
     Q_OBJECT
 public:
@@ -31,9 +33,9 @@ public:
     ~Form20() override;
 
     // What the options window's "Access Logging" button does: for the
-    // Administrator hides the options window and shows this one, and returns
-    // once the list is filled; for anyone else says so and opens nothing
-    // (nullptr).
+    // Administrator hides the options window and shows this one, its list
+    // being read (the window's job ends once it is filled); for anyone else
+    // says so and opens nothing (nullptr).
     static Form20* open(Session& session);
 
 protected:
@@ -41,17 +43,16 @@ protected:
 
 private:
     void listRows();
+    void addRows(const QList<AccessLogRow>& rows);
     void exportLog();
     void clearLog();
-    // Starts the work as a job of the window that shows its failure.
-    Job* start(DatabaseWork work);
-    // Returns once the job has ended; the window's events run meanwhile.
-    static void waitFor(Job* job);
+    // Starts the work as a job of the window that shows its failure when it
+    // ends.
+    void start(DatabaseWork work);
 
     Session& m_session;
     bool m_permitted;
     std::unique_ptr<Ui::Form20> m_ui;
-    QPointer<Job> m_listing;
 };
 
 } // namespace Reports

@@ -123,21 +123,6 @@ ScheduledTask readFile(const QString& path)
     return task;
 }
 
-QString frequencyWord(Frequency frequency)
-{
-    switch (frequency) {
-    case Frequency::Hourly:
-        return QStringLiteral("Hourly");
-    case Frequency::Daily:
-        return QStringLiteral("Daily");
-    case Frequency::Weekly:
-        return QStringLiteral("Weekly");
-    case Frequency::Monthly:
-        return QStringLiteral("Monthly");
-    }
-    return {};
-}
-
 Tasks::Task cronTask(const QString& name, Frequency frequency)
 {
     const QString program = QDir::cleanPath(QDir(programFolder()).absoluteFilePath(QStringLiteral("orvane_reports")));

@@ -67,9 +67,6 @@ bool writeFile(const ScheduledTask& task, QString* error);
 // The task a file holds (missing keys read as empty); its name from the file's name.
 ScheduledTask readFile(const QString& path);
 
-// "Hourly", "Daily", "Weekly" or "Monthly".
-QString frequencyWord(Frequency frequency);
-
 // The cron task of a scheduled report: orvane_reports in the program's
 // folder with the task file's full path, at 00:01 (hourly at minute 1 of
 // each hour, weekly on Mondays, monthly on the 1st), as the owner of the

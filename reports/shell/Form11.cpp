@@ -14,7 +14,6 @@
 #include "shared/Settings.h"
 #include "shared/WindowHelpers.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -43,8 +42,6 @@ Form11::~Form11() = default;
 void Form11::test()
 {
     const bool passed = IsIP(m_ui->Text1->text());
-    if (passed)
-        QCoreApplication::processEvents();
     m_ui->Command4->setEnabled(passed);
     m_ui->Label3->setText(passed ? QStringLiteral("PASSED!") : QStringLiteral("FAILED!"));
     Artwork::setTextColour(m_ui->Label3, passed ? QColor(0, 255, 0) : QColor(255, 0, 0));

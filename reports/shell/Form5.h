@@ -27,7 +27,6 @@ public:
 
     // Performs the step StartupStep holds, then moves to the next one.
     void tick();
-    int startupStep() const { return m_startupStep; }
     // The time between steps; tests shorten it.
     void setStepInterval(int ms);
 

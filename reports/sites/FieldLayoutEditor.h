@@ -78,7 +78,6 @@ public:
 
     // The line shown for mapping, as the processor cuts it.
     QString sampleLine() const { return m_sampleLine; }
-    qint64 sampleId() const { return m_sampleId; }
 
     // Why the layout cannot be saved as it is (a box that is not a whole number
     // from 1, a finish before its start, a name too long), naming the field;

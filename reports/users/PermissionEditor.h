@@ -35,8 +35,6 @@ public:
 
     // The warning Save asks before writing the rights of that account.
     static QString warning(const QString& name);
-    // The account the editor was last opened for, as listed.
-    QString editedName() const { return m_editedName; }
 
     // Opens the editor for the account as listed; an empty name opens nothing.
     void open(const QString& account);

@@ -1,11 +1,13 @@
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "reports/options/AccessLogReader.h"
 #include "reports/options/AccessLogService.h"
 #include "reports/options/Form20.h"
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
 #include "platform/gui/Job.h"
 #include "support/FileSizeLimit.h"
+#include "support/JobWait.h"
 #include "support/ReportsWindows.h"
 #include "support/RolledBackTransaction.h"
 #include "support/Screenshot.h"
@@ -74,6 +76,16 @@ protected:
 
     static QByteArray line(const AccessLogRow& row) { return AccessLogService::exportLine(row); }
 
+    // Every row of tbllogging, read on the shared connection.
+    static bool readAll(QList<AccessLogRow>* rows, QString* error)
+    {
+        rows->clear();
+        return AccessLogService::forEachRow(DbConnection, [rows](const AccessLogRow& row) {
+            rows->append(row);
+            return true;
+        }, error);
+    }
+
     inline static const QList<AccessLogRow> Rows = {
         {"02/01/2025", "08:05", Marker, "Logged In"},
         {"02/01/2025", "08:06", Marker, "Report Run - Calls, by extension, with costs"},
@@ -87,6 +99,7 @@ TEST_P(AccessLogWindowDb, ListsEveryRowInItsColumns)
     m_session.LoggedInUser = "Administrator";
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     auto* list = log->findChild<QTreeWidget*>("ListView1");
     EXPECT_EQ(listed(list, Marker), Rows);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -102,8 +115,11 @@ TEST_P(AccessLogWindowDb, EachExportAppendsEveryRow)
     m_session.LoggedInUser = "Administrator";
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(waitForJobEnd(log));
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(waitForJobEnd(log));
     EXPECT_TRUE(MessageBox::shown().isEmpty());
 
     QFile file(QDir(folder()).filePath("AccessLog.txt"));
@@ -130,7 +146,9 @@ TEST_P(AccessLogWindowDb, ExportToAPlaceThatCannotBeWrittenSaysSo)
     m_session.LoggedInUser = "Administrator";
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(waitForJobEnd(log));
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("The access log could not be written to"));
 }
@@ -155,12 +173,12 @@ TEST_P(AccessLogWindowDb, ClearLeavesOnlyItsOwnRow)
         Clock::setFixed(QDateTime(QDate(2025, 3, 4), QTime(17, 45, 59)));
         ASSERT_TRUE(AccessLogService::clearRows(m_session.LoggedInUser, &error)) << error.toStdString();
         QList<AccessLogRow> rows;
-        ASSERT_TRUE(AccessLogService::readRows(&rows, &error)) << error.toStdString();
+        ASSERT_TRUE(readAll(&rows, &error)) << error.toStdString();
         EXPECT_EQ(rows, (QList<AccessLogRow>{{"04/03/2025", "17:45", Marker, "Access Log Cleared!"}}));
     }
     // Rolled back: the rows written before are there again, the clearing row is not.
     QList<AccessLogRow> rows;
-    ASSERT_TRUE(AccessLogService::readRows(&rows, nullptr));
+    ASSERT_TRUE(readAll(&rows, nullptr));
     QList<AccessLogRow> ours;
     for (const AccessLogRow& row : rows)
         if (row.user == Marker)
@@ -174,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, AccessLogWindowDb, ::testing::ValuesIn(TestDat
 // The log is read on a worker: the window's thread runs its events while the
 // job runs (an event posted before the window opens comes ahead of the job's
 // end), the buttons waiting and the list still empty, and the list shows the
-// rows once the job has ended.
+// rows once the job's end has been delivered.
 TEST_P(AccessLogWindowDb, ReadsTheLogWhileTheWindowRuns)
 {
     m_session.LoggedInUser = "Administrator";
@@ -192,6 +210,7 @@ TEST_P(AccessLogWindowDb, ReadsTheLogWhileTheWindowRuns)
     }, Qt::QueuedConnection);
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     EXPECT_TRUE(sawTheReadRun);
     EXPECT_FALSE(Job::isRunning(log));
     EXPECT_EQ(listed(log->findChild<QTreeWidget*>("ListView1"), Marker), Rows);
@@ -294,7 +313,7 @@ protected:
         auto* log = Forms::loadedForm<Form20>();
         ASSERT_NE(log, nullptr);
         QTest::mouseClick(log->findChild<QWidget*>("Command2"), Qt::LeftButton);
-        EXPECT_FALSE(Job::isRunning(log));
+        ASSERT_TRUE(waitForJobEnd(log));
     }
 
     inline static const QList<AccessLogRow> Fixture = {
@@ -311,7 +330,9 @@ protected:
 TEST_P(AccessLogExportDb, ExportWritesTheFileItAlwaysHad)
 {
     m_session.LoggedInUser = "Administrator";
-    ASSERT_NE(Form20::open(m_session), nullptr);
+    Form20* log = Form20::open(m_session);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     EXPECT_EQ(listed(Forms::loadedForm<Form20>()->findChild<QTreeWidget*>("ListView1"), Marker).size(), 84);
 
     clickExport();
@@ -341,7 +362,9 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
         {"a new file full part way", nullptr, 200},
     };
     m_session.LoggedInUser = "Administrator";
-    ASSERT_NE(Form20::open(m_session), nullptr);
+    Form20* log = Form20::open(m_session);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(exportFile());
@@ -374,6 +397,55 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
     const QString text = MessageBox::shown()[0].text;
     EXPECT_TRUE(text.endsWith("No space left on device")) << text.toStdString();
     EXPECT_TRUE(QFileInfo(exportFile()).isSymLink());
+}
+
+// Clear Log on the window's own connection: once the job's end is delivered
+// the log holds only the row saying who cleared it; the list keeps the rows
+// it showed until the window is opened again.
+TEST_P(AccessLogExportDb, ClearLogLeavesOnlyTheClearingRow)
+{
+    Clock::setFixed(QDateTime(QDate(2025, 3, 4), QTime(17, 45, 59)));
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = Form20::open(m_session);
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
+    QTest::mouseClick(log->findChild<QWidget*>("Command3"), Qt::LeftButton);
+    EXPECT_TRUE(Job::isRunning(log));
+    ASSERT_TRUE(waitForJobEnd(log));
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_EQ(listed(log->findChild<QTreeWidget*>("ListView1"), Marker).size(), 84);
+
+    ASSERT_TRUE(OpenDatabase());
+    QList<AccessLogRow> rows;
+    QString error;
+    ASSERT_TRUE(readAll(&rows, &error)) << error.toStdString();
+    EXPECT_EQ(rows, (QList<AccessLogRow>{{"04/03/2025", "17:45", "Administrator", "Access Log Cleared!"}}));
+}
+
+// The reader sends every row, in the order the server returns them, in as
+// many batches as it takes; asked to stop, it ends as done with the rows it
+// had read.
+TEST_P(AccessLogExportDb, ReaderSendsEveryRowAndStopsWhenAsked)
+{
+    ASSERT_TRUE(OpenDatabase());
+    QList<AccessLogRow> expected;
+    QString error;
+    ASSERT_TRUE(readAll(&expected, &error)) << error.toStdString();
+    ASSERT_EQ(expected.size(), 84);
+
+    AccessLogReader reader;
+    QList<AccessLogRow> sent;
+    QObject::connect(&reader, &AccessLogReader::rowsRead, [&sent](const QList<AccessLogRow>& rows) {
+        EXPECT_FALSE(rows.isEmpty());
+        sent += rows;
+    });
+    EXPECT_TRUE(reader.read(DbConnection, {}, &error)) << error.toStdString();
+    EXPECT_EQ(sent, expected);
+
+    sent.clear();
+    int asked = 0;
+    EXPECT_TRUE(reader.read(DbConnection, [&asked] { return ++asked == 3; }, &error)) << error.toStdString();
+    EXPECT_EQ(sent, expected.mid(0, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AccessLogExportDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

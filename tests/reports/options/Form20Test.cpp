@@ -1,6 +1,7 @@
 #include "reports/options/Form2.h"
 #include "reports/options/AccessLogService.h"
 #include "reports/options/Form20.h"
+#include "support/JobWait.h"
 #include "support/ReportsWindows.h"
 #include "support/TempRegistry.h"
 
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace Reports;
 
@@ -74,6 +77,7 @@ TEST_F(AccessLogWindow, ControlsAndTheWayBackToTheOptions)
     for (bool closeBox : {false, true}) {
         Form20* log = Form20::open(m_session);
         ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(waitForJobEnd(log));
         EXPECT_EQ(log->windowTitle(), "Orvane Reports Tool - Access Logging");
         EXPECT_EQ(child<QLabel>(log, "Label2")->text(),
                   "This screen shows all items in the access log created by the reporting tool.");
@@ -131,13 +135,47 @@ TEST_F(AccessLogWindow, SaysSoWhenTheDatabaseCannotBeReached)
     m_session.LoggedInUser = "Administrator";
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(waitForJobEnd(log));
     QTest::mouseClick(child(log, "Command2"), Qt::LeftButton);
+    ASSERT_TRUE(waitForJobEnd(log));
     QTest::mouseClick(child(log, "Command3"), Qt::LeftButton);
+    ASSERT_TRUE(waitForJobEnd(log));
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 3);   // listing, export, clear
     for (const QString& text : shown)
         EXPECT_TRUE(text.contains("\"4\" is not recognised")) << text.toStdString();
     EXPECT_FALSE(QFile::exists(AccessLogService::exportPath()));
+}
+
+// Opening the window and clicking its buttons start the work and return at
+// once: no event of the window's thread runs inside them (one posted just
+// before still waits), the job runs on, and its end says what failed.
+TEST_F(AccessLogWindow, OpeningAndEachButtonReturnWhileTheWorkRuns)
+{
+    m_session.LoggedInUser = "Administrator";
+    Form20* log = nullptr;
+    const struct {
+        const char* action;
+        std::function<void()> act;
+    } actions[] = {
+        {"open", [&] { log = Form20::open(m_session); }},
+        {"Export Log", [&] { QTest::mouseClick(child(log, "Command2"), Qt::LeftButton); }},
+        {"Clear Log", [&] { QTest::mouseClick(child(log, "Command3"), Qt::LeftButton); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
+        MessageBox::clearScript();
+        bool posted = false;
+        QMetaObject::invokeMethod(qApp, [&posted] { posted = true; }, Qt::QueuedConnection);
+        a.act();
+        ASSERT_NE(log, nullptr);
+        EXPECT_FALSE(posted);
+        EXPECT_TRUE(Job::isRunning(log));
+        EXPECT_TRUE(messages().isEmpty());
+        ASSERT_TRUE(waitForJobEnd(log));
+        EXPECT_TRUE(posted);
+        EXPECT_EQ(messages().size(), 1);
+    }
 }
 
 } // namespace
