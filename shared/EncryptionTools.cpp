@@ -2,6 +2,9 @@
 
 #include "platform/Ansi.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <vector>
 
 namespace {
@@ -12,6 +15,9 @@ constexpr int kWindowLow = 48;
 constexpr int kWindowHigh = 150;
 constexpr int kWindowSize = kWindowHigh - kWindowLow + 1;
 constexpr int kHighestKeyCode = 206;
+
+// Files are read in whole multiples of MD5's 64-byte block.
+constexpr qint64 kFileBlock = 64 * 1024;
 
 // num / den to the nearest whole number, an exact half to the even neighbour
 // (num >= 0, den > 0).
@@ -39,6 +45,11 @@ int hexDigit(QChar c)
 QString hexByte(int byte)
 {
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString digestText(const QByteArray& digest)
+{
+    return QString::fromLatin1(digest.toHex().toUpper());
 }
 
 } // namespace
@@ -103,6 +114,70 @@ std::optional<QString> EncryptionTools::Encrypt(const QString& key, const QStrin
 std::optional<QString> EncryptionTools::Decrypt(const QString& key, const QString& text) const
 {
     return CryptBytes(key, text, false);
+}
+
+std::optional<QString> EncryptionTools::MD5HashString(const QString& text) const
+{
+    bool ok = false;
+    const QByteArray bytes = Ansi::fromUnicode(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return digestText(QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+}
+
+std::optional<QString> EncryptionTools::MD5HashFile(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (;;) {
+        const QByteArray block = file.read(kFileBlock);
+        if (block.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return std::nullopt;
+            break;
+        }
+        hash.addData(block);
+    }
+    return digestText(hash.result());
+}
+
+std::optional<QString> EncryptionTools::URLEncode(const QString& text) const
+{
+    QString result;
+    result.reserve(text.size() * 3);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            result += c;
+            continue;
+        }
+        const int code = Ansi::code(c);
+        if (code < 0)
+            return std::nullopt;
+        result += QLatin1Char('%') + hexByte(code);
+    }
+    return result;
+}
+
+QString EncryptionTools::URLDecode(const QString& text) const
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 2 < text.size()) {
+            const int high = hexDigit(text[i + 1]);
+            const int low = hexDigit(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                result += Ansi::character(static_cast<unsigned char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        result += text[i];
+    }
+    return result;
 }
 
 QString EncryptionTools::URLEncodeBinaryData(const QString& text) const

@@ -4,8 +4,9 @@
 
 #include <optional>
 
-// The account cipher of the reports tool with its hexadecimal text form.
-// Texts are taken as UTF-16 code units. A call that cannot give a
+// The account cipher of the reports tool with its text encodings and MD5.
+// Texts are taken as UTF-16 code units (the cipher and the hexadecimal form)
+// or as Windows-1252 bytes (the percent form, MD5). A call that cannot give a
 // faithful result returns std::nullopt instead of a damaged text.
 class EncryptionTools
 {
@@ -16,6 +17,22 @@ public:
     // give the text back).
     std::optional<QString> Encrypt(const QString& key, const QString& text) const;
     std::optional<QString> Decrypt(const QString& key, const QString& text) const;
+
+    // MD5 digests as 32 upper-case hexadecimal digits. The string's
+    // characters are taken as Windows-1252 bytes (fails on a character
+    // without one); the file is read in blocks (fails when it cannot be
+    // opened or read).
+    std::optional<QString> MD5HashString(const QString& text) const;
+    std::optional<QString> MD5HashFile(const QString& path) const;
+
+    // Percent form: letters and digits copied, everything else "%" and the
+    // two hexadecimal digits of its Windows-1252 code (a space is "%20").
+    // Fails on a character without a Windows-1252 code.
+    std::optional<QString> URLEncode(const QString& text) const;
+    // The inverse: "%XX" becomes the Windows-1252 character of byte XX;
+    // everything else, "+" and a "%" not followed by two digits included,
+    // stays as it is.
+    QString URLDecode(const QString& text) const;
 
     // Hexadecimal form: the text's UTF-16LE bytes, two upper-case digits
     // each (four per character, low byte first).

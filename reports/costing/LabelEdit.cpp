@@ -48,6 +48,13 @@ void LabelEdit::SetText()
     emit closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
+int LabelEdit::GetHScrollPos() const
+{
+    // The header's offset is in pixels whether the list scrolls by pixel or
+    // by column (its scroll bar then counts columns).
+    return m_list ? m_list->header()->offset() : 0;
+}
+
 int LabelEdit::columnAt(const QTreeWidget* list, int x)
 {
     const QHeaderView* header = list->header();

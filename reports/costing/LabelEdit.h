@@ -37,6 +37,9 @@ public:
     // nothing when no box is open.
     void SetText();
 
+    // The horizontal scroll position of the list, in pixels (0 before Init).
+    int GetHScrollPos() const;
+
     // Opens the box over the selected row's cell in the column under x (in
     // the list's viewport, which scrolls with the list). Nothing happens
     // without a selected row.

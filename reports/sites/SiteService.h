@@ -71,8 +71,9 @@ inline const SiteCheck BadAddressStop{true, QStringLiteral("IP Error"),
 inline const SiteCheck NoPortWarning{
     false, QStringLiteral("Orvane"),
     QStringLiteral("You have not entered a port for collection, Comm collection will only be available")};
+// A port that is not a whole number from 1 to 65535.
 inline const SiteCheck BadPortStop{true, QStringLiteral("Incorrect Port"),
-                                   QStringLiteral("The Switch Port must be a whole number from 1 to 65535.")};
+                                   QStringLiteral("The PBX port number you have entered is invalid!")};
 inline const SiteCheck NoMappingStop{
     true, QStringLiteral("No Mapping"),
     QStringLiteral("Choose the PBX model or the field layout of this site under \"Mappings:\".")};

@@ -3,6 +3,8 @@
 #include "platform/Ansi.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,104 @@ TEST(EncryptionTools, BadHexadecimalFails)
         EXPECT_FALSE(tools.URLDecodeBinaryData(hex));
         EXPECT_FALSE(decipherFromStorage(kKey, hex));
     }
+}
+
+TEST(EncryptionTools, PercentForm)
+{
+    const EncryptionTools tools;
+    const StoredCase cases[] = {
+        {u" "_s, u"%20"_s},
+        {u":"_s, u"%3A"_s},
+        {u"\n"_s, u"%0A"_s},
+        {u"\u0001"_s, u"%01"_s},
+        {u"Az09"_s, u"Az09"_s},
+        {u"a+b=c&d"_s, u"a%2Bb%3Dc%26d"_s},
+        {u"%"_s, u"%25"_s},
+        {u"Caf\u00E9 \u20AC"_s, u"Caf%E9%20%80"_s},
+    };
+    expectBothWays(
+        cases, [&](const QString& text) { return tools.URLEncode(text); },
+        [&](const QString& text) { return tools.URLDecode(text); });
+
+    // Every Windows-1252 character comes back.
+    QString all;
+    for (int b = 0; b < 256; ++b)
+        all += Ansi::character(static_cast<unsigned char>(b));
+    const std::optional<QString> encoded = tools.URLEncode(all);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(tools.URLDecode(*encoded), all);
+
+    for (const QString& text : {u"\u03A9"_s, u"a b\u0100"_s})
+        EXPECT_FALSE(tools.URLEncode(text)) << text.toStdString();
+}
+
+TEST(EncryptionTools, PercentDecodeKeepsWhatIsNotAnEscape)
+{
+    const EncryptionTools tools;
+    const StoredCase cases[] = {
+        {u"a+b"_s, u"a+b"_s},       {u"100%"_s, u"100%"_s}, {u"%4"_s, u"%4"_s},
+        {u"%G1x"_s, u"%G1x"_s},     {u"%e9"_s, u"\u00E9"_s}, {u"%%41"_s, u"%A"_s},
+        {u"\u03A9%20"_s, u"\u03A9 "_s},
+    };
+    for (const StoredCase& c : cases)
+        EXPECT_EQ(tools.URLDecode(c.text), c.stored) << c.text.toStdString();
+}
+
+TEST(EncryptionTools, MD5HashString)
+{
+    const EncryptionTools tools;
+    const StoredCase cases[] = {
+        {u""_s, u"D41D8CD98F00B204E9800998ECF8427E"_s},
+        {u"a"_s, u"0CC175B9C0F1B6A831C399E269772661"_s},
+        {u"abc"_s, u"900150983CD24FB0D6963F7D28E17F72"_s},
+        {u"message digest"_s, u"F96B697D7CB7938D525A2F31AAF161D0"_s},
+        {u"abcdefghijklmnopqrstuvwxyz"_s, u"C3FCD3D76192E4007DFB496CCA67E13B"_s},
+        {u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"_s,
+         u"D174AB98D277D9F5A5611C2C9F419D9F"_s},
+        {QString(u"1234567890"_s).repeated(8), u"57EDF4A22BE3C955AC49DA2E2107B67A"_s},
+        // One byte per character, the Windows-1252 byte.
+        {u"Caf\u00E9 \u20AC"_s, u"A47306AE55B6779EBC5D1B45B2F378CC"_s},
+    };
+    for (const StoredCase& c : cases)
+        EXPECT_EQ(tools.MD5HashString(c.text), c.stored) << c.text.toStdString();
+
+    // A character without a Windows-1252 byte fails rather than hashing a '?'.
+    for (const QString& text : {u"\u6F22"_s, u"\u0100"_s, u"abc\u03A9"_s, QString(QChar(0xD83D))})
+        EXPECT_FALSE(tools.MD5HashString(text)) << text.toStdString();
+}
+
+TEST(EncryptionTools, MD5HashFileMatchesTheStringOfItsBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const EncryptionTools tools;
+    // Sizes around MD5's 64-byte block and the file reader's 64 KiB block.
+    for (const int size : {0, 1, 63, 64, 65, 128, 64 * 1024, 64 * 1024 + 1, 200'000}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+        const QString path = dir.filePath(QStringLiteral("data-%1.bin").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), size);
+        file.close();
+
+        const std::optional<QString> fromFile = tools.MD5HashFile(path);
+        ASSERT_TRUE(fromFile);
+        EXPECT_EQ(fromFile, tools.MD5HashString(Ansi::toUnicode(bytes)));
+        if (size == 0)
+            EXPECT_EQ(fromFile, u"D41D8CD98F00B204E9800998ECF8427E"_s);
+    }
+}
+
+TEST(EncryptionTools, MD5HashFileFailsWithoutAReadableFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const EncryptionTools tools;
+    EXPECT_FALSE(tools.MD5HashFile(dir.filePath(QStringLiteral("missing.bin"))));
+    EXPECT_FALSE(tools.MD5HashFile(dir.path()));
 }
 
 } // namespace

@@ -90,6 +90,47 @@ TEST_F(LabelEditTest, TheColumnUnderX)
     EXPECT_EQ(LabelEdit::columnAt(&single, 500), 0);
 }
 
+TEST_F(LabelEditTest, ScrollPositionInPixelsWithTheBoxWhereTheClickWas)
+{
+    struct Case {
+        QAbstractItemView::ScrollMode mode;
+        int bar;      // the scroll bar's value: pixels, or whole columns
+        int pixels;   // the scroll position in pixels
+        int x;        // the click, in the viewport
+        int column;
+    };
+    const Case cases[] = {
+        {QAbstractItemView::ScrollPerPixel, 0, 0, 50, 0},
+        {QAbstractItemView::ScrollPerPixel, 20, 20, 67, 0},   // 87 of the content
+        {QAbstractItemView::ScrollPerPixel, 20, 20, 85, 1},   // 105 of the content
+        {QAbstractItemView::ScrollPerPixel, 120, 120, 90, 2},
+        {QAbstractItemView::ScrollPerItem, 1, 100, 10, 1},
+        {QAbstractItemView::ScrollPerItem, 1, 100, 120, 2},
+    };
+    m_window.resize(180, 200);
+    settle();
+    EXPECT_EQ(LabelEdit().GetHScrollPos(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.bar << " " << c.x);
+        m_list->setHorizontalScrollMode(c.mode);
+        m_list->horizontalScrollBar()->setValue(c.bar);
+        settle();
+        ASSERT_EQ(m_list->horizontalScrollBar()->value(), c.bar);
+        EXPECT_EQ(m_editor->GetHScrollPos(), c.pixels);
+
+        release(2, c.x);
+        QLineEdit* open = box();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->text(), cell(2, c.column));
+        // Over the clicked cell: its left edge is the column's less the scroll.
+        EXPECT_EQ(m_editor->GetHScrollPos(), c.pixels);
+        EXPECT_EQ(open->geometry().left(), m_list->header()->sectionPosition(c.column) - c.pixels);
+        EXPECT_TRUE(open->geometry().contains(c.x, m_list->visualItemRect(m_list->topLevelItem(2)).center().y()));
+        QTest::keyClick(open, Qt::Key_Return);
+        settle();
+    }
+}
+
 TEST_F(LabelEditTest, ReleaseOpensTheBoxOverTheCellWithItsTextSelected)
 {
     release(2, 150, Qt::RightButton);   // any button

@@ -88,6 +88,27 @@ TEST_F(OptionsWindow, HasEveryControlUnderItsName)
     EXPECT_TRUE(MessageBox::shown().isEmpty());
 }
 
+TEST_F(OptionsWindow, GroupsTabToolTips)
+{
+    Form2* options = open();
+    const struct {
+        const char* name;
+        const char* toolTip;
+    } cases[] = {
+        {"ListView3", "Click to select a group"},
+        {"ListView4", "Click to select group members"},
+        {"Command19", "Click to add a group"},
+        {"Command20", "Click to add a group member"},
+        {"Command21", "Click to delete selected group"},
+        {"Command22", "Click to delete selected group member"},
+        {"Command23", "Click to save changes"},
+        {"Command24", "Click to cancel changes"},
+        {"Text15", "Enter an extension number"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(child(options, c.name)->toolTip(), c.toolTip) << c.name;
+}
+
 TEST_F(OptionsWindow, RightsShapeTheTabsAndControls)
 {
     // The 32-character default of a new account: nothing from 33 on.

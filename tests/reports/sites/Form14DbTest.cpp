@@ -192,10 +192,12 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
         {"192.168.1.30", "", {warnIp}, true},
         {"192.168.1.30", "5000", {}, true},
         {"192.168.1.30", "65535", {}, true},
+        {"192.168.1.30", "1", {}, true},
         {"192.168.1.30", "abc", {"Incorrect Port"}, false},
         {"192.168.1.30", "65536", {"Incorrect Port"}, false},
         {"192.168.1.30", "0", {"Incorrect Port"}, false},
         {"", "17 52", {warnIp, "Incorrect Port"}, false},
+        {"192.168.1.30", "-1752", {"Incorrect Port"}, false},
     };
     for (bool adding : {true, false}) {
         for (const auto& c : cases) {
@@ -215,6 +217,13 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
             MessageBox::clearScript();
             click(sites, "Command2");
             EXPECT_EQ(titles(), c.titles);
+            for (const MessageBox::Shown& shown : MessageBox::shown()) {
+                if (shown.title == "Incorrect Port") {
+                    EXPECT_EQ(shown.text, "The PBX port number you have entered is invalid!");
+                    EXPECT_EQ(shown.icon, MessageBox::Icon::Exclamation);
+                    EXPECT_EQ(shown.buttons, MessageBox::Buttons::Ok);
+                }
+            }
             EXPECT_EQ(child(sites, "Frame1")->isVisible(), !c.stored);
             const QList<SiteRow> rows = stored();
             const SiteRow& changed = rows.last();

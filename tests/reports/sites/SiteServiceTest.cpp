@@ -122,7 +122,8 @@ TEST(SiteService, ChecksOfSave)
         EXPECT_EQ(SiteService::checks(panel), c.checks) << c.address << " / " << c.port << " / " << c.mapping;
     }
     EXPECT_TRUE(BadPortStop.stops);
-    EXPECT_TRUE(BadPortStop.text.contains("Switch Port"));
+    EXPECT_EQ(BadPortStop.title, "Incorrect Port");
+    EXPECT_EQ(BadPortStop.text, "The PBX port number you have entered is invalid!");
     EXPECT_TRUE(NoMappingStop.stops);
     EXPECT_TRUE(NoMappingStop.text.contains("Mappings"));
     EXPECT_TRUE(BadAddressStop.stops);
