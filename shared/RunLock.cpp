@@ -58,6 +58,28 @@ QString RunLock::releaseStatement(SqlDialect::Server server, const QString& name
     return {};
 }
 
+QString RunLock::heldStatement(SqlDialect::Server server, const QString& name)
+{
+    switch (server) {
+    case SqlDialect::Server::MySql:
+        return QStringLiteral("SELECT CASE WHEN IS_USED_LOCK(%1) IS NULL THEN 0 ELSE 1 END").arg(quoted(server, name));
+    case SqlDialect::Server::PostgreSql: {
+        // An advisory lock on a bigint shows its high half as classid, its
+        // low half as objid and 1 as objsubid.
+        const quint64 key = quint64(advisoryKey(name));
+        return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                              "AND classid = '%1'::oid AND objid = '%2'::oid AND objsubid = 1) THEN 1 ELSE 0 END")
+            .arg(key >> 32)
+            .arg(key & 0xffffffffu);
+    }
+    case SqlDialect::Server::SqlServer:
+        return QStringLiteral("SELECT CASE WHEN APPLOCK_TEST('public', N%1, 'Exclusive', 'Session') = 1 THEN 0 ELSE 1 END")
+            .arg(quoted(server, name));
+    }
+    return {};
+}
+
 RunLock::~RunLock()
 {
     release();
@@ -118,6 +140,21 @@ RunLock::Result RunLock::ask()
                                                  "this run ends without touching anything")
                                       .arg(m_name));
     return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: the server refused it").arg(m_name));
+}
+
+std::optional<bool> RunLock::othersHold(const QString& name)
+{
+    const std::optional<SqlDialect> dialect = m_held ? Database::dialect(m_connection) : std::nullopt;
+    if (!dialect) {
+        m_error = QStringLiteral("The run lock \"%1\" cannot be looked at without a held lock").arg(name);
+        return std::nullopt;
+    }
+    Recordset answer(m_connection);
+    if (!answer.open(heldStatement(dialect->server(), name)) || answer.eof()) {
+        m_error = QStringLiteral("The run lock \"%1\" cannot be looked at: %2").arg(name, answer.lastError());
+        return std::nullopt;
+    }
+    return answer.field(0) == QLatin1String("1");
 }
 
 void RunLock::release()

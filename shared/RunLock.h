@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // An exclusive lock on one program's run, held by the database server on a
 // connection of its own for as long as the object lives. Because the server
 // holds it, it covers a second run on another machine as well, and it goes
@@ -36,6 +38,12 @@ public:
     Result takeBeside(const QString& name, const QString& connection);
     void release();
 
+    // Whether another session holds the lock called name, asked on this
+    // lock's connection while it is held; nothing, with error() set, when
+    // the server cannot tell. It takes nothing, so a third run trying that
+    // lock meanwhile is not turned away by the question.
+    std::optional<bool> othersHold(const QString& name);
+
     bool held() const { return m_held; }
     // Why the lock was not taken: for Busy, that another run holds it.
     const QString& error() const { return m_error; }
@@ -45,6 +53,9 @@ public:
     // session holds it (NULL or no row on a failure).
     static QString takeStatement(SqlDialect::Server server, const QString& name);
     static QString releaseStatement(SqlDialect::Server server, const QString& name);
+    // The statement that tells whether a session holds the lock: one row
+    // whose first column is 1 when one does, 0 when none does.
+    static QString heldStatement(SqlDialect::Server server, const QString& name);
 
 private:
     void begin(const QString& name);

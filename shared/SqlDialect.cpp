@@ -119,6 +119,13 @@ QString SqlDialect::selectFirst(int rows, const QString& rest) const
     return QStringLiteral("SELECT %1 LIMIT %2").arg(rest).arg(rows);
 }
 
+QString SqlDialect::selectForUpdate(const QString& columns, const QString& table, const QString& rest) const
+{
+    if (m_server == Server::SqlServer)
+        return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, HOLDLOCK) %3").arg(columns, name(table), rest);
+    return QStringLiteral("SELECT %1 FROM %2 %3 FOR UPDATE").arg(columns, name(table), rest);
+}
+
 std::optional<QString> SqlDialect::lockTableForRewrite(const QString& table) const
 {
     switch (m_server) {

@@ -46,6 +46,11 @@ public:
     // rest is everything after the word SELECT.
     QString selectFirst(int rows, const QString& rest) const;
 
+    // "SELECT columns FROM table rest" that locks the rows it reads against
+    // every other writer until the transaction ends, and reads their latest
+    // committed values: FOR UPDATE, or SQL Server's table hints.
+    QString selectForUpdate(const QString& columns, const QString& table, const QString& rest) const;
+
     // The statement that locks a table against every other writer until
     // the transaction ends, for a save that rewrites the whole table: a
     // second save waits at its own lock and then replaces the first one's

@@ -4,15 +4,19 @@
 #include "platform/Clock.h"
 #include "platform/WriteError.h"
 #include "reports/backup/ArchiveMarker.h"
+#include "reports/backup/CallDataLock.h"
 #include "reports/common/WorkFolder.h"
 #include "shared/CallFieldNames.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
+#include "shared/RunLock.h"
+#include "shared/SqlDialect.h"
 #include "shared/Transaction.h"
 #include "zip/ZipCheck.h"
 #include "zip/modVBZip.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +26,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace Reports {
 
@@ -175,16 +181,24 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
     m_connection = connectionName;
     ArchiveOutcome outcome;
 
-    // No calls come in meanwhile: a collector that cannot be stopped keeps
-    // the run from starting. One that is not installed does not run.
-    QString stopError;
-    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError)
-        && Services::status(m_collector) != Services::State::NotInstalled) {
-        outcome.failure = CollectorRunningText.arg(stopError);
+    // A restore of the calls empties and refills tblphonedata: the two never
+    // run together. Taken before the collector is touched.
+    RunLock callData;
+    QString lockError;
+    if (!takeCallDataLock(CallDataRun::Archive, m_connection, &callData, &lockError)) {
+        outcome.failure = lockError;
         outcome.refused = true;
         return outcome;
     }
-    // Started again however the run ends.
+    // The collector writes only raw lines, never the calls read here, and its
+    // pid file keeps it one: a collector that cannot be stopped goes on
+    // capturing and the run goes on, saying so at its end. One that is not
+    // installed does not run.
+    QString stopError;
+    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError)
+        && Services::status(m_collector) != Services::State::NotInstalled)
+        outcome.collectorStopFailure = stopError;
+    // Started again however the run ends (a running one is left as it is).
     struct Restart {
         ArchiveCalls* run;
         ArchiveOutcome* outcome;
@@ -250,7 +264,8 @@ bool ArchiveCalls::completeEarlierRuns(ArchiveOutcome* outcome)
             outcome->failure = error;
             return false;
         }
-        if (!deleteCalls(held, &error)) {
+        std::sort(held.begin(), held.end());
+        if (deleteCalls(held, {}, &error) != Deletion::Done) {
             outcome->failure = QStringLiteral("An earlier archive run put calls into %1 but did not remove them from "
                                               "the call data, and they cannot be removed now: %2")
                                    .arg(QDir::toNativeSeparators(archive.archivePath), error);
@@ -281,7 +296,7 @@ bool ArchiveCalls::callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint
         for (const CallLine& line : std::as_const(batch))
             ids.append(line.id);
         QList<CallLine> current;
-        if (!callLines(ids, &current, &readError))
+        if (!callLines(ids, RowLock::None, &current, &readError))
             return false;
         QHash<qint64, QByteArray> now;
         for (const CallLine& line : std::as_const(current))
@@ -351,15 +366,21 @@ bool ArchiveCalls::callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint
 
 bool ArchiveCalls::readCalls(RowReader* rows, qint64* total, QString* error)
 {
+    const QString id = column(QStringLiteral("ID"));
     PreparedStatement count(m_connection);
-    if (!count.run(QStringLiteral("SELECT COUNT(*) FROM tblphonedata")) || !count.query().next()) {
+    if (!count.run(QStringLiteral("SELECT COUNT(*), MAX(%1) FROM tblphonedata").arg(id)) || !count.query().next()) {
         *error = count.lastError();
         return false;
     }
     *total = count.query().value(0).toLongLong();
+    const qint64 lastId = count.query().value(1).toLongLong();
     count.query().finish();
-    const QString id = column(QStringLiteral("ID"));
-    if (!rows->open({{id, column(QStringLiteral("Date"))}, QStringLiteral("tblphonedata"), {}, {}, {id}})) {
+    if (*total == 0)
+        return true;
+    // Only the calls there now: those stored meanwhile (by the processor)
+    // are neither read nor deleted.
+    if (!rows->open({{id, column(QStringLiteral("Date"))}, QStringLiteral("tblphonedata"), id + QStringLiteral(" <= ?"),
+                     {lastId}, {id}})) {
         *error = rows->lastError();
         return false;
     }
@@ -467,19 +488,20 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
 
     QList<qint64> batch;
     QList<qint64> written;
+    QCryptographicHash lines(QCryptographicHash::Sha256);
     while (nextCall(rows, total, progress, outcome)) {
         if (!isInPeriod(rows.string(1), m_choices.period))
             continue;
         batch.append(rows.integer(0));
         if (batch.size() == BatchSize) {
-            if (!writeLines(batch, file, &packed, &written, &error))
+            if (!writeLines(batch, file, &packed, &written, &lines, &error))
                 return fail(error);
             batch.clear();
         }
     }
     if (outcome->failed())
         return;
-    if (!writeLines(batch, file, &packed, &written, &error))
+    if (!writeLines(batch, file, &packed, &written, &lines, &error))
         return fail(error);
     if (!file.flush()) {
         return fail(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), writeError(file)));
@@ -490,10 +512,20 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
     if (!packAndCheck(*runFolder, packed, written, &error))
         return fail(error);
     step(Step::ArchiveInPlace);
-    if (!deleteCalls(written, &error))
+    switch (deleteCalls(written, lines.result(), &error)) {
+    case Deletion::Done:
+        break;
+    case Deletion::Changed:
+        // The file holds calls that are not the ones removed: it goes, and
+        // every call stays where it is.
+        QFile::remove(m_choices.archiveLocation);
+        ArchiveMarker::remove(m_choices.archiveLocation);
+        return fail(ChangedText.arg(error));
+    case Deletion::Failed:
         return fail(QStringLiteral("The archive file %1 holds the calls, but they could not be removed from the call "
                                    "data: %2. The next archive run removes them before it starts.")
                         .arg(m_choices.archiveLocation, error));
+    }
     step(Step::CallsDeleted);
     if (!written.isEmpty())
         ArchiveMarker::remove(m_choices.archiveLocation);
@@ -501,18 +533,17 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
 }
 
 // Appends the lines of the calls with these IDs (those still there), in ID
-// order, and notes which were written.
+// order, and notes which were written and their bytes.
 bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
-                              QString* error)
+                              QCryptographicHash* digest, QString* error)
 {
     QList<CallLine> lines;
-    if (!callLines(ids, &lines, error))
+    if (!callLines(ids, RowLock::None, &lines, error))
         return false;
-    QByteArray bytes;
-    for (const CallLine& line : std::as_const(lines))
-        bytes += line.bytes + LineEnd.toLatin1();
+    const QByteArray bytes = joinedLines(lines);
     if (!writeAll(file, bytes, packed, error))
         return false;
+    digest->addData(bytes);
     for (const CallLine& line : std::as_const(lines))
         written->append(line.id);
     return true;
@@ -521,7 +552,7 @@ bool ArchiveCalls::writeLines(const QList<qint64>& ids, QFile& file, PackedFile*
 // The one place a call's archive.tmp line is made, for writing it and for
 // checking a written one: ID and the call's values less Site, as plain text,
 // in the ANSI code page.
-bool ArchiveCalls::callLines(const QList<qint64>& ids, QList<CallLine>* lines, QString* error)
+bool ArchiveCalls::callLines(const QList<qint64>& ids, RowLock lock, QList<CallLine>* lines, QString* error)
 {
     lines->clear();
     if (ids.isEmpty())
@@ -529,9 +560,13 @@ bool ArchiveCalls::callLines(const QList<qint64>& ids, QList<CallLine>* lines, Q
     QStringList columns{column(QStringLiteral("ID"))};
     for (const QString& name : fileColumns())
         columns.append(column(name));
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString rest = QStringLiteral("WHERE %1 IN (%2) ORDER BY %1").arg(column(QStringLiteral("ID")), placeholders(ids.size()));
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
     PreparedStatement select(m_connection);
-    if (!select.run(QStringLiteral("SELECT %1 FROM tblphonedata WHERE %2 IN (%3) ORDER BY %2")
-                        .arg(columns.join(QStringLiteral(", ")), column(QStringLiteral("ID")), placeholders(ids.size())),
+    if (!select.run(lock == RowLock::ForDelete && dialect
+                        ? dialect->selectForUpdate(list, QStringLiteral("tblphonedata"), rest)
+                        : QStringLiteral("SELECT %1 FROM tblphonedata %2").arg(list, rest),
                     values(ids))) {
         *error = QStringLiteral("The calls could not be read: %1").arg(select.lastError());
         return false;
@@ -548,6 +583,14 @@ bool ArchiveCalls::callLines(const QList<qint64>& ids, QList<CallLine>* lines, Q
         return false;
     }
     return true;
+}
+
+QByteArray ArchiveCalls::joinedLines(const QList<CallLine>& lines)
+{
+    QByteArray bytes;
+    for (const CallLine& line : lines)
+        bytes += line.bytes + LineEnd.toLatin1();
+    return bytes;
 }
 
 // Packs archive.tmp under a free name beside the chosen file, checks the
@@ -584,25 +627,45 @@ bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& writ
     return true;
 }
 
-// Deletes the calls with these IDs in one transaction.
-bool ArchiveCalls::deleteCalls(const QList<qint64>& ids, QString* error)
+// Deletes the calls with these IDs (in ascending order) in one transaction,
+// which must remove exactly them: every one still there and, when linesDigest
+// is given, still with the lines it was taken of (joinedLines). Otherwise it
+// is rolled back and the deletion is Changed, with *error saying how.
+ArchiveCalls::Deletion ArchiveCalls::deleteCalls(const QList<qint64>& ids, const QByteArray& linesDigest,
+                                                 QString* error)
 {
     if (ids.isEmpty())
-        return true;
+        return Deletion::Done;
     Transaction deletion(m_connection);
     if (!deletion.begin(error))
-        return false;
+        return Deletion::Failed;
+    QCryptographicHash found(QCryptographicHash::Sha256);
+    qint64 removed = 0;
     for (qsizetype from = 0; from < ids.size(); from += BatchSize) {
         const QList<qint64> part = ids.mid(from, BatchSize);
+        // Locked as they are read, so what is compared is what goes.
+        QList<CallLine> lines;
+        if (!callLines(part, RowLock::ForDelete, &lines, error))
+            return Deletion::Failed;
+        found.addData(joinedLines(lines));
         PreparedStatement remove(m_connection);
         if (!remove.run(QStringLiteral("DELETE FROM tblphonedata WHERE %1 IN (%2)")
                             .arg(column(QStringLiteral("ID")), placeholders(part.size())),
                         values(part))) {
             *error = remove.lastError();
-            return false;
+            return Deletion::Failed;
         }
+        removed += remove.rowsAffected();
     }
-    return deletion.commit(error);
+    if (removed != ids.size()) {
+        *error = QStringLiteral("%1 of the %2 calls written were no longer there").arg(ids.size() - removed).arg(ids.size());
+        return Deletion::Changed;
+    }
+    if (!linesDigest.isEmpty() && found.result() != linesDigest) {
+        *error = QStringLiteral("calls were changed after they were written");
+        return Deletion::Changed;
+    }
+    return deletion.commit(error) ? Deletion::Done : Deletion::Failed;
 }
 
 } // namespace Reports

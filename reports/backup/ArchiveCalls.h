@@ -15,6 +15,7 @@ namespace Reports::ArchiveMarker {
 struct Pending;
 }
 
+class QCryptographicHash;
 class QFile;
 
 namespace Reports {
@@ -44,6 +45,7 @@ struct ArchiveOutcome {
     qint64 rowsRead = 0;   // call rows read (and shown in the progress)
     qint64 archived = 0;   // calls now in the archive and gone from tblphonedata
     QString failure;       // what failed; empty when the run went through
+    QString collectorStopFailure;   // why the collector was not stopped (it ran on); empty when it was
     QString collectorFailure;   // why the collector was not started again; empty when it was
     bool refused = false;       // the run did not start, as failure says
     qint64 earlierCompleted = 0;   // calls of an interrupted earlier run's archive file, removed first
@@ -63,10 +65,14 @@ struct ArchiveOutcome {
 //    temporary name beside the chosen file, checks the packed member against
 //    the bytes written (size and CRC), leaves a marker beside it naming the
 //    calls (ArchiveMarker), renames it into place and only then deletes exactly
-//    the calls written, in one transaction, and removes the marker. A run
-//    first completes the deletion of an earlier run that was interrupted.
-// The collector is started again on every path once it was stopped; a
-// collector that cannot be stopped keeps the run from starting.
+//    the calls written, in one transaction that must remove exactly the
+//    calls written with the lines written, or is rolled back and the file
+//    goes. A run first completes the deletion of an earlier run that was
+//    interrupted.
+// A run reads only the calls there when it starts (up to the highest ID).
+// It holds the call-data lock, so no restore of the calls runs meanwhile
+// (CallDataLock.h). The collector is started again on every path; a
+// collector that cannot be stopped runs on beside the run, which says so.
 //
 //   ArchiveCalls run(choices, collectorService(installationRoot()));
 //   const ArchiveOutcome outcome = run.run(connectionName, [](qint64 row, qint64 total) { ... });
@@ -83,10 +89,10 @@ public:
         QStringLiteral("An error has occured. This may be due to missing or corrupt call data.");
     static inline const QString CompleteTitle = QStringLiteral("Archive Complete!");
     static inline const QString CompleteText = QStringLiteral("Orvane archive complete!");
-    // + why the collector could not be stopped
-    static inline const QString CollectorRunningText = QStringLiteral(
-        "The archive did not run: the collector could not be stopped, and no calls may come in while calls are "
-        "archived.\r\n\r\n%1\r\n\r\nNothing was archived.");
+    // + how the calls differ from those written
+    static inline const QString ChangedText = QStringLiteral(
+        "The call data changed during the run (%1), so nothing was archived: the archive file was removed and every "
+        "call is still in the call data.");
     // + the path and ExistingFileEnd
     static inline const QString ExistingFileStart = QStringLiteral("The archive file ");
     static inline const QString ExistingFileEnd = QStringLiteral(" already exists. Please choose a new name.");
@@ -169,7 +175,13 @@ private:
 
     bool completeEarlierRuns(ArchiveOutcome* outcome);
     bool callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint64>* held, QString* error);
-    bool callLines(const QList<qint64>& ids, QList<CallLine>* lines, QString* error);
+    // Whether a read of the calls locks them for their deletion.
+    enum class RowLock { None, ForDelete };
+    enum class Deletion { Done, Changed, Failed };
+
+    bool callLines(const QList<qint64>& ids, RowLock lock, QList<CallLine>* lines, QString* error);
+    // The lines as archive.tmp holds them, each with its line end.
+    static QByteArray joinedLines(const QList<CallLine>& lines);
     // The calls' ID and Date, read in pages of their IDs as the run walks
     // them (the run may move or delete the rows already read); total is
     // their number when the run began.
@@ -182,9 +194,9 @@ private:
     void toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
     bool moveBatch(const QList<qint64>& ids, QString* error);
     bool writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
-                    QString* error);
+                    QCryptographicHash* digest, QString* error);
     bool packAndCheck(const QString& runFolder, const PackedFile& written, const QList<qint64>& ids, QString* error);
-    bool deleteCalls(const QList<qint64>& ids, QString* error);
+    Deletion deleteCalls(const QList<qint64>& ids, const QByteArray& linesDigest, QString* error);
     QString column(const QString& name) const;
     void step(Step at) const;
 

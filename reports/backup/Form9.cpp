@@ -216,8 +216,11 @@ void Form9::finishRun(const ArchiveOutcome& outcome)
 {
     resetAfterRun();
     m_ui->Frame2->hide();
-    const QString collectorNote =
-        outcome.collectorFailure.isEmpty() ? QString() : CollectorDownText.arg(outcome.collectorFailure);
+    QString collectorNote;
+    if (!outcome.collectorStopFailure.isEmpty())
+        collectorNote += CollectorNotStoppedText.arg(outcome.collectorStopFailure);
+    if (!outcome.collectorFailure.isEmpty())
+        collectorNote += CollectorDownText.arg(outcome.collectorFailure);
     if (outcome.failed()) {
         MessageBox::show(outcome.refused ? outcome.failure
                                          : FailedText.arg(outcome.failure).arg(outcome.archived) + collectorNote,

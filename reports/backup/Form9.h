@@ -30,6 +30,9 @@ public:
     // + the failure, then the count of calls archived
     static inline const QString FailedText = QStringLiteral("The archive stopped: %1\r\n\r\nCalls archived: %2.");
     // + why, after the completion or failure text
+    static inline const QString CollectorNotStoppedText = QStringLiteral(
+        "\r\n\r\nThe collector could not be stopped, so it went on capturing calls during the archive: %1");
+    // + why, after the completion or failure text
     static inline const QString CollectorDownText = QStringLiteral(
         "\r\n\r\nThe collector could not be started again: %1\r\nNo calls are captured until it runs.");
 

@@ -1,5 +1,6 @@
 #include "reports/backup/RestoreLocks.h"
 
+#include "reports/backup/CallDataLock.h"
 #include "shared/DailyTasks.h"
 #include "shared/RunLock.h"
 
@@ -29,6 +30,9 @@ bool restoreHoldingLoaderLocks(const QString& path, const Groups& groups, const 
             return false;
         }
     }
+    RunLock callData;
+    if (groups.callData && !takeCallDataLock(CallDataRun::Restore, connection, &callData, error))
+        return false;
     *summary = restore(path, groups, connection, progress);
     return true;
 }

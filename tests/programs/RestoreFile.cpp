@@ -1,11 +1,14 @@
 // Restores a backup file in a process of its own, so a test can measure the
-// restore's own peak memory. The database is the one the registry
-// (ORVANE_REGISTRY) names, as for any program; every group is replayed.
-//   orvane_test_restore <file>
+// restore's own peak memory, or meet it from another process. The database
+// is the one the registry (ORVANE_REGISTRY) names, as for any program; every
+// group is replayed, or with --calls only Processed Call Data, as the backup
+// and restore window runs it (with its locks).
+//   orvane_test_restore [--calls] <file>
 // Prints "<rows restored> restored, <lines refused> refused" and exits 0 when
 // the restore was clean, 1 when it was not, 2 when the database cannot be
-// opened.
+// opened, 3 when the restore would not start (why on standard error).
 #include "reports/backup/Restore.h"
+#include "reports/backup/RestoreLocks.h"
 #include "shared/Database.h"
 
 #include <QCoreApplication>
@@ -15,18 +18,28 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvane_test_restore <file>\n");
+    const bool calls = argc == 3 && QByteArray(argv[1]) == "--calls";
+    if (argc != 2 && !calls) {
+        std::fprintf(stderr, "usage: orvane_test_restore [--calls] <file>\n");
         return 2;
     }
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
     loadDatabaseSettings();
     QString error;
     if (!OpenDatabase(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    const Reports::Backup::RestoreSummary summary =
-        Reports::Backup::restore(QString::fromLocal8Bit(argv[1]), Reports::Backup::Groups::all(), DbConnection);
+    Reports::Backup::RestoreSummary summary;
+    if (calls) {
+        if (!Reports::Backup::restoreHoldingLoaderLocks(path, {true, false, false}, DbConnection, &summary, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            CloseDatabase();
+            return 3;
+        }
+    } else {
+        summary = Reports::Backup::restore(path, Reports::Backup::Groups::all(), DbConnection);
+    }
     std::printf("%lld restored, %lld refused\n", summary.inserted, summary.refused);
     for (const QString& reason : summary.reasons)
         std::fprintf(stderr, "%s\n", qPrintable(reason));

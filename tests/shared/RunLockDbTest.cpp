@@ -78,6 +78,32 @@ TEST_P(RunLockDb, ALockBesideAnOpenConnectionIsTheSameLock)
     EXPECT_EQ(nowhere.takeBeside(name + " other", source), RunLock::Result::Failed);
 }
 
+// A held lock tells whether another session holds a lock, for names whose
+// keys differ in either half on PostgreSQL, without taking it: a third
+// holder still gets it, and its own lock counts as held.
+TEST_P(RunLockDb, AHolderSeesWhetherAnotherLockIsHeldWithoutTakingIt)
+{
+    RunLock asker;
+    ASSERT_EQ(asker.take("Orvane Test H55 asker", m_connection), RunLock::Result::Taken) << asker.error().toStdString();
+    for (const QString& name : {QStringLiteral("Orvane Archive"), QStringLiteral("Orvane Restore"),
+                               QStringLiteral("Orvane Test H55 it's")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(asker.othersHold(name), std::optional<bool>(false)) << asker.error().toStdString();
+        {
+            RunLock holder;
+            ASSERT_EQ(holder.take(name, m_connection), RunLock::Result::Taken) << holder.error().toStdString();
+            EXPECT_EQ(asker.othersHold(name), std::optional<bool>(true)) << asker.error().toStdString();
+            EXPECT_EQ(asker.othersHold(name + " other"), std::optional<bool>(false));
+        }
+        EXPECT_EQ(asker.othersHold(name), std::optional<bool>(false));
+        RunLock third;
+        EXPECT_EQ(third.take(name, m_connection), RunLock::Result::Taken) << third.error().toStdString();
+    }
+    EXPECT_EQ(asker.othersHold("Orvane Test H55 asker"), std::optional<bool>(true));
+    asker.release();
+    EXPECT_FALSE(asker.othersHold("Orvane Archive"));
+}
+
 TEST_P(RunLockDb, ALockThatCannotBeAskedForFailsWithItsReason)
 {
     struct Row { const char* what; QString connection; const char* inError; };

@@ -70,6 +70,13 @@ TEST(SqlDialect, ServerTypesAndTheirForms)
     EXPECT_EQ(SqlDialect::forType("2")->selectFirst(5, "* FROM tblrawdata"), "SELECT TOP 5 * FROM tblrawdata");
     EXPECT_EQ(SqlDialect::forType("1")->selectFirst(5, "* FROM tblrawdata"), "SELECT * FROM tblrawdata LIMIT 5");
     EXPECT_EQ(SqlDialect::forType("3")->selectFirst(1, "ID FROM tblsite"), "SELECT ID FROM tblsite LIMIT 1");
+
+    EXPECT_EQ(SqlDialect::forType("1")->selectForUpdate("ID", "tblphonedata", "WHERE ID IN (?) ORDER BY ID"),
+              "SELECT ID FROM `tblphonedata` WHERE ID IN (?) ORDER BY ID FOR UPDATE");
+    EXPECT_EQ(SqlDialect::forType("2")->selectForUpdate("ID", "tblphonedata", "WHERE ID IN (?) ORDER BY ID"),
+              "SELECT ID FROM [tblphonedata] WITH (UPDLOCK, HOLDLOCK) WHERE ID IN (?) ORDER BY ID");
+    EXPECT_EQ(SqlDialect::forType("3")->selectForUpdate("ID", "tblphonedata", "WHERE ID IN (?) ORDER BY ID"),
+              "SELECT ID FROM tblphonedata WHERE ID IN (?) ORDER BY ID FOR UPDATE");
 }
 
 // An ordering names a column by its place only through an item that is a

@@ -587,6 +587,99 @@ TEST_P(ArchiveCallsDb, ARunKilledBetweenFileAndDeleteIsCompletedByTheNext)
     }
 }
 
+// The call data changed once the archive file is in place (as a restore
+// or another writer beside the run would change it): the deletion removes
+// fewer or other calls than the file holds, so it is rolled back, the file and
+// its marker go, and the run says nothing was archived.
+TEST_P(ArchiveCallsDb, CallsChangedBeforeTheDeletionUndoTheArchive)
+{
+    const QString origNum = m_dialect.name("OrigNum");
+    const QString id = m_dialect.name("ID");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* how;
+    } cases[] = {
+        {"a call removed",
+         [&] {
+             EXPECT_TRUE(PreparedStatement(DbConnection)
+                             .run(QStringLiteral("DELETE FROM tblphonedata WHERE %1 = ?").arg(id), {ids().first()}));
+         },
+         "1 of the 5 calls written were no longer there"},
+        {"a call changed",
+         [&] {
+             EXPECT_TRUE(PreparedStatement(DbConnection)
+                             .run(QStringLiteral("UPDATE tblphonedata SET %1 = 'changed' WHERE %2 = ?").arg(origNum, id),
+                                  {ids().first()}));
+         },
+         "calls were changed after they were written"},
+        {"the calls replaced by the same calls",
+         [&] {
+             const QStringList again = calls();
+             clearTables();
+             QStringList dates;
+             for (const QString& row : again)
+                 dates.append(row.section('|', 0, 0));
+             store(dates);
+         },
+         "5 of the 5 calls written were no longer there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTables();
+        store(Dates);
+        const QString location = QDir(m_target.path()).filePath(QString(c.what).replace(' ', '-') + ".ovf");
+        QStringList afterChange;
+        ArchiveCalls archive(toFile(year("2006"), location), collector());
+        archive.setStepHook([&](ArchiveCalls::Step step) {
+            if (step != ArchiveCalls::Step::ArchiveInPlace)
+                return;
+            c.change();
+            afterChange = calls();
+        });
+        const ArchiveOutcome outcome = run(toFile(year("2006"), location), &archive);
+        EXPECT_EQ(outcome.failure, ArchiveCalls::ChangedText.arg(c.how));
+        EXPECT_EQ(outcome.archived, 0);
+        EXPECT_EQ(calls(), afterChange);
+        EXPECT_FALSE(QFileInfo::exists(location));
+        EXPECT_FALSE(QFileInfo::exists(location + ".pending"));
+        EXPECT_FALSE(Settings::text(Setting::PendingArchives).split('|').contains(location));
+        EXPECT_FALSE(workFilesLeft());
+    }
+}
+
+// Calls stored while a run walks the table (the processor's) are neither
+// read nor archived, though they are of the period: the run takes the calls
+// up to the highest ID there when it starts. Enough calls for the walk to
+// read several pages after they came.
+TEST_P(ArchiveCallsDb, CallsStoredDuringARunStayInTheTable)
+{
+    const QStringList before(12000, QStringLiteral("14/03/2006"));
+    const QStringList during(7, QStringLiteral("15/03/2006"));
+    for (const ArchiveDestination destination : {ArchiveDestination::ToDatabase, ArchiveDestination::ToFile}) {
+        SCOPED_TRACE(int(destination));
+        clearTables();
+        store(before);
+        const ArchiveChoices choices{year("2006"), destination, QStringLiteral("calls"),
+                                     QDir(m_target.path()).filePath(QStringLiteral("during%1.ovf").arg(int(destination)))};
+        ArchiveCalls archive(choices, collector());
+        m_progress.clear();
+        const ArchiveOutcome outcome = archive.run(RunConnection, [&](qint64 row, qint64 total) {
+            m_progress.append({row, total});
+            if (row == 1)
+                store(during, 50000);
+        });
+        EXPECT_FALSE(outcome.failed()) << outcome.failure.toStdString();
+        EXPECT_EQ(outcome.rowsRead, before.size());
+        EXPECT_EQ(outcome.archived, before.size());
+        EXPECT_EQ(m_progress.last(), qMakePair(qint64(before.size()), qint64(before.size())));
+        QStringList dates;
+        for (const QString& row : calls())
+            dates.append(row.section('|', 0, 0));
+        EXPECT_EQ(dates, during);
+    }
+}
+
 // Markers that do not match their archive file, or cannot be trusted: the
 // next run stops with a message naming the marker and the file, removes no
 // call, and the marker stays registered until it is removed by hand.

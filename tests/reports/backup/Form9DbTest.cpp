@@ -294,9 +294,11 @@ TEST_P(ArchiveWindowDb, ACollectorStartedByHandIsStoppedAndOneRunsAfterTheArchiv
 }
 
 // A collector that cannot be stopped (its pid file held by a process that is
-// not this installation's collector run by this user) keeps the archive from
-// running: the box says why, nothing is archived and no collector started.
-TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedKeepsTheArchiveFromRunning)
+// not this installation's collector run by this user, as a collector run by
+// another account is) does not keep the archive from running: the calls are
+// archived, the closing box says the collector could not be stopped, and the
+// one collector is all there is afterwards.
+TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedLeavesTheArchiveRunningAndIsNamed)
 {
     store(Dates);
     ASSERT_TRUE(BuiltCollector::copyTo(collector()));
@@ -310,21 +312,23 @@ TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedKeepsTheArchiveFromRunning)
 
     runAndCheckRunningState(form);
 
-    ASSERT_EQ(titles(), QStringList({"Archive", "Archive"}));
+    ASSERT_EQ(titles(), QStringList({"Archive", "Archive Complete!"}));
     EXPECT_EQ(MessageBox::shown().last().text,
-              QString("The archive did not run: the collector could not be stopped, and no calls may come in while "
-                      "calls are archived.\r\n\r\nThe service OrvaneCollect could not be stopped: its pid file %1 "
-                      "is held by process %2, which is not %3 run by this user.\r\n\r\nNothing was archived.")
+              QString("Orvane archive complete!\r\n\r\nThe collector could not be stopped, so it went on capturing "
+                      "calls during the archive: The service OrvaneCollect could not be stopped: its pid file %1 is "
+                      "held by process %2, which is not %3 run by this user.")
                   .arg(pidFile)
                   .arg(::getpid())
                   .arg(collector()));
-    EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Critical);
-    EXPECT_EQ(count("tblphonedata"), Dates.size());
-    EXPECT_EQ(count("tblarchive"), 0);
-    EXPECT_TRUE(auditRows().isEmpty());
+    EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Information);
+    EXPECT_EQ(count("tblarchive"), 2);
+    EXPECT_EQ(count("tblphonedata"), Dates.size() - 2);
+    EXPECT_EQ(auditRows(), QStringList{"Data Archived"});
+    // No second collector was started beside the one holding the pid file.
     EXPECT_TRUE(StandInDaemon::processesOf(collector()).isEmpty());
-    EXPECT_FALSE(child(form, "Frame2")->isVisible());
-    EXPECT_TRUE(child(form, "Command3")->isEnabled());
+    const PidFile::Holder holder = PidFile::holder(pidFile);
+    EXPECT_TRUE(holder.held);
+    EXPECT_EQ(holder.pid, ::getpid());
 }
 
 // A period that cannot be right is refused with a message naming its box,
