@@ -1,12 +1,14 @@
 #include "collector/CollectorService.h"
 #include "collector/Listener.h"
 #include "collector/RecordFramer.h"
+#include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "support/EventWait.h"
 #include "support/CollectorRig.h"
 #include "support/FakePbx.h"
+#include "support/PtyPair.h"
 #include "support/TempRegistry.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -217,10 +220,12 @@ QByteArray framedPacket(const QByteArray& body)
     return header + body;
 }
 
+enum class Via { SiteSocket, Listener, SerialPort };
+
 struct HeldCase {
     const char* name;
+    Via via;
     const char* mitint;
-    bool listener;     // else a site socket
     QByteArray sent;   // one record, its first `split` bytes sent before the hold
     int split;
     const char* stored;
@@ -241,23 +246,50 @@ TEST_P(HeldLoop, RecordWhoseRestWaitedUnreadIsStoredWhole)
     const HeldCase& c = GetParam();
     m_reg.setProductValue("MITINT", c.mitint);
     FakePbx pbx;
-    if (c.listener) {
-        CollectorService& collector = start({});
-        ASSERT_TRUE(pbx.connectTo(m_rig.listenPort()));
-        ASSERT_TRUE(waitUntil([&] { return collector.form().listener().connection() != nullptr; }));
-    } else {
+    std::unique_ptr<PtyPair> pty;
+    QSerialPort serialPbx(m_rig.root() + "/pbx-end");
+    std::function<void(const QByteArray&)> write = [&](const QByteArray& bytes) { pbx.write(bytes); };
+    switch (c.via) {
+    case Via::SiteSocket:
         ASSERT_TRUE(pbx.listen());
         start({site("003", pbx.port())});
         ASSERT_TRUE(pbx.waitForConnection());
+        break;
+    case Via::Listener: {
+        CollectorService& collector = start({});
+        ASSERT_TRUE(pbx.connectTo(m_rig.listenPort()));
+        ASSERT_TRUE(waitUntil([&] { return collector.form().listener().connection() != nullptr; }));
+        break;
+    }
+    case Via::SerialPort: {
+        pty = std::make_unique<PtyPair>(m_rig.root() + "/pbx-end", m_rig.root() + "/collector-end");
+        ASSERT_TRUE(pty->isUp());
+        ASSERT_TRUE(serialPbx.open(QIODevice::ReadWrite)) << serialPbx.errorString().toStdString();
+        m_reg.setProductValue("CommMethod", "2");
+        m_reg.setProductValue("SwitchComm", "1");
+        m_reg.setProductValue("SwitchDevice", m_rig.root() + "/collector-end");
+        m_reg.setProductValue("SwitchBaud", "9600");
+        m_reg.setProductValue("SwitchParity", "N");
+        m_reg.setProductValue("SwitchBits", "8");
+        m_reg.setProductValue("SwitchStop", "1");
+        // The port is opened for a site row, whatever the row names.
+        CollectorService& collector = start({site("004", 1)});
+        ASSERT_TRUE(collector.form().serialLink().MSComm1->isOpen());
+        write = [&](const QByteArray& bytes) {
+            serialPbx.write(bytes);
+            serialPbx.waitForBytesWritten(1000);
+        };
+        break;
+    }
     }
     LoopHold busy;
     ASSERT_TRUE(busy.isReady());
 
     QElapsedTimer sinceFirst;
     sinceFirst.start();
-    pbx.send({c.sent.left(c.split)});
+    write(c.sent.left(c.split));
     waitUntil([] { return false; }, 300);
-    busy.hold([&] { pbx.write(c.sent.mid(c.split)); }, RecordFramer::kIdleIntervalMs + 500 - sinceFirst.elapsed());
+    busy.hold([&] { write(c.sent.mid(c.split)); }, RecordFramer::kIdleIntervalMs + 500 - sinceFirst.elapsed());
     const QString last = QString::fromLatin1(c.stored).right(4);
     ASSERT_TRUE(waitUntil([&] { return !inboxLines().isEmpty() && inboxLines().last().endsWith(last); }))
         << inboxLines().join('|').toStdString();
@@ -266,10 +298,12 @@ TEST_P(HeldLoop, RecordWhoseRestWaitedUnreadIsStoredWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Links, HeldLoop,
-    ::testing::Values(HeldCase{"SiteSocket", "0", false, "0001 call one 00:01:05\n", 13, "0001 call one 00:01:05"},
-                      HeldCase{"FramedPacket", "1", false, framedPacket("0002 call two 00:02:10\r\n"), 12,
-                               "0002 call two 00:02:10"},
-                      HeldCase{"Listener", "0", true, "0003 call three 00:03:15\n", 20, "0003 call three 00:03:15"}),
+    ::testing::Values(
+        HeldCase{"SiteSocket", Via::SiteSocket, "0", "0001 call one 00:01:05\n", 13, "0001 call one 00:01:05"},
+        HeldCase{"FramedPacket", Via::SiteSocket, "1", framedPacket("0002 call two 00:02:10\r\n"), 12,
+                 "0002 call two 00:02:10"},
+        HeldCase{"Listener", Via::Listener, "0", "0003 call three 00:03:15\n", 20, "0003 call three 00:03:15"},
+        HeldCase{"SerialPort", Via::SerialPort, "0", "0004 call four 00:04:20\r\n", 9, "0004 call four 00:04:20"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 QByteArray debugLog(const CollectorRig& rig)
