@@ -35,6 +35,10 @@ Listener::Listener(const CollectorSettings& settings, RawStore& store, DebugLog&
     Winsock2->setObjectName(QStringLiteral("Winsock2"));
     connect(Winsock2, &QTcpServer::newConnection, this, &Listener::accept);
     m_framer = new RecordFramer(RecordFramer::Link::Text, this);
+    m_framer->setReadPending([this] {
+        RecordBatch::Scope scope(m_batch);
+        readToEnd();
+    });
     connect(m_framer, &RecordFramer::recordReady, this, [this](const QString& record, const QDateTime& when) {
         m_batch.add({DefaultSiteID, record, when});
     });
@@ -114,6 +118,18 @@ void Listener::closed()
     m_connection = nullptr;
 }
 
+void Listener::readToEnd()
+{
+    QTcpSocket* socket = m_connection;
+    if (!socket)
+        return;
+    // A peer's close seen here ends the connection as usual.
+    dataArrival();
+    while (m_connection == socket && socket->state() == QAbstractSocket::ConnectedState
+           && socket->waitForReadyRead(0)) {
+    }
+}
+
 void Listener::closeConnection()
 {
     if (!m_connection) {
@@ -122,12 +138,7 @@ void Listener::closeConnection()
     }
     RecordBatch::Scope scope(m_batch);
     QTcpSocket* socket = m_connection;
-    // What Qt has buffered, then what the system still holds, until a read
-    // would block; a peer's close seen here ends the connection as usual.
-    dataArrival();
-    while (m_connection == socket && socket->state() == QAbstractSocket::ConnectedState
-           && socket->waitForReadyRead(0)) {
-    }
+    readToEnd();
     m_framer->flush();
     if (m_connection == socket) {
         disconnect(socket, nullptr, this, nullptr);

@@ -51,6 +51,9 @@ private:
     void refuse(QTcpSocket* socket, const QString& why);
     void dataArrival();
     void closed();
+    // Reads what Qt has buffered for the connection, then what the system
+    // still holds for it, until a read would block.
+    void readToEnd();
     // Stores what the connection holds and its partial record, then drops it.
     void closeConnection();
 

@@ -13,8 +13,7 @@ RecordFramer::RecordFramer(Link link, QObject* parent)
     , m_link(link)
 {
     m_idle.setSingleShot(true);
-    m_idle.setInterval(kIdleIntervalMs);
-    connect(&m_idle, &QTimer::timeout, this, &RecordFramer::flush);
+    connect(&m_idle, &QTimer::timeout, this, &RecordFramer::idleTimeout);
 }
 
 QList<QByteArray> RecordFramer::chunks(const QByteArray& read)
@@ -23,6 +22,7 @@ QList<QByteArray> RecordFramer::chunks(const QByteArray& read)
     if (read.isEmpty())
         return out;
     m_lastRead = Clock::now();
+    m_sinceRead.start();
     switch (m_link) {
     case Link::Text: {
         QByteArray converted = read;
@@ -145,9 +145,25 @@ void RecordFramer::emitRecord()
 void RecordFramer::armIdle()
 {
     if (hasPending())
-        m_idle.start();
+        m_idle.start(m_idleMs);
     else
         m_idle.stop();
+}
+
+void RecordFramer::idleTimeout()
+{
+    // A timer that fired late may find the rest of the record waiting in the
+    // link, unread: read it first, so that only a line that stayed quiet is cut.
+    if (m_readPending)
+        m_readPending();
+    if (!hasPending())
+        return;
+    const qint64 quietFor = m_sinceRead.isValid() ? m_sinceRead.elapsed() : m_idleMs;
+    if (quietFor < m_idleMs) {
+        m_idle.start(int(m_idleMs - quietFor));
+        return;
+    }
+    flush();
 }
 
 } // namespace Collector

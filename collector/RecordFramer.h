@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 namespace Collector {
 
@@ -22,6 +25,9 @@ namespace Collector {
 // A record made only of line-end characters carries no data and is dropped.
 // A partial record that sees no new data for idleInterval(), or is pending at
 // flush() (the link closes, the collector stops), is emitted as it stands.
+// The idle timer can fire late, when the event loop was held: before it cuts
+// a record it has the link read what has arrived meanwhile (setReadPending),
+// and it cuts only when idleInterval() has passed since the last read.
 class RecordFramer : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +46,11 @@ public:
     explicit RecordFramer(Link link, QObject* parent = nullptr);
 
     Link link() const { return m_link; }
-    int idleInterval() const { return m_idle.interval(); }
-    void setIdleInterval(int ms) { m_idle.setInterval(ms); }
+    int idleInterval() const { return m_idleMs; }
+    void setIdleInterval(int ms) { m_idleMs = ms; }
+    // Reads what the link has received but not yet handed over; called by the
+    // idle timer before it cuts a record.
+    void setReadPending(std::function<void()> readPending) { m_readPending = std::move(readPending); }
 
     // The chunks of one read, in order. On a framed link a packet split
     // across reads comes out with the read that completes it; a header whose
@@ -71,14 +80,18 @@ private:
     void splitPackets(const QByteArray& read, QList<QByteArray>& out);
     void emitRecord();
     void armIdle();
+    void idleTimeout();
 
     Link m_link;
     QDateTime m_lastRead;       // when chunks() last saw data
+    QElapsedTimer m_sinceRead;  // the same, on the monotonic clock
     QByteArray m_record;        // the record so far
     QByteArray m_header;        // framed: header bytes so far (0-3 between reads)
     QByteArray m_body;          // framed: body bytes so far
     quint32 m_bodyLength = 0;   // framed: body length of the packet in hand
     QTimer m_idle;
+    int m_idleMs = kIdleIntervalMs;
+    std::function<void()> m_readPending;
 };
 
 } // namespace Collector

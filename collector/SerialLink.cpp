@@ -27,6 +27,10 @@ SerialLink::SerialLink(const CollectorSettings& settings, const ReplyTable& seri
     connect(m_framer, &RecordFramer::recordReady, this, [this](const QString& record, const QDateTime& when) {
         m_batch.add({DefaultSiteID, record, when});
     });
+    m_framer->setReadPending([this] {
+        RecordBatch::Scope scope(m_batch);
+        readToEnd();
+    });
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kRetryMs);
@@ -72,15 +76,19 @@ void SerialLink::close()
     m_retry->stop();
     {
         RecordBatch::Scope scope(m_batch);
-        if (MSComm1->isOpen()) {
-            // What Qt has buffered, then what the system still holds, until a read would block.
-            dataArrival();
-            while (MSComm1->isOpen() && MSComm1->waitForReadyRead(0)) {
-            }
-        }
+        readToEnd();
         m_framer->flush();
     }
     MSComm1->close();
+}
+
+void SerialLink::readToEnd()
+{
+    if (!MSComm1->isOpen())
+        return;
+    dataArrival();
+    while (MSComm1->isOpen() && MSComm1->waitForReadyRead(0)) {
+    }
 }
 
 void SerialLink::dataArrival()

@@ -43,6 +43,9 @@ public:
 
 private:
     void dataArrival();
+    // Reads what Qt has buffered for the port, then what the system still
+    // holds for it, until a read would block.
+    void readToEnd();
     void errorOccurred();
     void warn(const QString& text);
 

@@ -234,11 +234,16 @@ RecordFramer* SiteLinks::framerFor(int position, RecordFramer::Link link)
     RecordFramer*& framer = m_framers[position];
     if (framer && framer->link() != link) {
         framer->flush();
-        delete framer;
+        // Later: this read may be one its idle timer asked for.
+        framer->deleteLater();
         framer = nullptr;
     }
     if (!framer) {
         framer = new RecordFramer(link, this);
+        framer->setReadPending([this, position] {
+            RecordBatch::Scope scope(m_batch);
+            readToEnd(position);
+        });
         const QString siteId = m_sites[position].SiteID;
         connect(framer, &RecordFramer::recordReady, this, [this, siteId](const QString& record, const QDateTime& when) {
             m_batch.add({siteId, record, when});

@@ -1,22 +1,31 @@
 #include "collector/CollectorService.h"
 #include "collector/Listener.h"
+#include "collector/RecordFramer.h"
+#include "collector/SerialLink.h"
 #include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "support/EventWait.h"
 #include "support/CollectorRig.h"
 #include "support/FakePbx.h"
+#include "support/PtyPair.h"
 #include "support/TempRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Collector;
@@ -159,6 +168,143 @@ TEST_F(CollectorTest, InboxRecordsWaitInTheSpoolWhileTheFolderIsMissing)
     EXPECT_EQ(inboxLines(), (QStringList{"one", "two", "three"}));
     EXPECT_FALSE(collector.store().hasSpooled());
 }
+
+// A handler on the collector's thread that takes its time, as a store to a
+// slow server does: once its own socket is read, it runs `meanwhile` and
+// holds the event loop until its deadline has passed. A timer falls due on
+// the same turn of the loop (as the socket check or another site's idle
+// record may), so timers are handled on that turn right after the hold.
+class LoopHold {
+public:
+    LoopHold()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            return;
+        m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        if (!m_client.waitForConnected(5000) || !m_server.waitForNewConnection(5000))
+            return;
+        m_served = m_server.nextPendingConnection();
+        QObject::connect(m_served, &QTcpSocket::readyRead, [this] {
+            m_served->readAll();
+            m_meanwhile();
+            QThread::msleep(quint64(qMax<qint64>(0, m_until.remainingTime())));
+        });
+        m_due.setSingleShot(true);
+        m_due.setInterval(0);
+    }
+    bool isReady() const { return m_served != nullptr; }
+
+    // Arms the hold; it happens at the loop's next turn.
+    void hold(std::function<void()> meanwhile, qint64 ms)
+    {
+        m_meanwhile = std::move(meanwhile);
+        m_until = QDeadlineTimer(ms);
+        m_client.write("x");
+        m_client.waitForBytesWritten(1000);
+        m_due.start();
+    }
+
+private:
+    QTcpServer m_server;
+    QTcpSocket m_client;
+    QTcpSocket* m_served = nullptr;
+    std::function<void()> m_meanwhile;
+    QDeadlineTimer m_until;
+    QTimer m_due;
+};
+
+QByteArray framedPacket(const QByteArray& body)
+{
+    QByteArray header(4, '\0');
+    qToLittleEndian<quint32>(quint32(body.size()), header.data());
+    return header + body;
+}
+
+enum class Via { SiteSocket, Listener, SerialPort };
+
+struct HeldCase {
+    const char* name;
+    Via via;
+    const char* mitint;
+    QByteArray sent;   // one record, its first `split` bytes sent before the hold
+    int split;
+    const char* stored;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldLoop : public CollectorTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// The loop is held past the idle interval while the rest of a record waits
+// unread: the record is whole when the loop runs again, so it is stored
+// whole, however late the idle timer fires.
+TEST_P(HeldLoop, RecordWhoseRestWaitedUnreadIsStoredWhole)
+{
+    const HeldCase& c = GetParam();
+    m_reg.setProductValue("MITINT", c.mitint);
+    FakePbx pbx;
+    std::unique_ptr<PtyPair> pty;
+    QSerialPort serialPbx(m_rig.root() + "/pbx-end");
+    std::function<void(const QByteArray&)> write = [&](const QByteArray& bytes) { pbx.write(bytes); };
+    switch (c.via) {
+    case Via::SiteSocket:
+        ASSERT_TRUE(pbx.listen());
+        start({site("003", pbx.port())});
+        ASSERT_TRUE(pbx.waitForConnection());
+        break;
+    case Via::Listener: {
+        CollectorService& collector = start({});
+        ASSERT_TRUE(pbx.connectTo(m_rig.listenPort()));
+        ASSERT_TRUE(waitUntil([&] { return collector.form().listener().connection() != nullptr; }));
+        break;
+    }
+    case Via::SerialPort: {
+        pty = std::make_unique<PtyPair>(m_rig.root() + "/pbx-end", m_rig.root() + "/collector-end");
+        ASSERT_TRUE(pty->isUp());
+        ASSERT_TRUE(serialPbx.open(QIODevice::ReadWrite)) << serialPbx.errorString().toStdString();
+        m_reg.setProductValue("CommMethod", "2");
+        m_reg.setProductValue("SwitchComm", "1");
+        m_reg.setProductValue("SwitchDevice", m_rig.root() + "/collector-end");
+        m_reg.setProductValue("SwitchBaud", "9600");
+        m_reg.setProductValue("SwitchParity", "N");
+        m_reg.setProductValue("SwitchBits", "8");
+        m_reg.setProductValue("SwitchStop", "1");
+        // The port is opened for a site row, whatever the row names.
+        CollectorService& collector = start({site("004", 1)});
+        ASSERT_TRUE(collector.form().serialLink().MSComm1->isOpen());
+        write = [&](const QByteArray& bytes) {
+            serialPbx.write(bytes);
+            serialPbx.waitForBytesWritten(1000);
+        };
+        break;
+    }
+    }
+    LoopHold busy;
+    ASSERT_TRUE(busy.isReady());
+
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    write(c.sent.left(c.split));
+    waitUntil([] { return false; }, 300);
+    busy.hold([&] { write(c.sent.mid(c.split)); }, RecordFramer::kIdleIntervalMs + 500 - sinceFirst.elapsed());
+    const QString last = QString::fromLatin1(c.stored).right(4);
+    ASSERT_TRUE(waitUntil([&] { return !inboxLines().isEmpty() && inboxLines().last().endsWith(last); }))
+        << inboxLines().join('|').toStdString();
+    EXPECT_EQ(inboxLines(), QStringList{c.stored}) << inboxLines().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, HeldLoop,
+    ::testing::Values(
+        HeldCase{"SiteSocket", Via::SiteSocket, "0", "0001 call one 00:01:05\n", 13, "0001 call one 00:01:05"},
+        HeldCase{"FramedPacket", Via::SiteSocket, "1", framedPacket("0002 call two 00:02:10\r\n"), 12,
+                 "0002 call two 00:02:10"},
+        HeldCase{"Listener", Via::Listener, "0", "0003 call three 00:03:15\n", 20, "0003 call three 00:03:15"},
+        HeldCase{"SerialPort", Via::SerialPort, "0", "0004 call four 00:04:20\r\n", 9, "0004 call four 00:04:20"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 QByteArray debugLog(const CollectorRig& rig)
 {

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "support/EventWait.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,45 @@ TEST(RecordFramer, IdleRecordIsEmittedAsItStands)
         ASSERT_TRUE(waitUntil([&] { return !records.got.isEmpty(); })) << row.expected.toStdString();
         EXPECT_EQ(records.got, QStringList{row.expected});
         EXPECT_FALSE(framer.hasPending());
+    }
+}
+
+TEST(RecordFramer, LateIdleTimerHasTheLinkReadWhatWaitsFirst)
+{
+    struct Row {
+        const char* name;
+        QByteArray waiting;   // arrived while the loop was held, unread
+        QStringList emitted;
+        bool quietAgain;      // cut only once the line has been quiet for the interval since
+    };
+    constexpr int interval = 100;
+    const Row rows[] = {
+        {"RestOfTheRecord", "de\n", {"abcde\r\n"}, false},
+        {"MoreOfTheRecord", "de", {"abcde"}, true},
+        {"Nothing", "", {"abc"}, false},
+    };
+    for (const Row& row : rows) {
+        RecordFramer framer(Link::Text);
+        framer.setIdleInterval(interval);
+        Records records(framer);
+        QElapsedTimer sinceWaitingRead;
+        qint64 cutAfter = -1;
+        QObject::connect(&framer, &RecordFramer::recordReady, [&] { cutAfter = sinceWaitingRead.elapsed(); });
+        int reads = 0;
+        framer.setReadPending([&] {
+            if (reads++ == 0) {
+                sinceWaitingRead.start();
+                framer.receive(row.waiting);
+            }
+        });
+        framer.receive("abc");
+        QThread::msleep(2 * interval);   // the loop is held past the interval
+        ASSERT_TRUE(waitUntil([&] { return !records.got.isEmpty(); })) << row.name;
+        EXPECT_EQ(records.got, row.emitted) << row.name;
+        EXPECT_FALSE(framer.hasPending()) << row.name;
+        if (row.quietAgain) {
+            EXPECT_GE(cutAfter, interval) << row.name;
+        }
     }
 }
 

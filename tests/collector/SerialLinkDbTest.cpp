@@ -5,11 +5,11 @@
 #include "shared/Recordset.h"
 #include "support/CollectorRig.h"
 #include "support/EventWait.h"
+#include "support/PtyPair.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSerialPort>
 #include <gtest/gtest.h>
 
@@ -19,30 +19,6 @@ namespace {
 
 // Rows of this file: the serial port's site "001" with data led by the marker.
 const QString Mine = QStringLiteral("SiteID = '001' AND Data LIKE 'H14S %'");
-
-// Two linked pseudo-terminals made by socat: the PBX writes on one end, the
-// collector opens the other as its serial port.
-class PtyPair {
-public:
-    PtyPair(const QString& pbxEnd, const QString& collectorEnd)
-        : m_collectorEnd(collectorEnd)
-    {
-        m_socat.start("socat", {"-d", "-d", "pty,raw,echo=0,link=" + pbxEnd, "pty,raw,echo=0,link=" + collectorEnd});
-        m_up = m_socat.waitForStarted()
-            && waitUntil([&] { return QFile::exists(pbxEnd) && QFile::exists(collectorEnd); });
-    }
-    ~PtyPair()
-    {
-        m_socat.terminate();
-        m_socat.waitForFinished(5000);
-    }
-    bool isUp() const { return m_up; }
-
-private:
-    QString m_collectorEnd;
-    QProcess m_socat;
-    bool m_up = false;
-};
 
 struct LineCase {
     const char* baud;
