@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
 namespace Process {
@@ -20,6 +22,8 @@ namespace {
 // get their turn again: short enough for a responsive window, long enough
 // not to spin.
 constexpr int LookMs = 20;
+// Where a start without close_range stops marking descriptors.
+constexpr long MaxDescriptors = 65536;
 
 void setChannels(QProcess& process, const Options& options)
 {
@@ -53,10 +57,28 @@ void readEnd(QProcess& process, Result& result)
     result.exitCode = result.crashed ? -1 : process.exitCode();
 }
 
+// In the started program, between fork and exec: only what may run there
+// (no allocation, no lock).
+void leaveOurSession(int errorOutput)
+{
+    ::setsid();
+    if (errorOutput >= 0)
+        ::dup2(errorOutput, STDERR_FILENO);
+    // Every other descriptor closes at exec; the start's own report pipe
+    // (close-on-exec already) stays open until then.
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        const long last = ::sysconf(_SC_OPEN_MAX);
+        for (int fd = STDERR_FILENO + 1; fd < (last > 0 && last < MaxDescriptors ? last : MaxDescriptors); ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
 Result startDetached(QProcess& process, const Options& options)
 {
-    if (options.newSession)
-        process.setChildProcessModifier([] { ::setsid(); });
+    if (options.newSession) {
+        const int errorOutput = options.window == Window::Hidden ? options.errorOutput : -1;
+        process.setChildProcessModifier([errorOutput] { leaveOurSession(errorOutput); });
+    }
     Result result;
     result.started = process.startDetached(&result.pid);
     if (!result.started)
