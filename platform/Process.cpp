@@ -57,27 +57,30 @@ void readEnd(QProcess& process, Result& result)
     result.exitCode = result.crashed ? -1 : process.exitCode();
 }
 
-// In the started program, between fork and exec: only what may run there
-// (no allocation, no lock).
-void leaveOurSession(int errorOutput)
+// Our descriptors beyond the standard streams become close-on-exec, so a
+// program started detached inherits none of them (Qt passes every other one
+// on): a pipe our starter gave us is not held open by it.
+void closeOursOnExec()
 {
-    ::setsid();
-    if (errorOutput >= 0)
-        ::dup2(errorOutput, STDERR_FILENO);
-    // Every other descriptor closes at exec; the start's own report pipe
-    // (close-on-exec already) stays open until then.
-    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        const long last = ::sysconf(_SC_OPEN_MAX);
-        for (int fd = STDERR_FILENO + 1; fd < (last > 0 && last < MaxDescriptors ? last : MaxDescriptors); ++fd)
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const long last = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = STDERR_FILENO + 1; fd < (last > 0 && last < MaxDescriptors ? last : MaxDescriptors); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
 Result startDetached(QProcess& process, const Options& options)
 {
     if (options.newSession) {
-        const int errorOutput = options.window == Window::Hidden ? options.errorOutput : -1;
-        process.setChildProcessModifier([errorOutput] { leaveOurSession(errorOutput); });
+        process.setChildProcessModifier([] { ::setsid(); });
+        // The descriptor's own file, reopened for appending: never a path
+        // that could have been replaced since the caller checked it.
+        if (options.window == Window::Hidden && options.errorOutput >= 0) {
+            process.setProcessChannelMode(QProcess::SeparateChannels);
+            process.setStandardErrorFile(QStringLiteral("/proc/self/fd/%1").arg(options.errorOutput),
+                                         QIODevice::Append);
+        }
+        closeOursOnExec();
     }
     Result result;
     result.started = process.startDetached(&result.pid);

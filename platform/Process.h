@@ -35,11 +35,12 @@ struct Options {
     QList<QPair<QString, QString>> environment;
     // Without wait: the program runs in a session of its own, so it outlives
     // ours and never reads our terminal (a service started by hand). It
-    // inherits no descriptor of ours beyond its standard streams, so a caller
-    // that reads our output through a pipe sees its end when we end.
+    // inherits no descriptor of ours beyond its standard streams (ours become
+    // close-on-exec), so a caller that reads our output through a pipe sees
+    // its end when we end.
     bool newSession = false;
-    // With newSession, Hidden: the program's error output goes to this open
-    // descriptor (still ours to close) instead of ours.
+    // With newSession, Hidden: the program's error output is appended to the
+    // file open as this descriptor (still ours to close) instead of ours.
     int errorOutput = -1;
     // With wait, Hidden: the program's error output is kept in
     // Result::errorOutput instead of reaching ours.

@@ -144,8 +144,9 @@ TEST(Registry, WhatStandsInAHivesPlace)
             EXPECT_TRUE(problem->contains(QLatin1String(row.problem))) << problem->toStdString();
             EXPECT_NE(setString(Hive::LocalMachine, Orvane, "V", "1"), Error::Success);
         }
-        if (row.status == Error::Success)
+        if (row.status == Error::Success) {
             EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "DBType"), "3");
+        }
         QFileInfo(hive).isDir() && !QFileInfo(hive).isSymLink() ? QDir().rmdir(hive) : QFile::remove(hive);
     }
     // A registry file to import is refused the same way.
