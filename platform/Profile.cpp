@@ -73,7 +73,7 @@ struct IniFile {
     {
         // A FIFO or a folder in the file's place is refused, never waited on.
         const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY, RegularFile::Links::Follow);
-        if (opened.code == ENOENT)
+        if (opened.missing())
             return;
         QFile file(path);
         if (!opened.ok() || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

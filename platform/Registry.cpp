@@ -640,7 +640,7 @@ Loaded load(Hive hive)
     Loaded out;
     QFile file(hiveFile(hive));
     const RegularFile::Opened opened = openHive(file);
-    if (opened.code == ENOENT)
+    if (opened.missing())
         return out;
     if (!opened.ok()) {
         out.status = errorFromErrno(opened.code);
@@ -768,7 +768,7 @@ qint32 parseFile(const QString& regFile, ParsedFile* parsed)
 {
     QFile file(regFile);
     const RegularFile::Opened opened = openHive(file);
-    if (opened.code == ENOENT)
+    if (opened.missing())
         return Error::FileNotFound;
     if (!opened.ok()) {
         qWarning().noquote() << "Registry:" << hiveProblem(regFile, opened);
@@ -828,7 +828,7 @@ std::optional<QString> readProblem(Hive hive)
 {
     QFile file(hiveFile(hive));
     const RegularFile::Opened opened = openHive(file);
-    if (opened.ok() || opened.code == ENOENT)
+    if (opened.ok() || opened.missing())
         return std::nullopt;
     return hiveProblem(file.fileName(), opened);
 }

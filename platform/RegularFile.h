@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <sys/types.h>
 
 // Opening a file in whose place a hostile local user may have put something
@@ -23,6 +24,8 @@ struct Opened {
     int code = 0;    // the system's error of a failed open (ENOENT: the file is missing)
     QString why;     // why it is not opened, to follow "cannot be read: "
     bool ok() const { return fd >= 0; }
+    // Nothing is there: no such file, or a file where a folder of its path should be.
+    bool missing() const { return code == ENOENT || code == ENOTDIR; }
 };
 
 // Opens path with flags (O_RDONLY, O_RDWR, O_CREAT, O_APPEND, ...); a file

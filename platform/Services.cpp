@@ -337,7 +337,8 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     // The program ends at once when it cannot take its pid file: say why before.
     const QString pidProblem = held.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : held.error;
     if (!pidProblem.isEmpty())
-        return setError(error, QStringLiteral("The service %1 was not started: %2").arg(service.name, pidProblem));
+        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written. %2")
+                                   .arg(service.name, pidProblem));
 
     // Its error output goes to a file of its own, not to whoever started it.
     const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
