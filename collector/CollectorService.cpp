@@ -86,6 +86,7 @@ void CollectorService::Main()
         warn(problem);
     if (Settings::write(Setting::FeedOn, true) != 0)
         warn(Settings::notWritten(Setting::FeedOn));
+    emit settingsRead();
 
     QString error;
     const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.database, &error);

@@ -39,6 +39,8 @@ public:
     void setSiteReader(SiteReader reader) { m_readSites = std::move(reader); }
 
     // The start-up: version, settings, debug log, FeedOn, sites, listener.
+    // settingsRead() is emitted once the settings are read and written,
+    // before any link is set up.
     void Main();
 
     // Stores what every link holds, partial records as they stand, stores
@@ -52,6 +54,9 @@ public:
     CollectorForm& form() { return *m_form; }
     RawStore& store() { return m_store; }
     DebugLog& debugLog() { return m_log; }
+
+signals:
+    void settingsRead();
 
 private:
     void setUpSites(const QList<SiteLink>& sites);

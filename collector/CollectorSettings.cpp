@@ -21,12 +21,9 @@ QString hiveProblem()
     case Registry::Error::FileNotFound:
         return QFile::exists(file) ? QStringLiteral("the registry hive %1 has no key %2").arg(file, key)
                                    : QStringLiteral("the registry hive %1 does not exist").arg(file);
-    default: {
-        QFile hive(file);
-        const QString reason = hive.open(QIODevice::ReadOnly) ? QStringLiteral("it is no registry file")
-                                                              : hive.errorString();
-        return QStringLiteral("the registry hive %1 cannot be read: %2").arg(file, reason);
-    }
+    default:
+        return Registry::readProblem(Registry::Hive::LocalMachine)
+            .value_or(QStringLiteral("the registry hive %1 cannot be read: it is no registry file").arg(file));
     }
 }
 

@@ -12,9 +12,21 @@ namespace Collector {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_orderly = 0;
 
-void onSignal(int)
+// Ends the process by the signal, as its default action does.
+void endBy(int signal)
 {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void onSignal(int signal)
+{
+    if (!g_orderly) {
+        endBy(signal);
+        return;
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[0], &byte, 1);
 }
@@ -38,8 +50,14 @@ StopSignal::StopSignal(QObject* parent)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+void StopSignal::orderly()
+{
+    g_orderly = 1;
+}
+
 StopSignal::~StopSignal()
 {
+    g_orderly = 0;
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
     delete m_notifier;

@@ -2,6 +2,7 @@
 #include "collector/StopSignal.h"
 #include "platform/MessageBox.h"
 #include "platform/PidFile.h"
+#include "platform/ProgramSignals.h"
 #include "shared/CollectorService.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 // holds the folder's pid file while it runs, and a second one ends at once.
 int main(int argc, char** argv)
 {
+    ProgramSignals::ignoreFileSizeLimit();
     QCoreApplication app(argc, argv);
     MessageBox::setMode(MessageBox::Mode::StandardError);
     const QString folder = qEnvironmentVariableIsEmpty("ORVANE_COLLECTOR_DIR")
@@ -30,7 +32,11 @@ int main(int argc, char** argv)
         return 1;
     }
     Collector::CollectorService collector(folder);
+    // A stop while the settings are read ends the collector at once; once
+    // they are, it stops in order, storing what it read.
     Collector::StopSignal stop;
+    QObject::connect(&collector, &Collector::CollectorService::settingsRead, &stop,
+                     &Collector::StopSignal::orderly);
     QObject::connect(&stop, &Collector::StopSignal::received, &app, [&] {
         collector.stop();
         QCoreApplication::quit();

@@ -2,6 +2,7 @@
 #include "dbsetup/HeadlessSetup.h"
 #include "dbsetup/wizard/WizardProgram.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramSignals.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,6 +11,7 @@ using namespace DbSetup;
 
 int main(int argc, char* argv[])
 {
+    ProgramSignals::ignoreFileSizeLimit();
     if (argc <= 1)
         return runWizard(argc, argv);
     QCoreApplication app(argc, argv);

@@ -1,11 +1,13 @@
 #include "loaders/ServiceStartup.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/Tasks.h"
 #include "shared/DailyTasks.h"
 #include "shared/Database.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace Loaders {
 
@@ -107,6 +109,11 @@ bool ServiceStartup::createDailyTask()
 int runLoader(const LoaderProgram& program, const QString& programFolder,
               const std::function<RunResult(ServiceStartup&)>& work)
 {
+    // Settings that cannot be read are no first run: nothing is done.
+    if (const std::optional<QString> problem = Registry::readProblem(Registry::Hive::LocalMachine)) {
+        MessageBox::show(*problem, program.componentName, MessageBox::Icon::Exclamation);
+        return int(RunResult::Failed);
+    }
     ServiceStartup startup(program, programFolder);
     switch (startup.start()) {
     case ServiceStartup::Path::SwitchedOff:

@@ -1,6 +1,7 @@
 #include "monitor/MonitorProgram.h"
 #include "monitor/SingleInstance.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramSignals.h"
 #include "platform/gui/WindowedServices.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ using namespace Monitor;
 // The tray monitor. A second start for the same user ends at once.
 int main(int argc, char** argv)
 {
+    ProgramSignals::ignoreFileSizeLimit();
     QApplication app(argc, argv);
     SingleInstance instance;
     if (!instance.acquire())

@@ -1,5 +1,7 @@
 #include "platform/PidFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -36,13 +38,21 @@ qint64 readPid(int fd)
     return ok && pid > 0 ? pid : 0;
 }
 
-// Whether path still names the file open as fd: a holder that ended removed
-// it, and a start that locked the removed file must open the new one.
+// Whether path itself (not a link put in its place) still names the file
+// open as fd: a holder that ended removed it, and a start that locked the
+// removed file must open the new one.
 bool stillAtPath(int fd, const QByteArray& path)
 {
     struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
            && opened.st_ino == named.st_ino;
+}
+
+// The pid file is never followed through a link, which would have a start
+// write its pid over the link's target.
+RegularFile::Opened openPidFile(const QString& path, int flags)
+{
+    return RegularFile::open(path, flags, RegularFile::Links::Refuse, 0644);
 }
 
 enum class Lock { Taken, HeldElsewhere, Failed };
@@ -83,11 +93,12 @@ PidFile::Claim PidFile::hold(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     Claim claim;
     for (int tries = 0; tries < ReopenTries; ++tries) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            claim.error = QStringLiteral("The pid file %1 cannot be written: %2").arg(path, systemError(errno));
+        const RegularFile::Opened opened = openPidFile(path, O_RDWR | O_CREAT);
+        if (!opened.ok()) {
+            claim.error = QStringLiteral("The pid file %1 cannot be written: %2").arg(path, opened.why);
             return claim;
         }
+        const int fd = opened.fd;
         int code = 0;
         const Lock lock = lockExclusive(fd, &code);
         if (lock == Lock::HeldElsewhere) {
@@ -123,12 +134,13 @@ PidFile::Claim PidFile::hold(const QString& path)
 PidFile::Holder PidFile::holder(const QString& path)
 {
     Holder holder;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            holder.error = QStringLiteral("The pid file %1 cannot be read: %2").arg(path, systemError(errno));
+    const RegularFile::Opened opened = openPidFile(path, O_RDONLY);
+    if (!opened.ok()) {
+        if (opened.code != ENOENT)
+            holder.error = QStringLiteral("The pid file %1 cannot be read: %2").arg(path, opened.why);
         return holder;
     }
+    const int fd = opened.fd;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);
     } else if (errno == EWOULDBLOCK) {
@@ -139,6 +151,15 @@ PidFile::Holder PidFile::holder(const QString& path)
     }
     ::close(fd);
     return holder;
+}
+
+QString PidFile::writeProblem(const QString& path)
+{
+    const RegularFile::Opened opened = openPidFile(path, O_RDWR | O_CREAT);
+    if (!opened.ok())
+        return QStringLiteral("The pid file %1 cannot be written: %2").arg(path, opened.why);
+    ::close(opened.fd);
+    return {};
 }
 
 PidFile::~PidFile()

@@ -10,7 +10,8 @@
 // file that a killed process left behind names no running program and the
 // next start takes it over. Only the holder ever takes the exclusive lock
 // or removes the file; others look with a shared lock, which they drop at
-// once.
+// once. The file is never followed through a symbolic link, and one that is
+// a link or not a regular file is refused, named in the error.
 //
 //   PidFile::Claim claim = PidFile::hold(path);
 //   if (!claim.file) return fail(claim.holder ? "one runs already" : claim.error);
@@ -34,7 +35,12 @@ public:
     // Who holds the file at path: not held when the file is missing.
     static Holder holder(const QString& path);
 
-    // Removes the file while it is still held, then lets it go.
+    // Why the file at path (made when missing) cannot be held and written;
+    // empty when it can.
+    static QString writeProblem(const QString& path);
+
+    // Removes the file while it is still the one held (not a link or another
+    // file put in its place), then lets it go.
     ~PidFile();
     PidFile(const PidFile&) = delete;
     PidFile& operator=(const PidFile&) = delete;

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
 namespace Process {
@@ -20,6 +22,8 @@ namespace {
 // get their turn again: short enough for a responsive window, long enough
 // not to spin.
 constexpr int LookMs = 20;
+// Where a start without close_range stops marking descriptors.
+constexpr long MaxDescriptors = 65536;
 
 void setChannels(QProcess& process, const Options& options)
 {
@@ -53,10 +57,31 @@ void readEnd(QProcess& process, Result& result)
     result.exitCode = result.crashed ? -1 : process.exitCode();
 }
 
+// Our descriptors beyond the standard streams become close-on-exec, so a
+// program started detached inherits none of them (Qt passes every other one
+// on): a pipe our starter gave us is not held open by it.
+void closeOursOnExec()
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    const long last = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = STDERR_FILENO + 1; fd < (last > 0 && last < MaxDescriptors ? last : MaxDescriptors); ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 Result startDetached(QProcess& process, const Options& options)
 {
-    if (options.newSession)
+    if (options.newSession) {
         process.setChildProcessModifier([] { ::setsid(); });
+        // The descriptor's own file, reopened for appending: never a path
+        // that could have been replaced since the caller checked it.
+        if (options.window == Window::Hidden && options.errorOutput >= 0) {
+            process.setProcessChannelMode(QProcess::SeparateChannels);
+            process.setStandardErrorFile(QStringLiteral("/proc/self/fd/%1").arg(options.errorOutput),
+                                         QIODevice::Append);
+        }
+        closeOursOnExec();
+    }
     Result result;
     result.started = process.startDetached(&result.pid);
     if (!result.started)

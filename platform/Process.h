@@ -34,8 +34,14 @@ struct Options {
     // Variables set for the program on top of our own environment.
     QList<QPair<QString, QString>> environment;
     // Without wait: the program runs in a session of its own, so it outlives
-    // ours and never reads our terminal (a service started by hand).
+    // ours and never reads our terminal (a service started by hand). It
+    // inherits no descriptor of ours beyond its standard streams (ours become
+    // close-on-exec), so a caller that reads our output through a pipe sees
+    // its end when we end.
     bool newSession = false;
+    // With newSession, Hidden: the program's error output is appended to the
+    // file open as this descriptor (still ours to close) instead of ours.
+    int errorOutput = -1;
     // With wait, Hidden: the program's error output is kept in
     // Result::errorOutput instead of reaching ours.
     bool captureErrorOutput = false;

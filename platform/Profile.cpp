@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/Ansi.h"
+#include "platform/RegularFile.h"
 #include "platform/WriteError.h"
 
 #include <QDebug>
@@ -8,7 +9,10 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace Profile {
 
@@ -67,12 +71,17 @@ struct IniFile {
     explicit IniFile(const QString& filePath)
         : path(filePath)
     {
-        QFile file(path);
-        if (!file.exists())
+        // A FIFO or a folder in the file's place is refused, never waited on.
+        const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY, RegularFile::Links::Follow);
+        if (opened.missing())
             return;
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile file(path);
+        if (!opened.ok() || !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (opened.ok())
+                ::close(opened.fd);
             readable = false;
-            qWarning().noquote() << "Profile: cannot read" << path << ":" << file.errorString();
+            qWarning().noquote() << "Profile: cannot read" << path << ":"
+                                 << (opened.ok() ? file.errorString() : opened.why);
             return;
         }
         const QString text = Ansi::toUnicode(file.readAll());

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/Folders.h"
+#include "platform/RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -614,17 +615,36 @@ struct ParsedHive {
     }
 };
 
+// A hive or registry file opened for reading: a link to a regular file is
+// read as that file; a FIFO, a device or a folder in its place is refused at
+// once rather than waited on.
+RegularFile::Opened openHive(QFile& file)
+{
+    const RegularFile::Opened opened = RegularFile::open(file.fileName(), O_RDONLY, RegularFile::Links::Follow);
+    if (opened.ok() && !file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return {-1, EIO, file.errorString()};
+    }
+    return opened;
+}
+
+QString hiveProblem(const QString& path, const RegularFile::Opened& opened)
+{
+    return QStringLiteral("The registry file %1 cannot be read: %2").arg(path, opened.why);
+}
+
 Loaded load(Hive hive)
 {
     static QHash<QString, ParsedHive> parsed;
     static QMutex parsedLock;
     Loaded out;
     QFile file(hiveFile(hive));
-    if (!file.exists())
+    const RegularFile::Opened opened = openHive(file);
+    if (opened.missing())
         return out;
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.status = file.error() == QFileDevice::PermissionsError ? Error::AccessDenied : Error::IoFailed;
-        qWarning().noquote() << "Registry: cannot read" << file.fileName() << ":" << file.errorString();
+    if (!opened.ok()) {
+        out.status = errorFromErrno(opened.code);
+        qWarning().noquote() << "Registry:" << hiveProblem(file.fileName(), opened);
         return out;
     }
     struct stat st {};
@@ -747,8 +767,13 @@ qint32 modify(Hive hive, const std::function<qint32(HiveData&)>& change)
 qint32 parseFile(const QString& regFile, ParsedFile* parsed)
 {
     QFile file(regFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Error::AccessDenied : Error::FileNotFound;
+    const RegularFile::Opened opened = openHive(file);
+    if (opened.missing())
+        return Error::FileNotFound;
+    if (!opened.ok()) {
+        qWarning().noquote() << "Registry:" << hiveProblem(regFile, opened);
+        return Error::AccessDenied;
+    }
     *parsed = parse(file.readAll());
     if (parsed->header != kHeader && parsed->header != kOldHeader)
         return Error::InvalidData;
@@ -797,6 +822,15 @@ QString hiveFile(Hive hive)
         return config + QLatin1String("/orvane/registry/") + fileName;
     }
     return registryFolder() + QLatin1Char('/') + fileName;
+}
+
+std::optional<QString> readProblem(Hive hive)
+{
+    QFile file(hiveFile(hive));
+    const RegularFile::Opened opened = openHive(file);
+    if (opened.ok() || opened.missing())
+        return std::nullopt;
+    return hiveProblem(file.fileName(), opened);
 }
 
 QList<QPair<QString, QString>> childEnvironment()

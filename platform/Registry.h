@@ -95,6 +95,12 @@ QString rootName(Hive hive);
 // The file that holds a hive.
 QString hiveFile(Hive hive);
 
+// Why the file of a hive cannot be read ("The registry file ... cannot be
+// read: it is not a regular file"); nothing when it can, or is missing. A
+// FIFO, a device or a folder in a hive's place is refused at once, never
+// waited on; a link to a regular file is read as that file.
+std::optional<QString> readProblem(Hive hive);
+
 // The variables a program started from this one needs so that it reads the
 // same hives: ORVANE_REGISTRY when it is set, else none.
 QList<QPair<QString, QString>> childEnvironment();

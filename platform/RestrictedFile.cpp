@@ -1,5 +1,7 @@
 #include "platform/RestrictedFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -51,25 +53,23 @@ bool makePrivate(QFileDevice& file)
 
 bool openOwnedForReading(QFile& file, QString* why)
 {
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        *why = errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno));
+    const RegularFile::Opened opened = RegularFile::open(file.fileName(), O_RDONLY, RegularFile::Links::Refuse);
+    if (!opened.ok()) {
+        *why = opened.why;
         return false;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(opened.fd, &status) != 0)
         *why = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!S_ISREG(status.st_mode))
-        *why = QStringLiteral("it is not a plain file");
     else if (status.st_uid != ::geteuid())
         *why = QStringLiteral("it belongs to another user");
     else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         *why = QStringLiteral("others than its owner may write it");
-    else if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    else if (file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
     else
         *why = file.errorString();
-    ::close(fd);
+    ::close(opened.fd);
     return false;
 }
 

@@ -26,7 +26,7 @@ bool makePrivate(QFileDevice& file);
 // Opens a file for reading that the running user's own program wrote and that
 // decides what the program does: a link in its place is not followed, and a
 // file of another owner, one that the group or others may write, or one that
-// is not a plain file is refused. False, with why, when it is not opened.
+// is not a regular file is refused. False, with why, when it is not opened.
 bool openOwnedForReading(QFile& file, QString* why);
 
 } // namespace RestrictedFile

@@ -2,6 +2,7 @@
 
 #include "platform/PidFile.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "platform/WriteError.h"
 #include "platform/SafeValues.h"
 
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Services {
@@ -332,18 +335,28 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     if (held.held)
         return true;
     // The program ends at once when it cannot take its pid file: say why before.
-    QFile pidFile(pidFilePath(service));
-    if (!held.error.isEmpty() || !pidFile.open(QIODevice::ReadWrite))
-        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written: %2")
-                                   .arg(service.name, held.error.isEmpty() ? pidFile.errorString() : held.error));
-    pidFile.close();
+    const QString pidProblem = held.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : held.error;
+    if (!pidProblem.isEmpty())
+        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written. %2")
+                                   .arg(service.name, pidProblem));
+
+    // Its error output goes to a file of its own, not to whoever started it.
+    const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
+                                                         RegularFile::Links::Refuse, 0600);
+    if (!errors.ok())
+        return setError(error, QStringLiteral("The service %1 was not started: its error output file %2 cannot be "
+                                              "written: %3")
+                                   .arg(service.name, errorFilePath(service), errors.why));
+    ::fchmod(errors.fd, 0600);
 
     Process::Options options;
     options.wait = false;
     options.newSession = true;
+    options.errorOutput = errors.fd;
     options.environment = service.environment;
     options.workingDirectory = QFileInfo(service.program).path();
     const Process::Result started = Process::run(service.program, service.arguments, options);
+    ::close(errors.fd);
     if (!started.started)
         return setError(error, QStringLiteral("The service %1 could not be started: %2")
                                    .arg(service.name, started.error));
@@ -446,6 +459,11 @@ QString pidFilePath(const Service& service)
 QString pidFilePath(const QString& folder, const QString& serviceName)
 {
     return QDir(folder).filePath(serviceName + QStringLiteral(".pid"));
+}
+
+QString errorFilePath(const Service& service)
+{
+    return QDir(QFileInfo(service.program).path()).filePath(service.name + QStringLiteral(".errors.log"));
 }
 
 std::optional<QString> unitText(const Service& service, QString* error)

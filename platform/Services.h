@@ -19,7 +19,8 @@
 // started, and ends at once when another copy holds it. So on either
 // backend a copy started by hand counts as running: status finds it, start
 // starts no second one and stop ends it, but only when the holder is the
-// service's program run by this user.
+// service's program run by this user. A pid file that is a link or not a
+// regular file is refused, so the program is not started.
 //
 //   const Services::Service collector{"OrvaneCollect", "/opt/orvane/Collector/orvane_collector"};
 //   QString error;
@@ -63,6 +64,11 @@ std::optional<QString> unitNameFor(const QString& serviceName);
 // The pid file the service's program holds: <name>.pid beside the program.
 QString pidFilePath(const Service& service);
 QString pidFilePath(const QString& folder, const QString& serviceName);
+
+// Where the pid-file backend sends the error output of the program it
+// starts: <name>.errors.log beside the program, appended to, for its owner
+// alone. The program's input and output are the null device.
+QString errorFilePath(const Service& service);
 
 // The unit file's text (the validation of install() applies).
 std::optional<QString> unitText(const Service& service, QString* error = nullptr);

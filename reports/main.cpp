@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/ProgramSignals.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/WindowedServices.h"
 #include "reports/common/Navigation.h"
@@ -18,6 +19,7 @@ using namespace Reports;
 // without any window (no display needed); otherwise the start-up window.
 int main(int argc, char** argv)
 {
+    ProgramSignals::ignoreFileSizeLimit();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

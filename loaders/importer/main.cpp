@@ -1,5 +1,6 @@
 #include "loaders/ServiceStartup.h"
 #include "loaders/importer/CsvImporter.h"
+#include "platform/ProgramSignals.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,7 @@
 // ended normally, 1 when anything failed.
 int main(int argc, char** argv)
 {
+    ProgramSignals::ignoreFileSizeLimit();
     QCoreApplication app(argc, argv);
     return Loaders::runLoader(Loaders::importerProgram(), QCoreApplication::applicationDirPath(),
                               Importer::ImportCsvFiles);

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,51 @@ TEST(Registry, OpenKeyStatus)
     };
     for (const auto& row : rows)
         EXPECT_EQ(openKey(row.hive, row.path), row.status) << row.path.toStdString();
+}
+
+// What stands in a hive's place: a link to a regular hive is read as that
+// hive; a FIFO or a folder is refused at once (never waited on), named, and
+// left as it is by a write; a link to nothing is no hive yet.
+TEST(Registry, WhatStandsInAHivesPlace)
+{
+    TempRegistry reg;
+    reg.setProductValue("DBType", "3");
+    const QString hive = hiveFile(Hive::LocalMachine);
+    const QString real = reg.folder() + "/elsewhere.reg";
+    ASSERT_TRUE(QFile::rename(hive, real));
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        qint32 status;        // of opening the product key
+        const char* problem;  // readProblem's reason; nullptr: none
+    } rows[] = {
+        {"a link to a regular hive", [&] { return QFile::link(real, hive); }, Error::Success, nullptr},
+        {"a link to nothing", [&] { return QFile::link(reg.folder() + "/none.reg", hive); }, Error::FileNotFound,
+         nullptr},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(hive).constData(), 0600) == 0; }, Error::IoFailed,
+         "it is not a regular file"},
+        {"a folder", [&] { return QDir().mkdir(hive); }, Error::IoFailed, "it is not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.plant());
+        EXPECT_EQ(openKey(Hive::LocalMachine, Orvane), row.status);
+        const std::optional<QString> problem = readProblem(Hive::LocalMachine);
+        EXPECT_EQ(problem.has_value(), row.problem != nullptr);
+        if (row.problem && problem) {
+            EXPECT_TRUE(problem->contains(hive)) << problem->toStdString();
+            EXPECT_TRUE(problem->contains(QLatin1String(row.problem))) << problem->toStdString();
+            EXPECT_NE(setString(Hive::LocalMachine, Orvane, "V", "1"), Error::Success);
+        }
+        if (row.status == Error::Success) {
+            EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "DBType"), "3");
+        }
+        QFileInfo(hive).isDir() && !QFileInfo(hive).isSymLink() ? QDir().rmdir(hive) : QFile::remove(hive);
+    }
+    // A registry file to import is refused the same way.
+    const QString fifo = reg.folder() + "/import.reg";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(importFile(fifo), Error::AccessDenied);
 }
 
 // What we write is exactly the editor's export format; names keep the case
