@@ -27,8 +27,8 @@ inline bool openBenchDatabase(benchmark::State& state, const QString& dbType)
 // runs the benchmarks of one server; a benchmark measured on one server only
 // skips under the other's filter.
 struct BenchServer {
-    QString dbType;   // "1" or "3", as the registry's DBType
-    QString name;     // "MariaDB" or "PostgreSQL"
+    QString dbType; // "1" or "3", as the registry's DBType
+    QString name;   // "MariaDB" or "PostgreSQL"
 };
 
 inline BenchServer benchServer(const benchmark::State& state)

@@ -39,16 +39,13 @@ inline bool adminStatement(const QString& dbType, const QString& statement, QStr
     if (dbType == "1") {
         env.insert("MYSQL_PWD", testDbValue("ORVANE_TEST_MARIADB_ROOT_PASS"));
         process.setProcessEnvironment(env);
-        process.start("mariadb", {"--no-defaults", "--local-infile=1", "-h", "127.0.0.1", "-P",
-                                  testDbValue("ORVANE_TEST_MARIADB_PORT"), "-u", "root", "ORVANE", "-e", statement});
+        process.start("mariadb", {"--no-defaults", "--local-infile=1", "-h", "127.0.0.1", "-P", testDbValue("ORVANE_TEST_MARIADB_PORT"), "-u", "root", "ORVANE", "-e", statement});
     } else {
         env.insert("PGPASSWORD", testDbValue("ORVANE_TEST_POSTGRES_PASS"));
         process.setProcessEnvironment(env);
         if (!stdinFile.isEmpty())
             process.setStandardInputFile(stdinFile);
-        process.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
-                               testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres", "-d", "orvane", "-c",
-                               statement});
+        process.start("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", testDbValue("ORVANE_TEST_POSTGRES_PORT"), "-U", "postgres", "-d", "orvane", "-c", statement});
     }
     process.waitForFinished(-1);
     *error = QString::fromUtf8(process.readAllStandardError());

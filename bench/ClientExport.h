@@ -57,7 +57,7 @@ struct RunFigures {
     double seconds = 0;
     double clientSeconds = 0;
     double peakMb = 0;
-    double cpuSeconds = 0;   // the run's own CPU time (the server's not included)
+    double cpuSeconds = 0;              // the run's own CPU time (the server's not included)
     double serverCpuSeconds = 0;        // the test servers' CPU time over the run
     double clientServerCpuSeconds = 0;  // and over the client's export, where measured
     double compressedClientSeconds = 0; // MariaDB: the client over the product's compressed protocol

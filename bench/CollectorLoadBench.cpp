@@ -46,7 +46,8 @@ QByteArray records(int site, int count)
 // A PBX that sends all its records at once when the collector connects.
 class LoadPbx : public QObject {
 public:
-    LoadPbx(int site, int count) : m_data(records(site, count))
+    LoadPbx(int site, int count)
+        : m_data(records(site, count))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {

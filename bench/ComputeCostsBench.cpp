@@ -60,13 +60,13 @@ QByteArray callsCopy(int calls)
     for (int i = 0; i < calls; ++i) {
         const quint32 kind = random.next() % 10;
         QString number;
-        if (kind < 6)   // a national number under a four-digit prefix
+        if (kind < 6) // a national number under a four-digit prefix
             number = QStringLiteral("0%1%2").arg(100 + random.next() % 900).arg(random.next() % 1000000, 6, 10, QChar('0'));
-        else if (kind < 8)   // a mobile number, often under a six-digit prefix
+        else if (kind < 8) // a mobile number, often under a six-digit prefix
             number = QStringLiteral("077%1").arg(random.next() % 100000000, 8, 10, QChar('0'));
-        else if (kind < 9)   // international: the standard rate
+        else if (kind < 9) // international: the standard rate
             number = QStringLiteral("00%1").arg(random.next() % 1000000000);
-        else   // short service numbers
+        else // short service numbers
             number = QString::number(100 + random.next() % 900);
         const QString duration = QStringLiteral("%1:%2:%3")
                                      .arg(random.next() % 3, 2, 10, QChar('0'))

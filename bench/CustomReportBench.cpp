@@ -35,7 +35,7 @@ void BM_CustomReport(benchmark::State& state)
     request.reportName = "Custom Bench";
     request.columns.fill(true);
     request.user = "Bench";
-    const QString sql = QStringLiteral("SELECT * FROM tblphonedata");   // the run's own query
+    const QString sql = QStringLiteral("SELECT * FROM tblphonedata"); // the run's own query
     const QList<int> sizes = benchSizes();
     const QString what = server + " custom HTML, all 13 columns";
     for (auto _ : state) {

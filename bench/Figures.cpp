@@ -43,7 +43,8 @@ bool Bound::met(double value) const
 
 QString Bound::text() const
 {
-    const char* sign = kind == Kind::AtLeast ? ">=" : kind == Kind::AtMost ? "<=" : "<";
+    const char* sign = kind == Kind::AtLeast ? ">=" : kind == Kind::AtMost ? "<="
+                                                                           : "<";
     return QStringLiteral("%1 %2").arg(QLatin1String(sign), QString::number(limit));
 }
 

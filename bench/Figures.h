@@ -19,17 +19,30 @@ constexpr int Runs = 3;
 
 // What a figure's median must be: at least, at most, or under a limit.
 struct Bound {
-    enum class Kind { AtLeast, AtMost, Under };
+    enum class Kind {
+        AtLeast,
+        AtMost,
+        Under
+    };
     Kind kind;
     double limit;
 
     bool met(double value) const;
-    QString text() const;   // ">= 0.25", "<= 3", "< 150"
+    QString text() const; // ">= 0.25", "<= 3", "< 150"
 };
 
-inline Bound atLeast(double limit) { return {Bound::Kind::AtLeast, limit}; }
-inline Bound atMost(double limit) { return {Bound::Kind::AtMost, limit}; }
-inline Bound under(double limit) { return {Bound::Kind::Under, limit}; }
+inline Bound atLeast(double limit)
+{
+    return {Bound::Kind::AtLeast, limit};
+}
+inline Bound atMost(double limit)
+{
+    return {Bound::Kind::AtMost, limit};
+}
+inline Bound under(double limit)
+{
+    return {Bound::Kind::Under, limit};
+}
 
 struct Spread {
     double min = 0;

@@ -45,9 +45,9 @@ inline bool insertRows(const QString& table, const QString& columns, const QStri
 inline QString number(QRandomGenerator& random)
 {
     static const char* const starts[] = {"0113", "0161", "07700", "07912", "0800", "0845", "020", "44", "33",
-                                         "1",    "351",  "61",    "999",   "2",    "0"};
+                                         "1", "351", "61", "999", "2", "0"};
     QString text = QLatin1String(starts[random.bounded(int(std::size(starts)))]);
-    const int length = 3 + random.bounded(11);   // 3 to 13 characters
+    const int length = 3 + random.bounded(11); // 3 to 13 characters
     while (text.size() < length)
         text += QChar(u'0' + random.bounded(10));
     return text.left(length);
@@ -71,12 +71,20 @@ inline bool fillPresetCalls(int count, QString* error)
         const QString dest = internal ? QString::number(2000 + random.bounded(500)) : number(random);
         const int seconds = random.bounded(8) == 0 ? 0 : random.bounded(3600);
         block += QStringLiteral("%1/%2/2024\t%3:%4\t%5:%6:%7\t%8\t00%9\t%8\t%10\t%11\t0\t0\t0\t%12\tT%13\t%14\t001\n")
-                     .arg(1 + random.bounded(28)).arg(1 + random.bounded(12))
-                     .arg(random.bounded(24), 2, 10, QChar('0')).arg(random.bounded(60), 2, 10, QChar('0'))
-                     .arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                     .arg(1 + random.bounded(28))
+                     .arg(1 + random.bounded(12))
+                     .arg(random.bounded(24), 2, 10, QChar('0'))
+                     .arg(random.bounded(60), 2, 10, QChar('0'))
+                     .arg(seconds / 3600, 2, 10, QChar('0'))
+                     .arg(seconds / 60 % 60, 2, 10, QChar('0'))
                      .arg(seconds % 60, 2, 10, QChar('0'))
-                     .arg(extension).arg(random.bounded(10)).arg(dest).arg(internal ? 1 : 0)
-                     .arg(random.bounded(2)).arg(random.bounded(30)).arg(random.bounded(50) == 0 ? "1234" : "")
+                     .arg(extension)
+                     .arg(random.bounded(10))
+                     .arg(dest)
+                     .arg(internal ? 1 : 0)
+                     .arg(random.bounded(2))
+                     .arg(random.bounded(30))
+                     .arg(random.bounded(50) == 0 ? "1234" : "")
                      .toUtf8();
         if (block.size() > (1 << 20)) {
             file.write(block);

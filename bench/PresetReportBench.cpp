@@ -31,14 +31,14 @@ using namespace PresetCalls;
 struct PresetVariant {
     const char* name;
     bool csv;
-    bool allSites;   // the "ALL" site filter: the calls ordered by date, time and site
+    bool allSites; // the "ALL" site filter: the calls ordered by date, time and site
 
     PresetReportRequest request() const
     {
         PresetReportRequest r = benchRequest(csv);
         r.definition->siteFilter = r.definition->offersSite = allSites;
         r.boxes.site = QStringLiteral("ALL");
-        r.costCompute = nullptr;   // read from the registry
+        r.costCompute = nullptr; // read from the registry
         return r;
     }
 };
@@ -93,7 +93,7 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
         }
         for (qsizetype v = 0; v < variants.size() && sizes.size() > 1 && !state.error_occurred(); ++v)
             reportGrowth(server + " preset " + variants.at(v).name, sizes.first(), first[v],
-                                     sizes.last(), last[v]);
+                         sizes.last(), last[v]);
     }
     cleanPresetTables(DbConnection);
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});

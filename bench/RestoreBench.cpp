@@ -76,8 +76,7 @@ void BM_RestoreAgainstReload(benchmark::State& state)
             break;
         }
         const Backup::Outcome backup = Backup::writeBackup(backupFile, {true, false, false}, DbConnection);
-        if (!backup.written || !runServerClient(dbType, maria ? "mariadb-dump" : "pg_dump", dumpArguments, {},
-                                                dumpFile, &error)) {
+        if (!backup.written || !runServerClient(dbType, maria ? "mariadb-dump" : "pg_dump", dumpArguments, {}, dumpFile, &error)) {
             state.SkipWithError(qPrintable(backup.written ? error : backup.error));
             break;
         }

@@ -29,8 +29,14 @@ struct Column {
 
 // The Asterisk line: each value padded to its width, then a blank.
 constexpr Column AsteriskColumns[] = {
-    {"calldate", 22}, {"duration", 8}, {"src", 30},  {"dst", 30},
-    {"accountcode", 20}, {"dcontext", 30}, {"clid", 80}, {"billsec", 22},
+    {"calldate", 22},
+    {"duration", 8},
+    {"src", 30},
+    {"dst", 30},
+    {"accountcode", 20},
+    {"dcontext", 30},
+    {"clid", 80},
+    {"billsec", 22},
 };
 
 QString text(const ColumnText& column, const char* name)
@@ -53,7 +59,7 @@ QString freePbxLine(const ColumnText& column)
         duration.prepend(QLatin1String("00:00:"));
     const QString src = text(column, "src");
     return QLatin1Char(' ') + text(column, "start") + duration + src + text(column, "000") + src
-         + text(column, "dst");
+        + text(column, "dst");
 }
 
 // A column name as MySQL quotes it.
@@ -165,7 +171,7 @@ Result poll(const SiteLink& site, RawStore& store)
         if (!head.open(QStringLiteral("SELECT * FROM cdr LIMIT 0"))
             || !rows.open(selectStatement(head.fieldNames()))) {
             result.error = QStringLiteral("the cdr table cannot be read: ")
-                         + (head.lastError().isEmpty() ? rows.lastError() : head.lastError());
+                + (head.lastError().isEmpty() ? rows.lastError() : head.lastError());
         } else {
             const QStringList columns = head.fieldNames();
             const QString remove = deleteStatement(columns);
@@ -193,7 +199,7 @@ Result poll(const SiteLink& site, RawStore& store)
                     // Stored, but still in cdr: never copied again by this collector.
                     kept.insert(print);
                     result.error = QStringLiteral("a stored call record cannot be deleted from cdr, it is not copied again: ")
-                                 + (statement.lastError().isEmpty() ? QStringLiteral("no row matched") : statement.lastError());
+                        + (statement.lastError().isEmpty() ? QStringLiteral("no row matched") : statement.lastError());
                     if (!statement.lastError().isEmpty())
                         break;
                 }

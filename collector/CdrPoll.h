@@ -36,8 +36,8 @@ using ColumnText = std::function<std::optional<QString>(const QString& column)>;
 QString line(const QString& layout, const ColumnText& column);
 
 struct Result {
-    int copied = 0;     // cdr rows stored
-    QString error;      // why the poll stopped early; empty when it did not
+    int copied = 0; // cdr rows stored
+    QString error;  // why the poll stopped early; empty when it did not
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -42,10 +42,7 @@ std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QStri
 }
 
 CollectorService::CollectorService(const QString& folder, QObject* parent)
-    : QObject(parent)
-    , m_folder(folder)
-    , m_store(folder)
-    , m_readSites(readSites)
+    : QObject(parent), m_folder(folder), m_store(folder), m_readSites(readSites)
 {
 }
 
@@ -126,7 +123,8 @@ void CollectorService::setUpSites(const QList<SiteLink>& sites)
     }
     if (!sites.isEmpty() && commMethod != QLatin1String("1") && commMethod != QLatin1String("2"))
         warn(QStringLiteral("%1 \"%2\" is neither 1 (a connection per site) nor 2 (the serial port), "
-                            "so no site is connected").arg(Settings::name(Setting::CommMethod), commMethod));
+                            "so no site is connected")
+                 .arg(Settings::name(Setting::CommMethod), commMethod));
 }
 
 void CollectorService::setUpSerial()
@@ -146,8 +144,7 @@ void CollectorService::startListener()
     const uint port = m_settings.ListenPort.trimmed().toUInt(&ok);
     QString error;
     if (!ok || port == 0 || port > 65535)
-        error = QStringLiteral("%1 \"%2\" is not a port number").arg(Settings::name(Setting::ListenPort),
-                                                                       m_settings.ListenPort);
+        error = QStringLiteral("%1 \"%2\" is not a port number").arg(Settings::name(Setting::ListenPort), m_settings.ListenPort);
     else if (listener.listen(quint16(port), &error))
         return;
     warn(QStringLiteral("Listener not started: %1").arg(error));

@@ -20,14 +20,14 @@ struct CollectorSettings {
     // DBType, DBIP, SQLUser (empty -> "ORVUSER"), SQLPass (empty -> the
     // installed default password).
     DatabaseSettings database;
-    bool DebugLogOn = false;  // DebugLogging "1"
-    bool ListenOn = false;    // ListenFeed "1"
+    bool DebugLogOn = false; // DebugLogging "1"
+    bool ListenOn = false;   // ListenFeed "1"
     QString ListenPort;
     // ListenPeers: the addresses the listener takes connections from, any
     // address when the value is empty (an entry that is no address admits nobody).
     QString ListenPeers;
     QList<QHostAddress> listenPeers;
-    bool CollectToInbox = false;  // CollectDB neither "0" nor empty
+    bool CollectToInbox = false; // CollectDB neither "0" nor empty
     QString LocalIP;
     QString IPCommands;
     QString CmdCon;

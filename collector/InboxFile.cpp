@@ -20,8 +20,8 @@ namespace {
 // the file's lock; a file opened before that no longer has the inbox name.
 bool stillAtPath(const QFile& file)
 {
-    struct stat atPath {};
-    struct stat opened {};
+    struct stat atPath { };
+    struct stat opened { };
     return ::stat(QFile::encodeName(file.fileName()).constData(), &atPath) == 0
         && ::fstat(file.handle(), &opened) == 0
         && atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;

@@ -26,10 +26,7 @@ QString peerName(const QTcpSocket* socket)
 } // namespace
 
 Listener::Listener(const CollectorSettings& settings, RawStore& store, DebugLog& log, QObject* parent)
-    : QObject(parent)
-    , m_settings(settings)
-    , m_batch(store)
-    , m_log(log)
+    : QObject(parent), m_settings(settings), m_batch(store), m_log(log)
 {
     Winsock2 = new QTcpServer(this);
     Winsock2->setObjectName(QStringLiteral("Winsock2"));

@@ -62,7 +62,7 @@ private:
     DebugLog& m_log;
     RecordFramer* m_framer = nullptr;
     QTcpSocket* m_connection = nullptr;
-    QElapsedTimer m_heard;   // since the connection was taken or last sent data
+    QElapsedTimer m_heard; // since the connection was taken or last sent data
     int m_silenceLimitMs = kSilenceLimitMs;
 };
 

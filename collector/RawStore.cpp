@@ -75,10 +75,7 @@ bool hasUnknownOutcome(const QList<CapturedRecord>& rows)
 } // namespace
 
 RawStore::RawStore(const QString& collectorFolder, QObject* parent)
-    : QObject(parent)
-    , m_connectionName(nextConnectionName())
-    , m_inbox(collectorFolder)
-    , m_spool(collectorFolder)
+    : QObject(parent), m_connectionName(nextConnectionName()), m_inbox(collectorFolder), m_spool(collectorFolder)
 {
     m_opener = [this](const QString& name, QString* error) {
         if (!m_connectionString.isEmpty())
@@ -219,7 +216,7 @@ bool RawStore::drainNow()
         QList<CapturedRecord> pending = rows->mid(m_headStored);
         if (m_headOutcome)
             pending = withLaterOutcome(pending, *m_headOutcome);
-        bool rewritten = true;   // the segment's rows from m_headStored on are the pending ones
+        bool rewritten = true; // the segment's rows from m_headStored on are the pending ones
         if (hasUnknownOutcome(pending)) {
             QString error;
             const std::optional<QList<CapturedRecord>> left = settle(pending, &error);
@@ -511,7 +508,7 @@ bool RawStore::openDatabase(QString* error)
 
 qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* error)
 {
-    const bool named = m_nextToken.has_value();   // spooled rows are marked with it
+    const bool named = m_nextToken.has_value(); // spooled rows are marked with it
     const QString token = named ? *std::exchange(m_nextToken, std::nullopt) : StoreOutcome::newToken();
     if (!openDatabase(error))
         return 0;
@@ -538,7 +535,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     };
     QString tokenError;
     bool ok = inTurn([&] { return db.transaction(); })
-              && StoreOutcome::writeToken(m_connectionName, token, &tokenError);
+        && StoreOutcome::writeToken(m_connectionName, token, &tokenError);
     Recordset rs(m_connectionName);
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
@@ -567,7 +564,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         if (committing)
             m_unknownOutcome = UnknownOutcome{{token}, m_session};
         *error = !rs.lastError().isEmpty() ? rs.lastError()
-                 : !tokenError.isEmpty()   ? tokenError
+            : !tokenError.isEmpty()        ? tokenError
                                            : Database::errorText(db);
         inTurn([&] { return db.rollback(); });
         // The connection may be gone with the server: open a new one next time.

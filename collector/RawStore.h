@@ -128,14 +128,14 @@ private:
     void log(const QString& line);
 
     DatabaseSettings m_database;
-    QString m_connectionString;  // used instead of m_database when set
+    QString m_connectionString; // used instead of m_database when set
     QString m_connectionName;
     Opener m_opener;
     bool m_open = false;
-    QString m_session;                // the server's name for the open connection's session
-    std::optional<UnknownOutcome> m_unknownOutcome;  // of the last write, when unknown
-    std::optional<QString> m_nextToken;  // the token nextStore() marked the spooled rows with
-    QStringList m_doneTokens;         // of settled or stored spooled rows, deleted once the spool names them no more
+    QString m_session;                              // the server's name for the open connection's session
+    std::optional<UnknownOutcome> m_unknownOutcome; // of the last write, when unknown
+    std::optional<QString> m_nextToken;             // the token nextStore() marked the spooled rows with
+    QStringList m_doneTokens;                       // of settled or stored spooled rows, deleted once the spool names them no more
     bool m_collectToInbox = false;
     DebugLog* m_log = nullptr;
     InboxFile m_inbox;
@@ -145,8 +145,8 @@ private:
     bool m_waitingForSession = false; // the last drain waits for an earlier store's session to end
     bool m_spoolFailing = false;      // in an episode of appends that fail
     qsizetype m_lostInEpisode = 0;
-    qsizetype m_unconfirmedInEpisode = 0;   // not kept, but the server may hold them
-    qsizetype m_headStored = 0;       // leading rows of the oldest segment already stored
+    qsizetype m_unconfirmedInEpisode = 0; // not kept, but the server may hold them
+    qsizetype m_headStored = 0;           // leading rows of the oldest segment already stored
     // The store that last sent the oldest segment's rows, while the spool
     // cannot be rewritten to mark them with it (a full disk).
     std::optional<UnknownOutcome> m_headOutcome;

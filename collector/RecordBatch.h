@@ -13,7 +13,8 @@ class RawStore;
 // any other (an idle record flushed by its timer) is stored at once.
 class RecordBatch {
 public:
-    explicit RecordBatch(RawStore& store) : m_store(store) {}
+    explicit RecordBatch(RawStore& store)
+        : m_store(store) { }
     RecordBatch(const RecordBatch&) = delete;
     RecordBatch& operator=(const RecordBatch&) = delete;
 
@@ -21,7 +22,8 @@ public:
 
     class Scope {
     public:
-        explicit Scope(RecordBatch& batch) : m_batch(batch) { ++m_batch.m_depth; }
+        explicit Scope(RecordBatch& batch)
+            : m_batch(batch) { ++m_batch.m_depth; }
         ~Scope() { m_batch.leave(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

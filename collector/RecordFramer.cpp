@@ -9,8 +9,7 @@
 namespace Collector {
 
 RecordFramer::RecordFramer(Link link, QObject* parent)
-    : QObject(parent)
-    , m_link(link)
+    : QObject(parent), m_link(link)
 {
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &RecordFramer::idleTimeout);

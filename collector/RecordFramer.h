@@ -32,9 +32,9 @@ class RecordFramer : public QObject {
     Q_OBJECT
 public:
     enum class Link {
-        Text,    // site sockets and the listener: LF becomes CR LF
-        Framed,  // MITINT "1": packets of a four-byte little-endian body length and the body
-        Raw,     // the serial port: bytes as they arrive
+        Text,   // site sockets and the listener: LF becomes CR LF
+        Framed, // MITINT "1": packets of a four-byte little-endian body length and the body
+        Raw,    // the serial port: bytes as they arrive
     };
 
     static constexpr int kIdleIntervalMs = 2000;
@@ -83,12 +83,12 @@ private:
     void idleTimeout();
 
     Link m_link;
-    QDateTime m_lastRead;       // when chunks() last saw data
-    QElapsedTimer m_sinceRead;  // the same, on the monotonic clock
-    QByteArray m_record;        // the record so far
-    QByteArray m_header;        // framed: header bytes so far (0-3 between reads)
-    QByteArray m_body;          // framed: body bytes so far
-    quint32 m_bodyLength = 0;   // framed: body length of the packet in hand
+    QDateTime m_lastRead;      // when chunks() last saw data
+    QElapsedTimer m_sinceRead; // the same, on the monotonic clock
+    QByteArray m_record;       // the record so far
+    QByteArray m_header;       // framed: header bytes so far (0-3 between reads)
+    QByteArray m_body;         // framed: body bytes so far
+    quint32 m_bodyLength = 0;  // framed: body length of the packet in hand
     QTimer m_idle;
     int m_idleMs = kIdleIntervalMs;
     std::function<void()> m_readPending;

@@ -13,11 +13,7 @@ namespace Collector {
 
 SerialLink::SerialLink(const CollectorSettings& settings, const ReplyTable& serialTable, RawStore& store,
                        DebugLog& log, QObject* parent)
-    : QObject(parent)
-    , m_settings(settings)
-    , m_replies(serialTable)
-    , m_batch(store)
-    , m_log(log)
+    : QObject(parent), m_settings(settings), m_replies(serialTable), m_batch(store), m_log(log)
 {
     MSComm1 = new QSerialPort(this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));

@@ -40,8 +40,10 @@ std::optional<SerialSettings> SerialSettings::parse(const QString& comm, const Q
 
     const QString letter = parity.trimmed().toUpper();
     static const QList<QPair<QString, QSerialPort::Parity>> parities = {
-        {QStringLiteral("N"), QSerialPort::NoParity},   {QStringLiteral("E"), QSerialPort::EvenParity},
-        {QStringLiteral("O"), QSerialPort::OddParity},  {QStringLiteral("M"), QSerialPort::MarkParity},
+        {QStringLiteral("N"), QSerialPort::NoParity},
+        {QStringLiteral("E"), QSerialPort::EvenParity},
+        {QStringLiteral("O"), QSerialPort::OddParity},
+        {QStringLiteral("M"), QSerialPort::MarkParity},
         {QStringLiteral("S"), QSerialPort::SpaceParity},
     };
     const auto p = std::find_if(parities.begin(), parities.end(), [&](const auto& e) { return e.first == letter; });

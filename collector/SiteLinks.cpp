@@ -32,12 +32,7 @@ void writeFeedOn()
 
 SiteLinks::SiteLinks(const CollectorSettings& settings, const ReplyTable& networkTable, RawStore& store,
                      DebugLog& log, QObject* parent)
-    : QObject(parent)
-    , m_settings(settings)
-    , m_replies(networkTable)
-    , m_store(store)
-    , m_batch(store)
-    , m_log(log)
+    : QObject(parent), m_settings(settings), m_replies(networkTable), m_store(store), m_batch(store), m_log(log)
 {
     for (int p = 0; p < kSiteSockets; ++p) {
         auto* socket = new QTcpSocket(this);
@@ -276,8 +271,7 @@ void SiteLinks::dataArrival(int position)
     if (read.isEmpty())
         return;
     // MITINT is read at every receive event, so a change takes effect without a restart.
-    RecordFramer* framer = framerFor(position, m_settings.framedLink() ? RecordFramer::Link::Framed
-                                                                        : RecordFramer::Link::Text);
+    RecordFramer* framer = framerFor(position, m_settings.framedLink() ? RecordFramer::Link::Framed : RecordFramer::Link::Text);
     for (const QByteArray& chunk : framer->chunks(read))
         handleChunk(socket, framer, chunk);
 }

@@ -119,8 +119,7 @@ qint64 segmentNumber(const QString& name)
 } // namespace
 
 Spool::Spool(const QString& folder, int rowsPerSegment)
-    : m_folder(QDir(folder).absolutePath())
-    , m_rowsPerSegment(rowsPerSegment)
+    : m_folder(QDir(folder).absolutePath()), m_rowsPerSegment(rowsPerSegment)
 {
     const QStringList segments = segmentFiles();
     if (!segments.isEmpty())
@@ -268,7 +267,7 @@ std::optional<QList<CapturedRecord>> Spool::oldest()
     if (segments.isEmpty())
         return QList<CapturedRecord>{};
     if (m_fd >= 0 && segments.size() == 1)
-        closeSegment();   // the segment handed out is complete
+        closeSegment(); // the segment handed out is complete
     return readSegment(segments.first());
 }
 

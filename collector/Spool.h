@@ -91,10 +91,10 @@ private:
     QString m_error;
     bool m_diskFull = false;
     qint64 m_capacity = -1;
-    qint64 m_used = 0;         // bytes of the segments, kept while m_capacity is set
+    qint64 m_used = 0; // bytes of the segments, kept while m_capacity is set
     int m_rowsPerSegment;
-    int m_fd = -1;             // the segment appended to, -1 for none yet
-    qint64 m_next = 0;         // the number of the next new segment
+    int m_fd = -1;     // the segment appended to, -1 for none yet
+    qint64 m_next = 0; // the number of the next new segment
     int m_rowsInSegment = 0;
 };
 

@@ -181,9 +181,7 @@ void forgetTokens(const QString& connection, const QStringList& tokens)
 {
     if (tokens.isEmpty())
         return;
-    Recordset(connection).execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 IN (%2)")
-                                      .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
-                                  values(tokens));
+    Recordset(connection).execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 IN (%2)").arg(Database::columnName(connection, "Token"), placeholders(tokens)), values(tokens));
 }
 
 Session endSession(const QString& connection, const QString& session)

@@ -44,7 +44,11 @@ std::optional<bool> anyTokenStored(const QString& connection, const QStringList&
 // Deletes the tokens; a failure leaves rows that nothing reads.
 void forgetTokens(const QString& connection, const QStringList& tokens);
 
-enum class Session { Ended, Running, Unknown };
+enum class Session {
+    Ended,
+    Running,
+    Unknown
+};
 
 // Whether a session is still on the server; a running one is asked to end,
 // so that the transaction it holds is settled by the next look.

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     if (!claim.file) {
         if (claim.holder > 0)
             qCritical("orvane_collector: a collector of this installation is running already (process %lld), so this "
-                      "one ends.", claim.holder);
+                      "one ends.",
+                      claim.holder);
         else if (claim.holder < 0)
             qCritical("orvane_collector: a collector of this installation is running already, so this one ends.");
         else

@@ -11,24 +11,24 @@
 namespace DbSetup {
 
 const QString DbSetupUsage = QStringLiteral(
-    "Usage: orvane_dbsetup                   shows the setup wizard\n"
-    "       orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
-    "                      --admin-user USER [--replace-existing] [--data FILE]\n"
-    "  Creates the Orvane database (1 MySQL/MariaDB, 2 SQL Server, 3 PostgreSQL)\n"
-    "  with the administrator password taken from ORVANE_ADMIN_PASS.\n"
-    "  --replace-existing  removes an existing Orvane database first\n"
-    "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n"
-    "       orvane_dbsetup --install (the options of --create-database)\n"
-    "                      (--switch-ip ADDRESS --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)\n"
-    "                      --model ")
+                                 "Usage: orvane_dbsetup                   shows the setup wizard\n"
+                                 "       orvane_dbsetup --create-database --db-type 1|2|3 --server ADDRESS\n"
+                                 "                      --admin-user USER [--replace-existing] [--data FILE]\n"
+                                 "  Creates the Orvane database (1 MySQL/MariaDB, 2 SQL Server, 3 PostgreSQL)\n"
+                                 "  with the administrator password taken from ORVANE_ADMIN_PASS.\n"
+                                 "  --replace-existing  removes an existing Orvane database first\n"
+                                 "  --data FILE         the archive of the creation scripts (default: Data.dat in this program's folder)\n"
+                                 "       orvane_dbsetup --install (the options of --create-database)\n"
+                                 "                      (--switch-ip ADDRESS --switch-port PORT | --serial COMM,BAUD,PARITY,BITS,STOP)\n"
+                                 "                      --model ")
     + PbxModels::codes(QStringLiteral("|"), QStringLiteral("|")) + QStringLiteral(" [--sql-user NAME]\n"
-    "  Installs the suite as root: settings, the collector service, the daily tasks and the database.\n"
-    "  --sql-user NAME     a daily login of your own (password from ORVANE_SQL_PASS); without it the\n"
-    "                      default login ORVUSER is created\n"
-    "       orvane_dbsetup --upgrade-database [--data FILE]\n"
-    "  Upgrades the installation's 1.8 database in place, as root.\n"
-    "       orvane_dbsetup --start-collector\n"
-    "  Starts the collector where no service manager starts it with the machine.\n");
+                                                                                  "  Installs the suite as root: settings, the collector service, the daily tasks and the database.\n"
+                                                                                  "  --sql-user NAME     a daily login of your own (password from ORVANE_SQL_PASS); without it the\n"
+                                                                                  "                      default login ORVUSER is created\n"
+                                                                                  "       orvane_dbsetup --upgrade-database [--data FILE]\n"
+                                                                                  "  Upgrades the installation's 1.8 database in place, as root.\n"
+                                                                                  "       orvane_dbsetup --start-collector\n"
+                                                                                  "  Starts the collector where no service manager starts it with the machine.\n");
 
 namespace {
 
@@ -138,16 +138,14 @@ std::optional<SetupCommand> parseSetupCommand(const QStringList& arguments, cons
     const bool serial = values.contains(QStringLiteral("--serial"));
     if (ip == serial)
         return fail(error, QStringLiteral("--install needs either --switch-ip and --switch-port, or --serial."));
-    if (ip && !setIpLink(command.choices, values.value(QStringLiteral("--switch-ip")),
-                         values.value(QStringLiteral("--switch-port"))))
+    if (ip && !setIpLink(command.choices, values.value(QStringLiteral("--switch-ip")), values.value(QStringLiteral("--switch-port"))))
         return fail(error, QStringLiteral("--switch-ip must be an address such as 192.168.1.20."));
     if (serial && !setSerial(command.choices, values.value(QStringLiteral("--serial"))))
         return fail(error, QStringLiteral("--serial must be COMM,BAUD,PARITY,BITS,STOP from the link page's "
                                           "lists, such as 1,9600,N,8,1."));
     const PbxModel* model = PbxModels::byCode(values.value(QStringLiteral("--model")));
     if (!model)
-        return fail(error, QStringLiteral("--model must be %1.").arg(PbxModels::codes(QStringLiteral(", "),
-                                                                                        QStringLiteral(" or "))));
+        return fail(error, QStringLiteral("--model must be %1.").arg(PbxModels::codes(QStringLiteral(", "), QStringLiteral(" or "))));
     setModel(command.choices, int(PbxModels::all().indexOf(*model)));
     if (values.contains(QStringLiteral("--sql-user"))) {
         command.defaultAccount = false;

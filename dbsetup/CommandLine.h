@@ -24,7 +24,12 @@ namespace DbSetup {
 
 extern const QString DbSetupUsage;
 
-enum class SetupMode { CreateDatabase, Install, UpgradeDatabase, StartCollector };
+enum class SetupMode {
+    CreateDatabase,
+    Install,
+    UpgradeDatabase,
+    StartCollector
+};
 
 struct SetupCommand {
     SetupMode mode = SetupMode::CreateDatabase;

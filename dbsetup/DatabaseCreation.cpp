@@ -12,7 +12,6 @@
 #include "shared/Settings.h"
 #include "shared/SiteTable.h"
 
-
 #include <algorithm>
 
 namespace DbSetup {
@@ -78,7 +77,7 @@ std::optional<bool> mySqlDatabaseExists(QString* error)
     if (!rs.open(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
                  {QStringLiteral("ORVANE")})) {
         *error = QStringLiteral("The server could not be asked for an existing ORVANE database: ")
-                 + rs.lastError();
+            + rs.lastError();
         return std::nullopt;
     }
     return !rs.eof();

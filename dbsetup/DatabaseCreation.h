@@ -14,15 +14,15 @@ namespace DbSetup {
 // the default account, the daily login.
 
 struct CreationOptions {
-    QString dataFile;              // Data.dat, the archive that holds the three scripts
-    bool replaceExisting = false;  // drop an existing product database first, without asking
-    ScriptProgress progress;       // told of each line of the creation script run
+    QString dataFile;             // Data.dat, the archive that holds the three scripts
+    bool replaceExisting = false; // drop an existing product database first, without asking
+    ScriptProgress progress;      // told of each line of the creation script run
 };
 
 enum class CreationOutcome {
-    Created,       // the database, its first account and site (and login) are in place
-    KeptExisting,  // the user chose to keep the existing database: nothing was done
-    Failed,        // error says what failed; what ran before it stays
+    Created,      // the database, its first account and site (and login) are in place
+    KeptExisting, // the user chose to keep the existing database: nothing was done
+    Failed,       // error says what failed; what ran before it stays
 };
 
 struct CreationResult {

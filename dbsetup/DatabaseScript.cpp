@@ -49,7 +49,7 @@ std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialec
 {
     QString ignored;
     error = error ? error : &ignored;
-    const QTemporaryDir folder;   // private (0700), removed on every path
+    const QTemporaryDir folder; // private (0700), removed on every path
     if (!folder.isValid()) {
         *error = QStringLiteral("No temporary folder for the database script: ") + folder.errorString();
         return std::nullopt;

@@ -8,7 +8,6 @@
 #include "shared/Settings.h"
 #include "shared/Transaction.h"
 
-
 namespace DbSetup {
 
 namespace {
@@ -49,7 +48,7 @@ QString quotedRole(const QString& role)
 QStringList extensionStatements(Server server, const UpgradeFacts& facts)
 {
     const bool narrower = isVarChar(facts.extensionType) && facts.extensionLength > 0
-                          && facts.extensionLength < ExtensionWidth;
+        && facts.extensionLength < ExtensionWidth;
     if (!isFixedChar(facts.extensionType) && !narrower)
         return {};
     // A fixed-width column pads its values; a variable one keeps them as typed.
@@ -130,9 +129,9 @@ std::optional<QList<QHash<QString, QString>>> ask(const QString& connection, con
 }
 
 struct Catalogue {
-    QString tables;    // COUNT(*) AS n of a table named ?
-    QString columns;   // the column named ? of the table named ?
-    QString keyed;     // COUNT(*) AS n: tblphonedata's ID has a key
+    QString tables;  // COUNT(*) AS n of a table named ?
+    QString columns; // the column named ? of the table named ?
+    QString keyed;   // COUNT(*) AS n: tblphonedata's ID has a key
 };
 
 Catalogue catalogueOf(Server server)
@@ -225,8 +224,7 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
             const QString undone = transactional ? QStringLiteral("Nothing was changed.")
                                                  : QStringLiteral("The steps before it stay done; "
                                                                   "upgrade again once the cause is mended.");
-            return fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2\n%3")
-                                   .arg(sql, statement.lastError(), undone));
+            return fail(error, QStringLiteral("The database could not be upgraded: %1 was refused: %2\n%3").arg(sql, statement.lastError(), undone));
         }
         if (progress)
             progress(i + 1, statements.size());
@@ -281,8 +279,7 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
         if (!rows)
             return std::nullopt;
         if (rows->isEmpty()) {
-            fail(error, QStringLiteral("The database has no column %1 in the table %2.")
-                            .arg(QLatin1String(col), QLatin1String(table)));
+            fail(error, QStringLiteral("The database has no column %1 in the table %2.").arg(QLatin1String(col), QLatin1String(table)));
             return std::nullopt;
         }
         return rows->first();
@@ -339,12 +336,11 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
     error = error ? error : &ignored;
     const QString type = Settings::text(Setting::DBType);
     const Server server = type == QLatin1String("1") ? Server::MySql
-                          : type == QLatin1String("2") ? Server::SqlServer
-                                                       : Server::PostgreSql;
+        : type == QLatin1String("2")                 ? Server::SqlServer
+                                                     : Server::PostgreSql;
     const QString password = Settings::text(Setting::DefaultSQLPass);
     if (password.isEmpty())
-        return fail(error, QStringLiteral("The database cannot be upgraded: the setting %1 is empty.")
-                               .arg(Settings::name(Setting::DefaultSQLPass)));
+        return fail(error, QStringLiteral("The database cannot be upgraded: the setting %1 is empty.").arg(Settings::name(Setting::DefaultSQLPass)));
     const std::optional<QStringList> script = readScriptFromData(dataFile, server, error);
     if (!script)
         return false;
@@ -358,8 +354,7 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
     if (!Database::openConnection(settings, ConnectionString::productDatabase(server),
                                   ConnectionString::WizardOption, UpgradeConnection, &why)) {
         Database::closeConnection(UpgradeConnection);
-        return fail(error, QStringLiteral("The database could not be opened with the login %1 for the upgrade: %2")
-                               .arg(UpgradeLogin, why));
+        return fail(error, QStringLiteral("The database could not be opened with the login %1 for the upgrade: %2").arg(UpgradeLogin, why));
     }
 
     const bool ok = runUpgrade(server, *script, progress, error);

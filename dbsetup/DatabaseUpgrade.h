@@ -22,14 +22,14 @@ namespace DbSetup {
 // What the catalogue says about the parts the upgrade may change.
 struct UpgradeFacts {
     bool costCountExists = false;
-    bool rawStoresExists = false;   // the collector's store tokens
-    QString extensionType;      // the catalogue's data type, lower case ("char", "character varying")
-    int extensionLength = 0;    // its width; 0 when it has none
-    QString idType;             // data type of tblphonedata.ID, lower case
-    QString idColumnType;       // MySQL: the full column type ("int(11) unsigned")
-    bool idGenerated = false;   // AUTO_INCREMENT, a sequence default or an identity
-    bool idKeyed = false;       // the table has a primary key (MySQL: ID has an index)
-    QString dailyLogin;         // PostgreSQL: the daily login's role, empty when it has none
+    bool rawStoresExists = false; // the collector's store tokens
+    QString extensionType;        // the catalogue's data type, lower case ("char", "character varying")
+    int extensionLength = 0;      // its width; 0 when it has none
+    QString idType;               // data type of tblphonedata.ID, lower case
+    QString idColumnType;         // MySQL: the full column type ("int(11) unsigned")
+    bool idGenerated = false;     // AUTO_INCREMENT, a sequence default or an identity
+    bool idKeyed = false;         // the table has a primary key (MySQL: ID has an index)
+    QString dailyLogin;           // PostgreSQL: the daily login's role, empty when it has none
     // PostgreSQL: the owner of tblphonedata when it is not the upgrade's
     // login (an administrator made the database), and whether the login may
     // act as that owner (a superuser, or a member of the owner's role).

@@ -26,7 +26,8 @@ QStringList sqlServerStatements(const QString& secret)
 {
     return {
         QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.server_principals WHERE name = 'ORVUSER') "
-                       "CREATE LOGIN ORVUSER WITH PASSWORD = %1;").arg(secret),
+                       "CREATE LOGIN ORVUSER WITH PASSWORD = %1;")
+            .arg(secret),
         QStringLiteral("ALTER LOGIN ORVUSER WITH PASSWORD = %1;").arg(secret),
         QStringLiteral("USE Orvane;"),
         QStringLiteral("IF NOT EXISTS (SELECT * FROM sys.database_principals WHERE name = 'ORVUSER') "

@@ -49,7 +49,8 @@ int runHeadless(SetupCommand command, const QString& root, QTextStream& out, QTe
         if (result.notDone.isEmpty())
             out << "Orvane is installed: settings, the collector service (not started) and the daily tasks.\n";
         else
-            out << "Orvane is installed: settings and the daily tasks.\n" << result.notDone << "\n";
+            out << "Orvane is installed: settings and the daily tasks.\n"
+                << result.notDone << "\n";
         return created(result.outcome, out);
     }
     case SetupMode::StartCollector:

@@ -15,7 +15,7 @@ namespace DbSetup {
 // the programs have set since (the mail, the colours, the feed flag ...).
 
 struct SettingValue {
-    QString subKey;   // "" the product key itself, else "Collector" and so on
+    QString subKey; // "" the product key itself, else "Collector" and so on
     QString name;
     QString text;
     bool onlyWhereMissing = false;

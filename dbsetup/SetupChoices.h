@@ -11,10 +11,10 @@ namespace DbSetup {
 // the branch the user chose.
 struct SetupChoices {
     SqlDialect::Server DBType = SqlDialect::Server::PostgreSql;
-    QString DBIP;            // "127.0.0.1" for a local server, else the typed address
-    QString AdminUser;       // administrator login for the installation's connections
-    QString AdminPass;       // its password (never logged or shown)
-    int CommMethod = 0;      // 1 IP network, 2 serial port
+    QString DBIP;       // "127.0.0.1" for a local server, else the typed address
+    QString AdminUser;  // administrator login for the installation's connections
+    QString AdminPass;  // its password (never logged or shown)
+    int CommMethod = 0; // 1 IP network, 2 serial port
     QString SwitchIP;
     QString SwitchPort;
     QString SwitchComm;
@@ -22,10 +22,10 @@ struct SetupChoices {
     QString SwitchParity;
     QString SwitchBits;
     QString SwitchStop;
-    QString SystemCode;      // "1", "2", "3", "4" or "C"
-    QString SwitchMapping;   // model name or "Custom"
-    QString SQLUser;         // daily login name
-    QString SQLPass;         // daily password
+    QString SystemCode;    // "1", "2", "3", "4" or "C"
+    QString SwitchMapping; // model name or "Custom"
+    QString SQLUser;       // daily login name
+    QString SQLPass;       // daily password
 };
 
 } // namespace DbSetup

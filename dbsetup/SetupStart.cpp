@@ -89,8 +89,7 @@ bool writeSecretDefaults(const QString& root, QString* error)
             }
         }
         if (value.isEmpty())
-            return setError(error, QStringLiteral("The installation's default settings %1 hold no value %2.")
-                                       .arg(file, name));
+            return setError(error, QStringLiteral("The installation's default settings %1 hold no value %2.").arg(file, name));
         found.append({secret, value});
     }
 
@@ -101,8 +100,7 @@ bool writeSecretDefaults(const QString& root, QString* error)
         if (!Settings::text(secret).isEmpty())
             continue;
         if (Settings::write(secret, value) != 0)
-            return setError(error, QStringLiteral("The setting %1 cannot be written in %2.")
-                                       .arg(Settings::name(secret), settingsFolder()));
+            return setError(error, QStringLiteral("The setting %1 cannot be written in %2.").arg(Settings::name(secret), settingsFolder()));
     }
     return true;
 }

@@ -17,7 +17,7 @@ inline const QString UpgradableVersion = QStringLiteral("1.8.0");
 inline const QString UpgradableVersionShown = QStringLiteral("1.8");
 // The installed reports tool's version (its registry Version) is exactly the upgradable one.
 bool offersUpgrade(const QString& reportsVersion);
-bool installationOffersUpgrade();   // the same, read from the settings
+bool installationOffersUpgrade(); // the same, read from the settings
 
 // The entries of the serial link's lists, in order.
 extern const QStringList CommPorts;

@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
     const std::optional<SetupCommand> command =
         parseSetupCommand(app.arguments().mid(1), QCoreApplication::applicationDirPath(), &error);
     if (!command) {
-        err << error << "\n" << DbSetupUsage;
+        err << error << "\n"
+            << DbSetupUsage;
         return 2;
     }
     MessageBox::setMode(MessageBox::Mode::StandardError);

@@ -31,7 +31,7 @@ constexpr int IdsPerDelete = 1000;
 QString valueRows(int rows, int valuesPerRow)
 {
     const QString row = QLatin1Char('(') + QStringList(valuesPerRow, QStringLiteral("?")).join(QLatin1Char(','))
-                        + QLatin1Char(')');
+        + QLatin1Char(')');
     return QStringList(rows, row).join(QLatin1Char(','));
 }
 
@@ -54,7 +54,8 @@ QVariant textValue(const QString& text)
 // Adds the time since the timer started to a total.
 class StageTimer {
 public:
-    explicit StageTimer(qint64& total) : m_total(total) { m_timer.start(); }
+    explicit StageTimer(qint64& total)
+        : m_total(total) { m_timer.start(); }
     ~StageTimer() { m_total += m_timer.nsecsElapsed(); }
 
 private:
@@ -186,8 +187,8 @@ bool CallStore::writeCalls()
         std::optional<PreparedStatement> shortPart;
         const QString values = QStringLiteral("VALUES ");
         PreparedStatement* insert = rows == m_rowsPerInsert
-                                        ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, 15))
-                                        : prepared(shortPart, head + values + valueRows(int(rows), 15));
+            ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, 15))
+            : prepared(shortPart, head + values + valueRows(int(rows), 15));
         if (!insert)
             return false;
         QVariantList binds;
@@ -214,7 +215,7 @@ bool CallStore::hasJsonTable()
     if (!m_jsonTable) {
         PreparedStatement version(m_connection);
         m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
-                      && jsonTableIn(version.query().value(0).toString());
+            && jsonTableIn(version.query().value(0).toString());
     }
     return *m_jsonTable;
 }
@@ -230,8 +231,8 @@ bool CallStore::writeCallJson(const QString& head)
                            .arg(column >= 7 && column < 12 ? QStringLiteral("SMALLINT")
                                                            : QStringLiteral("VARCHAR(255) CHARACTER SET utf8mb4")));
     PreparedStatement* insert = prepared(m_callInsert, head + QStringLiteral("SELECT * FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
-                                                                     "'$[*]' COLUMNS(%1)) AS calls")
-                                                          .arg(columns.join(QLatin1Char(','))));
+                                                                             "'$[*]' COLUMNS(%1)) AS calls")
+                                                                  .arg(columns.join(QLatin1Char(','))));
     if (!insert)
         return false;
     JsonRows rows;
@@ -297,8 +298,8 @@ bool CallStore::writeRejected()
     if (m_dialect.server() == SqlDialect::Server::MySql && hasJsonTable()) {
         std::optional<PreparedStatement> statement;
         PreparedStatement* insert = prepared(statement, head + QStringLiteral("SELECT c0 FROM JSON_TABLE(CONVERT(? USING utf8mb4), "
-                                                                      "'$[*]' COLUMNS(c0 LONGTEXT CHARACTER SET utf8mb4 "
-                                                                      "PATH '$[0]')) AS rejects"));
+                                                                              "'$[*]' COLUMNS(c0 LONGTEXT CHARACTER SET utf8mb4 "
+                                                                              "PATH '$[0]')) AS rejects"));
         if (!insert)
             return false;
         JsonRows rows;
@@ -345,8 +346,7 @@ bool CallStore::deleteHandled()
             const qsizetype count = qMin<qsizetype>(IdsPerDelete, m_handled.size() - first);
             std::optional<PreparedStatement> part;
             PreparedStatement* remove =
-                prepared(part, QStringLiteral("DELETE FROM tblrawdata WHERE %1 IN (%2)")
-                                   .arg(id, QStringList(count, QStringLiteral("?")).join(QLatin1Char(','))));
+                prepared(part, QStringLiteral("DELETE FROM tblrawdata WHERE %1 IN (%2)").arg(id, QStringList(count, QStringLiteral("?")).join(QLatin1Char(','))));
             QVariantList binds;
             for (const qint64 rawId : m_handled.mid(first, count))
                 binds.append(rawId);

@@ -32,7 +32,7 @@ struct LoadTimes {
 class CallStore {
 public:
     CallStore(const QString& connection, const SqlDialect& dialect);
-    ~CallStore();  // rolls back a transaction left open
+    ~CallStore(); // rolls back a transaction left open
     CallStore(const CallStore&) = delete;
     CallStore& operator=(const CallStore&) = delete;
 
@@ -72,8 +72,8 @@ private:
     QString m_connection;
     SqlDialect m_dialect;
     int m_rowsPerInsert;
-    std::optional<Transaction> m_transaction;  // begun by the first write, ended by commit() or rollback()
-    std::optional<bool> m_jsonTable;  // the MySQL/MariaDB server reads JSON as rows
+    std::optional<Transaction> m_transaction; // begun by the first write, ended by commit() or rollback()
+    std::optional<bool> m_jsonTable;          // the MySQL/MariaDB server reads JSON as rows
     QList<CallRecord> m_calls;
     QStringList m_rejected;
     QList<qint64> m_handled;

@@ -27,9 +27,9 @@ struct LoaderProgram {
 
 // How a day's work ended; its value is the program's exit status.
 enum class RunResult {
-    Done = 0,            // the work ended normally
-    Failed = 1,          // something failed; the log says what
-    AlreadyRunning = 2,  // another run holds the run lock: nothing was touched
+    Done = 0,           // the work ended normally
+    Failed = 1,         // something failed; the log says what
+    AlreadyRunning = 2, // another run holds the run lock: nothing was touched
 };
 
 const LoaderProgram& processorProgram();
@@ -40,13 +40,13 @@ const LoaderProgram& importerProgram();
 class ServiceStartup {
 public:
     enum class Path {
-        SwitchedOff,  // the importer with Importer "0": nothing more is done
-        FirstRun,     // the daily task was created (or failed: see error()); no work
-        Work,         // settings loaded, LostCalls read: the day's work runs
+        SwitchedOff, // the importer with Importer "0": nothing more is done
+        FirstRun,    // the daily task was created (or failed: see error()); no work
+        Work,        // settings loaded, LostCalls read: the day's work runs
     };
 
     ServiceStartup(const LoaderProgram& program, const QString& programFolder);
-    ~ServiceStartup();  // closes the debug log
+    ~ServiceStartup(); // closes the debug log
     ServiceStartup(const ServiceStartup&) = delete;
     ServiceStartup& operator=(const ServiceStartup&) = delete;
 

@@ -16,13 +16,13 @@ namespace Monitor {
 // tables do not give (the longest call of an empty table), is empty: its
 // label keeps what it shows.
 struct CallStatistics {
-    std::optional<qint64> notYetProcessed;    // rows of tblrawdata
-    std::optional<qint64> answered;           // Duration "00:00:01" to "99:99:99"
-    std::optional<qint64> unanswered;         // Duration "00:00:00"
-    std::optional<QString> longestCall;       // the highest Duration, as text
-    std::optional<QString> longestRings;      // the highest NumRings, as text
-    QString mostActiveExtension;              // "" when none, or the list failed
-    QStringList errors;                       // what failed, one line each
+    std::optional<qint64> notYetProcessed; // rows of tblrawdata
+    std::optional<qint64> answered;        // Duration "00:00:01" to "99:99:99"
+    std::optional<qint64> unanswered;      // Duration "00:00:00"
+    std::optional<QString> longestCall;    // the highest Duration, as text
+    std::optional<QString> longestRings;   // the highest NumRings, as text
+    QString mostActiveExtension;           // "" when none, or the list failed
+    QStringList errors;                    // what failed, one line each
 };
 
 // One extension of the count list and its number of calls.

@@ -22,7 +22,7 @@ public:
     static constexpr qint16 BalloonTicks = 10;
 
     struct Step {
-        std::optional<int> picture;   // the icon's new picture, if it changes
+        std::optional<int> picture; // the icon's new picture, if it changes
         bool balloon = false;
     };
 

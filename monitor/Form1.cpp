@@ -33,10 +33,7 @@ DatabaseSettings viewSettings()
 } // namespace
 
 Form1::Form1()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_ui(std::make_unique<Ui::Form1>())
-    , m_timer(new QTimer(this))
-    , m_feed(std::make_unique<RawLineFeed>(viewSettings(), QStringLiteral("MonitorRealtimeView")))
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ui(std::make_unique<Ui::Form1>()), m_timer(new QTimer(this)), m_feed(std::make_unique<RawLineFeed>(viewSettings(), QStringLiteral("MonitorRealtimeView")))
 {
     m_ui->setupUi(this);
     MonitorWindow::setUpFixedWhite(this);

@@ -69,10 +69,7 @@ DatabaseSettings sidebarSettings()
 } // namespace
 
 Form2::Form2()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_ui(std::make_unique<Ui::Form2>())
-    , m_first(new QTimer(this))
-    , m_cadence(new QTimer(this))
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_ui(std::make_unique<Ui::Form2>()), m_first(new QTimer(this)), m_cadence(new QTimer(this))
 {
     m_ui->setupUi(this);
     MonitorWindow::paintWhite(this);

@@ -13,7 +13,11 @@ namespace MonitorArtwork {
 
 namespace {
 
-enum class Look { Idle, Failed, Live };
+enum class Look {
+    Idle,
+    Failed,
+    Live
+};
 
 Look lookOf(int index)
 {

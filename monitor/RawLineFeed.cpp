@@ -9,8 +9,7 @@
 namespace Monitor {
 
 RawLineFeed::RawLineFeed(DatabaseSettings settings, QString connectionName)
-    : m_settings(std::move(settings))
-    , m_connection(std::move(connectionName))
+    : m_settings(std::move(settings)), m_connection(std::move(connectionName))
 {
 }
 

@@ -18,8 +18,8 @@ class RawLineFeed {
 public:
     struct Read {
         bool ok = false;
-        QStringList lines;   // the new rows' Data, in ID order, line ends cut
-        QString error;       // what failed, when not ok (no password in it)
+        QStringList lines; // the new rows' Data, in ID order, line ends cut
+        QString error;     // what failed, when not ok (no password in it)
     };
 
     RawLineFeed(DatabaseSettings settings, QString connectionName);

@@ -22,7 +22,7 @@ bool SingleInstance::acquire()
         return false;
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_lock = std::make_unique<QLockFile>(path);
-    m_lock->setStaleLockTime(0);   // stale only when its program has ended
+    m_lock->setStaleLockTime(0); // stale only when its program has ended
     return m_lock->tryLock(0);
 }
 

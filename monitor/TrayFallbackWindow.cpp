@@ -14,9 +14,7 @@
 namespace Monitor {
 
 TrayFallbackWindow::TrayFallbackWindow(frmTaskSample* icon)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
-    , m_ui(std::make_unique<Ui::TrayFallbackWindow>())
-    , m_icon(icon)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint), m_ui(std::make_unique<Ui::TrayFallbackWindow>()), m_icon(icon)
 {
     m_ui->setupUi(this);
     setWindowIcon(MonitorArtwork::trayIcon(MonitorArtwork::IdlePicture));

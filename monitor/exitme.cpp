@@ -17,8 +17,7 @@
 namespace Monitor {
 
 exitme::exitme()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_ui(std::make_unique<Ui::exitme>())
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_ui(std::make_unique<Ui::exitme>())
 {
     m_ui->setupUi(this);
     MonitorWindow::setUpFixedWhite(this);

@@ -19,8 +19,7 @@
 namespace Monitor {
 
 frmAbout::frmAbout()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_ui(std::make_unique<Ui::frmAbout>())
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_ui(std::make_unique<Ui::frmAbout>())
 {
     m_ui->setupUi(this);
     MonitorWindow::setUpFixedWhite(this);
@@ -36,7 +35,7 @@ frmAbout::frmAbout()
     m_ui->Label1->setFont(nameFont);
     m_ui->Label2->setText(QStringLiteral("Version ") + QString::fromLatin1(OrvaneVersion));
 
-    fitCaption(m_ui->cmdSysInfo);   // the designed size is a little narrow for the desktop's font
+    fitCaption(m_ui->cmdSysInfo); // the designed size is a little narrow for the desktop's font
     connect(m_ui->cmdSysInfo, &QPushButton::clicked, this, [] { StartSysInfo(); });
     connect(m_ui->cmdOK, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
 }

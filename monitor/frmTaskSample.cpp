@@ -16,9 +16,7 @@
 namespace Monitor {
 
 frmTaskSample::frmTaskSample()
-    : m_sysCheck(new QTimer(this))
-    , m_animation(new QTimer(this))
-    , m_menu(new QMenu(QStringLiteral("Right Click"), this))
+    : m_sysCheck(new QTimer(this)), m_animation(new QTimer(this)), m_menu(new QMenu(QStringLiteral("Right Click"), this))
 {
     setWindowTitle(QStringLiteral("Animated Task Tray Sample"));
     setAttribute(Qt::WA_DontShowOnScreen);

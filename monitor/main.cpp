@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (!instance.acquire())
         return 0;
-    QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    QApplication::setQuitOnLastWindowClosed(false); // the program ends with its last loaded window
     installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
     startMonitor();

@@ -28,8 +28,8 @@ int code(QChar c);
 QChar character(unsigned char byte);
 
 // Fixed date and time text forms, never the locale's.
-QString shortDate(const QDate& date);   // dd/MM/yyyy
-QString timeText(const QTime& time);    // HH:mm:ss
+QString shortDate(const QDate& date); // dd/MM/yyyy
+QString timeText(const QTime& time);  // HH:mm:ss
 QDate parseShortDate(const QString& text);
 QTime parseTimeText(const QString& text);
 

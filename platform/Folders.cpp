@@ -14,7 +14,7 @@ namespace {
 
 bool isFolder(const QByteArray& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -45,7 +45,7 @@ bool make(const QString& path, mode_t mode, QString* error)
         if (::mkdir(name.constData(), mode) != 0) {
             const int code = errno;
             if (code == EEXIST && isFolder(name))
-                continue;   // made meanwhile by someone else: theirs to set
+                continue; // made meanwhile by someone else: theirs to set
             return fail(error, folder, code == EEXIST ? ENOTDIR : code);
         }
         // mkdir's mode passes through the umask; the folder gets this one exactly.

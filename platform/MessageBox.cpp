@@ -11,7 +11,7 @@ namespace MessageBox {
 namespace {
 
 struct State {
-    std::optional<Mode> chosen;   // none: decided by the program at each box
+    std::optional<Mode> chosen; // none: decided by the program at each box
     QQueue<Result> answers;
     QQueue<QString> inputs;
     QList<Shown> record;

@@ -14,25 +14,51 @@
 //    recorded so tests can check its text, title, icon and buttons.
 namespace MessageBox {
 
-enum class Mode { Dialog, StandardError, Scripted };
-enum class Icon { None, Information, Exclamation, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Mode {
+    Dialog,
+    StandardError,
+    Scripted
+};
+enum class Icon {
+    None,
+    Information,
+    Exclamation,
+    Critical,
+    Question
+};
+enum class Buttons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel,
+    AbortRetryIgnore
+};
 // Values are those of the Windows message-box results.
-enum class Result { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class Result {
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 struct Shown {
     QString text;
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
-    bool isInput = false;   // an input box rather than a message box
+    bool isInput = false; // an input box rather than a message box
 };
 
 // What shows the boxes in Dialog mode. buttons are the box's buttons in
 // order; title is the one to show (never empty when the program has a name).
 struct Presenter {
     std::function<Result(const QString& text, const QString& title, Icon icon,
-                         const QList<Result>& buttons, Result defaultAnswer)> show;
+                         const QList<Result>& buttons, Result defaultAnswer)>
+        show;
     std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)> input;
 };
 
@@ -60,6 +86,6 @@ QString input(const QString& prompt, const QString& title, const QString& defaul
 void scriptAnswer(Result answer);
 void scriptInput(const QString& text);
 QList<Shown> shown();
-void clearScript();   // empties both the answer queues and the record
+void clearScript(); // empties both the answer queues and the record
 
 } // namespace MessageBox

@@ -43,9 +43,10 @@ qint64 readPid(int fd)
 // removed file must open the new one.
 bool stillAtPath(int fd, const QByteArray& path)
 {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-           && opened.st_ino == named.st_ino;
+        && opened.st_ino == named.st_ino;
 }
 
 // The pid file is never followed through a link, which would have a start
@@ -55,7 +56,11 @@ RegularFile::Opened openPidFile(const QString& path, int flags)
     return RegularFile::open(path, flags, RegularFile::Links::Refuse, 0644);
 }
 
-enum class Lock { Taken, HeldElsewhere, Failed };
+enum class Lock {
+    Taken,
+    HeldElsewhere,
+    Failed
+};
 
 // The exclusive lock, waiting out looks (shared locks) but not another
 // holder (an exclusive one).

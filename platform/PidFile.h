@@ -18,9 +18,9 @@
 class PidFile {
 public:
     struct Claim {
-        std::unique_ptr<PidFile> file;   // held: kept for the life of the process
-        qint64 holder = 0;               // another process holds it: its pid (-1 when it names none yet)
-        QString error;                   // why it is not held
+        std::unique_ptr<PidFile> file; // held: kept for the life of the process
+        qint64 holder = 0;             // another process holds it: its pid (-1 when it names none yet)
+        QString error;                 // why it is not held
     };
 
     // Takes the file at path (made when missing) for this process.
@@ -28,8 +28,8 @@ public:
 
     struct Holder {
         bool held = false;
-        qint64 pid = 0;   // the pid the holder wrote; 0 when it wrote none yet
-        QString error;    // when whether it is held cannot be told
+        qint64 pid = 0; // the pid the holder wrote; 0 when it wrote none yet
+        QString error;  // when whether it is held cannot be told
     };
 
     // Who holds the file at path: not held when the file is missing.
@@ -46,7 +46,8 @@ public:
     PidFile& operator=(const PidFile&) = delete;
 
 private:
-    PidFile(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    PidFile(QString path, int fd)
+        : m_path(std::move(path)), m_fd(fd) { }
 
     QString m_path;
     int m_fd;

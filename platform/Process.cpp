@@ -117,7 +117,7 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
                                                         : QDeadlineTimer(options.limitMs);
     for (;;) {
         QCoreApplication::processEvents();
-        const qint64 remaining = deadline.remainingTime();   // -1: no limit
+        const qint64 remaining = deadline.remainingTime(); // -1: no limit
         const int look = remaining < 0 ? LookMs : int(qMin<qint64>(LookMs, remaining));
         if (process->state() == QProcess::NotRunning || process->waitForFinished(look)) {
             readEnd(*process, result);
@@ -144,7 +144,7 @@ QStringList splitCommandLine(const QString& commandLine)
 {
     QStringList arguments;
     QString current;
-    bool inArgument = false;   // "" makes an empty argument, so track it apart from the text
+    bool inArgument = false; // "" makes an empty argument, so track it apart from the text
     bool quoted = false;
     const qsizetype length = commandLine.size();
 
@@ -166,7 +166,7 @@ QStringList splitCommandLine(const QString& commandLine)
             } else {
                 current += QString(slashes, u'\\');
             }
-            --i;   // the quote (or other character) is handled by the next round
+            --i; // the quote (or other character) is handled by the next round
             continue;
         }
         if (c == u'"') {

@@ -30,7 +30,7 @@ struct Options {
     // A program still running when the limit passes is killed, or left to
     // run on (it is reaped when it ends while our event loop runs).
     bool killAtLimit = false;
-    QString workingDirectory;   // empty: ours
+    QString workingDirectory; // empty: ours
     // Variables set for the program on top of our own environment.
     QList<QPair<QString, QString>> environment;
     // Without wait: the program runs in a session of its own, so it outlives
@@ -49,12 +49,12 @@ struct Options {
 
 struct Result {
     bool started = false;
-    bool finished = false;      // it ended while we waited
-    bool crashed = false;       // it ended by a signal
-    int exitCode = -1;          // when it ended normally
+    bool finished = false; // it ended while we waited
+    bool crashed = false;  // it ended by a signal
+    int exitCode = -1;     // when it ended normally
     qint64 pid = 0;
-    QString error;              // why it could not be started
-    QString errorOutput;        // with captureErrorOutput, what it wrote there
+    QString error;       // why it could not be started
+    QString errorOutput; // with captureErrorOutput, what it wrote there
 };
 
 // Starts program with arguments and, when asked, waits for it while our
@@ -68,7 +68,7 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
 QStringList splitCommandLine(const QString& commandLine);
 
 // Shell-open result codes (those of the Windows shell).
-inline constexpr qint32 OpenDone = 42;          // anything above 32 means done
+inline constexpr qint32 OpenDone = 42; // anything above 32 means done
 inline constexpr qint32 OpenFileNotFound = 2;
 inline constexpr qint32 OpenNoAssociation = 31;
 

@@ -66,7 +66,7 @@ struct IniFile {
     QString path;
     QStringList lines;
     QString lineEnd = QStringLiteral("\r\n");
-    bool readable = true;   // false when the file exists but cannot be read
+    bool readable = true; // false when the file exists but cannot be read
 
     explicit IniFile(const QString& filePath)
         : path(filePath)
@@ -98,8 +98,8 @@ struct IniFile {
 
     // Where a key stands: its line, or where a new one would go.
     struct Place {
-        qsizetype keyLine = -1;       // the line of the key
-        qsizetype sectionEnd = -1;    // the last non-blank line of the section's first appearance
+        qsizetype keyLine = -1;    // the line of the key
+        qsizetype sectionEnd = -1; // the last non-blank line of the section's first appearance
     };
 
     // Names are looked up without their surrounding blanks, as they are read.

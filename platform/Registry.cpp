@@ -101,7 +101,7 @@ bool isAtOrBelow(const QString& path, const QString& key)
 // the parser cannot read, such as a value with its closing quote missing).
 // It is written back as it stands, before the value it stood before.
 struct KeptLine {
-    qsizetype before = 0;   // index of the value it stands before
+    qsizetype before = 0; // index of the value it stands before
     QString text;
 };
 
@@ -113,8 +113,8 @@ struct Section {
 
 struct HiveData {
     QList<Section> sections;
-    QStringList leading;    // kept lines before the first key
-    QStringList trailing;   // keys that cannot be read or belong to another hive, each with its lines
+    QStringList leading;  // kept lines before the first key
+    QStringList trailing; // keys that cannot be read or belong to another hive, each with its lines
 
     Section* find(const QString& path)
     {
@@ -210,18 +210,18 @@ struct ParsedValue {
 };
 
 struct ParsedSection {
-    bool readable = true;        // false: a key line that cannot be read
+    bool readable = true; // false: a key line that cannot be read
     std::optional<Hive> hive;
     QString path;
     bool remove = false;
     QList<ParsedValue> values;
-    QList<KeptLine> kept;        // before: index into values
-    QStringList lines;           // every line of the section, as it stands
+    QList<KeptLine> kept; // before: index into values
+    QStringList lines;    // every line of the section, as it stands
 };
 
 struct ParsedFile {
     QString header;
-    QStringList leading;         // lines before the first key
+    QStringList leading; // lines before the first key
     QList<ParsedSection> sections;
 };
 
@@ -647,7 +647,7 @@ Loaded load(Hive hive)
         qWarning().noquote() << "Registry:" << hiveProblem(file.fileName(), opened);
         return out;
     }
-    struct stat st {};
+    struct stat st { };
     const bool known = ::fstat(file.handle(), &st) == 0;
     if (known) {
         const QMutexLocker locked(&parsedLock);
@@ -678,9 +678,10 @@ Loaded load(Hive hive)
 // the mode of the file it replaces.
 qint32 replaceFile(const QString& path, const QByteArray& bytes)
 {
-    struct stat existing {};
+    struct stat existing { };
     const mode_t mode = ::stat(QFile::encodeName(path).constData(), &existing) == 0
-        ? (existing.st_mode & 07777) : kNewFileMode;
+        ? (existing.st_mode & 07777)
+        : kNewFileMode;
     const QFileInfo target(path);
     QByteArray temp = QFile::encodeName(target.absolutePath() + QLatin1String("/.")
                                         + target.fileName() + QLatin1String(".XXXXXX"));
@@ -912,7 +913,7 @@ qint32 deleteKey(Hive hive, const QString& path)
     if (!p)
         return Error::BadPathname;
     if (p->isEmpty())
-        return Error::AccessDenied;   // a top-level key cannot be deleted
+        return Error::AccessDenied; // a top-level key cannot be deleted
     return modify(hive, [&](HiveData& data) {
         return data.removeKey(*p) ? Error::Success : Error::FileNotFound;
     });

@@ -44,13 +44,13 @@ enum class Hive : quint32 {
 
 namespace Error {
 constexpr qint32 Success = 0;
-constexpr qint32 FileNotFound = 2;      // no such key or value
-constexpr qint32 AccessDenied = 5;      // the hive cannot be written
-constexpr qint32 InvalidData = 13;      // an import file that is no registry file
+constexpr qint32 FileNotFound = 2; // no such key or value
+constexpr qint32 AccessDenied = 5; // the hive cannot be written
+constexpr qint32 InvalidData = 13; // an import file that is no registry file
 constexpr qint32 DiskFull = 112;
-constexpr qint32 BadPathname = 161;     // a key path with an empty component
-constexpr qint32 MoreData = 234;        // a buffer too small
-constexpr qint32 IoFailed = 1016;       // any other failure to read or write a hive
+constexpr qint32 BadPathname = 161; // a key path with an empty component
+constexpr qint32 MoreData = 234;    // a buffer too small
+constexpr qint32 IoFailed = 1016;   // any other failure to read or write a hive
 } // namespace Error
 
 // Value types, numbered as the Windows registry numbers them.
@@ -65,10 +65,10 @@ enum Type : quint32 {
 };
 
 struct Value {
-    QString name;            // "" is the key's default value
+    QString name; // "" is the key's default value
     quint32 type = String;
-    QString text;            // String and ExpandString
-    QByteArray data;         // every other type
+    QString text;    // String and ExpandString
+    QByteArray data; // every other type
 
     bool isText() const { return type == String || type == ExpandString; }
     // The data as a query through the ANSI interface returns it: a text in
@@ -81,7 +81,7 @@ class Key {
 public:
     QString path() const { return m_path; }
     const QList<Value>& values() const { return m_values; }
-    const Value* value(const QString& name) const;   // nullptr when missing
+    const Value* value(const QString& name) const; // nullptr when missing
 
 private:
     friend qint32 openKey(Hive hive, const QString& path, Key* key);

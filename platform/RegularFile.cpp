@@ -35,7 +35,7 @@ Opened open(const QString& path, int flags, Links links, mode_t mode)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int code = errno;
-        struct stat named {};
+        struct stat named { };
         if (code == ELOOP && links == Links::Refuse && ::lstat(name.constData(), &named) == 0 && S_ISLNK(named.st_mode))
             return failed(code, QStringLiteral("it is a symbolic link, which is not followed"));
         // A FIFO opened for writing without a reader; a folder opened for writing.
@@ -43,7 +43,7 @@ Opened open(const QString& path, int flags, Links links, mode_t mode)
             return failed(code, QStringLiteral("it is not a regular file"));
         return failed(code, QString::fromLocal8Bit(std::strerror(code)));
     }
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0) {
         const int code = errno;
         ::close(fd);

@@ -15,14 +15,14 @@
 namespace RegularFile {
 
 enum class Links {
-    Follow,   // a link to a regular file is opened as that file
-    Refuse,   // a link in the file's place is refused, never followed
+    Follow, // a link to a regular file is opened as that file
+    Refuse, // a link in the file's place is refused, never followed
 };
 
 struct Opened {
-    int fd = -1;     // close-on-exec, in blocking mode; -1 when not opened
-    int code = 0;    // the system's error of a failed open (ENOENT: the file is missing)
-    QString why;     // why it is not opened, to follow "cannot be read: "
+    int fd = -1;  // close-on-exec, in blocking mode; -1 when not opened
+    int code = 0; // the system's error of a failed open (ENOENT: the file is missing)
+    QString why;  // why it is not opened, to follow "cannot be read: "
     bool ok() const { return fd >= 0; }
     // Nothing is there: no such file, or a file where a folder of its path should be.
     bool missing() const { return code == ENOENT || code == ENOTDIR; }

@@ -20,7 +20,7 @@ constexpr QFileDevice::Permissions NewFilePermissions =
 
 void narrowHandle(int fd)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) == 0 && (status.st_mode & 07777 & ~Allowed) != 0)
         ::fchmod(fd, status.st_mode & Allowed);
 }
@@ -58,7 +58,7 @@ bool openOwnedForReading(QFile& file, QString* why)
         *why = opened.why;
         return false;
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(opened.fd, &status) != 0)
         *why = QString::fromLocal8Bit(std::strerror(errno));
     else if (status.st_uid != ::geteuid())

@@ -35,7 +35,7 @@ bool isEnvironmentEntry(const QString& name, const QString& value)
 bool isPlainAbsolutePath(const QString& path)
 {
     return !path.isEmpty() && !hasControlCharacter(path) && QFileInfo(path).isAbsolute()
-           && QDir::cleanPath(path) == path;
+        && QDir::cleanPath(path) == path;
 }
 
 std::optional<QString> programProblem(const QString& program)

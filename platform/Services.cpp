@@ -146,8 +146,7 @@ bool systemdInstall(const Service& service, QString* error)
         return false;
     QSaveFile file(unitPath(service));
     if (!file.open(QIODevice::WriteOnly))
-        return setError(error, QStringLiteral("The service %1 cannot be installed: %2")
-                                   .arg(service.name, file.errorString()));
+        return setError(error, QStringLiteral("The service %1 cannot be installed: %2").arg(service.name, file.errorString()));
     file.write(text->toUtf8());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
@@ -157,8 +156,7 @@ bool systemdInstall(const Service& service, QString* error)
     const QStringList reload{QStringLiteral("daemon-reload")};
     const QString failure = systemctlFailure(runSystemctl(reload, QueryLimitMs), reload, QueryLimitMs);
     if (!failure.isEmpty())
-        return setError(error, QStringLiteral("The service %1 was written but systemd did not reload it: %2")
-                                   .arg(service.name, failure));
+        return setError(error, QStringLiteral("The service %1 was written but systemd did not reload it: %2").arg(service.name, failure));
     return true;
 }
 
@@ -185,8 +183,7 @@ std::optional<State> systemdStatus(const Service& service, QString* error)
         return State::Running;
     if (result.finished && !result.crashed && result.exitCode == 3)
         return State::Stopped;
-    setError(error, QStringLiteral("The state of the service %1 is not known: %2")
-                        .arg(service.name, systemctlFailure(result, arguments, QueryLimitMs)));
+    setError(error, QStringLiteral("The state of the service %1 is not known: %2").arg(service.name, systemctlFailure(result, arguments, QueryLimitMs)));
     return std::nullopt;
 }
 
@@ -231,7 +228,12 @@ bool isServiceProcess(qint64 pid, const Service& service)
 // The process that holds the service's pid file (the program takes it at
 // its start, however it was started).
 struct Holder {
-    enum class Kind { None, Service, Other, Unknown } kind = Kind::None;
+    enum class Kind {
+        None,
+        Service,
+        Other,
+        Unknown
+    } kind = Kind::None;
     qint64 pid = 0;
     QString error;
 };
@@ -273,10 +275,7 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
     case Holder::Kind::Other:
         return setError(error, QStringLiteral("The service %1 could not be stopped: its pid file %2 is held by %3, "
                                               "which is not %4 run by this user.")
-                                   .arg(service.name, pidFilePath(service),
-                                        holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid)
-                                                       : QStringLiteral("a process that wrote no pid there"),
-                                        service.program));
+                                   .arg(service.name, pidFilePath(service), holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid) : QStringLiteral("a process that wrote no pid there"), service.program));
     case Holder::Kind::Service:
         break;
     }
@@ -287,8 +286,7 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
                                    .arg(holder.pid));
     while (stillHolds(service, holder.pid)) {
         if (deadline.hasExpired())
-            return setError(error, QStringLiteral("The service %1 did not stop within %2 seconds.")
-                                       .arg(service.name, seconds(limitMs)));
+            return setError(error, QStringLiteral("The service %1 did not stop within %2 seconds.").arg(service.name, seconds(limitMs)));
         QThread::msleep(PollMs);
     }
     return true;
@@ -297,7 +295,8 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
 // Start and stop of one service take turns, across programs too.
 class ServiceLock {
 public:
-    ServiceLock(const Service& service, qint64 limitMs) : m_lock(pidFilePath(service) + QStringLiteral(".lock"))
+    ServiceLock(const Service& service, qint64 limitMs)
+        : m_lock(pidFilePath(service) + QStringLiteral(".lock"))
     {
         m_locked = m_lock.tryLock(int(std::clamp<qint64>(limitMs, 0, std::numeric_limits<int>::max())));
     }
@@ -337,8 +336,7 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     // The program ends at once when it cannot take its pid file: say why before.
     const QString pidProblem = held.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : held.error;
     if (!pidProblem.isEmpty())
-        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written. %2")
-                                   .arg(service.name, pidProblem));
+        return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written. %2").arg(service.name, pidProblem));
 
     // Its error output goes to a file of its own, not to whoever started it.
     const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
@@ -358,8 +356,7 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     const Process::Result started = Process::run(service.program, service.arguments, options);
     ::close(errors.fd);
     if (!started.started)
-        return setError(error, QStringLiteral("The service %1 could not be started: %2")
-                                   .arg(service.name, started.error));
+        return setError(error, QStringLiteral("The service %1 could not be started: %2").arg(service.name, started.error));
 
     // Started once it holds its pid file.
     for (;;) {
@@ -475,7 +472,7 @@ std::optional<QString> unitText(const Service& service, QString* error)
         command.append(unitQuoted(argument, true));
     // "%" is doubled for systemd's specifiers.
     QString description = service.description.isEmpty() ? QStringLiteral("Orvane service ") + service.name
-                                                         : service.description;
+                                                        : service.description;
     description.replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString text = QStringLiteral("[Unit]\n"
                                   "Description=%1\n"

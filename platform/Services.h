@@ -30,19 +30,22 @@
 // window runs it off its own thread. Each returns success or a clear error.
 namespace Services {
 
-enum class Backend { Systemd, PidFile };
+enum class Backend {
+    Systemd,
+    PidFile
+};
 
 enum class State {
-    NotInstalled,   // no unit file (systemd) or no program to run (pid file)
+    NotInstalled, // no unit file (systemd) or no program to run (pid file)
     Stopped,
     Running,
 };
 
 struct Service {
-    QString name;          // "OrvaneCollect": a letter, then letters and digits
-    QString program;       // absolute path of an executable file
+    QString name;    // "OrvaneCollect": a letter, then letters and digits
+    QString program; // absolute path of an executable file
     QStringList arguments;
-    QString user;          // the account a systemd unit runs as
+    QString user; // the account a systemd unit runs as
     // Variables the program needs in its environment (ORVANE_REGISTRY, say).
     QList<QPair<QString, QString>> environment;
     // What the service is, for the service manager's listings; empty gives

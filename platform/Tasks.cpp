@@ -122,7 +122,12 @@ QString entryPath(const QString& fileName)
 
 // Whose the entry file at path is: nobody's (missing), taskName's (its
 // first line marks it so), another's, or unknown (it cannot be read).
-enum class Holder { Missing, Task, Other, Unreadable };
+enum class Holder {
+    Missing,
+    Task,
+    Other,
+    Unreadable
+};
 
 Holder holderOf(const QString& path, const QString& taskName)
 {
@@ -197,19 +202,16 @@ bool create(const Task& task, QString* error)
     case Holder::Task:
         break;
     case Holder::Other:
-        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 belongs to another task.")
-                            .arg(task.name, path));
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 belongs to another task.").arg(task.name, path));
         return false;
     case Holder::Unreadable:
-        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 cannot be read.")
-                            .arg(task.name, path));
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: its entry %2 cannot be read.").arg(task.name, path));
         return false;
     }
     // Written whole and renamed into place, so cron never reads half an entry.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("The task \"%1\" cannot be created: %2")
-                            .arg(task.name, file.errorString()));
+        setError(error, QStringLiteral("The task \"%1\" cannot be created: %2").arg(task.name, file.errorString()));
         return false;
     }
     file.write(text->toUtf8());
@@ -235,10 +237,9 @@ bool remove(const QString& taskName, QString* error)
     switch (holderOf(file.fileName(), taskName)) {
     case Holder::Missing:
     case Holder::Other:
-        return true;   // no entry of this task
+        return true; // no entry of this task
     case Holder::Unreadable:
-        setError(error, QStringLiteral("The task \"%1\" cannot be removed: its entry %2 cannot be read.")
-                            .arg(taskName, file.fileName()));
+        setError(error, QStringLiteral("The task \"%1\" cannot be removed: its entry %2 cannot be read.").arg(taskName, file.fileName()));
         return false;
     case Holder::Task:
         break;

@@ -20,17 +20,22 @@ namespace Tasks {
 
 // Hourly runs at the minute of time in every hour; the others at time on
 // their days.
-enum class Schedule { Hourly, Daily, Weekly, Monthly };
+enum class Schedule {
+    Hourly,
+    Daily,
+    Weekly,
+    Monthly
+};
 
 struct Task {
-    QString name;          // "Orvane Processor": letters, digits, blanks, "_" and "-"
-    QString program;       // absolute path of an executable file
+    QString name;    // "Orvane Processor": letters, digits, blanks, "_" and "-"
+    QString program; // absolute path of an executable file
     QStringList arguments;
     Schedule schedule = Schedule::Daily;
-    QTime time{0, 0};      // hours and minutes
-    int dayOfWeek = 1;     // Weekly: 1 Monday .. 7 Sunday
-    int dayOfMonth = 1;    // Monthly: 1 .. 31
-    QString user;          // the account it runs as
+    QTime time{0, 0};   // hours and minutes
+    int dayOfWeek = 1;  // Weekly: 1 Monday .. 7 Sunday
+    int dayOfMonth = 1; // Monthly: 1 .. 31
+    QString user;       // the account it runs as
     // Variables the program needs in its environment (ORVANE_REGISTRY, say).
     QList<QPair<QString, QString>> environment;
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);   // the program ends with its last loaded window
+    QApplication::setQuitOnLastWindowClosed(false); // the program ends with its last loaded window
     installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
     Session session;

@@ -18,12 +18,12 @@ inline const QString SavedCustomMappings = QStringLiteral("Saved Custom Mappings
 inline const QString SavedCsvSettings = QStringLiteral("Saved CSV Settings");
 inline const QString SavedCallCostings = QStringLiteral("Saved Call Costings");
 inline const QString SavedReportCovers = QStringLiteral("Saved Report Covers");
-inline const QString ReportRun = QStringLiteral("Report Run - ");          // + report name
+inline const QString ReportRun = QStringLiteral("Report Run - "); // + report name
 inline const QString ReportPrinted = QStringLiteral("Report Printed");
-inline const QString ReportCreated = QStringLiteral("Report Created - ");  // + report name
+inline const QString ReportCreated = QStringLiteral("Report Created - "); // + report name
 inline const QString SavedScheduledReports = QStringLiteral("Saved Scheduled Reports");
-inline const QString BackupCreated = QStringLiteral("Backup Created - ");  // + backup file path
-inline const QString DataRestored = QStringLiteral("Data Restored - ");    // + restored file path
+inline const QString BackupCreated = QStringLiteral("Backup Created - "); // + backup file path
+inline const QString DataRestored = QStringLiteral("Data Restored - ");   // + restored file path
 inline const QString DataArchived = QStringLiteral("Data Archived");
 } // namespace AccessLogEvent
 

@@ -3,22 +3,22 @@
 const QStringList& callColumns()
 {
     static const QStringList columns{
-        QStringLiteral("Date"),     QStringLiteral("Time"),        QStringLiteral("Duration"),
-        QStringLiteral("Extension"), QStringLiteral("NumRings"),   QStringLiteral("OrigNum"),
-        QStringLiteral("DestNum"),  QStringLiteral("Internal"),    QStringLiteral("Error"),
+        QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Duration"),
+        QStringLiteral("Extension"), QStringLiteral("NumRings"), QStringLiteral("OrigNum"),
+        QStringLiteral("DestNum"), QStringLiteral("Internal"), QStringLiteral("Error"),
         QStringLiteral("Supervision"), QStringLiteral("Speedcall"), QStringLiteral("Forward"),
-        QStringLiteral("Trunk"),    QStringLiteral("Account"),     QStringLiteral("Site")};
+        QStringLiteral("Trunk"), QStringLiteral("Account"), QStringLiteral("Site")};
     return columns;
 }
 
 const QStringList& layoutFields()
 {
     static const QStringList fields{
-        QStringLiteral("Date"),     QStringLiteral("Time"),        QStringLiteral("Duration"),
-        QStringLiteral("Extension"), QStringLiteral("NumRings"),   QStringLiteral("OrigNum"),
-        QStringLiteral("DestNum"),  QStringLiteral("Dialled"),     QStringLiteral("Internal"),
-        QStringLiteral("Error"),    QStringLiteral("Supervision"), QStringLiteral("Speedcall"),
-        QStringLiteral("Forward"),  QStringLiteral("Trunk"),       QStringLiteral("Account")};
+        QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Duration"),
+        QStringLiteral("Extension"), QStringLiteral("NumRings"), QStringLiteral("OrigNum"),
+        QStringLiteral("DestNum"), QStringLiteral("Dialled"), QStringLiteral("Internal"),
+        QStringLiteral("Error"), QStringLiteral("Supervision"), QStringLiteral("Speedcall"),
+        QStringLiteral("Forward"), QStringLiteral("Trunk"), QStringLiteral("Account")};
     return fields;
 }
 

@@ -25,7 +25,8 @@ Turns& turns()
 
 } // namespace
 
-ConnectionTurn::ConnectionTurn(const QSqlDriver* driver) : m_driver(driver)
+ConnectionTurn::ConnectionTurn(const QSqlDriver* driver)
+    : m_driver(driver)
 {
     {
         const std::lock_guard hold(turns().guard);

@@ -9,9 +9,9 @@
 // run; the setup wizard creates both at installation. Both build the task
 // here, so it reads the same whoever writes it.
 struct DailyTask {
-    QString name;            // "Orvane Processor"
-    QTime time;              // 00:01
-    QString executableName;  // "orvane_processor", in the loader's folder
+    QString name;           // "Orvane Processor"
+    QTime time;             // 00:01
+    QString executableName; // "orvane_processor", in the loader's folder
 };
 
 inline const DailyTask ProcessorDailyTask{QStringLiteral("Orvane Processor"), QTime(0, 1),

@@ -11,12 +11,12 @@ class QSqlDatabase;
 
 // Program-wide database values of the reports tool, usable from any program:
 // a mirror of DatabaseSettings that windows and the start-up read and set.
-extern QString DBType;        // "1" MySQL, "2" SQL Server, "3" PostgreSQL
-extern QString DBIP;          // server address, put unchanged after "SERVER="
-extern QString SQLUser;       // database login
-extern QString SQLPass;       // database password (never logged or shown)
-extern QString SqlQuote;      // encloses text values: ' for "2"/"3", " otherwise
-extern QString SqlNameQuote;  // encloses a quoted column name: " for "3", else empty
+extern QString DBType;       // "1" MySQL, "2" SQL Server, "3" PostgreSQL
+extern QString DBIP;         // server address, put unchanged after "SERVER="
+extern QString SQLUser;      // database login
+extern QString SQLPass;      // database password (never logged or shown)
+extern QString SqlQuote;     // encloses text values: ' for "2"/"3", " otherwise
+extern QString SqlNameQuote; // encloses a quoted column name: " for "3", else empty
 
 // The shared connection: the name of a Qt connection while one exists, empty
 // for none. Recordsets take it as their connection.

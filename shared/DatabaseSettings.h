@@ -55,9 +55,9 @@ public:
     };
     std::optional<Timeouts> timeouts;
 
-    QString host;      // DBIP: put unchanged after "SERVER="
-    QString user;      // SQLUser
-    QString password;  // SQLPass (never logged or shown)
+    QString host;     // DBIP: put unchanged after "SERVER="
+    QString user;     // SQLUser
+    QString password; // SQLPass (never logged or shown)
 
 private:
     std::optional<Server> m_server;

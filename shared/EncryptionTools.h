@@ -8,8 +8,7 @@
 // Texts are taken as UTF-16 code units (the cipher and the hexadecimal form)
 // or as Windows-1252 bytes (the percent form, MD5). A call that cannot give a
 // faithful result returns std::nullopt instead of a damaged text.
-class EncryptionTools
-{
+class EncryptionTools {
 public:
     // Enciphers / deciphers with the suite's symmetric cipher; the result has
     // as many characters as the text. Fails for an empty key or a key

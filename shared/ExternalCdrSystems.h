@@ -11,15 +11,15 @@
 // defined once here: the code that tblsite's 3PTDatabase holds, the name the
 // sites window lists, and the line layout the collector builds from its rows.
 enum class ExternalCdrSystem {
-    None,       // no external table: the site's PBX sends SMDR text
+    None, // no external table: the site's PBX sends SMDR text
     Asterisk,
     FreePbx,
 };
 
 struct ExternalCdrEntry {
     ExternalCdrSystem System;
-    QString Code;   // 3PTDatabase: "1"
-    QString Name;   // the sites window's list: "Asterisk"
+    QString Code; // 3PTDatabase: "1"
+    QString Name; // the sites window's list: "Asterisk"
 };
 
 //   const auto system = ExternalCdrSystems::byCode(site.PTDatabase);

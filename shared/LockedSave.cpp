@@ -5,7 +5,8 @@
 #include "shared/Recordset.h"
 #include "shared/RunLock.h"
 
-LockedSave::LockedSave(const QString& connection, const QString& table) : m_connection(connection), m_table(table)
+LockedSave::LockedSave(const QString& connection, const QString& table)
+    : m_connection(connection), m_table(table)
 {
 }
 
@@ -39,10 +40,10 @@ bool LockedSave::begin(QString* error)
         const QString taken = answer.eof() ? QString() : answer.field(0);
         if (taken != QLatin1String("1")) {
             *error = taken == QLatin1String("0")
-                         ? QStringLiteral("Another user's change to %1 is still being saved. Nothing was saved; "
-                                          "please try again.")
-                               .arg(m_table)
-                         : QStringLiteral("%1 could not be locked: the server refused it.").arg(m_table);
+                ? QStringLiteral("Another user's change to %1 is still being saved. Nothing was saved; "
+                                 "please try again.")
+                      .arg(m_table)
+                : QStringLiteral("%1 could not be locked: the server refused it.").arg(m_table);
             return false;
         }
         m_named = true;

@@ -28,7 +28,7 @@ public:
     static constexpr int WaitSeconds = 60;
 
     LockedSave(const QString& connection, const QString& table);
-    ~LockedSave();   // an uncommitted save is rolled back, then the next one let in
+    ~LockedSave(); // an uncommitted save is rolled back, then the next one let in
     LockedSave(const LockedSave&) = delete;
     LockedSave& operator=(const LockedSave&) = delete;
 
@@ -44,5 +44,5 @@ private:
     QString m_connection;
     QString m_table;
     std::optional<Transaction> m_transaction;
-    bool m_named = false;   // the MariaDB/MySQL lock is held
+    bool m_named = false; // the MariaDB/MySQL lock is held
 };

@@ -54,8 +54,7 @@ std::optional<QByteArray> bytesFromHex(const QString& hex)
     return QByteArray::fromHex(hex.toLatin1());
 }
 
-struct StoredHash
-{
+struct StoredHash {
     int iterations = 0;
     QByteArray salt;
     QByteArray hash;

@@ -10,8 +10,7 @@
 
 inline constexpr int kPasswordIterations = 100000;
 
-struct PasswordCheck
-{
+struct PasswordCheck {
     bool ok = false;          // the typed password matches
     bool needsRehash = false; // matched, but the stored value should be replaced by hashPassword()
 };

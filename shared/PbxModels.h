@@ -8,13 +8,13 @@
 // setting SystemCode hold, the names the setup wizard and the sites window
 // show, and what the suite does differently for it.
 struct PbxModel {
-    QString SystemCode;     // "1"
-    QString WizardName;     // the wizard's model page: "Mitel Networks 3300ICP"
-    QString SwitchMapping;  // the sites window's model list and tblsite.SwitchMapping: "Mitel 3300"
-    QString ParserLogLine;  // the processor's debug-log line for a site of the model
-    bool FramedLink = false;          // the PBX frames its records: the setting MITINT is "1"
-    bool ExtensionInOrigNum = false;  // the preset reports find an extension in OrigNum
-    bool Custom = false;    // the user's own field layout: the sites window lists layouts instead
+    QString SystemCode;              // "1"
+    QString WizardName;              // the wizard's model page: "Mitel Networks 3300ICP"
+    QString SwitchMapping;           // the sites window's model list and tblsite.SwitchMapping: "Mitel 3300"
+    QString ParserLogLine;           // the processor's debug-log line for a site of the model
+    bool FramedLink = false;         // the PBX frames its records: the setting MITINT is "1"
+    bool ExtensionInOrigNum = false; // the preset reports find an extension in OrigNum
+    bool Custom = false;             // the user's own field layout: the sites window lists layouts instead
 
     bool operator==(const PbxModel&) const = default;
 };

@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-PreparedStatement::PreparedStatement(const QString& connectionName) : m_connection(connectionName) {}
+PreparedStatement::PreparedStatement(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 PreparedStatement::~PreparedStatement()
 {

@@ -6,7 +6,8 @@
 
 #include <QSqlRecord>
 
-Recordset::Recordset(const QString& connectionName) : m_connection(connectionName) {}
+Recordset::Recordset(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows)
 {
@@ -61,9 +62,18 @@ void Recordset::close()
     cancelUpdate();
 }
 
-bool Recordset::eof() const { return m_current >= m_rows.size(); }
-bool Recordset::bof() const { return m_rows.isEmpty() || m_current < 0; }
-void Recordset::moveFirst() { m_current = 0; }
+bool Recordset::eof() const
+{
+    return m_current >= m_rows.size();
+}
+bool Recordset::bof() const
+{
+    return m_rows.isEmpty() || m_current < 0;
+}
+void Recordset::moveFirst()
+{
+    m_current = 0;
+}
 
 void Recordset::moveNext()
 {

@@ -67,7 +67,11 @@ private:
     QString m_error;
     QString m_errorCode;
 
-    enum class Pending { None, Add, Edit };
+    enum class Pending {
+        None,
+        Add,
+        Edit
+    };
     Pending m_pending = Pending::None;
     QString m_table;
     QString m_keyField;

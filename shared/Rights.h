@@ -46,7 +46,7 @@ enum Position : int {
     CallCostings,
     CustomMappings,
     Folders,
-    Groups,  // also the rights lists and the group chooser
+    Groups, // also the rights lists and the group chooser
     AddressBook,
     ComputeCosts,
     SystemSettings,
@@ -56,9 +56,9 @@ enum Position : int {
     CustomDelete,
     CustomSave,
     CustomDestination,
-    Permissions,  // stored and edited, governs no window
+    Permissions, // stored and edited, governs no window
 
-    End  // one past the last right: a new right goes above
+    End // one past the last right: a new right goes above
 };
 } // namespace Right
 

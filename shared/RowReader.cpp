@@ -47,7 +47,8 @@ SQLHDBC connectionHandle(const QString& name, const std::optional<SqlDialect>& d
 
 } // namespace
 
-RowReader::RowReader(const QString& connectionName) : m_connection(connectionName), m_page(std::make_unique<Page>())
+RowReader::RowReader(const QString& connectionName)
+    : m_connection(connectionName), m_page(std::make_unique<Page>())
 {
     keepFreedMemoryForTheNextPage();
 }
@@ -75,7 +76,6 @@ void RowReader::setReadAhead(bool on)
 {
     m_readAhead = on;
 }
-
 
 bool RowReader::open(const PagedSelect& select)
 {

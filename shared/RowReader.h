@@ -23,10 +23,10 @@
 //   while (rows.next()) use(rows.integer(0), rows.text(1));
 //   if (rows.failed()) report(rows.lastError());
 struct PagedSelect {
-    QStringList columns;   // the select list, one expression a column, read in this order
-    QString from;          // what follows FROM: a table, or tables joined
-    QString where;         // the filter without the word WHERE, '?' for values; empty for every row
-    QVariantList binds;    // the values of the filter's placeholders, in order
+    QStringList columns; // the select list, one expression a column, read in this order
+    QString from;        // what follows FROM: a table, or tables joined
+    QString where;       // the filter without the word WHERE, '?' for values; empty for every row
+    QVariantList binds;  // the values of the filter's placeholders, in order
     // The order of the rows: columns or expressions that are never NULL and
     // together name one row (a table's ID; "Date, Time, ID"). Rows come in
     // ascending order of them. Without keys the select is one statement,
@@ -117,5 +117,5 @@ private:
     QString m_error;
     std::unique_ptr<Page> m_page;
     bool m_readAhead = false;
-    std::unique_ptr<Ahead> m_ahead;   // after m_page: its worker ends before the current page goes
+    std::unique_ptr<Ahead> m_ahead; // after m_page: its worker ends before the current page goes
 };

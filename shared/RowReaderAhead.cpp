@@ -6,8 +6,7 @@
 using namespace RowReading;
 
 RowReader::Ahead::Ahead(Page& current)
-    : driver(current.statement.driver.data()), cursor(std::exchange(current.cursor, {})), keys(current.lastKeys),
-      listedNext(current.listed.next)
+    : driver(current.statement.driver.data()), cursor(std::exchange(current.cursor, {})), keys(current.lastKeys), listedNext(current.listed.next)
 {
     model.readAs(current, {});
     model.readAheadCursor = cursor;

@@ -47,8 +47,12 @@ inline const QString NotOpen = QStringLiteral("The database connection is not op
 inline bool isText(SQLSMALLINT type)
 {
     switch (type) {
-    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
-    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
         return true;
     default:
         return false;
@@ -150,12 +154,12 @@ struct Statement {
 // meeting the filter is passed over.
 struct ListedKeys {
     static constexpr qint64 ChunkKeys = 1000000;
-    qint64 chunkKeys = ChunkKeys;   // keys a chunk lists
+    qint64 chunkKeys = ChunkKeys; // keys a chunk lists
 
     // Shared by the pages of the read, also those read ahead.
     std::shared_ptr<const std::vector<qint64>> keys = std::make_shared<const std::vector<qint64>>();
-    size_t next = 0;        // the first key no page has read yet
-    bool refused = false;   // the server could not list them (an older server, a packet too small): read whole
+    size_t next = 0;      // the first key no page has read yet
+    bool refused = false; // the server could not list them (an older server, a packet too small): read whole
 
     // One key of a plain name: its values are whole numbers, and the
     // derived table names its column after it.
@@ -180,7 +184,12 @@ struct RowReader::Page {
     // How the rows are read: in pages by their keys; through a cursor on the
     // server; by their keys listed first in the order of their own (see
     // ListedKeys); or as one statement read in blocks.
-    enum class Mode { Keys, Cursor, Listed, Single };
+    enum class Mode {
+        Keys,
+        Cursor,
+        Listed,
+        Single
+    };
 
     // A column of the rows. A wide connection's values are UTF-16; a narrow
     // connection's are UTF-8 bytes as fetched, decoded when they are read.
@@ -192,7 +201,7 @@ struct RowReader::Page {
         size_t valueAt = 0;                 // and its value
         mutable std::vector<QChar> decoded; // the value of decodedRow
         mutable int decodedRow = -1;
-        bool plain = false;                 // of a type isPlainType() names
+        bool plain = false; // of a type isPlainType() names
     };
     // A value split out of a row's text: its bytes (in the fetched arrays or
     // in unquoted) and their count, or SQL_NULL_DATA.
@@ -205,12 +214,12 @@ struct RowReader::Page {
     bool wide = true;
     std::optional<SqlDialect> dialect;
     PagedSelect select;
-    QStringList extraKeys;                  // the keys that are not in the select list, read after it
-    std::vector<int> keyColumns;            // the column each key's value is read from
+    QStringList extraKeys;       // the keys that are not in the select list, read after it
+    std::vector<int> keyColumns; // the column each key's value is read from
     int mostRows = RowReading::DefaultMostRows;
-    int rows = 0;                           // rows a page holds
+    int rows = 0; // rows a page holds
     RowReading::Statement statement;
-    std::vector<Column> columns;            // the select list, then the extra keys
+    std::vector<Column> columns; // the select list, then the extra keys
     // The page's rows, bound row by row: a row's indicators and values lie
     // side by side, so that reading a row touches a few neighbouring memory
     // pages, not one for each column. Kept from page to page and from one
@@ -219,12 +228,12 @@ struct RowReader::Page {
     // nothing beyond them is read.
     std::unique_ptr<char[]> arrays;
     size_t arrayBytes = 0;
-    size_t rowBytes = 0;                    // the bytes of a row in them
+    size_t rowBytes = 0; // the bytes of a row in them
     SQLULEN fetched = 0;
     int current = -1;
     bool lastPage = false;
-    QVariantList lastKeys;                  // the keys of the page's last row
-    QHash<qint64, QString> longValues;      // row * columns + column: values longer than their array
+    QVariantList lastKeys;             // the keys of the page's last row
+    QHash<qint64, QString> longValues; // row * columns + column: values longer than their array
     // On PostgreSQL the driver's work per value (its copy of each value
     // from the server's result, the conversion into the array and the free)
     // is most of a long read's time. So after the first page (from the
@@ -234,19 +243,19 @@ struct RowReader::Page {
     // for 1, abc, NULL, "a, b" and an empty text. It is split here into the
     // values the columns would have given.
     bool packed = false;
-    bool mayPack = false;                   // the next page may be read so
-    int packedBytes = RowReading::FirstRowTextBytes;   // a row's text slot, its terminator included
+    bool mayPack = false;                            // the next page may be read so
+    int packedBytes = RowReading::FirstRowTextBytes; // a row's text slot, its terminator included
     size_t packedRowBytes = 0;
-    std::vector<Value> values;              // row * columns + column, of a packed page
-    std::vector<char> unquoted;             // the quoted values that held a doubled character
-    std::list<QByteArray> longRows;         // a cursor page's texts longer than their slots
+    std::vector<Value> values;      // row * columns + column, of a packed page
+    std::vector<char> unquoted;     // the quoted values that held a doubled character
+    std::list<QByteArray> longRows; // a cursor page's texts longer than their slots
     mutable QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
-    QString cursor;                         // the name of the cursor the server holds for the read, if any
-    QString readAheadCursor;                // the read's cursor, which a page read ahead fetches from and leaves open
-    RowReading::ListedKeys listed;          // an ordered read's keys, on MariaDB
-    std::vector<int> order;                 // a listed page's rows in the listed order
-    size_t listedKeys = 0;                  // the keys a listed page reads
-    bool reordered = false;                 // whether the page's rows go by order
+    QString cursor;                // the name of the cursor the server holds for the read, if any
+    QString readAheadCursor;       // the read's cursor, which a page read ahead fetches from and leaves open
+    RowReading::ListedKeys listed; // an ordered read's keys, on MariaDB
+    std::vector<int> order;        // a listed page's rows in the listed order
+    size_t listedKeys = 0;         // the keys a listed page reads
+    bool reordered = false;        // whether the page's rows go by order
 
     ~Page() { closeCursor(); }
 
@@ -382,7 +391,6 @@ struct RowReader::Page {
     static bool splitRow(const char* text, SQLLEN length, Value* values, size_t count, char*& out);
 };
 
-
 // The pages after the current one, read on a worker while the caller works
 // through the current one: into the pages the reader has read through, at
 // most two ahead, until the last page or a failure. The worker takes the
@@ -398,14 +406,14 @@ struct RowReader::Ahead {
     // Whether a worker reads the pages (it had pages to read into).
     bool running() const { return pages.has_value(); }
 
-    Page model;                       // the read's select and columns
-    QSqlDriver* driver = nullptr;     // whose connection's turn a page takes
-    QString cursor;                   // the read's cursor, closed when the read ahead ends
-    QVariantList keys;                // the keys of the last page read, to page on from
-    size_t listedNext = 0;            // the first listed key no page has read yet
-    bool last = false;                // the last page is read
-    QString error;                    // why a page could not be read
-    std::optional<WorkAhead<std::unique_ptr<Page>>> pages;   // last: its worker ends first
+    Page model;                                            // the read's select and columns
+    QSqlDriver* driver = nullptr;                          // whose connection's turn a page takes
+    QString cursor;                                        // the read's cursor, closed when the read ahead ends
+    QVariantList keys;                                     // the keys of the last page read, to page on from
+    size_t listedNext = 0;                                 // the first listed key no page has read yet
+    bool last = false;                                     // the last page is read
+    QString error;                                         // why a page could not be read
+    std::optional<WorkAhead<std::unique_ptr<Page>>> pages; // last: its worker ends first
 
     // Reads the next page into page (a new one when none is spare); false
     // after the last page or on a failure (error says why).

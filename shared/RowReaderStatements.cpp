@@ -25,13 +25,19 @@ bool isNullValue(const QVariant& value)
 SQLRETURN bindParameter(SQLHSTMT statement, SQLUSMALLINT index, const QVariant& value, bool wide, Parameter& p)
 {
     switch (value.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::Long: case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Bool:
         p.integer = value.toLongLong();
         p.indicator = 0;
         return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer,
                                 0, &p.indicator);
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         p.number = value.toDouble();
         p.indicator = 0;
         return SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.number, 0,
@@ -204,7 +210,7 @@ bool ListedKeys::readChunk(SQLHSTMT handle, std::vector<qint64>& keys)
                 number = 0;
                 inNumber = false;
             } else {
-                return false;   // not a list of whole numbers
+                return false; // not a list of whole numbers
             }
         }
         if (r == SQL_SUCCESS)
@@ -238,7 +244,7 @@ QString RowReader::Page::listedSql(size_t n) const
 void RowReader::Page::putInListedOrder(size_t n)
 {
     const int column = keyColumns.front();
-    columns[size_t(column)].decodedRow = -1;   // a row of the page before
+    columns[size_t(column)].decodedRow = -1; // a row of the page before
     std::vector<std::pair<qint64, int>> byKey;
     byKey.reserve(size_t(fetched));
     for (int row = 0; row < int(fetched); ++row)
@@ -338,7 +344,7 @@ QString RowReader::Page::afterKeys() const
         const QVariant& value = lastKeys.at(k);
         return select.keys.at(k) + QLatin1String(comparison)
             + (value.metaType().id() == QMetaType::LongLong ? QString::number(value.toLongLong())
-                                                             : QStringLiteral("?"));
+                                                            : QStringLiteral("?"));
     };
     QStringList alternatives;
     for (qsizetype i = 0; i < select.keys.size(); ++i) {

@@ -274,7 +274,7 @@ bool RowReader::Page::splitRow(const char* text, SQLLEN length, Value* values, s
     if (length < 2 || text[0] != '(' || text[length - 1] != ')')
         return false;
     const char* at = text + 1;
-    const char* const end = text + length - 1;   // the closing parenthesis
+    const char* const end = text + length - 1; // the closing parenthesis
     for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
             if (at >= end || *at != ',')
@@ -287,7 +287,7 @@ bool RowReader::Page::splitRow(const char* text, SQLLEN length, Value* values, s
                 ++at;
             if (at >= end)
                 return false;
-            if (*at == '"' && at[1] != '"') {   // at[1] is at most the closing parenthesis
+            if (*at == '"' && at[1] != '"') { // at[1] is at most the closing parenthesis
                 values[i] = {start, SQLLEN(at - start)};
                 ++at;
                 continue;

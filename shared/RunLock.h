@@ -18,13 +18,13 @@
 class RunLock {
 public:
     enum class Result {
-        Taken,   // this run holds the lock until the object goes
-        Busy,    // another run holds it
-        Failed,  // the server could not be asked (no connection, a failed statement)
+        Taken,  // this run holds the lock until the object goes
+        Busy,   // another run holds it
+        Failed, // the server could not be asked (no connection, a failed statement)
     };
 
     RunLock() = default;
-    ~RunLock();  // releases the lock and closes its connection
+    ~RunLock(); // releases the lock and closes its connection
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
@@ -60,7 +60,7 @@ public:
 private:
     void begin(const QString& name);
     Result fail(Result result, const QString& error);
-    Result ask();  // the lock tried on the open m_connection
+    Result ask(); // the lock tried on the open m_connection
 
     QString m_name;
     QString m_connection;

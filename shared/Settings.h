@@ -31,10 +31,10 @@ enum class Setting {
     LostCalls,
     V1Reports,
     Providers,
-    ReportTitleColour,       // rptTC
-    ReportHeadingColour,     // rptTHC
-    ReportDetailColour,      // rptTDC
-    ReportBorderColour,      // rptTBC
+    ReportTitleColour,   // rptTC
+    ReportHeadingColour, // rptTHC
+    ReportDetailColour,  // rptTDC
+    ReportBorderColour,  // rptTBC
     Lang,
     SMTPAuth,
     SMTPEmail,
@@ -87,7 +87,7 @@ enum class Setting {
     TimeOpen,
     TimeClosed,
     TextEditor,
-    PendingArchives,         // Archive\Pending
+    PendingArchives, // Archive\Pending
     // The preset reports' cover and ending (Form3).
     CCover,
     CTitle,
@@ -114,11 +114,11 @@ enum class Setting {
 struct SettingDefinition {
     enum class Type {
         Text,
-        Flag,     // "1" on, "0" off; each reader keeps its rule for other texts
-        Number,   // a whole number kept as text
-        Code,     // one of a few fixed codes ("S"/"M", "L"/"C"/"R", 1033 ...)
-        Colour,   // "RRRGGGBBB"
-        Secret,   // a password or key: never logged or shown
+        Flag,   // "1" on, "0" off; each reader keeps its rule for other texts
+        Number, // a whole number kept as text
+        Code,   // one of a few fixed codes ("S"/"M", "L"/"C"/"R", 1033 ...)
+        Colour, // "RRRGGGBBB"
+        Secret, // a password or key: never logged or shown
     };
     enum class Installed {
         No,          // a new installation writes nothing
@@ -126,7 +126,7 @@ struct SettingDefinition {
         FromChoices, // a new installation writes what its choices give
     };
     Setting setting;
-    const char* subKey;        // "" the product key itself, else "Collector" and so on
+    const char* subKey; // "" the product key itself, else "Collector" and so on
     const char* name;
     Type type;
     Installed installed;

@@ -28,7 +28,7 @@ struct Entry {
     int fd = -1;
     ino_t inode = 0;
     int seconds = 0;
-    int depth = 0;   // calls running
+    int depth = 0; // calls running
     Clock::time_point deadline;
 };
 
@@ -65,7 +65,7 @@ struct Watcher {
     // Shuts the socket down, if the fd still holds the connection's socket.
     static void shutDown(const Entry& entry)
     {
-        struct stat status {};
+        struct stat status { };
         if (::fstat(entry.fd, &status) != 0 || status.st_ino != entry.inode)
             return;
         qWarning("The database server did not answer for %d seconds: the connection is given up.", entry.seconds);
@@ -96,7 +96,7 @@ std::set<Socket> socketsNow()
     while (const dirent* entry = ::readdir(folder)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
-        struct stat status {};
+        struct stat status { };
         if (end != entry->d_name && *end == '\0' && fd != ::dirfd(folder) && ::fstat(int(fd), &status) == 0
             && S_ISSOCK(status.st_mode))
             sockets.insert({int(fd), status.st_ino});
@@ -143,7 +143,8 @@ struct Sockets::Held {
     std::set<Socket> before = socketsNow();
 };
 
-Sockets::Sockets() : m_held(new Held) {}
+Sockets::Sockets()
+    : m_held(new Held) { }
 
 Sockets::~Sockets()
 {
@@ -166,7 +167,7 @@ std::optional<int> Sockets::opened(std::optional<int> serverPort) const
 
 void watch(const QSqlDriver* driver, int fd, int seconds)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         return;
     Watcher& w = watcher();

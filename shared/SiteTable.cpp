@@ -47,7 +47,8 @@ QVariantList textValues(const SiteRow& row)
 
 } // namespace
 
-SiteTable::SiteTable(const QString& connectionName) : m_connection(connectionName) {}
+SiteTable::SiteTable(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 QString SiteTable::siteNumber(int id)
 {

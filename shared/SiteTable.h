@@ -11,7 +11,7 @@
 // One row of tblsite: a collected site. Every column is text but ID; a NULL
 // column reads as a null text and a null text is written as NULL.
 struct SiteRow {
-    int ID = 0;              // the site's number, 1 to 999
+    int ID = 0; // the site's number, 1 to 999
     QString Name;
     QString Email;
     QString Addy1;
@@ -21,14 +21,14 @@ struct SiteRow {
     QString Postcode;
     QString Area;
     QString VM;
-    QString SwitchIP;        // the PBX's address, or the external database server's
-    QString SwitchPort;      // the PBX's TCP port
-    QString SwitchMapping;   // the model name or the custom layout's Mapping_Name
-    QString SystemCode;      // "1" to "4", or "C" for a custom layout
-    QString PTDatabase;      // 3PTDatabase: an ExternalCdrSystems code
-    QString PTUser;          // 3PTUser
-    QString PTPass;          // 3PTPass (never logged or shown)
-    QString PTName;          // 3PTName
+    QString SwitchIP;      // the PBX's address, or the external database server's
+    QString SwitchPort;    // the PBX's TCP port
+    QString SwitchMapping; // the model name or the custom layout's Mapping_Name
+    QString SystemCode;    // "1" to "4", or "C" for a custom layout
+    QString PTDatabase;    // 3PTDatabase: an ExternalCdrSystems code
+    QString PTUser;        // 3PTUser
+    QString PTPass;        // 3PTPass (never logged or shown)
+    QString PTName;        // 3PTName
 
     bool operator==(const SiteRow&) const = default;
 };

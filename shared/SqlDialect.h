@@ -9,7 +9,11 @@
 // writes: quoting of names and of text values, and a few statement forms.
 class SqlDialect {
 public:
-    enum class Server { MySql, SqlServer, PostgreSql };
+    enum class Server {
+        MySql,
+        SqlServer,
+        PostgreSql
+    };
 
     explicit SqlDialect(Server server);
 

@@ -17,7 +17,8 @@
 //       return false;   // nothing written
 class Transaction {
 public:
-    explicit Transaction(const QString& connection) : m_connection(connection) {}
+    explicit Transaction(const QString& connection)
+        : m_connection(connection) { }
     ~Transaction()
     {
         if (m_open) {

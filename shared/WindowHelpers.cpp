@@ -46,7 +46,7 @@ bool IsIP(const QString& text)
         return false;
     for (const QString& part : parts) {
         if (part.isEmpty())
-            continue;   // two dots in a row: the part reads as 0
+            continue; // two dots in a row: the part reads as 0
         bool ok = false;
         const qulonglong value = part.toULongLong(&ok);
         if (!ok || value > 255)

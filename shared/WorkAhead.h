@@ -24,7 +24,7 @@
 template <typename Item>
 class WorkAhead {
 public:
-    static constexpr int MostAhead = 2;   // items made and not yet taken, at most
+    static constexpr int MostAhead = 2; // items made and not yet taken, at most
 
     // Starts the worker; spares are the first items it makes.
     explicit WorkAhead(std::function<bool(Item&)> make, std::vector<Item> spares = {})
@@ -114,5 +114,5 @@ private:
     std::vector<Item> m_spares;
     bool m_stopping = false;
     bool m_ended = false;
-    std::thread m_worker;   // last: started once the rest is ready
+    std::thread m_worker; // last: started once the rest is ready
 };

@@ -119,7 +119,7 @@ qint32 fWriteValue(const QString& topKey, const QString& subKey, const QString& 
     }
     if (top == IniMode)
         return Profile::writeString(subKey, valueName, textOf(value), topKey) ? Registry::Error::Success
-                                                                               : Registry::Error::AccessDenied;
+                                                                              : Registry::Error::AccessDenied;
 
     const Registry::Hive hive = *Registry::hiveFromHandle(static_cast<quint32>(top));
     const qint32 status = Registry::createKey(hive, subKey);

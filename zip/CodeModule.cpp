@@ -6,7 +6,14 @@ const QChar Backslash = QLatin1Char('\\');
 const QChar Dot = QLatin1Char('.');
 const QChar Colon = QLatin1Char(':');
 
-enum class Kind { None, BareName, Folder, Drive, NoExtension, FilePath };
+enum class Kind {
+    None,
+    BareName,
+    Folder,
+    Drive,
+    NoExtension,
+    FilePath
+};
 
 // The first kind whose rule fits.
 Kind kindOf(const QString& path)
@@ -75,7 +82,7 @@ QString PathPart(const QString& path, int mode)
         else if (folder)
             part = path.chopped(1);
         else
-            part = path;   // bare name, drive
+            part = path; // bare name, drive
         if (part.startsWith(Backslash))
             part.remove(0, 1);
         return part;

@@ -29,8 +29,8 @@ bool g_passwordRefused = false;
 
 struct Member {
     zip_uint64_t index = 0;
-    QString name;   // as asked for
-    QString path;   // below the target, "/" separated
+    QString name; // as asked for
+    QString path; // below the target, "/" separated
 };
 
 QString zipErrorText(zip_error_t* error)
@@ -54,7 +54,8 @@ QString systemErrorText(int code)
 
 class Archive {
 public:
-    explicit Archive(zip_t* archive) : m_archive(archive) {}
+    explicit Archive(zip_t* archive)
+        : m_archive(archive) { }
     ~Archive()
     {
         if (m_archive)
@@ -70,7 +71,8 @@ private:
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd) { }
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -125,7 +127,7 @@ int openFolderOf(int target, const QStringList& folders, QString* why)
             *why = QStringLiteral("the folder %1 cannot be made: %2").arg(folder, systemErrorText(errno));
             return -1;
         }
-        struct stat status {};
+        struct stat status { };
         if (::fstatat(current.get(), part.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISLNK(status.st_mode)) {
             *why = QStringLiteral("%1 in the target folder is a link, which is not followed").arg(folder);
@@ -269,8 +271,7 @@ ZipResult UnzipMembers(const QString& archivePath, const QString& targetFolder, 
         return failed(members.first().name, QStringLiteral("the target folder %1 cannot be made").arg(targetFolder));
     const Descriptor target(::open(QFile::encodeName(targetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (target.get() < 0)
-        return failed(members.first().name, QStringLiteral("the target folder %1 cannot be opened: %2")
-                                                .arg(targetFolder, systemErrorText(errno)));
+        return failed(members.first().name, QStringLiteral("the target folder %1 cannot be opened: %2").arg(targetFolder, systemErrorText(errno)));
 
     std::optional<QByteArray> password;
     for (const Member& member : members) {

@@ -26,7 +26,7 @@ QString zipErrorText(int code)
 ZipResult ZipFiles(const QString& archivePath, const QStringList& names, const QString& rootFolder,
                    int recursionMode)
 {
-    Q_UNUSED(recursionMode);   // the names are plain files: nothing to recurse into
+    Q_UNUSED(recursionMode); // the names are plain files: nothing to recurse into
     const qsizetype count = names.isEmpty() ? 0 : names.size() - 1;
     if (count > MaxZipNames)
         return ZipResult::failure(QStringLiteral("%1 file names were given for the archive %2; at most %3 can be packed at once.")

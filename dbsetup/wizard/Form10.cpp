@@ -6,7 +6,8 @@
 
 namespace DbSetup {
 
-Form10::Form10(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form10>())
+Form10::Form10(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form10>())
 {
     m_ui->setupUi(this);
     setUpSidePicturePage(m_ui->Image1);

@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QPushButton>
 
-
 namespace DbSetup {
 
-Form11::Form11(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form11>())
+Form11::Form11(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form11>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

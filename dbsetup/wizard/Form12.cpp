@@ -12,7 +12,8 @@
 
 namespace DbSetup {
 
-Form12::Form12(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form12>())
+Form12::Form12(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form12>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

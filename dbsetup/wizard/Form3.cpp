@@ -11,7 +11,8 @@
 
 namespace DbSetup {
 
-Form3::Form3(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form3>())
+Form3::Form3(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form3>())
 {
     m_ui->setupUi(this);
     setUpSidePicturePage(m_ui->Image1);

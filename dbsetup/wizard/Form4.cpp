@@ -14,7 +14,8 @@
 
 namespace DbSetup {
 
-Form4::Form4(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form4>())
+Form4::Form4(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form4>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

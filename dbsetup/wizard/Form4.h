@@ -29,8 +29,8 @@ private:
     void next();
 
     std::unique_ptr<Ui::Form4> m_ui;
-    QList<QRadioButton*> m_options;   // Option1 MySQL, Option2 SQL Server, Option3 PostgreSQL
-    QList<QWidget*> m_logos;          // Image3 .. Image5
+    QList<QRadioButton*> m_options; // Option1 MySQL, Option2 SQL Server, Option3 PostgreSQL
+    QList<QWidget*> m_logos;        // Image3 .. Image5
 };
 
 } // namespace DbSetup

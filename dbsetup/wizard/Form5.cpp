@@ -12,7 +12,8 @@
 
 namespace DbSetup {
 
-Form5::Form5(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form5>())
+Form5::Form5(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form5>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

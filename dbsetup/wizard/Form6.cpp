@@ -13,7 +13,8 @@
 
 namespace DbSetup {
 
-Form6::Form6(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form6>())
+Form6::Form6(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form6>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

@@ -26,7 +26,8 @@ constexpr int OptionGap = 12;
 
 namespace DbSetup {
 
-Form7::Form7(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form7>())
+Form7::Form7(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form7>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

@@ -24,7 +24,7 @@ private:
     void next();
 
     std::unique_ptr<Ui::Form7> m_ui;
-    QList<QRadioButton*> m_options;   // Option1 .. OptionN, in the order of PbxModels::all()
+    QList<QRadioButton*> m_options; // Option1 .. OptionN, in the order of PbxModels::all()
 };
 
 } // namespace DbSetup

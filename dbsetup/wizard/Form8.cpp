@@ -9,7 +9,8 @@
 
 namespace DbSetup {
 
-Form8::Form8(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form8>())
+Form8::Form8(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form8>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

@@ -15,7 +15,8 @@
 
 namespace DbSetup {
 
-Form9::Form9(QWidget* parent) : WizardPage(parent), m_ui(std::make_unique<Ui::Form9>())
+Form9::Form9(QWidget* parent)
+    : WizardPage(parent), m_ui(std::make_unique<Ui::Form9>())
 {
     m_ui->setupUi(this);
     setUpBannerPage(m_ui->Image1, m_ui->Image2);

@@ -35,9 +35,9 @@ private:
 
     std::unique_ptr<Ui::Form9> m_ui;
     int m_lampCounter = 1;
-    QList<QLabel*> m_litLamps;   // LitLamp1 .. LitLamp5 over UnlitLamp1 .. UnlitLamp5
-    QTimer* m_lampTimer = nullptr;           // Timer1
-    QTimer* m_installationTimer = nullptr;   // Timer2
+    QList<QLabel*> m_litLamps;             // LitLamp1 .. LitLamp5 over UnlitLamp1 .. UnlitLamp5
+    QTimer* m_lampTimer = nullptr;         // Timer1
+    QTimer* m_installationTimer = nullptr; // Timer2
 };
 
 } // namespace DbSetup

@@ -92,9 +92,18 @@ QPixmap serverLogo(Server server)
     QColor colour;
     QString name;
     switch (server) {
-    case Server::MySql: colour = QColor(0x00, 0x75, 0x8f); name = QStringLiteral("MySQL"); break;
-    case Server::SqlServer: colour = QColor(0xa9, 0x1d, 0x22); name = QStringLiteral("Microsoft SQL Server 2005"); break;
-    case Server::PostgreSql: colour = QColor(0x33, 0x67, 0x91); name = QStringLiteral("PostgreSQL"); break;
+    case Server::MySql:
+        colour = QColor(0x00, 0x75, 0x8f);
+        name = QStringLiteral("MySQL");
+        break;
+    case Server::SqlServer:
+        colour = QColor(0xa9, 0x1d, 0x22);
+        name = QStringLiteral("Microsoft SQL Server 2005");
+        break;
+    case Server::PostgreSql:
+        colour = QColor(0x33, 0x67, 0x91);
+        name = QStringLiteral("PostgreSQL");
+        break;
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);

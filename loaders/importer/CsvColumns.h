@@ -13,8 +13,24 @@ namespace Importer {
 // The importer's column map as read for a run (the file: CsvColumnMap.h).
 struct CsvColumns {
     // The fifteen keys in the order the call record is written.
-    enum Key { Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, Error,
-               Supervision, Speedcall, Forward, Trunk, Account, Site, KeyCount };
+    enum Key {
+        Date,
+        Time,
+        Duration,
+        Extension,
+        NumRings,
+        OrigNum,
+        DestNum,
+        Internal,
+        Error,
+        Supervision,
+        Speedcall,
+        Forward,
+        Trunk,
+        Account,
+        Site,
+        KeyCount
+    };
 
     // The key names as CSV.ini and tblphonedata spell them.
     static const QStringList& keyNames() { return CsvColumnMap::keyNames(); }

@@ -23,10 +23,10 @@ Loaders::CallRecord callRecord(const CsvLine& line)
     using K = CsvColumns::Key;
     const auto text = [&line](K key) { return line.values.at(key).toString(); };
     const auto flag = [&line](K key) { return qint16(line.values.at(key).toInt()); };
-    return {text(K::Date),     text(K::Time),     text(K::Duration),    text(K::Extension),
-            text(K::NumRings), text(K::OrigNum),  text(K::DestNum),     flag(K::Internal),
-            flag(K::Error),    flag(K::Supervision), flag(K::Speedcall), flag(K::Forward),
-            text(K::Trunk),    text(K::Account),  text(K::Site)};
+    return {text(K::Date), text(K::Time), text(K::Duration), text(K::Extension),
+            text(K::NumRings), text(K::OrigNum), text(K::DestNum), flag(K::Internal),
+            flag(K::Error), flag(K::Supervision), flag(K::Speedcall), flag(K::Forward),
+            text(K::Trunk), text(K::Account), text(K::Site)};
 }
 
 } // namespace
@@ -56,7 +56,10 @@ ImportOutcome CsvImporter::run()
 
     // Files an interrupted run had taken come first; inbox files that arrive
     // during the run wait for the next one.
-    struct Entry { QString name; bool taken; };
+    struct Entry {
+        QString name;
+        bool taken;
+    };
     QList<Entry> entries;
     for (const QString& name : ImporterFolders::csvFiles(m_folders.importing()))
         entries.append({name, true});

@@ -20,13 +20,13 @@ namespace Importer {
 
 // What one import run did.
 struct ImportOutcome {
-    bool ok = true;        // false when anything failed (map, connection, a file)
+    bool ok = true;          // false when anything failed (map, connection, a file)
     bool reachedEnd = false; // every listed file was handled (imported or set aside)
-    int files = 0;         // files imported and archived
-    int calls = 0;         // call records stored
-    int rejected = 0;      // lines stored in tblbaddata
-    QStringList errors;    // one clear line per failure
-    QStringList notes;     // what the operator should know that is no failure
+    int files = 0;           // files imported and archived
+    int calls = 0;           // call records stored
+    int rejected = 0;        // lines stored in tblbaddata
+    QStringList errors;      // one clear line per failure
+    QStringList notes;       // what the operator should know that is no failure
 };
 
 // Loads the inbox files into tblphonedata by the column map of CSV.ini.
@@ -58,7 +58,12 @@ protected:
     virtual bool storeCall(Loaders::CallStore& store, const Loaders::CallRecord& record, QString* error);
 
 private:
-    enum class FileResult { Imported, Waiting, Failed, DatabaseLost };
+    enum class FileResult {
+        Imported,
+        Waiting,
+        Failed,
+        DatabaseLost
+    };
 
     FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
     bool storeLines(Loaders::CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,

@@ -97,8 +97,7 @@ CsvLine CsvLine::read(const QString& text, const CsvColumns& columns)
         const auto key = CsvColumns::Key(k);
         const int column = columns.column(key);
         if (column > fields.size()) {
-            return rejected(line, QStringLiteral("no field %1 for %2 (the line has %3)")
-                                      .arg(column).arg(CsvColumns::keyNames().at(k)).arg(fields.size()));
+            return rejected(line, QStringLiteral("no field %1 for %2 (the line has %3)").arg(column).arg(CsvColumns::keyNames().at(k)).arg(fields.size()));
         }
         value[k] = column == 0 ? defaultValue(key) : fields.at(column - 1);
     }

@@ -14,7 +14,11 @@ namespace Importer {
 // numbered from 1, and each call field is taken from its column or gets its
 // default, then shaped by the field's rule.
 struct CsvLine {
-    enum class Kind { Blank, Call, Rejected };
+    enum class Kind {
+        Blank,
+        Call,
+        Rejected
+    };
 
     Kind kind = Kind::Blank;
     // The fifteen tblphonedata values in CsvColumns key order (a Call): texts,

@@ -28,8 +28,8 @@ public:
         const QString& date = parts.at(0);
         // dd/mm/yyyy stands; yyyy/mm/dd is turned round.
         fields.Date = mid1(date, 3, 1) == QLatin1String("/")
-                          ? date
-                          : mid1(date, 9, 2) + QLatin1Char('/') + mid1(date, 6, 2) + QLatin1Char('/') + mid1(date, 1, 4);
+            ? date
+            : mid1(date, 9, 2) + QLatin1Char('/') + mid1(date, 6, 2) + QLatin1Char('/') + mid1(date, 1, 4);
         fields.Time = parts.at(1).left(5);
         fields.Duration = parts.at(2);
         const QString& rings = parts.at(3);

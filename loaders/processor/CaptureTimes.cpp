@@ -60,7 +60,7 @@ QDateTime CaptureTimes::local(const QDate& date, const QTime& time)
 
     const QDateTime exact(date, time, Qt::LocalTime);
     if (!exact.isValid() || exact.date() != date || exact.time() != time)
-        return exact;   // a time the zone skips
+        return exact; // a time the zone skips
     m_offset = exact.offsetFromUtc();
     const qint64 utc = exact.toMSecsSinceEpoch();
     // The stretch of wall-clock time this offset covers, without the times

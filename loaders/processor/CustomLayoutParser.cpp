@@ -49,7 +49,8 @@ std::optional<int> wholeNumber(const QString& text)
 class CustomLayoutParser : public LineParser {
 public:
     CustomLayoutParser() = default;
-    explicit CustomLayoutParser(const CustomLayout& layout) : m_layout(layout) {}
+    explicit CustomLayoutParser(const CustomLayout& layout)
+        : m_layout(layout) { }
 
     // The layout is read once for the site's run, so every row of the run is
     // cut the same way. A site whose layout is missing or unusable keeps its

@@ -10,19 +10,19 @@ namespace Processor {
 
 // The site a parser works for, as the processor loads it before its rows.
 struct SiteSettings {
-    QString site;             // three-digit site number, "001"
-    QString systemCode;       // tblsite.SystemCode
-    QString switchMapping;    // tblsite.SwitchMapping: the custom layout's Mapping_Name
-    bool lostCallsOn = true;  // registry LostCalls is not "0": unanswered calls are kept
-    QString connection;       // the open database connection, for models that read more
+    QString site;            // three-digit site number, "001"
+    QString systemCode;      // tblsite.SystemCode
+    QString switchMapping;   // tblsite.SwitchMapping: the custom layout's Mapping_Name
+    bool lostCallsOn = true; // registry LostCalls is not "0": unanswered calls are kept
+    QString connection;      // the open database connection, for models that read more
 };
 
 // What one line gives.
 struct ParsedLine {
     enum class Kind {
-        Call,      // a call record from the fields
-        Rejected,  // a line the model cannot read or rejects: it goes to tblbaddata
-        Skipped,   // a line that is no call (a report heading): deleted, nothing stored
+        Call,     // a call record from the fields
+        Rejected, // a line the model cannot read or rejects: it goes to tblbaddata
+        Skipped,  // a line that is no call (a report heading): deleted, nothing stored
     };
     Kind kind = Kind::Call;
     ParsedCall fields;

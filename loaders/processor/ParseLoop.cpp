@@ -130,8 +130,14 @@ bool ParseLoop::run()
         for (qsizetype i = 0; i < batch->ids.size(); ++i) {
             const RowResult& result = batch->results.at(i);
             switch (result.kind) {
-            case RowResult::Kind::Call: store.addCall(result.record); ++calls; break;
-            case RowResult::Kind::Rejected: store.addRejected(result.rejectedText); ++rejected; break;
+            case RowResult::Kind::Call:
+                store.addCall(result.record);
+                ++calls;
+                break;
+            case RowResult::Kind::Rejected:
+                store.addRejected(result.rejectedText);
+                ++rejected;
+                break;
             case RowResult::Kind::Blank: ++blanks; break;
             }
             store.addHandled(batch->ids.at(i));

@@ -14,15 +14,19 @@ struct RawRow {
     qint64 ID = 0;
     QString Data;
     QString SiteID;
-    QDateTime Captured;  // when the collector received it; invalid when unknown
+    QDateTime Captured; // when the collector received it; invalid when unknown
 };
 
 // What one raw row becomes. Every kind deletes the raw row.
 struct RowResult {
-    enum class Kind { Call, Rejected, Blank };
+    enum class Kind {
+        Call,
+        Rejected,
+        Blank
+    };
     Kind kind = Kind::Blank;
-    Loaders::CallRecord record;     // Call
-    QString rejectedText;  // Rejected: the text for tblbaddata, at most 250 characters
+    Loaders::CallRecord record; // Call
+    QString rejectedText;       // Rejected: the text for tblbaddata, at most 250 characters
 };
 
 // The longest text the processor writes to tblbaddata.

@@ -9,7 +9,7 @@ namespace Processor {
 // The working fields a PBX line is cut into: ten texts and five flags. The
 // frame turns them into a tblphonedata row (toCallRecord).
 struct ParsedCall : Loaders::CallTexts {
-    QString Dialled;   // the digits a station dialled; stands in for an empty DestNum
+    QString Dialled; // the digits a station dialled; stands in for an empty DestNum
     QString Trunk;
     QString Account;
     bool Internal = false;

@@ -17,8 +17,8 @@ namespace Processor {
 //   const bool registered = ParserRegistry::add(QStringLiteral("1"), [] { return std::make_unique<Mitel3300Parser>(); });
 //   }
 struct ParserModel {
-    QString systemCode;  // "1"
-    QString logLine;     // the debug-log line when a site of the model is parsed
+    QString systemCode; // "1"
+    QString logLine;    // the debug-log line when a site of the model is parsed
     std::function<std::unique_ptr<LineParser>()> make;
 };
 

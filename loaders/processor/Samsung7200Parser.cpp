@@ -21,7 +21,8 @@ bool isDigit(QChar c)
 // than the text holds makes the line unreadable.
 class Cutter {
 public:
-    explicit Cutter(const QString& text) : m_text(text) {}
+    explicit Cutter(const QString& text)
+        : m_text(text) { }
 
     const QString& text() const { return m_text; }
 
@@ -112,8 +113,8 @@ public:
         // Unanswered, malformed or without a number: kept with the defaults
         // when lost calls are kept, otherwise rejected.
         const bool keep = !isUnanswered(fields)
-                          && (hasShape(fields.Time, {3}, 5) || hasShape(fields.Duration, {3, 6}, 8))
-                          && !(fields.DestNum.isEmpty() && fields.Dialled.isEmpty());
+            && (hasShape(fields.Time, {3}, 5) || hasShape(fields.Duration, {3, 6}, 8))
+            && !(fields.DestNum.isEmpty() && fields.Dialled.isEmpty());
         if (!keep) {
             if (!site.lostCallsOn)
                 return ParsedLine::rejected(rejectedText(line));

@@ -53,10 +53,12 @@ Job* Job::run(Job* job, Work work)
     QPointer<Job> guard(job);
     context->m_send = [guard](qint64 done, qint64 total, const QString& text) {
         if (Job* target = guard.data())
-            QMetaObject::invokeMethod(target, [guard, done, total, text] {
-                if (guard)
-                    emit guard->progressed(done, total, text);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                target, [guard, done, total, text] {
+                    if (guard)
+                        emit guard->progressed(done, total, text);
+                },
+                Qt::QueuedConnection);
     };
 
     job->m_thread = QThread::create([job, work = std::move(work), context] {
@@ -67,7 +69,8 @@ Job* Job::run(Job* job, Work work)
             result = JobResult::failed(QString::fromLocal8Bit(e.what()));
         }
         // The job lives on the window's thread: the end is delivered there.
-        QMetaObject::invokeMethod(job, [job, result] { job->end(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            job, [job, result] { job->end(result); }, Qt::QueuedConnection);
     });
     job->m_thread->start();
     return job;

@@ -19,9 +19,12 @@ struct ButtonPair {
 };
 
 constexpr ButtonPair buttonPairs[] = {
-    {Result::Ok, QMessageBox::Ok},       {Result::Cancel, QMessageBox::Cancel},
-    {Result::Abort, QMessageBox::Abort}, {Result::Retry, QMessageBox::Retry},
-    {Result::Ignore, QMessageBox::Ignore}, {Result::Yes, QMessageBox::Yes},
+    {Result::Ok, QMessageBox::Ok},
+    {Result::Cancel, QMessageBox::Cancel},
+    {Result::Abort, QMessageBox::Abort},
+    {Result::Retry, QMessageBox::Retry},
+    {Result::Ignore, QMessageBox::Ignore},
+    {Result::Yes, QMessageBox::Yes},
     {Result::No, QMessageBox::No},
 };
 
@@ -64,7 +67,8 @@ T onWindowThread(const std::function<T()>& ask)
     if (!app || QThread::currentThread() == app->thread())
         return ask();
     T answer{};
-    QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

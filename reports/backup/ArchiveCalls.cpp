@@ -288,8 +288,8 @@ bool ArchiveCalls::callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint
     const QSet<qint64> named(archive.ids.cbegin(), archive.ids.cend());
     QSet<qint64> found;
     QList<CallLine> batch;
-    QString why;         // how the file differs from the marker
-    QString readError;   // why the calls could not be read
+    QString why;       // how the file differs from the marker
+    QString readError; // why the calls could not be read
     // Compares the file's lines of the batch with the calls as they are now.
     const auto check = [&] {
         QList<qint64> ids;
@@ -304,7 +304,7 @@ bool ArchiveCalls::callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint
         for (const CallLine& line : std::as_const(batch)) {
             const auto call = now.constFind(line.id);
             if (call == now.cend())
-                continue;   // deleted by the earlier run before it was killed
+                continue; // deleted by the earlier run before it was killed
             if (*call != line.bytes) {
                 why = QStringLiteral("the file's line for call %1 differs from the call in the call data").arg(line.id);
                 return false;
@@ -379,8 +379,7 @@ bool ArchiveCalls::readCalls(RowReader* rows, qint64* total, QString* error)
         return true;
     // Only the calls there now: those stored meanwhile (by the processor)
     // are neither read nor deleted.
-    if (!rows->open({{id, column(QStringLiteral("Date"))}, QStringLiteral("tblphonedata"), id + QStringLiteral(" <= ?"),
-                     {lastId}, {id}})) {
+    if (!rows->open({{id, column(QStringLiteral("Date"))}, QStringLiteral("tblphonedata"), id + QStringLiteral(" <= ?"), {lastId}, {id}})) {
         *error = rows->lastError();
         return false;
     }
@@ -617,7 +616,7 @@ bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& writ
     QFile archive(packed);
     if (QFileInfo::exists(target) || !archive.rename(target)) {
         const QString why = QFileInfo::exists(target) ? QStringLiteral("a file of that name exists")
-                                                       : archive.errorString();
+                                                      : archive.errorString();
         QFile::remove(packed);
         if (!ids.isEmpty())
             ArchiveMarker::remove(target);

@@ -22,33 +22,41 @@ namespace Reports {
 
 // The period a run archives: one year, or a range of months ("MM/yyyy").
 struct ArchivePeriod {
-    enum class Kind { None, EntireYear, SelectedMonths };
+    enum class Kind {
+        None,
+        EntireYear,
+        SelectedMonths
+    };
     Kind kind = Kind::None;
-    QString year;         // "2006"
-    QString firstMonth;   // "11/2005"
-    QString lastMonth;    // "02/2006"
+    QString year;       // "2006"
+    QString firstMonth; // "11/2005"
+    QString lastMonth;  // "02/2006"
 };
 
 // Where archived calls go.
-enum class ArchiveDestination { None, ToDatabase, ToFile };
+enum class ArchiveDestination {
+    None,
+    ToDatabase,
+    ToFile
+};
 
 // The choices of the archive window, read when a run starts.
 struct ArchiveChoices {
     ArchivePeriod period;
     ArchiveDestination destination = ArchiveDestination::None;
-    QString archiveName;       // the name box
-    QString archiveLocation;   // the location box: the .ovf path
+    QString archiveName;     // the name box
+    QString archiveLocation; // the location box: the .ovf path
 };
 
 // How a run ended.
 struct ArchiveOutcome {
-    qint64 rowsRead = 0;   // call rows read (and shown in the progress)
-    qint64 archived = 0;   // calls now in the archive and gone from tblphonedata
-    QString failure;       // what failed; empty when the run went through
-    QString collectorStopFailure;   // why the collector was not stopped (it ran on); empty when it was
-    QString collectorFailure;   // why the collector was not started again; empty when it was
-    bool refused = false;       // the run did not start, as failure says
-    qint64 earlierCompleted = 0;   // calls of an interrupted earlier run's archive file, removed first
+    qint64 rowsRead = 0;          // call rows read (and shown in the progress)
+    qint64 archived = 0;          // calls now in the archive and gone from tblphonedata
+    QString failure;              // what failed; empty when the run went through
+    QString collectorStopFailure; // why the collector was not stopped (it ran on); empty when it was
+    QString collectorFailure;     // why the collector was not started again; empty when it was
+    bool refused = false;         // the run did not start, as failure says
+    qint64 earlierCompleted = 0;  // calls of an interrupted earlier run's archive file, removed first
 
     bool failed() const { return !failure.isEmpty(); }
     // The run found no call rows at all.
@@ -98,7 +106,7 @@ public:
     static inline const QString ExistingFileEnd = QStringLiteral(" already exists. Please choose a new name.");
     static inline const QString MemberName = QStringLiteral("archive.tmp");
     static inline const QString HeaderLine = QStringLiteral("Orvane Archive File");
-    static inline const QString GeneratedOn = QStringLiteral("Generated on: ");   // + dd/MM/yyyy
+    static inline const QString GeneratedOn = QStringLiteral("Generated on: "); // + dd/MM/yyyy
 
     // Calls moved per transaction To Database, and named per statement.
     static constexpr int BatchSize = 1000;
@@ -150,7 +158,13 @@ public:
 
     // Points in a run, for tests that act there (stop the connection, look
     // at the collector).
-    enum class Step { CollectorStopped, BatchMoved, FileWritten, ArchiveInPlace, CallsDeleted };
+    enum class Step {
+        CollectorStopped,
+        BatchMoved,
+        FileWritten,
+        ArchiveInPlace,
+        CallsDeleted
+    };
     using StepHook = std::function<void(Step)>;
     using Progress = std::function<void(qint64 row, qint64 total)>;
     using Zipper = std::function<ZipResult(const QString& archivePath, const QStringList& names,
@@ -176,8 +190,15 @@ private:
     bool completeEarlierRuns(ArchiveOutcome* outcome);
     bool callsHeldBy(const ArchiveMarker::Pending& archive, QList<qint64>* held, QString* error);
     // Whether a read of the calls locks them for their deletion.
-    enum class RowLock { None, ForDelete };
-    enum class Deletion { Done, Changed, Failed };
+    enum class RowLock {
+        None,
+        ForDelete
+    };
+    enum class Deletion {
+        Done,
+        Changed,
+        Failed
+    };
 
     bool callLines(const QList<qint64>& ids, RowLock lock, QList<CallLine>* lines, QString* error);
     // The lines as archive.tmp holds them, each with its line end.

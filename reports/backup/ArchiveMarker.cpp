@@ -105,7 +105,7 @@ bool pending(QList<Pending>* archives, QString* error)
         }
         Pending entry{archivePath, {}};
         bool valid = file.readLine().trimmed() == FirstLine.toUtf8()
-                     && QString::fromUtf8(withoutLineEnd(file.readLine())) == archivePath;
+            && QString::fromUtf8(withoutLineEnd(file.readLine())) == archivePath;
         while (valid && !file.atEnd()) {
             const QByteArray line = file.readLine().trimmed();
             entry.ids.append(line.toLongLong(&valid));

@@ -29,9 +29,9 @@ void restoreProgress(Bars& bars, qint64 lines);
 
 // How a restore that ran ends for the user.
 struct RestoreEnd {
-    bool complete = false;   // the completion message, and the window unloads
-    bool logRow = false;     // "Data Restored - <path>" is written
-    QString message;         // for a restore that is not complete: what happened
+    bool complete = false; // the completion message, and the window unloads
+    bool logRow = false;   // "Data Restored - <path>" is written
+    QString message;       // for a restore that is not complete: what happened
 };
 RestoreEnd restoreEnd(const Backup::RestoreSummary& summary);
 

@@ -96,7 +96,9 @@ bool appendUtf8Literal(QByteArray& out, QByteArrayView value, bool* encodable)
             ++from;
             continue;
         }
-        const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4                                                 ? 4
+                                                                                           : 0;
         if (length == 0 || end - from < length) {
             out.resize(start);
             return false;
@@ -275,7 +277,8 @@ QString line(const Table& table, const QStringList& values)
     return table.head() + literals.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-Writer::Writer(const QString& path) : m_path(path) {}
+Writer::Writer(const QString& path)
+    : m_path(path) { }
 
 Writer::~Writer()
 {
@@ -328,8 +331,7 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
     RowReader rows(connection);
     // The server reads and sends the next pages while this one is written.
     rows.setReadAhead(true);
-    if (!rows.open({joined ? QStringList{columns.first(), joinedValues(table, *dialect)} : columns, table.name, {}, {},
-                    table.paged ? QStringList{columns.first()} : QStringList{}}))
+    if (!rows.open({joined ? QStringList{columns.first(), joinedValues(table, *dialect)} : columns, table.name, {}, {}, table.paged ? QStringList{columns.first()} : QStringList{}}))
         return readFailed(rows.lastError());
     const QByteArray head = Ansi::fromUnicode(table.head());
     // Data of a raw row, in the read's columns (the key comes first).
@@ -337,12 +339,12 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
         ? int(table.columns.indexOf(QStringLiteral("Data"))) + 1
         : -1;
     const int valueCount = int(table.columns.size());
-    std::unique_ptr<RowReader> single;   // a joined row's values by themselves
+    std::unique_ptr<RowReader> single; // a joined row's values by themselves
     QByteArray bytes;
     bytes.reserve(FlushBytes + 64 * 1024);
     const auto flush = [&] {
         const bool written = m_file->write(bytes) == bytes.size();
-        bytes.resize(0);   // keeps the buffer
+        bytes.resize(0); // keeps the buffer
         return written;
     };
     qint64 row = 0;
@@ -355,8 +357,7 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
                    !text || !appendJoined(bytes, *text, valueCount, &encodable)) {
             if (!single)
                 single = std::make_unique<RowReader>(connection);
-            if (!single->open({columns, table.name, columns.first() + QStringLiteral(" = ?"), {rows.string(0)},
-                               {columns.first()}})
+            if (!single->open({columns, table.name, columns.first() + QStringLiteral(" = ?"), {rows.string(0)}, {columns.first()}})
                 || !single->next())
                 return readFailed(single->failed() ? single->lastError()
                                                    : QStringLiteral("The row %1 %2 went while it was read.")
@@ -433,8 +434,7 @@ QString lossyRowsText(const QList<LossyRow>& rows)
     for (const QString& name : tablesInOrder) {
         const QStringList& all = keys.value(name);
         const Table* t = table(name);
-        QString part = QStringLiteral("%1 %2 %3").arg(name, t ? t->key : QString(),
-                                                      all.mid(0, KeysNamedPerTable).join(QStringLiteral(", ")));
+        QString part = QStringLiteral("%1 %2 %3").arg(name, t ? t->key : QString(), all.mid(0, KeysNamedPerTable).join(QStringLiteral(", ")));
         if (all.size() > KeysNamedPerTable)
             part += QStringLiteral(" and %1 more").arg(all.size() - KeysNamedPerTable);
         parts.append(part);

@@ -18,9 +18,9 @@ namespace Backup {
 
 // The three groups a backup writes and a restore replays.
 struct Groups {
-    bool callData = false;        // tblphonedata
-    bool rawData = false;         // tblrawdata
-    bool systemOptions = false;   // tblextensions, tblphonesystem, tblsite, tblusers
+    bool callData = false;      // tblphonedata
+    bool rawData = false;       // tblrawdata
+    bool systemOptions = false; // tblextensions, tblphonesystem, tblsite, tblusers
 
     static Groups all() { return {true, true, true}; }
     bool any() const { return callData || rawData || systemOptions; }
@@ -28,13 +28,13 @@ struct Groups {
 };
 
 struct Table {
-    QString name;             // "tblphonedata"
-    QStringList columns;      // the columns written, in order
-    QStringList numeric;      // integer columns among them: an empty value is a NULL
-    QString key;              // the column that names a row in messages
-    bool paged = false;       // a table of any size, read in pages of its key (a unique number)
+    QString name;        // "tblphonedata"
+    QStringList columns; // the columns written, in order
+    QStringList numeric; // integer columns among them: an empty value is a NULL
+    QString key;         // the column that names a row in messages
+    bool paged = false;  // a table of any size, read in pages of its key (a unique number)
 
-    QString head() const;     // "INSERT INTO tbl(c1,c2) VALUES ("
+    QString head() const; // "INSERT INTO tbl(c1,c2) VALUES ("
     bool isNumeric(const QString& column) const { return numeric.contains(column); }
     // Whether the backup writes this table for the groups.
     bool inBackup(const Groups& groups) const;
@@ -61,7 +61,7 @@ QString line(const Table& table, const QStringList& values);
 // carries "?" in its place.
 struct LossyRow {
     QString table;
-    QString key;    // the value of the table's key column
+    QString key; // the value of the table's key column
 };
 
 // Where a backup is: row of rowCount rows of the table written (rowCount is
@@ -99,7 +99,7 @@ private:
 // the file, those rows with "?" for the characters it cannot hold.
 struct Outcome {
     bool written = false;
-    QString error;              // why it was not written
+    QString error; // why it was not written
     QList<LossyRow> lossy;
 };
 

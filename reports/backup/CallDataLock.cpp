@@ -8,8 +8,8 @@ namespace {
 
 struct RunKind {
     QString lockName;
-    QString running;       // what is in the way when this run holds its lock
-    QString nothingDone;   // how a refused run of this kind ends its message
+    QString running;     // what is in the way when this run holds its lock
+    QString nothingDone; // how a refused run of this kind ends its message
 };
 
 RunKind kindOf(CallDataRun run)

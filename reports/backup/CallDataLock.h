@@ -11,7 +11,10 @@ namespace Reports {
 // other: each takes a run lock of its own and then looks whether the other's
 // is held. Whichever starts second refuses at once and names the first (two
 // that start at one instant may both refuse; neither has changed anything).
-enum class CallDataRun { Archive, Restore };
+enum class CallDataRun {
+    Archive,
+    Restore
+};
 
 // Takes run's lock on a connection beside the open connection and makes
 // sure no run of the other kind holds its lock. False, with *error naming

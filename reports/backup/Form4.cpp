@@ -40,9 +40,7 @@ bool ticked(const QCheckBox* box, const Session& session, Right::Position right)
 } // namespace
 
 Form4::Form4(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form4>())
-    , m_session(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form4>()), m_session(session)
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -73,10 +71,14 @@ void Form4::ApplyAccessRights()
         Right::Position position;
         QWidget* control;
     } rights[] = {
-        {Right::Backup, m_ui->Frame1},           {Right::Restore, m_ui->Frame2},
-        {Right::BackupCallData, m_ui->Check1},   {Right::BackupRawData, m_ui->Check2},
-        {Right::BackupSystemOptions, m_ui->Check3}, {Right::RestoreCallData, m_ui->Check6},
-        {Right::RestoreRawData, m_ui->Check5},   {Right::RestoreSystemOptions, m_ui->Check4},
+        {Right::Backup, m_ui->Frame1},
+        {Right::Restore, m_ui->Frame2},
+        {Right::BackupCallData, m_ui->Check1},
+        {Right::BackupRawData, m_ui->Check2},
+        {Right::BackupSystemOptions, m_ui->Check3},
+        {Right::RestoreCallData, m_ui->Check6},
+        {Right::RestoreRawData, m_ui->Check5},
+        {Right::RestoreSystemOptions, m_ui->Check4},
     };
     for (const auto& right : rights)
         right.control->setVisible(m_session.AccessRights.HasRight(right.position));
@@ -180,7 +182,8 @@ void Form4::BackupDatabase()
         if (!outcome.written)
             return JobResult::failed(outcome.error);
         return JobResult::done(outcome.lossy.isEmpty() ? QString() : Backup::lossyRowsText(outcome.lossy));
-    }, {m_ui->Frame3});
+    },
+                                {m_ui->Frame3});
     connect(job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& table) {
         BackupRestoreSteps::backupProgress(m_bars, done, total, table);
         showBars();
@@ -224,7 +227,8 @@ void Form4::RestoreDatabase()
                                                [&context](qint64 lines) { context.progress(lines, lines + 1); }))
             return JobResult::failed(error);
         return JobResult::done();
-    }, {m_ui->Frame3});
+    },
+                                {m_ui->Frame3});
     connect(job, &Job::progressed, this, [this](qint64 lines, qint64, const QString&) {
         BackupRestoreSteps::restoreProgress(m_bars, lines);
         showBars();

@@ -64,9 +64,7 @@ void Form9::setFileChooser(FileChooser chooser)
 }
 
 Form9::Form9(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form9>())
-    , m_session(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form9>()), m_session(session)
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -209,7 +207,7 @@ void Form9::archiveCalls()
 QList<QWidget*> Form9::keptDuringRun()
 {
     return {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4, m_ui->Frame2, m_ui->Image1,
-            m_ui->Image2,  m_ui->Line1,   m_ui->Label1,  m_ui->Label2,  m_ui->Label3};
+            m_ui->Image2, m_ui->Line1, m_ui->Label1, m_ui->Label2, m_ui->Label3};
 }
 
 void Form9::finishRun(const ArchiveOutcome& outcome)

@@ -60,7 +60,7 @@ private:
 
     std::unique_ptr<Ui::Form9> m_ui;
     Session& m_session;
-    QString m_dialogFileName;   // the dialog's last file name, kept over a cancel
+    QString m_dialogFileName; // the dialog's last file name, kept over a cancel
 };
 
 } // namespace Reports

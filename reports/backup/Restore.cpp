@@ -33,9 +33,14 @@ constexpr qsizetype LongLineStart = 64;
 // without being held, only its start kept.
 class LineSource {
 public:
-    enum class Read { Line, TooLong, End };
+    enum class Read {
+        Line,
+        TooLong,
+        End
+    };
 
-    explicit LineSource(QFile& file) : m_file(file) {}
+    explicit LineSource(QFile& file)
+        : m_file(file) { }
 
     Read next(QString* line)
     {
@@ -107,8 +112,8 @@ private:
 
     QFile& m_file;
     QByteArray m_buffer;
-    qsizetype m_pos = 0;        // the start of the next line
-    qsizetype m_searched = 0;   // where the search for its end goes on
+    qsizetype m_pos = 0;      // the start of the next line
+    qsizetype m_searched = 0; // where the search for its end goes on
     bool m_atEnd = false;
     bool m_failed = false;
 };
@@ -172,11 +177,7 @@ private:
 class GroupRestore {
 public:
     GroupRestore(Route route, const QString& source, RestoreSummary& summary)
-        : m_route(route)
-        , m_source(source)
-        , m_connection(QStringLiteral("%1-restore-%2").arg(source).arg(int(route)))
-        , m_dialect(Database::dialect(source).value_or(SqlDialect(SqlDialect::Server::MySql)))
-        , m_summary(summary)
+        : m_route(route), m_source(source), m_connection(QStringLiteral("%1-restore-%2").arg(source).arg(int(route))), m_dialect(Database::dialect(source).value_or(SqlDialect(SqlDialect::Server::MySql))), m_summary(summary)
     {
     }
 
@@ -418,7 +419,7 @@ private:
         QVariantList binds;
         for (qsizetype i = 0; i < columns; ++i) {
             casts.append(isNumeric(i) ? QStringLiteral("CAST(? AS bigint[])")
-                                                                     : QStringLiteral("CAST(? AS text[])"));
+                                      : QStringLiteral("CAST(? AS text[])"));
             binds.append(arrays[i].text());
         }
         return run(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
@@ -461,8 +462,8 @@ private:
     {
         const qsizetype columns = m_columns.size();
         const qsizetype perStatement = m_dialect.server() == SqlDialect::Server::SqlServer
-                                           ? qMin<qsizetype>(1000, 2000 / columns)
-                                           : 250;
+            ? qMin<qsizetype>(1000, 2000 / columns)
+            : 250;
         const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(columns).chopped(1) + QLatin1Char(')');
         for (qsizetype first = 0; first < m_batch.size(); first += perStatement) {
             const qsizetype count = qMin(perStatement, m_batch.size() - first);
@@ -482,7 +483,7 @@ private:
         if (!m_jsonTable) {
             PreparedStatement version(m_connection);
             m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
-                          && BulkRows::jsonTableIn(version.query().value(0).toString());
+                && BulkRows::jsonTableIn(version.query().value(0).toString());
         }
         return *m_jsonTable;
     }
@@ -515,12 +516,12 @@ private:
     RestoreSummary& m_summary;
     bool m_open = false;
     bool m_failed = false;
-    QStringList m_begun;             // the tables emptied
-    const Table* m_table = nullptr;  // the table of the batch
-    QStringList m_columns;           // the columns its rows fill
+    QStringList m_begun;            // the tables emptied
+    const Table* m_table = nullptr; // the table of the batch
+    QStringList m_columns;          // the columns its rows fill
     KeptSiteColumns m_keptSites;
     QList<Pending> m_batch;
-    qsizetype m_batchBytes = 0;      // the size of the batch's values
+    qsizetype m_batchBytes = 0; // the size of the batch's values
     qint64 m_inserted = 0;
     std::map<QString, std::unique_ptr<PreparedStatement>> m_single;
     std::optional<bool> m_jsonTable;

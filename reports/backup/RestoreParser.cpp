@@ -11,7 +11,7 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 
 struct RouteRow {
-    const char* start;   // the first 18 characters
+    const char* start; // the first 18 characters
     Route route;
 };
 
@@ -166,7 +166,7 @@ bool parseLegacy(const QString& line, const Table& table, QStringList* values)
     qsizetype end = line.size();
     while (end > 0 && isBlank(line.at(end - 1)))
         --end;
-    const qsizetype start = table.head().size() + 1;   // past "('"
+    const qsizetype start = table.head().size() + 1; // past "('"
     if (!line.startsWith(table.head()) || start + 2 > end || line.at(start - 1) != QLatin1Char('\'')
         || QStringView(line).mid(end - 2, 2) != QLatin1String("')"))
         return false;
@@ -202,7 +202,8 @@ bool bindValues(const Statement& statement, QVariantList* binds, QString* why)
     return true;
 }
 
-RestoreReader::RestoreReader(const Groups& groups) : m_groups(groups) {}
+RestoreReader::RestoreReader(const Groups& groups)
+    : m_groups(groups) { }
 
 QList<ReadOutcome> RestoreReader::feed(const QString& line)
 {
@@ -275,7 +276,7 @@ void RestoreReader::start(const QString& line, QList<ReadOutcome>* out)
     // Whether the first line stands on its own in the older form, worked out
     // once for all the lines an open value may take.
     m_firstIsLegacy = m_parser.begin(*table, line) == StrictParser::State::Open
-                      && parseLegacy(line, *table, &m_legacyValues);
+        && parseLegacy(line, *table, &m_legacyValues);
     settle(out, false);
 }
 

@@ -18,7 +18,12 @@ namespace Backup {
 // read (a leading blank or lower case routes nowhere). The telephone-system
 // lines share their first 18 characters with the call lines, so they go with
 // the processed call data.
-enum class Route { None, SystemOptions, RawData, ProcessedCallData };
+enum class Route {
+    None,
+    SystemOptions,
+    RawData,
+    ProcessedCallData
+};
 Route route(const QString& line);
 bool isChosen(Route route, const Groups& groups);
 
@@ -44,7 +49,11 @@ inline constexpr int MaxStatementLines = 1000;
 // and only the new line is read.
 class StrictParser {
 public:
-    enum class State { Complete, Open, Refused };
+    enum class State {
+        Complete,
+        Open,
+        Refused
+    };
 
     State begin(const Table& table, const QString& line);
     // The next line of a statement that is Open.
@@ -77,12 +86,16 @@ bool bindValues(const Statement& statement, QVariantList* binds, QString* why);
 
 // What became of one or more consecutive lines.
 struct ReadOutcome {
-    enum class Kind { Skipped, Statement, Refused };
+    enum class Kind {
+        Skipped,
+        Statement,
+        Refused
+    };
     Kind kind = Kind::Skipped;
-    Statement statement;   // a statement to insert
-    qint64 line = 0;       // its first line, counted from 1
-    QString reason;        // why it was refused
-    Route route = Route::None;   // the group of its first line
+    Statement statement;       // a statement to insert
+    qint64 line = 0;           // its first line, counted from 1
+    QString reason;            // why it was refused
+    Route route = Route::None; // the group of its first line
 };
 
 // Feeds the lines of a file, one at a time, without their CR LF. A statement
@@ -108,17 +121,17 @@ private:
     void settle(QList<ReadOutcome>* out, bool atEnd);
     void closeOpen(QList<ReadOutcome>* out);
     void put(QList<ReadOutcome>* out, ReadOutcome::Kind kind, Statement statement, const QString& reason,
-              Route route, qsizetype lines);
+             Route route, qsizetype lines);
 
     Groups m_groups;
     StrictParser m_parser;
-    const Table* m_table = nullptr;   // the table of the open statement
+    const Table* m_table = nullptr; // the table of the open statement
     Route m_route = Route::None;
-    QStringList m_pending;            // the lines of the open statement
+    QStringList m_pending; // the lines of the open statement
     qsizetype m_pendingChars = 0;
-    bool m_firstIsLegacy = false;     // the first line read in the older form
-    QStringList m_legacyValues;       // and its values
-    qint64 m_firstLine = 1;           // the number of the next line, or of m_pending's first
+    bool m_firstIsLegacy = false; // the first line read in the older form
+    QStringList m_legacyValues;   // and its values
+    qint64 m_firstLine = 1;       // the number of the next line, or of m_pending's first
 };
 
 } // namespace Backup

@@ -7,9 +7,11 @@
 
 namespace Reports {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : ElidedLabel(QString(), parent) {}
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : ElidedLabel(QString(), parent) { }
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
 {
     setWordWrap(false);
 }

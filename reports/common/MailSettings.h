@@ -11,22 +11,22 @@ namespace Reports {
 // SMTPSSL) hold them, and the settings a send is made with.
 struct MailValues {
     QString server;
-    QString port;            // as typed or stored
+    QString port; // as typed or stored
     QString user;
     QString password;
-    QString from;            // the sender address
+    QString from; // the sender address
     bool authenticate = false;
-    bool ssl = false;        // "SMTP Requires SSL"
+    bool ssl = false; // "SMTP Requires SSL"
 };
 
 struct MailSettings {
     QString server;
-    qint16 port = 0;         // the port's 16 bits, as SendMail takes them
-    QString user;            // empty without authentication
-    QString password;        // empty without authentication
+    qint16 port = 0;  // the port's 16 bits, as SendMail takes them
+    QString user;     // empty without authentication
+    QString password; // empty without authentication
     QString from;
     bool authenticate = false;
-    bool ssl = false;        // only with authentication
+    bool ssl = false; // only with authentication
 
     bool operator==(const MailSettings&) const = default;
 };

@@ -20,8 +20,8 @@ namespace Reports {
 namespace Navigation {
 
 struct Showers {
-    std::function<void()> mainMenu;      // the main window in use
-    std::function<void()> optionsForm;   // the options window
+    std::function<void()> mainMenu;    // the main window in use
+    std::function<void()> optionsForm; // the options window
 };
 void setShowers(Showers showers);
 

@@ -34,7 +34,10 @@ struct SettingControl {
 
 // A control of the options window shown, or enabled, only for a right.
 struct RightControl {
-    enum class Effect { Shows, Enables };
+    enum class Effect {
+        Shows,
+        Enables
+    };
     QWidget* control;
     Right::Position right;
     Effect effect = Effect::Shows;
@@ -66,8 +69,9 @@ class UiControl {
 public:
     // Designer's Ui classes declare their controls in a base (Ui_Form2).
     template <class Widget, class Declaring>
-        requires std::is_base_of_v<Declaring, Ui>
-    UiControl(Widget* Declaring::*member) : m_reach([member](const Ui& ui) -> QWidget* { return ui.*member; })
+    requires std::is_base_of_v<Declaring, Ui>
+    UiControl(Widget* Declaring::*member)
+        : m_reach([member](const Ui& ui) -> QWidget* { return ui.*member; })
     {
     }
     QWidget* in(const Ui& ui) const { return m_reach(ui); }
@@ -79,7 +83,7 @@ private:
 // A control and the setting it shows ({&Ui::SiteDataPage::Text20, Setting::TimeOpen}).
 template <class Ui>
 struct SettingRow {
-    std::variant<QLineEdit* Ui::*, QComboBox* Ui::*, QCheckBox* Ui::*, QRadioButton* Ui::*> control;
+    std::variant<QLineEdit * Ui::*, QComboBox * Ui::*, QCheckBox * Ui::*, QRadioButton * Ui::*> control;
     Setting value;
     const char* code = "";
 };

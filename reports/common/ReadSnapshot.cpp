@@ -23,7 +23,8 @@ bool run(const QString& connection, const QString& sql, QString* error)
 
 } // namespace
 
-ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server) : m_connection(connection)
+ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server)
+    : m_connection(connection)
 {
     const ConnectionTurn turn(Database::connection(connection).driver());
     if (server == SqlDialect::Server::PostgreSql) {
@@ -36,12 +37,13 @@ ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server)
     if (!begin())
         return;
     const QString level = server == SqlDialect::Server::MySql
-                              ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                              : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+        : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     run(connection, level, &m_error);
 }
 
-ReadSnapshot::ReadSnapshot(const QString& connection, const QString& exported) : m_connection(connection)
+ReadSnapshot::ReadSnapshot(const QString& connection, const QString& exported)
+    : m_connection(connection)
 {
     const ConnectionTurn turn(Database::connection(connection).driver());
     const SqlDialect postgreSql(SqlDialect::Server::PostgreSql);

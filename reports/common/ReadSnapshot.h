@@ -37,7 +37,7 @@ private:
 
     QString m_connection;
     bool m_open = false;
-    bool m_sessionDefaults = false;   // the session's transaction defaults were changed for the snapshot
+    bool m_sessionDefaults = false; // the session's transaction defaults were changed for the snapshot
     QString m_error;
     QString m_exported;
 };

@@ -13,7 +13,8 @@ namespace Reports {
 class Rights {
 public:
     Rights() = default;
-    explicit Rights(const QString& text) : m_text(text) {}
+    explicit Rights(const QString& text)
+        : m_text(text) { }
 
     // Position p (counted from 1) is granted only when its character is "1".
     bool HasRight(int position) const;
@@ -28,12 +29,12 @@ private:
 // start-up's preferences and the logged-in user. Created by main (or a
 // test) and given to the windows that read it; the login fills the user.
 struct Session {
-    QString LoggedInUser;            // the user's name as logged in, first letter upper case
-    Rights AccessRights;             // the user's rights string
-    bool UseStatsMainForm = false;   // the statistics main window instead of the main menu
-    QString ReportsLocation;         // folder whose "Reports" subfolder holds custom reports
-    QString DocsLocation;            // folder of the company logo
-    QString Currency;                // symbol put before costs in preset reports
+    QString LoggedInUser;          // the user's name as logged in, first letter upper case
+    Rights AccessRights;           // the user's rights string
+    bool UseStatsMainForm = false; // the statistics main window instead of the main menu
+    QString ReportsLocation;       // folder whose "Reports" subfolder holds custom reports
+    QString DocsLocation;          // folder of the company logo
+    QString Currency;              // symbol put before costs in preset reports
 
     // A successful login: the user and rights, the main menu as main window.
     void logIn(const QString& user, const Rights& rights);
@@ -47,6 +48,9 @@ QString accountName(const QString& typedName);
 inline const QStringList SqlWords = {"SELECT", "INSERT", "DELETE", "DROP", "UPDATE"};
 // The first of them the text holds, in upper case; empty for none.
 QString sqlWordIn(const QString& text);
-inline bool containsSqlWord(const QString& text) { return !sqlWordIn(text).isEmpty(); }
+inline bool containsSqlWord(const QString& text)
+{
+    return !sqlWordIn(text).isEmpty();
+}
 
 } // namespace Reports

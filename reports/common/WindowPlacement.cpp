@@ -52,7 +52,8 @@ QMargins frameMargins(const QWidget* window)
 
 class Placer : public QObject {
 public:
-    explicit Placer(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit Placer(QWidget* window)
+        : QObject(window), m_window(window) { window->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

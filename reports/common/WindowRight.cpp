@@ -15,7 +15,8 @@ namespace {
 
 class RefusedWindow : public QObject {
 public:
-    RefusedWindow(QWidget* window, const QString& notPermitted) : QObject(window), m_text(notPermitted)
+    RefusedWindow(QWidget* window, const QString& notPermitted)
+        : QObject(window), m_text(notPermitted)
     {
         window->installEventFilter(this);
     }

@@ -72,7 +72,7 @@ void clearOldRuns(const QString& folder)
 {
     const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
     const QFileInfoList runs = QDir(folder).entryInfoList({RunPrefix + QLatin1Char('*')},
-                                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+                                                          QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     QMutexLocker lock(&heldLock());
     for (const QFileInfo& run : runs) {
         if (held().contains(run.absoluteFilePath()))
@@ -98,7 +98,7 @@ std::optional<QString> WorkFolder::privateFolder(QString* error)
         *error = QStringLiteral("The work folder %1 cannot be created: %2").arg(folder, systemError());
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.constData(), &info) != 0) {
         *error = QStringLiteral("The work folder %1 cannot be read: %2").arg(folder, systemError());
         return std::nullopt;

@@ -12,7 +12,7 @@ BillingUnit billingUnit(BillingRule rule, const QString& billing)
     switch (rule) {
     case BillingRule::PresetReport:
         return billing.isEmpty() || billing.compare(PerMinuteValue, Qt::CaseInsensitive) == 0 ? BillingUnit::PerMinute
-                                                                                             : BillingUnit::PerSecond;
+                                                                                              : BillingUnit::PerSecond;
     case BillingRule::ScheduledReport:
     case BillingRule::ComputeCosts:
         return billing.isEmpty() || billing == PerMinuteValue ? BillingUnit::PerMinute : BillingUnit::PerSecond;

@@ -80,9 +80,7 @@ std::optional<RowProblem> check(const QList<CostingRow>& rows, const QString& st
                                                         "rate as the Standard Cost.")};
         const QString key = row.number.toCaseFolded();
         if (seen.contains(key))
-            return RowProblem{i, QStringLiteral("%1: the destination \"%2\" is listed twice (first in row %3).")
-                                     .arg(where, row.number)
-                                     .arg(seen.value(key) + 1)};
+            return RowProblem{i, QStringLiteral("%1: the destination \"%2\" is listed twice (first in row %3).").arg(where, row.number).arg(seen.value(key) + 1)};
         seen.insert(key, i);
         if (!row.hasCost)
             return RowProblem{i, badRate(where, row.cost)};
@@ -122,7 +120,7 @@ bool save(const QString& connection, const QList<CostingRow>& rows, const QStrin
     auto fail = [&](const QString& what) {
         db.rollback();
         *error = QStringLiteral("The call costings could not be saved, and the costings saved before are kept: ")
-                 + what;
+            + what;
         return false;
     };
     QString why;

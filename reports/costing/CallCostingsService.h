@@ -20,7 +20,7 @@ struct CostingRow {
 // The tariffs as stored: the prefix rows and the standard (Default) rate.
 struct Tariff {
     QList<CostingRow> rows;
-    QString standardCost;   // empty when tblcosts has no Default row
+    QString standardCost; // empty when tblcosts has no Default row
 };
 
 // What the call costings window does with tblcosts, Billing and tariff

@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QThread>
 
-
 namespace Reports {
 
 namespace {
@@ -81,7 +80,7 @@ public:
 private:
     const SqlDialect& m_dialect;
     PreparedStatement m_batch;
-    int m_prepared = 0;   // rows of the statement prepared in m_batch
+    int m_prepared = 0; // rows of the statement prepared in m_batch
     QVariantList m_values;
     int m_total = 0;
     int m_written = 0;
@@ -127,8 +126,7 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         progress(0, total);
 
     RowReader calls(connectionName);
-    if (!calls.open({{id, duration, dialect.name(QStringLiteral("DestNum"))}, QStringLiteral("tblphonedata"),
-                     answeredExternal, {0, unanswered}, {id}}))
+    if (!calls.open({{id, duration, dialect.name(QStringLiteral("DestNum"))}, QStringLiteral("tblphonedata"), answeredExternal, {0, unanswered}, {id}}))
         return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
     CostWriter writer(connectionName, dialect, total, progress);
     QElapsedTimer clock;
@@ -156,13 +154,13 @@ bool askToComputeCosts()
 {
     return MessageBox::show(ComputeCostsQuestion, ComputeCostsTitle, MessageBox::Icon::Information,
                             MessageBox::Buttons::YesNo)
-           == MessageBox::Result::Yes;
+        == MessageBox::Result::Yes;
 }
 
 QString computeCostsFailedText(const QString& error)
 {
     return QStringLiteral("The call costs could not be computed, and the costs computed before are kept.\n\n")
-           + error;
+        + error;
 }
 
 ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& billing,

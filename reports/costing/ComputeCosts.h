@@ -52,9 +52,9 @@ QString computeCostsFailedText(const QString& error);
 
 struct ComputeCostsResult {
     bool ok = false;
-    int rows = 0;                  // tblcostcount rows written
-    QString error;                 // what failed, one line; empty on success
-    qint64 inMemoryNanoseconds = 0;   // spent on the lookups, costs and texts
+    int rows = 0;                   // tblcostcount rows written
+    QString error;                  // what failed, one line; empty on success
+    qint64 inMemoryNanoseconds = 0; // spent on the lookups, costs and texts
 };
 
 // Progress of the writing: rows written so far of the rows to write. Called

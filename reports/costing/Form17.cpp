@@ -34,10 +34,7 @@ void showProblem(const QString& text)
 } // namespace
 
 Form17::Form17(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(Right::CallCostings))
-    , m_ui(std::make_unique<Ui::Form17>())
+    : QWidget(parent), m_session(session), m_permitted(session.AccessRights.HasRight(Right::CallCostings)), m_ui(std::make_unique<Ui::Form17>())
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -93,7 +90,7 @@ void Form17::appendRow(const CostingRow& row)
 
 QList<CostingRow> Form17::listedRows() const
 {
-    m_editor->SetText();   // a cell being edited counts as typed
+    m_editor->SetText(); // a cell being edited counts as typed
     QList<CostingRow> rows;
     for (int i = 0; i < m_ui->ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_ui->ListView1->topLevelItem(i);

@@ -27,9 +27,7 @@ void showProblem(const QString& text)
 } // namespace
 
 Form19::Form19(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_permitted(session.AccessRights.HasRight(Right::CallCostMappings))
-    , m_ui(std::make_unique<Ui::Form19>())
+    : QWidget(parent), m_permitted(session.AccessRights.HasRight(Right::CallCostMappings)), m_ui(std::make_unique<Ui::Form19>())
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -71,7 +69,7 @@ void Form19::appendRow(const CostMapRow& row)
 
 QList<CostMapRow> Form19::listedRows() const
 {
-    m_editor->SetText();   // a cell being edited counts as typed
+    m_editor->SetText(); // a cell being edited counts as typed
     QList<CostMapRow> rows;
     for (int i = 0; i < m_ui->ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_ui->ListView1->topLevelItem(i);

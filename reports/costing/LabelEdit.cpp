@@ -13,7 +13,8 @@
 
 namespace Reports {
 
-LabelEdit::LabelEdit(QObject* parent) : QStyledItemDelegate(parent)
+LabelEdit::LabelEdit(QObject* parent)
+    : QStyledItemDelegate(parent)
 {
     // However the box closes (Enter, focus loss, scrolling), it is gone.
     connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
@@ -74,7 +75,7 @@ void LabelEdit::BeginCellEdit(int x)
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* item = selected.first();
-    SetText();   // a box still open elsewhere is written first
+    SetText(); // a box still open elsewhere is written first
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_list->editItem(item, columnAt(m_list, x));
 }

@@ -182,7 +182,7 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
                 m_hasDefault = true;
                 m_defaultRate = Rate::orZero(row.value);
             }
-            key.clear();   // the standard rate is no prefix
+            key.clear(); // the standard rate is no prefix
         }
         index.keys.append(key);
         // A tariff row's rate, read once: nothing for an empty Cost (the
@@ -196,7 +196,7 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
         if (key.isEmpty())
             continue;
         if (!index.firstRow.contains(key))
-            index.firstRow.insert(key, i);   // keeps the first row of a key
+            index.firstRow.insert(key, i); // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
         if (key.size() < 64)
             index.keyLengths |= quint64(1) << key.size();
@@ -228,7 +228,7 @@ std::optional<qsizetype> LookupService::prefixRow(const Index& in, QStringView n
     const QStringView whole = normalisedView(number, &folded);
     for (qsizetype length = qMin(whole.size(), in.longestKey); length >= qMax(1, minimumCodeLength); --length) {
         if (length < 64 && !(in.keyLengths & (quint64(1) << length)))
-            continue;   // no code of this length
+            continue; // no code of this length
         if (const std::optional<qsizetype> row = firstRowOf(in, whole.first(length)))
             return row;
     }

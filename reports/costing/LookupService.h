@@ -46,13 +46,13 @@ namespace Reports {
 // ten-thousandths of a penny (up to four decimal places), costs in pence.
 
 enum class LookupTable {
-    Costs,           // tblcosts: Number -> Cost (prefix), with the "Default" row
-    AreaProviders,   // tblareaproviders: Code -> Provider (prefix and exact)
-    CommProviders,   // tblcommproviders: Code -> Provider (prefix and exact)
-    IntCodes,        // tblintcodes: Code -> Country (prefix)
-    Extensions,      // tblextensions: ExtensionNo -> Name (exact)
-    AddressBook,     // tbladdressbook: Number -> Name (exact)
-    CostCount,       // tblcostcount: DataID -> Cost (exact, the lowest ID first)
+    Costs,         // tblcosts: Number -> Cost (prefix), with the "Default" row
+    AreaProviders, // tblareaproviders: Code -> Provider (prefix and exact)
+    CommProviders, // tblcommproviders: Code -> Provider (prefix and exact)
+    IntCodes,      // tblintcodes: Code -> Country (prefix)
+    Extensions,    // tblextensions: ExtensionNo -> Name (exact)
+    AddressBook,   // tbladdressbook: Number -> Name (exact)
+    CostCount,     // tblcostcount: DataID -> Cost (exact, the lowest ID first)
 };
 
 // A rate in pence per billing unit, as ten-thousandths of a penny.
@@ -172,12 +172,12 @@ private:
 
     // One table, indexed for both kinds of answers.
     struct Index {
-        QList<LookupRow> rows;     // as read
-        QList<QString> keys;       // each row's normalised key (lookupKey)
+        QList<LookupRow> rows; // as read
+        QList<QString> keys;   // each row's normalised key (lookupKey)
         // Normalised key -> the first row holding it; the views point into keys.
         QHash<QStringView, qsizetype> firstRow;
         qsizetype longestKey = 0;
-        quint64 keyLengths = 0;    // bit n: a key of n characters (n < 64) is present
+        quint64 keyLengths = 0; // bit n: a key of n characters (n < 64) is present
     };
 
     void addTable(LookupTable table, const QList<LookupRow>& rows);
@@ -187,7 +187,7 @@ private:
     static std::optional<qsizetype> prefixRow(const Index& index, QStringView number, int minimumCodeLength);
 
     std::unordered_map<LookupTable, Index> m_tables;
-    QList<std::optional<Rate>> m_rowRates;   // per tblcosts row
+    QList<std::optional<Rate>> m_rowRates; // per tblcosts row
     Rate m_defaultRate;
     bool m_hasDefault = false;
 };

@@ -19,14 +19,16 @@ bool AccessLogReader::read(const QString& connection, const std::function<bool()
     QList<AccessLogRow> batch;
     QElapsedTimer gathering;
     gathering.start();
-    const bool done = AccessLogService::forEachRow(connection, [&](const AccessLogRow& row) {
-        batch.append(row);
-        if (gathering.hasExpired(BatchMs)) {
-            emit rowsRead(std::exchange(batch, {}));
-            gathering.restart();
-        }
-        return !(stopped && stopped());
-    }, error);
+    const bool done = AccessLogService::forEachRow(
+        connection, [&](const AccessLogRow& row) {
+            batch.append(row);
+            if (gathering.hasExpired(BatchMs)) {
+                emit rowsRead(std::exchange(batch, {}));
+                gathering.restart();
+            }
+            return !(stopped && stopped());
+        },
+        error);
     if (!batch.isEmpty())
         emit rowsRead(batch);
     return done;

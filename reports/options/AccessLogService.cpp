@@ -79,35 +79,37 @@ bool exportRows(const QString& path, QString* error, const QString& connection, 
     bool existed = false;
     qint64 before = 0;
     QByteArray block;
-    QString writeFailure;   // the system's reason, taken as the write fails
+    QString writeFailure; // the system's reason, taken as the write fails
     const auto writeBlock = [&] {
         errno = 0;
         if (file.write(block) != block.size()) {
             writeFailure = writeError(file);
             return false;
         }
-        block.resize(0);   // keeps the buffer
+        block.resize(0); // keeps the buffer
         return true;
     };
     bool stop = false;
     QString readFailure;
-    const bool read = forEachRow(connection, [&](const AccessLogRow& row) {
-        if (stopped && stopped()) {
-            stop = true;
-            return false;
-        }
-        if (!file.isOpen()) {
-            existed = file.exists();
-            errno = 0;
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-                writeFailure = writeError(file);
+    const bool read = forEachRow(
+        connection, [&](const AccessLogRow& row) {
+            if (stopped && stopped()) {
+                stop = true;
                 return false;
             }
-            before = file.size();
-        }
-        block += exportLine(row);
-        return block.size() < ExportBlockBytes || writeBlock();
-    }, &readFailure);
+            if (!file.isOpen()) {
+                existed = file.exists();
+                errno = 0;
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+                    writeFailure = writeError(file);
+                    return false;
+                }
+                before = file.size();
+            }
+            block += exportLine(row);
+            return block.size() < ExportBlockBytes || writeBlock();
+        },
+        &readFailure);
     if (read && !stop && writeFailure.isEmpty() && (block.isEmpty() || writeBlock()))
         return true;
 

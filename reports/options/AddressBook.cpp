@@ -145,24 +145,26 @@ bool rename(const QString& number, const QString& name, QString* error)
 bool remove(const QString& name, const QString& number, QString* error)
 {
     // Rows alike cannot be told apart: all go and all but one come back.
-    return inTransaction(DbConnection, QStringLiteral("The number could not be deleted"), [&](QString* why) {
-        Recordset rs(DbConnection);
-        if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ? AND Name = ?"),
-                     {number, name})) {
-            *why = rs.lastError();
-            return false;
-        }
-        const int alike = rs.recordCount();
-        PreparedStatement statement(DbConnection);
-        bool done = statement.run(QStringLiteral("DELETE FROM tbladdressbook WHERE Number = ? AND Name = ?"),
-                                  {number, name});
-        for (int i = 1; done && i < alike; ++i)
-            done = statement.run(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"),
-                                 {number, name});
-        if (!done)
-            *why = statement.lastError();
-        return done;
-    }, error);
+    return inTransaction(
+        DbConnection, QStringLiteral("The number could not be deleted"), [&](QString* why) {
+            Recordset rs(DbConnection);
+            if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ? AND Name = ?"),
+                         {number, name})) {
+                *why = rs.lastError();
+                return false;
+            }
+            const int alike = rs.recordCount();
+            PreparedStatement statement(DbConnection);
+            bool done = statement.run(QStringLiteral("DELETE FROM tbladdressbook WHERE Number = ? AND Name = ?"),
+                                      {number, name});
+            for (int i = 1; done && i < alike; ++i)
+                done = statement.run(QStringLiteral("INSERT INTO tbladdressbook (Number, Name) VALUES (?, ?)"),
+                                     {number, name});
+            if (!done)
+                *why = statement.lastError();
+            return done;
+        },
+        error);
 }
 
 bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error)

@@ -24,14 +24,18 @@ inline const QString ImportCompleteMessage = QStringLiteral("Import complete!");
 
 QString deleteQuestion(const QString& name);
 
-enum class Outcome { Done, InUse, Failed };
+enum class Outcome {
+    Done,
+    InUse,
+    Failed
+};
 
 // What an import file holds: the rows to add, and the lines skipped.
 struct ImportPlan {
     QList<ListRow> rows;
     int emptyLines = 0;
     int linesWithoutComma = 0;
-    int numbersKnown = 0;   // already in the book or earlier in the file
+    int numbersKnown = 0; // already in the book or earlier in the file
     int skipped() const { return emptyLines + linesWithoutComma + numbersKnown; }
     QString skippedMessage() const;
 };

@@ -18,8 +18,7 @@
 namespace Reports {
 
 AddressBookPage::AddressBookPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::AddressBookPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::AddressBookPage>())
 {
     m_ui->setupUi(this);
     m_ui->ListView5->setColumnWidth(0, 160);

@@ -18,7 +18,11 @@ Tasks::Task wanted();
 
 bool exists();
 
-enum class Action { Keep, Create, Remove };
+enum class Action {
+    Keep,
+    Create,
+    Remove
+};
 // What Save and Exit does: with "Enabled?" ticked, create the task unless
 // one exactly as wanted is there (a differing one is replaced); unticked,
 // remove one that is there; otherwise leave it.

@@ -29,7 +29,11 @@ inline const QString NameTakenMessage =
 inline const QString NoGroupMessage =
     QStringLiteral("No group is selected. Please select the group to add the extension to.");
 
-enum class Outcome { Done, NameTaken, Failed };
+enum class Outcome {
+    Done,
+    NameTaken,
+    Failed
+};
 
 // Every group, in the order the table gives them.
 bool readGroups(QList<Group>* groups, QString* error);

@@ -22,8 +22,7 @@ const QString BuildingText = QStringLiteral("Building Extension List");
 } // namespace
 
 ExtensionsPage::ExtensionsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::ExtensionsPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::ExtensionsPage>())
 {
     m_ui->setupUi(this);
     TypingLimit::set(m_ui->Text9, 45);
@@ -107,7 +106,8 @@ void ExtensionsPage::getFromData()
         const bool read = ExtensionDirectory::scan(
             connection, [&context](qint64 done) { context.progress(done, 0); }, &numbers, &error);
         return read ? JobResult::done(numbers) : JobResult::failed(error);
-    }, {m_ui->Frame3});
+    },
+                                {m_ui->Frame3});
     connect(job, &Job::progressed, m_ui->Label7, [this](qint64 done) {
         m_ui->Label7->setText(QStringLiteral("%1 (%2 call records read)").arg(BuildingText).arg(done));
     });

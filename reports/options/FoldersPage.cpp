@@ -9,8 +9,7 @@
 namespace Reports {
 
 FoldersPage::FoldersPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::FoldersPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::FoldersPage>())
 {
     m_ui->setupUi(this);
     connect(m_ui->Command25, &QPushButton::clicked, this,

@@ -47,18 +47,20 @@ const QList<UiControl<Ui::Form2>> OwnLocked = {&Ui::Form2::Command1, &Ui::Form2:
 
 // The right that opens each tab.
 const QList<RightRow<Ui::Form2>> TabRights = {
-    {&Ui::Form2::SSTab1Page0, Right::SiteData},   {&Ui::Form2::SSTab1Page1, Right::Users},
-    {&Ui::Form2::SSTab1Page2, Right::Extensions}, {&Ui::Form2::SSTab1Page3, Right::Extensions},
-    {&Ui::Form2::SSTab1Page4, Right::SiteData},   {&Ui::Form2::SSTab1Page5, Right::Extensions},
-    {&Ui::Form2::SSTab1Page6, Right::SiteData},   {&Ui::Form2::SSTab1Page7, Right::SiteData},
+    {&Ui::Form2::SSTab1Page0, Right::SiteData},
+    {&Ui::Form2::SSTab1Page1, Right::Users},
+    {&Ui::Form2::SSTab1Page2, Right::Extensions},
+    {&Ui::Form2::SSTab1Page3, Right::Extensions},
+    {&Ui::Form2::SSTab1Page4, Right::SiteData},
+    {&Ui::Form2::SSTab1Page5, Right::Extensions},
+    {&Ui::Form2::SSTab1Page6, Right::SiteData},
+    {&Ui::Form2::SSTab1Page7, Right::SiteData},
 };
 
 } // namespace
 
 Form2::Form2(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form2>())
-    , m_session(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form2>()), m_session(session)
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -272,9 +274,10 @@ void Form2::computeCosts()
     const QString billing = Settings::text(Setting::Billing);
     Job* job = startDatabaseJob(this, programDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
         const ComputeCostsResult result = computeCostsOn(connection, billing,
-            [&context](int done, int total) { context.progress(done, total); });
+                                                         [&context](int done, int total) { context.progress(done, total); });
         return result.ok ? JobResult::done(result.rows) : JobResult::failed(result.error);
-    }, {frame28});
+    },
+                                {frame28});
     connect(job, &Job::progressed, bar, [bar](qint64 done, qint64 total) {
         bar->setRange(0, static_cast<int>(total));
         bar->setValue(static_cast<int>(done));

@@ -28,17 +28,17 @@ namespace {
 struct ColumnDesign {
     int twips;
     bool centred;
-    const char* widest;   // the widest value the column holds, when known
+    const char* widest; // the widest value the column holds, when known
 };
 
 // A column given no width of its own is one inch wide.
 constexpr int DefaultColumnTwips = 1440;
 
 const ColumnDesign Columns[] = {
-    {1000, false, "00/00/0000"},     // Date
-    {900, true, "00:00"},            // Time
-    {DefaultColumnTwips, true, ""},  // User
-    {5330, false, ""},               // Description
+    {1000, false, "00/00/0000"},    // Date
+    {900, true, "00:00"},           // Time
+    {DefaultColumnTwips, true, ""}, // User
+    {5330, false, ""},              // Description
 };
 
 // The column's width, widened where this system's font needs more room for
@@ -63,10 +63,7 @@ JobResult outcome(bool done, const QString& error)
 } // namespace
 
 Form20::Form20(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_session(session)
-    , m_permitted(AccessLogService::mayOpen(session.LoggedInUser))
-    , m_ui(std::make_unique<Ui::Form20>())
+    : QWidget(parent), m_session(session), m_permitted(AccessLogService::mayOpen(session.LoggedInUser)), m_ui(std::make_unique<Ui::Form20>())
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -138,7 +135,8 @@ void Form20::listRows()
     connect(reader.get(), &AccessLogReader::rowsRead, this, &Form20::addRows);
     start([reader](JobContext& context, const QString& connection) {
         QString error;
-        const bool done = reader->read(connection, [&context] { return context.cancelled(); }, &error);
+        const bool done = reader->read(
+            connection, [&context] { return context.cancelled(); }, &error);
         return outcome(done, error);
     });
 }

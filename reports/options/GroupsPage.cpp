@@ -17,8 +17,7 @@ constexpr int GroupIdRole = Qt::UserRole;
 } // namespace
 
 GroupsPage::GroupsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::GroupsPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::GroupsPage>())
 {
     m_ui->setupUi(this);
     sortOnHeaderClick(m_ui->ListView3);

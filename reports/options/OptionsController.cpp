@@ -163,7 +163,8 @@ bool exitWithoutSaving(bool settingsChanged)
     if (!settingsChanged)
         return true;
     return MessageBox::show(SettingsChangedQuestion, SettingsChangedTitle, MessageBox::Icon::Information,
-                            MessageBox::Buttons::YesNo) == MessageBox::Result::Yes;
+                            MessageBox::Buttons::YesNo)
+        == MessageBox::Result::Yes;
 }
 
 bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error)
@@ -210,7 +211,7 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
         record(report, ExtensionsStep, onSharedDatabase(write, &error), error);
     } else {
         report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
-                                                            "was left as it is")});
+                                                             "was left as it is")});
     }
 
     const QList<Setting>& order = OptionsSettings::saveOrder();

@@ -22,20 +22,20 @@ struct ListRow {
 
 // What the options window's load reads from the database.
 struct OptionsLists {
-    std::optional<int> siteCount;   // nothing when tblsite could not be read
-    QList<ListRow> extensions;      // ExtensionNo, Name
-    bool extensionsRead = false;    // false: Save must leave tblextensions alone
-    QStringList groupNames;         // tblgroupnames
-    QList<ListRow> addressBook;     // Name, Number
-    QStringList failures;           // what could not be read, and why
+    std::optional<int> siteCount; // nothing when tblsite could not be read
+    QList<ListRow> extensions;    // ExtensionNo, Name
+    bool extensionsRead = false;  // false: Save must leave tblextensions alone
+    QStringList groupNames;       // tblgroupnames
+    QList<ListRow> addressBook;   // Name, Number
+    QStringList failures;         // what could not be read, and why
 };
 
 // What Save and Exit stored and what not.
 struct SaveReport {
-    QStringList saved;                         // what was stored, in order
-    QList<QPair<QString, QString>> failed;     // what was not, and why
+    QStringList saved;                     // what was stored, in order
+    QList<QPair<QString, QString>> failed; // what was not, and why
     bool complete() const { return failed.isEmpty(); }
-    QString message() const;                   // the failure message
+    QString message() const; // the failure message
 };
 
 // A box whose text Save and Exit refuses: its setting and the message that

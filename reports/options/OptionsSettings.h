@@ -21,9 +21,9 @@ namespace Reports {
 struct OptionsValues {
     QHash<Setting, QString> shown;
     QHash<Setting, QStringList> entries;
-    QString serialReplies;    // COMM.DAT, lines ending in CR LF
-    QString networkReplies;   // IP.DAT
-    bool backup = false;      // the daily backup task
+    QString serialReplies;  // COMM.DAT, lines ending in CR LF
+    QString networkReplies; // IP.DAT
+    bool backup = false;    // the daily backup task
     QMap<Setting, QColor> colours;
 
     QString text(Setting value) const { return shown.value(value); }
@@ -36,26 +36,26 @@ struct OptionsValues {
 // the two in that page's controls().
 struct OptionsSetting {
     enum class Kind {
-        Text,        // a box: the stored text, or the default when empty
-        Entry,       // a list: the first entry equal to the text in upper case; none: no entry
-        Flag,        // a check box: ticked unless "0" or empty; writes "1"/"0"
-        CostFlag,    // "Compute call costs per report": ticked unless "1" or empty; writes "0"/"1"
-        Choice,      // option buttons: the stored code when it is one; writes the ticked button's code
-        Constant,    // not read; writes a fixed text
+        Text,     // a box: the stored text, or the default when empty
+        Entry,    // a list: the first entry equal to the text in upper case; none: no entry
+        Flag,     // a check box: ticked unless "0" or empty; writes "1"/"0"
+        CostFlag, // "Compute call costs per report": ticked unless "1" or empty; writes "0"/"1"
+        Choice,   // option buttons: the stored code when it is one; writes the ticked button's code
+        Constant, // not read; writes a fixed text
     };
     Setting value;
     Kind kind = Kind::Text;
-    int loadStep = 0;                            // its place in the load's order, from 1; 0: not read
-    int saveStep = 0;                            // its place in Save and Exit's order, from 1
-    QString defaultText;                         // Text, Entry: shown for an empty value (the setting's
-                                                 // whenEmpty); Constant: written
-    QStringList codes;                           // Choice: the codes its buttons stand for
-    QString loadDefault;                         // Choice: shown for an unknown code
-    std::optional<QString> writeDefault;         // Choice: written when no button is ticked; nothing when unset
-    std::optional<Setting> onlyWhen;             // written only when this check box is ticked
-    bool zeroIsEmpty = false;                    // Entry: "0" shows the default too
-    bool keepsUnknown = false;                   // Entry: a value not in the list becomes an entry of its own
-    bool docsFolderDefault = false;              // Text: the default is the program's "Company Docs" folder
+    int loadStep = 0;                    // its place in the load's order, from 1; 0: not read
+    int saveStep = 0;                    // its place in Save and Exit's order, from 1
+    QString defaultText;                 // Text, Entry: shown for an empty value (the setting's
+                                         // whenEmpty); Constant: written
+    QStringList codes;                   // Choice: the codes its buttons stand for
+    QString loadDefault;                 // Choice: shown for an unknown code
+    std::optional<QString> writeDefault; // Choice: written when no button is ticked; nothing when unset
+    std::optional<Setting> onlyWhen;     // written only when this check box is ticked
+    bool zeroIsEmpty = false;            // Entry: "0" shows the default too
+    bool keepsUnknown = false;           // Entry: a value not in the list becomes an entry of its own
+    bool docsFolderDefault = false;      // Text: the default is the program's "Company Docs" folder
 };
 
 namespace OptionsSettings {

@@ -13,8 +13,7 @@
 namespace Reports {
 
 ReportsPage::ReportsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::ReportsPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::ReportsPage>())
 {
     m_ui->setupUi(this);
     const Ui::ReportsPage& ui = *m_ui;
@@ -25,9 +24,7 @@ ReportsPage::ReportsPage(QWidget* parent)
     m_colours = {
         {Setting::ReportTitleColour, ui.Command38, {ui.Shape2}},
         {Setting::ReportHeadingColour, ui.Command39, {ui.Line2}},
-        {Setting::ReportDetailColour, ui.Command40,
-         {ui.Line4, ui.Line5, ui.Line6, ui.Line7, ui.Line8, ui.Line9, ui.Line10, ui.Line11, ui.Line12, ui.Line13,
-          ui.Line14, ui.Line15, ui.Line16, ui.Line17, ui.Line18, ui.Line19, ui.Line20, ui.Line21}},
+        {Setting::ReportDetailColour, ui.Command40, {ui.Line4, ui.Line5, ui.Line6, ui.Line7, ui.Line8, ui.Line9, ui.Line10, ui.Line11, ui.Line12, ui.Line13, ui.Line14, ui.Line15, ui.Line16, ui.Line17, ui.Line18, ui.Line19, ui.Line20, ui.Line21}},
         {Setting::ReportBorderColour, ui.Command41, {ui.Line3}},
     };
     for (const ColourDesign& design : std::as_const(m_colours)) {

@@ -30,8 +30,7 @@ QString localAddress()
 } // namespace
 
 SiteDataPage::SiteDataPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::SiteDataPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::SiteDataPage>())
 {
     m_ui->setupUi(this);
     showStarsForCharacters(m_ui->Text5);

@@ -16,8 +16,7 @@
 namespace Reports {
 
 SystemPage::SystemPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::SystemPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::SystemPage>())
 {
     m_ui->setupUi(this);
     m_ui->Image5->setPixmap(Artwork::stepMarker(QColor(205, 0, 0), 12));

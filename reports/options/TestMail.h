@@ -17,10 +17,16 @@ inline const QString Body = QStringLiteral("This is a test email from Orvane Cal
 // The logo "Test Attach" sends: Company Docs/Logo.jpg in the program's folder.
 QString logoPath();
 
-enum class Outcome { Sent, NoSite, NoDatabase, BadSettings, SendFailed };
+enum class Outcome {
+    Sent,
+    NoSite,
+    NoDatabase,
+    BadSettings,
+    SendFailed
+};
 struct Result {
     Outcome outcome = Outcome::SendFailed;
-    QString error;   // why, for the failures (never the password)
+    QString error; // why, for the failures (never the password)
 };
 
 // The recipient is the Email of the site with the lowest ID.

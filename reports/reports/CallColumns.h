@@ -23,7 +23,7 @@ public:
 private:
     struct Place {
         CallField field;
-        int column;   // -1: not selected
+        int column; // -1: not selected
     };
     QList<Place> m_places;
 };

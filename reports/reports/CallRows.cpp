@@ -100,7 +100,7 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
                 columns.append(dialect.name(QLatin1String(f.column)));
                 m_read.append(f.field);
             } else {
-                m_call.*f.field = QString();   // not selected: the empty text
+                m_call.*f.field = QString(); // not selected: the empty text
             }
         }
     }

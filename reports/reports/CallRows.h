@@ -67,8 +67,8 @@ private:
     std::unique_ptr<RowReader> m_pages;
     std::unique_ptr<PreparedStatement> m_statement;
     std::optional<CallColumns> m_columns;
-    QList<CallField> m_fields;   // the fields a paged read reads; empty for every one
-    QList<CallField> m_read;     // the fields of the paged read, in the order of its columns (null: none)
+    QList<CallField> m_fields; // the fields a paged read reads; empty for every one
+    QList<CallField> m_read;   // the fields of the paged read, in the order of its columns (null: none)
     // The current call: the texts of a paged read keep their memory from
     // row to row unless the caller holds copies of them.
     CallFields m_call;

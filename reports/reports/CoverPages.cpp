@@ -60,7 +60,7 @@ std::optional<QStringList> CoverPages::coverLines(const CoverSettings& s, const 
           << QStringLiteral("<TR>") << QStringLiteral("<br />").repeated(11);
     if (CoverSettings::on(s.CArt))
         lines << QStringLiteral("<TD Align=\"middle\"><IMG src=\"") + picture
-                     + QStringLiteral("\" align=\"middle\" /><br>")
+                + QStringLiteral("\" align=\"middle\" /><br>")
               << QStringLiteral("</TD>");
     lines << QStringLiteral("</TR>") << QStringLiteral("</TABLE>") << QStringLiteral("<BR>")
           << QStringLiteral("<BR />").repeated(28) << BarTable

@@ -46,17 +46,17 @@ const CustomColumnNames& customColumn(int index);
 // texts and choices, and where the output goes. The name is the file's.
 struct CustomReportDefinition {
     CustomColumns columns{};
-    QString account;      // [Options] Account
-    QString duration;     // Duration, "00:01:00" style
-    bool greater = false; // Greater
-    bool less = false;    // Less
-    QString startDate;    // SDate
-    QString endDate;      // EDate
-    QString extension;    // Extension
-    bool screen = false;       // [Destination] Screen
-    bool printer = false;      // Printer
-    bool application = false;  // Application
-    QString appName;           // AppName: a program list entry, or empty
+    QString account;          // [Options] Account
+    QString duration;         // Duration, "00:01:00" style
+    bool greater = false;     // Greater
+    bool less = false;        // Less
+    QString startDate;        // SDate
+    QString endDate;          // EDate
+    QString extension;        // Extension
+    bool screen = false;      // [Destination] Screen
+    bool printer = false;     // Printer
+    bool application = false; // Application
+    QString appName;          // AppName: a program list entry, or empty
 
     // The file's 31 lines: banner, "[Data]", "[Options]" and "[Destination]"
     // with their keys in order, Booleans "True"/"False", values as they

@@ -15,21 +15,21 @@ namespace Reports {
 struct CustomReportRequest {
     QString reportName;
     CustomColumns columns{};
-    QString account;     // compared when Account Code is ticked and the box is not empty
-    QString duration;    // compared when Duration is ticked and the box is not empty
+    QString account;  // compared when Account Code is ticked and the box is not empty
+    QString duration; // compared when Duration is ticked and the box is not empty
     bool greater = false;
     bool less = false;
-    QString startDate;   // date bounds when Date is ticked (the check boxes are not read)
+    QString startDate; // date bounds when Date is ticked (the check boxes are not read)
     QString endDate;
-    QString extension;   // always a filter when not empty (three characters already padded)
+    QString extension; // always a filter when not empty (three characters already padded)
     // Where the report goes; nothing when no output option is selected (the
     // report is then made as HTML and left in its file).
     std::optional<ReportOutput> output = ReportOutput::Screen;
-    QString printer;     // the printer list's choice
-    QString program;     // the program list's choice
+    QString printer; // the printer list's choice
+    QString program; // the program list's choice
 
-    QString user;          // LoggedInUser, for the audit row
-    QString docsLocation;  // folder of the company logo
+    QString user;         // LoggedInUser, for the audit row
+    QString docsLocation; // folder of the company logo
     // The table the run reads its calls by (CallFieldColumns unless set).
     CallFieldTable callFields = CallFieldColumns;
 

@@ -98,7 +98,7 @@ std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, cons
         return ReportCell::yesNo(flagSet(field));
     case CellRule::TrunkNotZero:
         return ReportCell::yesNo(textOf(field) != QLatin1String("0"));
-    default:   // ValueOrBlank
+    default: // ValueOrBlank
         return valueOrBlank(field);
     }
 }
@@ -114,7 +114,7 @@ std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const
 
 bool CustomRowBuilder::build(const CallFields& call, ReportRow& row) const
 {
-    row.clear();   // keeps its memory
+    row.clear(); // keeps its memory
     row.reserve(m_columns.size());
     for (const ShownColumn& column : m_columns) {
         std::optional<ReportCell> made = cell(column, call);

@@ -26,7 +26,7 @@ constexpr qint64 ProgressEvery = 128;
 // The calls the report walks: those of the extension typed, else all.
 struct CallQuery {
     QString countSql;
-    QString condition;   // the calls' filter, without WHERE
+    QString condition; // the calls' filter, without WHERE
     QVariantList binds;
 
     explicit CallQuery(const QString& extension)
@@ -109,7 +109,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
     qint64 record = 0;
     ReportRow cells;
     while (record < found) {
-        cells.clear();   // lets the next call's texts take the memory of this one's
+        cells.clear(); // lets the next call's texts take the memory of this one's
         const CallFields* const call = calls.next();
         if (!call)
             break;

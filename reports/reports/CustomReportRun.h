@@ -14,16 +14,16 @@ namespace Reports {
 // How a custom report run ended, and where its report is.
 struct CustomReportResult {
     enum class Outcome {
-        Done,          // the report is complete in report.file, its audit row written (or auditError)
-        NoData,        // the query returned no call: no report, no audit row
-        QueryFailed,   // the database refused a statement or could not be read (error says why)
-        FileFailed,    // the work folder or the report file could not be written
+        Done,        // the report is complete in report.file, its audit row written (or auditError)
+        NoData,      // the query returned no call: no report, no audit row
+        QueryFailed, // the database refused a statement or could not be read (error says why)
+        FileFailed,  // the work folder or the report file could not be written
     };
     Outcome outcome = Outcome::Done;
     QString error;
-    qint64 rows = 0;          // rows written
-    FinishedReport report;    // the file and where its rows lie (the head only on NoData)
-    QString auditError;       // the "Report Run - " row that could not be written
+    qint64 rows = 0;       // rows written
+    FinishedReport report; // the file and where its rows lie (the head only on NoData)
+    QString auditError;    // the "Report Run - " row that could not be written
 };
 
 } // namespace Reports

@@ -9,7 +9,11 @@ namespace CustomReportsDesigner {
 
 namespace {
 
-enum class Output { Screen, Printer, Application };
+enum class Output {
+    Screen,
+    Printer,
+    Application
+};
 
 // An output option selected as a click selects it: the others cleared, the
 // printer list enabled for the printer, the program list for a program.

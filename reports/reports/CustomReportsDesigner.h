@@ -42,11 +42,11 @@ namespace CustomReportsDesigner {
 
 // What the rights show when the window loads.
 struct Shown {
-    bool newReportEntry = false;   // "<Create New Report>" first in the report list
-    bool deleteButton = false;     // Command8
-    bool saveButton = false;       // Command7
-    bool columnListEnabled = false;// List1
-    bool outputFrame = false;      // Frame1
+    bool newReportEntry = false;    // "<Create New Report>" first in the report list
+    bool deleteButton = false;      // Command8
+    bool saveButton = false;        // Command7
+    bool columnListEnabled = false; // List1
+    bool outputFrame = false;       // Frame1
     bool operator==(const Shown&) const = default;
 };
 Shown shownFor(const Rights& rights);

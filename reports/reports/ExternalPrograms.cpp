@@ -11,11 +11,14 @@ namespace Reports {
 
 namespace {
 
-enum class Opener { Calc, TextEditor };
+enum class Opener {
+    Calc,
+    TextEditor
+};
 
 struct Entry {
     const char* name;
-    const char* key;     // HKLM key whose value lists the entry; empty for always
+    const char* key; // HKLM key whose value lists the entry; empty for always
     const char* value;
     Opener opener;
     bool alsoWhenCalcInstalled;

@@ -167,10 +167,10 @@ void Form10::chooseReport()
 QList<QWidget*> Form10::designerControls() const
 {
     const FilterControls& f = m_body.filters;
-    return {m_ui->List1,      m_ui->Frame5,      m_ui->Label10,  m_ui->Text6,   m_ui->Command7,
-            m_ui->Command1,   m_ui->Frame3,      f.accountLabel, f.account,     f.durationLabel,
-            f.duration,       f.greater,         f.less,         f.dates.label, f.dates.startTick,
-            f.dates.startDate, f.dates.endTick,  f.dates.endDate, f.extensionLabel, f.extension,
+    return {m_ui->List1, m_ui->Frame5, m_ui->Label10, m_ui->Text6, m_ui->Command7,
+            m_ui->Command1, m_ui->Frame3, f.accountLabel, f.account, f.durationLabel,
+            f.duration, f.greater, f.less, f.dates.label, f.dates.startTick,
+            f.dates.startDate, f.dates.endTick, f.dates.endDate, f.extensionLabel, f.extension,
             m_body.output.frame};
 }
 
@@ -248,7 +248,7 @@ void Form10::finishRun(const CustomReportRequest& request, const CustomReportRes
         qWarning() << "The audit row \"Report Run - \" could not be written:" << result.auditError;
     m_body.wait.transferring->show();
     if (!request.output) {
-        m_body.wait.hide();   // no output chosen: the report stays in its file
+        m_body.wait.hide(); // no output chosen: the report stays in its file
         return;
     }
     QString error;

@@ -45,7 +45,7 @@ private:
 
     Session& m_session;
     std::unique_ptr<Ui::Form10> m_ui;
-    QString m_folder;   // the definitions folder
+    QString m_folder; // the definitions folder
     ReportWindowBody m_body;
 };
 

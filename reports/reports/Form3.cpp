@@ -28,10 +28,14 @@ struct CheckValue {
     Setting value;
 };
 const CheckValue Checks[] = {
-    {&Ui::Form3::Check1, Setting::CCover}, {&Ui::Form3::Check2, Setting::BBacking},
-    {&Ui::Form3::Check3, Setting::CArt},   {&Ui::Form3::Check4, Setting::CLogo},
-    {&Ui::Form3::Check5, Setting::CDate},  {&Ui::Form3::Check6, Setting::CTime},
-    {&Ui::Form3::Check7, Setting::BGen},   {&Ui::Form3::Check8, Setting::BNote},
+    {&Ui::Form3::Check1, Setting::CCover},
+    {&Ui::Form3::Check2, Setting::BBacking},
+    {&Ui::Form3::Check3, Setting::CArt},
+    {&Ui::Form3::Check4, Setting::CLogo},
+    {&Ui::Form3::Check5, Setting::CDate},
+    {&Ui::Form3::Check6, Setting::CTime},
+    {&Ui::Form3::Check7, Setting::BGen},
+    {&Ui::Form3::Check8, Setting::BNote},
 };
 
 QString boxValue(const QCheckBox* box)

@@ -19,7 +19,15 @@ namespace Reports {
 
 namespace {
 
-enum Filter { DateFilter, DurationFilter, ExtensionFilter, AccountFilter, SiteFilter, GroupFilter, TimeFilter };
+enum Filter {
+    DateFilter,
+    DurationFilter,
+    ExtensionFilter,
+    AccountFilter,
+    SiteFilter,
+    GroupFilter,
+    TimeFilter
+};
 
 } // namespace
 
@@ -100,7 +108,7 @@ void Form7::chooseReport()
     const auto filters = PresetReportsChoices::enabledFilters(
         PresetDefinition::read(PresetDefinition::standardFolder(), item->text(), &error));
     const bool on[] = {filters.date, filters.duration, filters.extension, filters.account,
-                       filters.site, filters.group,    filters.time};
+                       filters.site, filters.group, filters.time};
     for (int filter = 0; filter < 7; ++filter) {
         for (QWidget* control : m_filterControls[filter]) {
             if (on[filter])
@@ -171,8 +179,8 @@ void Form7::finishRun(const PresetReportResult& result)
     }
     case Outcome::NoDefinition:
         return m_body.refuse(QStringLiteral("The report definition could not be found: ")
-                      + QDir(PresetDefinition::standardFolder())
-                            .filePath(QStringLiteral("STD_") + m_ui->Text6->text() + QStringLiteral(".ovt")));
+                             + QDir(PresetDefinition::standardFolder())
+                                   .filePath(QStringLiteral("STD_") + m_ui->Text6->text() + QStringLiteral(".ovt")));
     case Outcome::QueryFailed:
     case Outcome::FileFailed:
         return m_body.refuse(ReportWindowBody::NotRunMessage + result.error);

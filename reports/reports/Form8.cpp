@@ -40,7 +40,8 @@ bool previewDialog(QPrinter& printer, const std::function<void(QPrinter*)>& pain
 
 } // namespace
 
-ReportBrowser::ReportBrowser(QWidget* parent) : QTextBrowser(parent)
+ReportBrowser::ReportBrowser(QWidget* parent)
+    : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -106,7 +107,7 @@ void Form8::showReport(const QString& file, const QString& runFolder, const Repo
     QString error;
     m_pages = ReportPages::open(file, layout, &error);
     if (!m_pages) {
-        m_ui->Label3->show();   // stays on the panel: there is nothing to show
+        m_ui->Label3->show(); // stays on the panel: there is nothing to show
         m_ui->Frame1->show();
         return;
     }

@@ -42,8 +42,8 @@ struct ReportDataFlags {
 //   QString error;
 //   const auto definition = PresetDefinition::read(PresetDefinition::standardFolder(), "All Calls", &error);
 struct PresetDefinition {
-    QString name;   // the report's name as listed
-    QString path;   // the file read
+    QString name; // the report's name as listed
+    QString path; // the file read
 
     ReportDataFlags flags;
 
@@ -70,12 +70,12 @@ struct PresetDefinition {
     bool destNumTest = false;
     bool origNumTest = false;
 
-    QString title;   // [Options] Title: empty for no title block
-    QString sum;     // [Options] Sum, read only when the [Data] Sum switch is on
-    QString where;   // [Options] Where
-    int top = 0;     // [Options] Top: 0 for every record; negative takes none
+    QString title; // [Options] Title: empty for no title block
+    QString sum;   // [Options] Sum, read only when the [Data] Sum switch is on
+    QString where; // [Options] Where
+    int top = 0;   // [Options] Top: 0 for every record; negative takes none
 
-    bool countsByNumber() const;   // the "DestNumC" summary
+    bool countsByNumber() const; // the "DestNumC" summary
 
     // Reports/Standard in the program folder.
     static QString standardFolder();

@@ -51,7 +51,7 @@ qsizetype findClause(const QString& text, const QString& first, qsizetype from =
 bool beginsWithWord(const QString& text, const QString& word)
 {
     return text.startsWith(word, Qt::CaseInsensitive)
-           && (text.size() == word.size() || text.at(word.size()).isSpace());
+        && (text.size() == word.size() || text.at(word.size()).isSpace());
 }
 
 } // namespace
@@ -72,7 +72,8 @@ WhereClause WhereClause::split(const QString& where, SqlDialect::Server server)
         text = text.mid(5).trimmed();
     const qsizetype group = findClause(text, QStringLiteral("GROUP"));
     const qsizetype order = findClause(text, QStringLiteral("ORDER"), group < 0 ? 0 : group);
-    const qsizetype conditionEnd = group >= 0 ? group : order >= 0 ? order : text.size();
+    const qsizetype conditionEnd = group >= 0 ? group : order >= 0 ? order
+                                                                   : text.size();
     clause.condition = text.left(conditionEnd).trimmed();
     if (group >= 0)
         clause.groupBy = text.mid(group, (order >= 0 ? order : text.size()) - group).trimmed();
@@ -114,7 +115,7 @@ bool PresetQuery::usesGroup(const PresetDefinition& d, const FilterBoxes& boxes)
         return false;
     if (d.where.trimmed().isEmpty())
         return !(d.extensionFilter && d.destNumTest) && !d.accountFilter && !(d.extensionFilter && d.origNumTest)
-               && !d.siteFilter;
+            && !d.siteFilter;
     return !d.extensionFilter && !d.siteFilter && !d.accountFilter;
 }
 
@@ -146,7 +147,7 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
         if (isAll(boxes.group))
             return;
         if (groupMembers.isEmpty()) {
-            conditions.append(QStringLiteral("1 = 0"));   // a group without members selects nothing
+            conditions.append(QStringLiteral("1 = 0")); // a group without members selects nothing
             return;
         }
         QStringList marks;
@@ -186,8 +187,8 @@ PresetQuery PresetQuery::build(const PresetDefinition& d, const FilterBoxes& box
     }
 
     QString sql = d.countsByNumber()
-                      ? QStringLiteral("SELECT DestNum, COUNT(DestNum) AS NumberCount FROM tblphonedata")
-                      : QStringLiteral("SELECT * FROM tblphonedata");
+        ? QStringLiteral("SELECT DestNum, COUNT(DestNum) AS NumberCount FROM tblphonedata")
+        : QStringLiteral("SELECT * FROM tblphonedata");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
     if (!where.groupBy.isEmpty())

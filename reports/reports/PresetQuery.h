@@ -15,9 +15,9 @@ namespace Reports {
 // parts: "WHERE <condition> [GROUP BY ...] [ORDER BY ...]" or an ordering
 // alone. Quoted texts are skipped while looking for the clauses.
 struct WhereClause {
-    QString condition;   // without the word WHERE
-    QString groupBy;     // "GROUP BY ..." or empty
-    QString orderBy;     // "ORDER BY ..." or empty
+    QString condition; // without the word WHERE
+    QString groupBy;   // "GROUP BY ..." or empty
+    QString orderBy;   // "ORDER BY ..." or empty
 
     // On SQL Server and PostgreSQL the double quotes around values become
     // apostrophes first (the definitions are written with either).

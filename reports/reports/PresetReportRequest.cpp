@@ -163,7 +163,7 @@ std::optional<ValidationFailure> validate(const PresetReportRequest& request)
 {
     using Check = ValidationFailure::Check;
     if (!request.definition)
-        return std::nullopt;   // nothing to check: the run reports the missing definition
+        return std::nullopt; // nothing to check: the run reports the missing definition
     const PresetDefinition& d = *request.definition;
     const FilterBoxes& boxes = request.boxes;
     if (d.offersExtension) {

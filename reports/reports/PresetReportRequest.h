@@ -17,40 +17,44 @@ struct Session;
 
 // Where a preset report goes: the viewer, a printer (both HTML) or an
 // external program (CSV).
-enum class ReportOutput { Screen, Printer, External };
+enum class ReportOutput {
+    Screen,
+    Printer,
+    External
+};
 
 // The filter controls of the preset reports window as they stand at the
 // click, enabled or not: the request keeps only what the definition offers.
 struct FilterBoxes {
-    QString extension;       // Text5
-    QString account;         // Text1
-    QString site = QStringLiteral("ALL");    // Combo3: "ALL" or a site number
-    QString group = QStringLiteral("ALL");   // Combo4: "ALL" or a group name
-    QString startDate;       // Text3: d/m/yyyy or dd/mm/yyyy, empty for no bound
-    QString endDate;         // Text4
-    QString timeFrom;        // Combo5: "hh:mm", empty for no time window
-    QString timeTo;          // Combo6
+    QString extension;                     // Text5
+    QString account;                       // Text1
+    QString site = QStringLiteral("ALL");  // Combo3: "ALL" or a site number
+    QString group = QStringLiteral("ALL"); // Combo4: "ALL" or a group name
+    QString startDate;                     // Text3: d/m/yyyy or dd/mm/yyyy, empty for no bound
+    QString endDate;                       // Text4
+    QString timeFrom;                      // Combo5: "hh:mm", empty for no time window
+    QString timeTo;                        // Combo6
 
     bool operator==(const FilterBoxes&) const = default;
 };
 
 // The registry values a preset run reads, taken once at the click.
 struct ReportSettings {
-    QString Providers;    // "1" areas, "2" carriers and countries, else carriers
-    QString V1Reports;    // "1" coloured style
-    QString rptTC;        // title-bar colour, nine digits (red, green, blue)
-    QString rptTHC;       // header colour
-    QString rptTDC;       // divide (alternate row) colour
-    QString rptTBC;       // total-bar colour
-    QString ReportAlign;  // "L", "R", else centred
-    QString AreaCode;     // "1": the site's area code before short external numbers
-    QString Billing;      // read by billingUnit(BillingRule::PresetReport)
-    QString TimeOpen;     // business hours, "hh:mm" (BusinessHours: the default when never set)
+    QString Providers;   // "1" areas, "2" carriers and countries, else carriers
+    QString V1Reports;   // "1" coloured style
+    QString rptTC;       // title-bar colour, nine digits (red, green, blue)
+    QString rptTHC;      // header colour
+    QString rptTDC;      // divide (alternate row) colour
+    QString rptTBC;      // total-bar colour
+    QString ReportAlign; // "L", "R", else centred
+    QString AreaCode;    // "1": the site's area code before short external numbers
+    QString Billing;     // read by billingUnit(BillingRule::PresetReport)
+    QString TimeOpen;    // business hours, "hh:mm" (BusinessHours: the default when never set)
     QString TimeClosed;
 
     static ReportSettings read();
-    int providerMode() const;    // 1, 2 or 0
-    bool showAreaCode() const;   // AreaCode "1"
+    int providerMode() const;  // 1, 2 or 0
+    bool showAreaCode() const; // AreaCode "1"
 };
 
 // The ten cover and backing page values; a switch is on when it is "1".
@@ -64,11 +68,11 @@ struct CoverSettings {
 // The page style of a report, from the registry values.
 struct ReportStyle {
     bool coloured = false;
-    QString titleBarColour;   // "#RRGGBB" forms, empty unless coloured
+    QString titleBarColour; // "#RRGGBB" forms, empty unless coloured
     QString headerColour;
     QString divideColour;
     QString totalBarColour;
-    QString rowAlign = QStringLiteral("Center");   // "Left", "Right" or "Center"
+    QString rowAlign = QStringLiteral("Center"); // "Left", "Right" or "Center"
 
     static ReportStyle from(const ReportSettings& settings);
 };
@@ -93,15 +97,15 @@ struct PresetReportRequest {
     std::optional<PresetDefinition> definition;
     QString definitionError;
 
-    FilterBoxes boxes;   // as the window held them
+    FilterBoxes boxes; // as the window held them
     ReportOutput output = ReportOutput::Screen;
     ReportSettings settings;
     CoverSettings cover;
 
-    QString user;           // LoggedInUser, for the audit row
+    QString user; // LoggedInUser, for the audit row
     QString currency = QStringLiteral("\u00A3");
-    QString docsLocation;   // folder of the company logo
-    QString programFolder;  // the reports tool's folder (product picture)
+    QString docsLocation;  // folder of the company logo
+    QString programFolder; // the reports tool's folder (product picture)
     SqlDialect::Server server = SqlDialect::Server::MySql;
 
     // CostCompute, read for every row that reaches the Cost step: "1" or
@@ -134,7 +138,7 @@ struct ValidationFailure {
         EndBeforeStart,
     };
     Check check;
-    QString message;   // shown with the title "Orvane Reports" and an exclamation icon
+    QString message; // shown with the title "Orvane Reports" and an exclamation icon
 
     // The window closes after the message, except for a date range the
     // wrong way round: the user mends it in the window.

@@ -208,7 +208,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     qint64 rowNumber = 1;
     ReportRow cells;
     while (rowNumber <= rowCount) {
-        cells.clear();   // lets the next call's texts take the memory of this one's
+        cells.clear(); // lets the next call's texts take the memory of this one's
         const CallFields* const read = calls.next();
         if (!read)
             break;
@@ -225,7 +225,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         }
         qint64 pence = 0;
         if (!builder.build(call, &pence, cells))
-            continue;   // left out of the summary: does not count against the rows
+            continue; // left out of the summary: does not count against the rows
         if (firstPage > 0) {
             if (onFirstPage && pageRows == firstPage) {
                 file.writeLine(repeat);

@@ -14,22 +14,22 @@ namespace Reports {
 // How a preset report run ended, and where its report is.
 struct PresetReportResult {
     enum class Outcome {
-        Done,           // the report is complete in file
-        NoData,         // the statement selected no call: no report to show, no audit row
-        QueryFailed,    // the database refused a statement or could not be read (error says why)
-        NoDefinition,   // the report's definition file is missing or unreadable
-        FileFailed,     // the work folder or the report file could not be written
+        Done,         // the report is complete in file
+        NoData,       // the statement selected no call: no report to show, no audit row
+        QueryFailed,  // the database refused a statement or could not be read (error says why)
+        NoDefinition, // the report's definition file is missing or unreadable
+        FileFailed,   // the work folder or the report file could not be written
     };
     Outcome outcome = Outcome::Done;
-    QString error;          // what failed, for the message box (empty when Done or NoData)
+    QString error; // what failed, for the message box (empty when Done or NoData)
 
-    qint64 rows = 0;        // rows written to the report
-    qint64 totalPence = 0;  // the cost total (64-bit; 0 for a report without costs)
-    QString totalText;      // the total as the footer writes it ("1,234.56")
+    qint64 rows = 0;       // rows written to the report
+    qint64 totalPence = 0; // the cost total (64-bit; 0 for a report without costs)
+    QString totalText;     // the total as the footer writes it ("1,234.56")
 
-    bool csv = false;       // CSV (output to an external program) rather than HTML
-    QString runFolder;      // the run's own folder: hold it while a viewer shows the file
-    QString file;           // "rpt.tmp" in runFolder (also written on NoData: the head only)
+    bool csv = false;  // CSV (output to an external program) rather than HTML
+    QString runFolder; // the run's own folder: hold it while a viewer shows the file
+    QString file;      // "rpt.tmp" in runFolder (also written on NoData: the head only)
     // Byte offsets in file: where the first row line begins and where the
     // line after the last row begins (the footer's first line). Everything
     // before rowsBegin is the head, title and column header; everything from
@@ -45,8 +45,8 @@ struct PresetReportResult {
     // Where the viewer and the printer find the rows.
     ReportLayout layout() const { return {rowsBegin, rowsEnd, firstPageRows, pageRows}; }
 
-    QString coverError;     // a cover or backing page that could not be written (the run goes on)
-    QString auditError;     // the "Report Run - " audit row that could not be written
+    QString coverError; // a cover or backing page that could not be written (the run goes on)
+    QString auditError; // the "Report Run - " audit row that could not be written
 };
 
 } // namespace Reports

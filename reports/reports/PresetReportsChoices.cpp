@@ -15,8 +15,8 @@ EnabledFilters enabledFilters(const std::optional<PresetDefinition>& definition)
 {
     if (!definition)
         return {};
-    return {definition->offersDate,      definition->offersDuration, definition->offersExtension,
-            definition->offersAccount,   definition->offersSite,     definition->offersGroup,
+    return {definition->offersDate, definition->offersDuration, definition->offersExtension,
+            definition->offersAccount, definition->offersSite, definition->offersGroup,
             definition->offersTime};
 }
 
@@ -59,9 +59,9 @@ SiteAndGroupLists loadSiteAndGroupLists()
     QStringList ids;
     QStringList groups;
     const bool ok = OpenDatabase(&error)
-                    && readColumn(QStringLiteral("SELECT * FROM tblsite"), QStringLiteral("ID"), &ids, &error)
-                    && readColumn(QStringLiteral("SELECT * FROM tblgroupnames"), QStringLiteral("Name"), &groups,
-                                  &error);
+        && readColumn(QStringLiteral("SELECT * FROM tblsite"), QStringLiteral("ID"), &ids, &error)
+        && readColumn(QStringLiteral("SELECT * FROM tblgroupnames"), QStringLiteral("Name"), &groups,
+                      &error);
     CloseDatabase();
     if (!ok) {
         lists.error = error;

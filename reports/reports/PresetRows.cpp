@@ -146,9 +146,9 @@ ReportCell RowBuilder::areaCell(const CallFields& call, AreaReading reading) con
         return ReportCell::view(provider->value);
     const QString& voicemail = m_context.siteVoicemail;
     const bool toVoicemail = call.DestNum
-                             && (reading.voicemailInEitherCase
-                                     ? call.DestNum->compare(voicemail, Qt::CaseInsensitive) == 0
-                                     : !voicemail.isEmpty() && *call.DestNum == voicemail);
+        && (reading.voicemailInEitherCase
+                ? call.DestNum->compare(voicemail, Qt::CaseInsensitive) == 0
+                : !voicemail.isEmpty() && *call.DestNum == voicemail);
     return toVoicemail ? ReportCell::value(QStringLiteral("Voicemail")) : ReportCell::blank();
 }
 
@@ -214,7 +214,7 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
         return countryCell(call);
     case CellRule::Cost:
         return costCell(call, pence);
-    default:   // the custom report's rules (CustomRowBuilder)
+    default: // the custom report's rules (CustomRowBuilder)
         return ReportCell::of(field);
     }
 }
@@ -231,7 +231,7 @@ std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence
 bool RowBuilder::build(const CallFields& call, qint64* pence, ReportRow& row) const
 {
     *pence = 0;
-    row.clear();   // keeps its memory
+    row.clear(); // keeps its memory
     if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
         return false;
 

@@ -20,14 +20,14 @@ namespace Reports {
 // The row filters that are not part of the statement: date window, time
 // window, out-of-hours and a blank called number.
 struct RowFilters {
-    std::optional<QDate> startDate;   // inclusive bounds; nothing for none
+    std::optional<QDate> startDate; // inclusive bounds; nothing for none
     std::optional<QDate> endDate;
-    std::optional<int> timeFrom;      // TimeNo values; both set or no window
+    std::optional<int> timeFrom; // TimeNo values; both set or no window
     std::optional<int> timeTo;
-    bool outOfHours = false;          // [Options] Hours
-    QString businessOpen;             // TimeOpen, TimeClosed as stored
+    bool outOfHours = false; // [Options] Hours
+    QString businessOpen;    // TimeOpen, TimeClosed as stored
     QString businessClosed;
-    bool dropsBlankNumber = true;     // a call whose DestNum is blank is dropped
+    bool dropsBlankNumber = true; // a call whose DestNum is blank is dropped
 
     // From the effective boxes and settings: a date box that is empty or
     // not a date gives no bound; a time list that is empty or not a time
@@ -48,11 +48,11 @@ std::optional<int> TimeNo(const QString& text);
 // What the cells of every row of one run depend on.
 struct RowContext {
     ReportDataFlags flags;
-    bool countsByNumber = false;        // the "DestNumC" summary
-    int providerMode = 0;               // 1 areas, 2 carriers and countries, else carriers
-    QString areaPrefix;                 // the first site's Area when AreaCode is on
-    QString siteVoicemail;              // the first site's VM
-    std::optional<QString> siteAreaName;   // the provider of the site's own area code
+    bool countsByNumber = false;         // the "DestNumC" summary
+    int providerMode = 0;                // 1 areas, 2 carriers and countries, else carriers
+    QString areaPrefix;                  // the first site's Area when AreaCode is on
+    QString siteVoicemail;               // the first site's VM
+    std::optional<QString> siteAreaName; // the provider of the site's own area code
     BillingUnit billing = BillingUnit::PerMinute;
     std::shared_ptr<const LookupService> lookups;
     // CostCompute as the run has it (RunCosts reads it once per page).

@@ -10,11 +10,11 @@ namespace Reports {
 // One cell of a report row, as the HTML and CSV writers render it.
 struct ReportCell {
     enum class Kind {
-        Value,    // the text as it stands ("<TD>text</TD>"; an empty text gives an empty cell)
-        Blank,    // an empty value: "&nbsp;" in HTML, an empty CSV field
-        Null,     // a NULL from the database: an empty cell without "&nbsp;"
-        Amount,   // a money amount: the currency symbol, then the text
-        YesNo,    // "Yes" or "No"
+        Value,  // the text as it stands ("<TD>text</TD>"; an empty text gives an empty cell)
+        Blank,  // an empty value: "&nbsp;" in HTML, an empty CSV field
+        Null,   // a NULL from the database: an empty cell without "&nbsp;"
+        Amount, // a money amount: the currency symbol, then the text
+        YesNo,  // "Yes" or "No"
     };
     Kind kind = Kind::Value;
     QString text;

@@ -12,8 +12,8 @@ namespace {
 struct Use {
     int place = 0;
     CellRule cell = CellRule::Stored;
-    const char* pairedLabel = nullptr;   // the label while its partner number column is shown too; empty: the label
-    const char* label = nullptr;         // the report's own label; empty: the column's
+    const char* pairedLabel = nullptr; // the label while its partner number column is shown too; empty: the label
+    const char* label = nullptr;       // the report's own label; empty: the column's
 };
 
 constexpr Use use(int place, CellRule cell, const char* pairedLabel = nullptr, const char* label = nullptr)
@@ -31,18 +31,18 @@ constexpr bool isEmpty(const char* text)
 }
 
 struct ReportColumn {
-    bool ReportDataFlags::*on;                   // the switch that shows it; nullptr: always on
-    bool ReportDataFlags::*off;                  // a switch that hides it; nullptr: none
-    int providersMode;                           // shown only in this providers mode; 0: in any
-    bool ReportDataFlags::*partner;              // the other number column, for the paired label
-    std::optional<QString> CallFields::*field;   // the call field its cell reads
+    bool ReportDataFlags::*on;                 // the switch that shows it; nullptr: always on
+    bool ReportDataFlags::*off;                // a switch that hides it; nullptr: none
+    int providersMode;                         // shown only in this providers mode; 0: in any
+    bool ReportDataFlags::*partner;            // the other number column, for the paired label
+    std::optional<QString> CallFields::*field; // the call field its cell reads
     const char* label;
-    const char* areasLabel;                      // the label in providers mode 1; empty: the label
+    const char* areasLabel; // the label in providers mode 1; empty: the label
     Use preset;
     Use scheduled;
-    Use custom;                                  // place: its position in the designer's list
-    const char* customEntry;                     // its entry in the designer's list
-    const char* customKey;                       // its key in a custom definition's [Data] section
+    Use custom;              // place: its position in the designer's list
+    const char* customEntry; // its entry in the designer's list
+    const char* customKey;   // its key in a custom definition's [Data] section
 };
 
 using F = ReportDataFlags;
@@ -237,7 +237,7 @@ QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode
             add(LookupTable::IntCodes);
             break;
         case CellRule::Cost:
-            add(LookupTable::Costs);   // the stored costs only when the run uses them (RunCosts)
+            add(LookupTable::Costs); // the stored costs only when the run uses them (RunCosts)
             break;
         default:
             break;
@@ -258,7 +258,7 @@ QList<CallField> fieldsOf(const ShownColumns& columns)
 
 QList<CallField> callFieldsRead(const ShownColumns& columns)
 {
-    QList<CallField> fields = {&CallFields::ID,      &CallFields::Date,    &CallFields::Time,    &CallFields::Duration,
+    QList<CallField> fields = {&CallFields::ID, &CallFields::Date, &CallFields::Time, &CallFields::Duration,
                                &CallFields::OrigNum, &CallFields::DestNum, &CallFields::Internal};
     for (const CallField field : fieldsOf(columns)) {
         if (!fields.contains(field))

@@ -20,39 +20,43 @@ namespace Reports {
 // into its list of shown columns once, and its row loop walks that list.
 
 // The reports that read the table.
-enum class ReportKind { Preset, Scheduled, Custom };
+enum class ReportKind {
+    Preset,
+    Scheduled,
+    Custom
+};
 
 // How a cell is made from a call. Where two reports read one column
 // differently, each reading is a rule of its own.
 enum class CellRule {
     // Preset and scheduled reports.
-    Stored,                    // the field as stored: NULL, "&nbsp;" when empty, else the value
-    BlankWhenSummed,           // preset Duration: "&nbsp;" in a summary (the [Data] Sum switch), else as stored
-    ExtensionName,             // the extension's name, "&nbsp;" when it has none
-    Forwarded,                 // "Yes" when the field reads as a number other than 0
-    DestinationWithAreaCode,   // preset DestNum: an external number of up to six characters gets the site's area code
-    PresetArea,                // address book, then the provider of the longest code (carriers' codes of one
-                               // character or more), then "Voicemail" for the site's VM compared in either case
-    ScheduledArea,             // the same with codes of two characters or more, and the site's VM compared
-                               // exactly and only when it is set
-    Country,                   // "GBR" for a national number, else the longest international code's country
-    Cost,                      // the stored or computed cost; no cell at all for an internal call
+    Stored,                  // the field as stored: NULL, "&nbsp;" when empty, else the value
+    BlankWhenSummed,         // preset Duration: "&nbsp;" in a summary (the [Data] Sum switch), else as stored
+    ExtensionName,           // the extension's name, "&nbsp;" when it has none
+    Forwarded,               // "Yes" when the field reads as a number other than 0
+    DestinationWithAreaCode, // preset DestNum: an external number of up to six characters gets the site's area code
+    PresetArea,              // address book, then the provider of the longest code (carriers' codes of one
+                             // character or more), then "Voicemail" for the site's VM compared in either case
+    ScheduledArea,           // the same with codes of two characters or more, and the site's VM compared
+                             // exactly and only when it is set
+    Country,                 // "GBR" for a national number, else the longest international code's country
+    Cost,                    // the stored or computed cost; no cell at all for an internal call
     // Custom reports. A filter acts only while its column is ticked.
-    NameSkippingTrunks,        // the extension's name; a trunk's call (Extension "T...") is left out
-    DateWithin,                // as stored; a call outside the date bounds is left out
-    ValueOrBlank,              // the value, "&nbsp;" when empty or NULL
-    DurationCompared,          // as stored; a call not longer (Greater) or shorter (Less) than typed is left out
-    ExtensionEquals,           // as stored; a call of another extension than typed is left out (any case)
-    AccountEquals,             // as stored; a call of another account than typed is left out (any case)
-    FlagIsOne,                 // "Yes" when the field reads as the whole number 1
-    TrunkNotZero,              // "Yes" unless the field is exactly "0"
+    NameSkippingTrunks, // the extension's name; a trunk's call (Extension "T...") is left out
+    DateWithin,         // as stored; a call outside the date bounds is left out
+    ValueOrBlank,       // the value, "&nbsp;" when empty or NULL
+    DurationCompared,   // as stored; a call not longer (Greater) or shorter (Less) than typed is left out
+    ExtensionEquals,    // as stored; a call of another extension than typed is left out (any case)
+    AccountEquals,      // as stored; a call of another account than typed is left out (any case)
+    FlagIsOne,          // "Yes" when the field reads as the whole number 1
+    TrunkNotZero,       // "Yes" unless the field is exactly "0"
 };
 
 // One column as a report shows it.
 struct ShownColumn {
     CellRule cell = CellRule::Stored;
-    std::optional<QString> CallFields::*field = nullptr;   // the call field the cell reads
-    QString label;                                         // the header label
+    std::optional<QString> CallFields::*field = nullptr; // the call field the cell reads
+    QString label;                                       // the header label
 };
 using ShownColumns = QList<ShownColumn>;
 

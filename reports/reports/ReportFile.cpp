@@ -29,7 +29,7 @@ void ReportFile::writeLine(const QString& line)
     if (!m_error.isEmpty())
         return;
     const qsizetype start = m_buffer.size();
-    Ansi::appendTo(m_buffer, line);   // one byte per character
+    Ansi::appendTo(m_buffer, line); // one byte per character
     endLine(start);
 }
 
@@ -62,7 +62,7 @@ void ReportFile::flush()
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
         m_error = QStringLiteral("The report file %1 cannot be written: %2").arg(m_file.fileName(), writeError(m_file));
-    m_buffer.resize(0);   // keeps its memory for the next lines
+    m_buffer.resize(0); // keeps its memory for the next lines
 }
 
 bool ReportFile::close()

@@ -55,7 +55,7 @@ bool toProgram(const FinishedReport& report, const QString& program, QString* er
     QString path = report.file;
     if (QFile::rename(report.file, csv))
         path = csv;
-    WorkFolder::hold(report.runFolder);   // the program reads the file after this run
+    WorkFolder::hold(report.runFolder); // the program reads the file after this run
     return ExternalPrograms::start(program, path, error);
 }
 

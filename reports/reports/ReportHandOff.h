@@ -15,8 +15,8 @@ struct Session;
 
 // A finished report file of a run and where its rows lie.
 struct FinishedReport {
-    QString file;        // "rpt.tmp" in runFolder
-    QString runFolder;   // the run's own folder, held while a viewer or a program reads from it
+    QString file;      // "rpt.tmp" in runFolder
+    QString runFolder; // the run's own folder, held while a viewer or a program reads from it
     ReportLayout layout;
 };
 

@@ -116,7 +116,7 @@ std::optional<ReportPages> ReportPages::open(const QString& path, const ReportLa
 
     // One pass over the rows, keeping where each page's first row begins.
     qint64 rows = 0;
-    qint64 repeatSkipped = -1;   // the row whose repeat line was passed
+    qint64 repeatSkipped = -1; // the row whose repeat line was passed
     forEachLine(file, layout.rowsBegin, layout.rowsEnd, [&](qint64 at, QByteArrayView line) {
         if (pages.ruled()) {
             if (pages.repeatBefore(rows) && repeatSkipped != rows) {
@@ -146,7 +146,7 @@ QString ReportPages::pageHtml(int index) const
     page += m_header;
     file.seek(m_pageStarts[index]);
     qint64 row = qint64(index) * RowsPerPage;
-    qint64 repeatSkipped = row;   // a page begins at a row, past any repeat before it
+    qint64 repeatSkipped = row; // a page begins at a row, past any repeat before it
     int rows = 0;
     while (rows < RowsPerPage && file.pos() < m_rowsEnd) {
         const QByteArray line = file.readLine();

@@ -53,10 +53,10 @@ private:
     bool repeatBefore(qint64 row) const;
 
     QString m_file;
-    QByteArray m_head;      // everything before the column header's table
-    QByteArray m_opening;   // the document up to its body, for later pages
-    QByteArray m_header;    // the report table's opening and column header row
-    QByteArray m_footer;    // from the row end to the file's end
+    QByteArray m_head;    // everything before the column header's table
+    QByteArray m_opening; // the document up to its body, for later pages
+    QByteArray m_header;  // the report table's opening and column header row
+    QByteArray m_footer;  // from the row end to the file's end
     qint64 m_rowsEnd = 0;
     ReportLayout m_layout;
     bool m_wholeFile = false;

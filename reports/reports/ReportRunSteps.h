@@ -20,9 +20,9 @@ ReportPage page(const QString& reportName, const QString& docsLocation);
 
 // How the end of a run went.
 struct Ending {
-    qint64 rowsEnd = 0;    // where the footer begins in the file
-    QString fileError;     // the file could not be written; empty when it was
-    QString auditError;    // the audit row could not be written; empty when it was
+    qint64 rowsEnd = 0; // where the footer begins in the file
+    QString fileError;  // the file could not be written; empty when it was
+    QString auditError; // the audit row could not be written; empty when it was
 };
 
 // The end of a run whose rows are written: the footer (the record count

@@ -29,7 +29,8 @@ namespace {
 // Ticks the box when the date box holds any text after a key release.
 class TickOnKeyRelease : public QObject {
 public:
-    TickOnKeyRelease(QLineEdit* box, QCheckBox* tick) : QObject(box), m_box(box), m_tick(tick)
+    TickOnKeyRelease(QLineEdit* box, QCheckBox* tick)
+        : QObject(box), m_box(box), m_tick(tick)
     {
         box->installEventFilter(this);
     }

@@ -79,7 +79,8 @@ bool needsCsvQuotes(QStringView text)
 // such line, so its pieces cost no more than their bytes.
 class LineBytes {
 public:
-    LineBytes(QByteArray& out, qsizetype most) : m_out(out)
+    LineBytes(QByteArray& out, qsizetype most)
+        : m_out(out)
     {
         const qsizetype start = out.size();
         out.resize(start + most);
@@ -181,10 +182,11 @@ QString totalLine(qint64 rows, const std::optional<QString>& totalCost, const QS
 // two), made in memory kept from row to row.
 class AmountText {
 public:
-    explicit AmountText(const QString& currency) : m_currency(currency) {}
+    explicit AmountText(const QString& currency)
+        : m_currency(currency) { }
     QStringView operator()(const QString& amount)
     {
-        m_text.resize(0);   // keeps its memory
+        m_text.resize(0); // keeps its memory
         m_text.append(m_currency).append(amount);
         return m_text;
     }
@@ -222,15 +224,15 @@ public:
               << QStringLiteral("<TR>");
         if (m_style.coloured) {
             lines << QStringLiteral("<TD><IMG SRC=") + quoted(htmlEscaped(page.picturePath))
-                         + QStringLiteral(" height=\"57\"width=\"210\"></TD>")
+                    + QStringLiteral(" height=\"57\"width=\"210\"></TD>")
                   << QStringLiteral("<TD><font face=\"arial\" size=5></font><br><Font face=\"arial\" size=2></font></TD>");
         } else {
             lines << QStringLiteral("<TD><IMG SRC=") + quoted(htmlEscaped(page.logoPath))
-                         + QStringLiteral(" height=\"82\"width=\"130\"></TD>")
+                    + QStringLiteral(" height=\"82\"width=\"130\"></TD>")
                   << QStringLiteral("<TD><font face=\"arial\" size=5><B>") + name
-                         + QStringLiteral("</B></font><br><hr/><Font face=\"arial\" size=2>Generated On: ") + page.date
-                         + QStringLiteral(" At ") + page.time + QStringLiteral("<br>Created By Orvane Reports V")
-                         + page.version + QStringLiteral("&nbsp;&nbsp;</font></TD>");
+                    + QStringLiteral("</B></font><br><hr/><Font face=\"arial\" size=2>Generated On: ") + page.date
+                    + QStringLiteral(" At ") + page.time + QStringLiteral("<br>Created By Orvane Reports V")
+                    + page.version + QStringLiteral("&nbsp;&nbsp;</font></TD>");
         }
         lines << QStringLiteral("<TD align=\"right\"><font face=\"arial\" size=1>");
         if (page.site) {
@@ -273,13 +275,13 @@ public:
     QStringList header(const QStringList& labels) const override
     {
         const QString table = m_style.coloured
-                                  ? QStringLiteral("<TABLE width=\"100%\" border=\"0\" summary=\"\" cellspacing=\"0\">")
-                                  : QStringLiteral("<TABLE width=\"100%\" border=\"1\" summary=\"\" cellspacing=\"1\">");
+            ? QStringLiteral("<TABLE width=\"100%\" border=\"0\" summary=\"\" cellspacing=\"0\">")
+            : QStringLiteral("<TABLE width=\"100%\" border=\"1\" summary=\"\" cellspacing=\"1\">");
         QString line = QStringLiteral("<TR align=\"center\">");
         for (const QString& label : labels) {
             if (m_style.coloured)
                 line += QStringLiteral("<TH bgcolor=") + quoted(m_style.headerColour)
-                        + QStringLiteral("><font color=\"white\">") + label + QStringLiteral("</FONT></TH>");
+                    + QStringLiteral("><font color=\"white\">") + label + QStringLiteral("</FONT></TH>");
             else
                 line += QStringLiteral("<TH>") + label + QStringLiteral("</TH>");
         }
@@ -293,7 +295,7 @@ public:
             m_alternate = !m_alternate;
         qsizetype most = open.size() + 5;
         for (const ReportCell& cell : cells)
-            most += m_cellOpen.size() + 11 + (cell.text.size() + m_currency.size()) * MostHtmlBytes;   // "&nbsp;</TD>"
+            most += m_cellOpen.size() + 11 + (cell.text.size() + m_currency.size()) * MostHtmlBytes; // "&nbsp;</TD>"
         LineBytes bytes(line, most);
         bytes.add(open);
         for (const ReportCell& cell : cells) {
@@ -340,7 +342,7 @@ public:
             lines << QStringLiteral("<B>") + total + QStringLiteral("</B>");
         }
         if (!m_custom)
-            lines << QString();   // the place of a chart
+            lines << QString(); // the place of a chart
         lines << QStringLiteral("</FONT>") << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
         return lines;
     }
@@ -360,7 +362,8 @@ private:
 
 class CsvWriter : public ReportWriter {
 public:
-    explicit CsvWriter(const QString& currency) : m_currency(currency), m_amount(currency) {}
+    explicit CsvWriter(const QString& currency)
+        : m_currency(currency), m_amount(currency) { }
 
     QStringList head(const ReportPage& page) const override
     {
@@ -448,7 +451,7 @@ QString htmlEscaped(const QString& text)
         return text;
     QByteArray bytes;
     LineBytes(bytes, text.size() * MostHtmlBytes).addHtml(text);
-    return Ansi::toUnicode(bytes);   // every character of it has its byte
+    return Ansi::toUnicode(bytes); // every character of it has its byte
 }
 
 QString csvField(const QString& text)

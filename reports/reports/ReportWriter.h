@@ -17,12 +17,12 @@ namespace Reports {
 // What the page head shows.
 struct ReportPage {
     QString reportName;
-    QString date;            // dd/MM/yyyy
-    QString time;            // hh:mm
-    QString version;         // major.minor.revision
-    QString logoPath;        // the company logo (plain style)
-    QString picturePath;     // the product picture (coloured style, cover pages)
-    std::optional<SiteRow> site;   // the first site (lowest ID); nothing without sites
+    QString date;                // dd/MM/yyyy
+    QString time;                // hh:mm
+    QString version;             // major.minor.revision
+    QString logoPath;            // the company logo (plain style)
+    QString picturePath;         // the product picture (coloured style, cover pages)
+    std::optional<SiteRow> site; // the first site (lowest ID); nothing without sites
 };
 
 // Writes a preset report's lines (without line ends; the caller ends each

@@ -4,7 +4,8 @@
 
 namespace Reports {
 
-RunCosts::RunCosts(Read read, Load loadStored) : m_read(std::move(read)), m_load(std::move(loadStored)) {}
+RunCosts::RunCosts(Read read, Load loadStored)
+    : m_read(std::move(read)), m_load(std::move(loadStored)) { }
 
 RunCosts::RunCosts(Read read, std::shared_ptr<StoredCostWindow> window)
     : m_read(std::move(read)), m_window(std::move(window))

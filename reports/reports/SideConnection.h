@@ -25,7 +25,7 @@ public:
 
 private:
     ConnectionClone m_clone;
-    std::optional<ReadSnapshot> m_snapshot;   // ended before the clone closes
+    std::optional<ReadSnapshot> m_snapshot; // ended before the clone closes
 };
 
 } // namespace Reports

@@ -48,7 +48,8 @@ QString quoted(qint64 id)
 
 } // namespace
 
-StoredCostWindow::StoredCostWindow(const QString& connectionName) : m_connection(connectionName) {}
+StoredCostWindow::StoredCostWindow(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 StoredCostWindow::~StoredCostWindow() = default;
 
@@ -64,7 +65,7 @@ std::optional<QString> StoredCostWindow::cost(QStringView dataId)
 
 qint64 StoredCostWindow::lastOfItsDigits(qint64 from)
 {
-    qint64 nextLength = 10;   // the first ID with one digit more than from
+    qint64 nextLength = 10; // the first ID with one digit more than from
     while (nextLength <= from && nextLength <= std::numeric_limits<qint64>::max() / 10)
         nextLength *= 10;
     return nextLength > from ? nextLength - 1 : std::numeric_limits<qint64>::max();
@@ -92,8 +93,7 @@ PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 fro
     }
     // In DataID order, and a call's costs in ID order: the first one read
     // is the one written first.
-    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"), where, {},
-            {dataId, dialect.name(QStringLiteral("ID"))}};
+    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"), where, {}, {dataId, dialect.name(QStringLiteral("ID"))}};
 }
 
 bool StoredCostWindow::load(qint64 from)
@@ -153,7 +153,7 @@ bool StoredCostWindow::readRange(const SqlDialect& dialect)
         const QStringView dataId = m_range->text(0);
         const std::optional<qint64> id = dataId.size() == m_rangeDigits ? namedCall(dataId) : std::nullopt;
         if (id && *id > m_last) {
-            m_rowWaiting = true;   // a later window's
+            m_rowWaiting = true; // a later window's
             return true;
         }
         m_rowWaiting = false;

@@ -72,20 +72,20 @@ private:
 
     QString m_connection;
     QString m_error;
-    std::optional<std::optional<qint64>> m_highestCall;   // read with the first window
+    std::optional<std::optional<qint64>> m_highestCall; // read with the first window
     qint64 m_from = -1;
     qint64 m_last = -1;
-    std::vector<std::optional<QString>> m_costs;   // of IDs m_from + i
+    std::vector<std::optional<QString>> m_costs; // of IDs m_from + i
     int m_reads = 0;
 
     // The read of a range of DataID texts, from window to window.
     std::unique_ptr<RowReader> m_range;
     bool m_rangeOpen = false;
-    qint64 m_rangeNext = -1;    // the first call ID the range's windows have not held
-    qint64 m_rangeLast = -1;    // the range's last call ID
-    qsizetype m_rangeDigits = 0;   // the digits of its IDs
-    bool m_rangeEnded = false;  // its last row is read
-    bool m_rowWaiting = false;  // the range's current row belongs to a later window
+    qint64 m_rangeNext = -1;     // the first call ID the range's windows have not held
+    qint64 m_rangeLast = -1;     // the range's last call ID
+    qsizetype m_rangeDigits = 0; // the digits of its IDs
+    bool m_rangeEnded = false;   // its last row is read
+    bool m_rowWaiting = false;   // the range's current row belongs to a later window
     // The read of a window's IDs listed, with its page arrays.
     std::unique_ptr<RowReader> m_list;
 };

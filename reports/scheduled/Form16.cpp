@@ -73,11 +73,7 @@ void showCritical(const QString& text)
 } // namespace
 
 Form16::Form16(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form16>())
-    , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(Right::ScheduledReports))
-    , m_pickFolder(BrowseForFolder)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form16>()), m_session(session), m_permitted(session.AccessRights.HasRight(Right::ScheduledReports)), m_pickFolder(BrowseForFolder)
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
@@ -306,7 +302,7 @@ void Form16::SaveSchedule()
     m_ui->Text2->clear();
     m_ui->Text1->clear();
     if (m_ui->Option1->isChecked())
-        clearChoice(m_outputGroup);   // a chosen "Email" stays chosen
+        clearChoice(m_outputGroup); // a chosen "Email" stays chosen
     setEditing(false);
     writeLogRow();
 }

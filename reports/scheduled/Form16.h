@@ -62,7 +62,7 @@ private:
     std::unique_ptr<Ui::Form16> m_ui;
     Session& m_session;
     bool m_permitted;
-    bool m_editMode = false;   // EditMode: Save Schedule replaces the task List6 shows
+    bool m_editMode = false; // EditMode: Save Schedule replaces the task List6 shows
     std::function<QString(QWidget*, const QString&)> m_pickFolder;
     bool m_shownBefore = false;
 

@@ -82,7 +82,7 @@ std::optional<QString> fileInto(const QString& folder, const QString& source, co
         QFile claim(target);
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
-                continue;   // taken: the next name
+                continue; // taken: the next name
             *error = QStringLiteral("The report file %1 cannot be created: %2").arg(target, writeError(claim));
             return std::nullopt;
         }

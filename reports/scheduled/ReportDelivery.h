@@ -12,7 +12,7 @@ namespace Reports {
 // neither can be done, the folder of unsent reports.
 namespace ReportDelivery {
 
-inline const QString MailSubject = QStringLiteral("Orvane Scheduled Report - ");   // + datePart
+inline const QString MailSubject = QStringLiteral("Orvane Scheduled Report - "); // + datePart
 inline const QString MailBody = QStringLiteral(
     "This email was sent from the Orvane Call Accounting System. Attached is a CSV file containing the report data.");
 

@@ -141,7 +141,8 @@ bool save(const ScheduledTask& task, Frequency frequency, const std::optional<QS
     }
     if (earlierName && *earlierName != task.name && !Tasks::remove(ScheduledTasks::cronName(*earlierName), &reason)) {
         *error = QStringLiteral("The task is saved, but the scheduled task of its earlier name could not be "
-                                "removed: ") + reason;
+                                "removed: ")
+            + reason;
         return false;
     }
     return true;

@@ -13,7 +13,7 @@ namespace Reports {
 struct TaskFilters {
     QString account;
     QString extension;
-    QString site;   // "ALL" (exactly so) for every site
+    QString site; // "ALL" (exactly so) for every site
 
     bool operator==(const TaskFilters&) const = default;
 };
@@ -37,10 +37,10 @@ struct ScheduledQuery : CallStatement {
     // The one task filter the statement applies.
     enum class Filter {
         None,
-        Extension,           // Extension = the task's Extension
-        Account,             // Account = the task's Account
-        ExtensionAsNumber,   // DestNum = the task's Extension
-        Site,                // Site = the task's Site; "ALL" orders by site instead
+        Extension,         // Extension = the task's Extension
+        Account,           // Account = the task's Account
+        ExtensionAsNumber, // DestNum = the task's Extension
+        Site,              // Site = the task's Site; "ALL" orders by site instead
     };
     static Filter filterOf(const PresetDefinition& definition);
 

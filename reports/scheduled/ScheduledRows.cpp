@@ -63,12 +63,13 @@ RowTally writeRows(const ScheduledRowBuilder& builder, const RowFilters& filters
                    const std::function<const CallFields*()>& next,
                    const std::function<void(const ReportRow&)>& write)
 {
-    const qint64 limit = top > 0 ? top : top < 0 ? 0 : std::numeric_limits<qint64>::max();
+    const qint64 limit = top > 0 ? top : top < 0 ? 0
+                                                 : std::numeric_limits<qint64>::max();
     RowTally tally;
     qint64 passes = 0;
     ReportRow cells;
     while (passes < limit) {
-        cells.clear();   // lets the next call's texts take the memory of this one's
+        cells.clear(); // lets the next call's texts take the memory of this one's
         const CallFields* const call = next();
         if (!call)
             break;

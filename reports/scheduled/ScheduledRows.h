@@ -36,14 +36,14 @@ QString FormatTotalCost(qint64 pence);
 // What the cells of every call of one run depend on.
 struct ScheduledRowContext {
     ReportDataFlags flags;
-    bool countsByNumber = false;          // the "DestNumC" count
-    int providersMode = 0;                // 1 areas, 2 carriers and countries, else carriers
-    QString siteVoicemail;                // the first site's VM
-    std::optional<QString> homeProvider;  // the provider of the first site's Area code
+    bool countsByNumber = false;         // the "DestNumC" count
+    int providersMode = 0;               // 1 areas, 2 carriers and countries, else carriers
+    QString siteVoicemail;               // the first site's VM
+    std::optional<QString> homeProvider; // the provider of the first site's Area code
     BillingUnit billing = BillingUnit::PerMinute;
     std::shared_ptr<const LookupService> lookups;
-    std::function<QString()> costCompute; // CostCompute as the run has it
-    std::function<std::optional<QString>(QStringView dataId)> storedCost;   // unset: the lookups' CostCount
+    std::function<QString()> costCompute;                                 // CostCompute as the run has it
+    std::function<std::optional<QString>(QStringView dataId)> storedCost; // unset: the lookups' CostCount
 };
 
 // The cells of one call, in the order of the column labels, and the pence
@@ -65,13 +65,13 @@ public:
     ReportCell areaCell(const CallFields& call) const;
 
 private:
-    RowBuilder m_shared;   // the scheduled report's columns and cell rules (ReportColumns)
+    RowBuilder m_shared; // the scheduled report's columns and cell rules (ReportColumns)
 };
 
 // What the row loop wrote.
 struct RowTally {
-    qint64 rows = 0;    // lines written
-    qint64 pence = 0;   // the cost total of those lines
+    qint64 rows = 0;  // lines written
+    qint64 pence = 0; // the cost total of those lines
 };
 
 // The row loop: takes calls from next() (null once there are no more; a

@@ -28,7 +28,6 @@
 
 #include <utility>
 
-
 namespace Reports {
 
 namespace {
@@ -49,9 +48,9 @@ ScheduledRunResult ended(Outcome outcome, const QString& error = {})
 
 // The report made in the run folder, ready to go out.
 struct Made {
-    ScheduledRunResult result;   // NoData, or a failure; Delivered while the report is ready
+    ScheduledRunResult result; // NoData, or a failure; Delivered while the report is ready
     QString file;
-    QString recipient;           // the first site's Email
+    QString recipient; // the first site's Email
 };
 
 Made make(const ScheduledRunRequest& request, const QString& connection, const QString& runFolder)
@@ -161,7 +160,7 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     const RowTally tally = writeRows(
         builder, filters, definition->top,
         [&]() -> const CallFields* {
-            if (firstCall)   // read already
+            if (firstCall) // read already
                 return std::exchange(firstCall, nullptr);
             if (flags.Cost && !costs.rowRead(&costError))
                 return nullptr;

@@ -14,16 +14,16 @@ namespace Reports {
 // Everything one scheduled run reads, taken once at its start: the task's
 // values and the settings the report depends on.
 struct ScheduledRunRequest {
-    QString report;           // the task's Report: "Standard\STD_<name>.ovt", below Reports
-    QString output;           // "File" files the report; any other value mails it
-    QString outputLocation;   // the folder of output "File"
-    TaskFilters filters;      // Account, Extension, Site
-    QString timeFrom;         // TimeS, TimeF: "hh:mm" or empty
+    QString report;         // the task's Report: "Standard\STD_<name>.ovt", below Reports
+    QString output;         // "File" files the report; any other value mails it
+    QString outputLocation; // the folder of output "File"
+    TaskFilters filters;    // Account, Extension, Site
+    QString timeFrom;       // TimeS, TimeF: "hh:mm" or empty
     QString timeTo;
 
-    QString Providers;        // "1" areas, "2" carriers and countries, else carriers
-    QString Billing;          // read by billingUnit(BillingRule::ScheduledReport)
-    QString TimeOpen;         // business hours (BusinessHours: the default when never set)
+    QString Providers; // "1" areas, "2" carriers and countries, else carriers
+    QString Billing;   // read by billingUnit(BillingRule::ScheduledReport)
+    QString TimeOpen;  // business hours (BusinessHours: the default when never set)
     QString TimeClosed;
     // CostCompute, read for every cost cell: "1" or empty use stored costs,
     // anything else computes them. Reads the registry unless set.
@@ -31,7 +31,7 @@ struct ScheduledRunRequest {
     // The table the run reads its calls by (CallFieldColumns unless set).
     CallFieldTable callFields = CallFieldColumns;
 
-    QString programFolder;    // the reports tool's folder (Reports/Standard, Reports/Scheduled)
+    QString programFolder; // the reports tool's folder (Reports/Standard, Reports/Scheduled)
 
     // The request of a task: the four values the start-up read from its
     // file, the filters read from the file itself, the registry values.
@@ -42,20 +42,20 @@ struct ScheduledRunRequest {
 // How a scheduled run ended.
 struct ScheduledRunResult {
     enum class Outcome {
-        Delivered,        // filed in the output folder or mailed
-        NoData,           // the query selected no call: nothing is delivered
-        NoTask,           // the task file cannot be read
-        NoDefinition,     // Report names no readable definition inside Reports/Standard
-        NoSite,           // the report filters by site and the task's Site is empty
-        DatabaseFailed,   // the database could not be opened or refused a statement
-        FileFailed,       // the work folder or the report file could not be written
-        Unsent,           // made, but neither filed nor mailed: kept in Reports/Scheduled/Unsent
+        Delivered,      // filed in the output folder or mailed
+        NoData,         // the query selected no call: nothing is delivered
+        NoTask,         // the task file cannot be read
+        NoDefinition,   // Report names no readable definition inside Reports/Standard
+        NoSite,         // the report filters by site and the task's Site is empty
+        DatabaseFailed, // the database could not be opened or refused a statement
+        FileFailed,     // the work folder or the report file could not be written
+        Unsent,         // made, but neither filed nor mailed: kept in Reports/Scheduled/Unsent
     };
     Outcome outcome = Outcome::Delivered;
-    QString error;          // what failed (empty when Delivered or NoData)
-    QString deliveredTo;    // the file written, or the mail's recipient
-    QString keptAt;         // Unsent: the report's path there ("" when it could not be kept)
-    qint64 rows = 0;        // lines written
+    QString error;       // what failed (empty when Delivered or NoData)
+    QString deliveredTo; // the file written, or the mail's recipient
+    QString keptAt;      // Unsent: the report's path there ("" when it could not be kept)
+    qint64 rows = 0;     // lines written
     qint64 totalPence = 0;
 
     // Delivered, or nothing to deliver.

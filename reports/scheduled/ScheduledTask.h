@@ -17,23 +17,28 @@ namespace Reports {
 //   if (ScheduledTasks::writeFile(task, &error)
 //       && Tasks::create(ScheduledTasks::cronTask(task.name, Frequency::Daily), &error)) ...
 struct ScheduledTask {
-    QString name;             // the task's name, also the file's and the cron task's
-    QString report;           // the preset report's name as listed ("All Calls")
-    QString user;             // who saved it
-    QString output;           // "File" or "Email"
-    QString outputLocation;   // the folder of output "File" (kept for "Email" too)
-    QString account;          // the filters as typed, empty where the report has none
+    QString name;           // the task's name, also the file's and the cron task's
+    QString report;         // the preset report's name as listed ("All Calls")
+    QString user;           // who saved it
+    QString output;         // "File" or "Email"
+    QString outputLocation; // the folder of output "File" (kept for "Email" too)
+    QString account;        // the filters as typed, empty where the report has none
     QString duration;
     QString date;
     QString extension;
     QString site;
-    QString timeFrom;         // "hh:mm" or empty (TimeS)
-    QString timeTo;           // (TimeF)
+    QString timeFrom; // "hh:mm" or empty (TimeS)
+    QString timeTo;   // (TimeF)
 
     bool operator==(const ScheduledTask&) const = default;
 };
 
-enum class Frequency { Hourly, Daily, Weekly, Monthly };
+enum class Frequency {
+    Hourly,
+    Daily,
+    Weekly,
+    Monthly
+};
 
 namespace ScheduledTasks {
 

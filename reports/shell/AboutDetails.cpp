@@ -21,13 +21,13 @@ QString versionLine(const QString& version)
 QPixmap customerLogo(const QString& folder, const QSize& box)
 {
     QImageReader reader(QDir(folder).filePath(QStringLiteral("External.dll")));
-    reader.setDecideFormatFromContent(true);   // the name's ending says nothing of the format
+    reader.setDecideFormatFromContent(true); // the name's ending says nothing of the format
     const QImage image = reader.read();
     if (image.isNull())
         return {};
     const QImage fitted = image.width() > box.width() || image.height() > box.height()
-                              ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                              : image;
+        ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
     return QPixmap::fromImage(fitted);
 }
 

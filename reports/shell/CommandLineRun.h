@@ -29,7 +29,7 @@ constexpr int BackupFailed = 1;
 constexpr int NoServerAddress = 2;
 constexpr int InstallationIncomplete = 3;
 constexpr int ScheduledReportFailed = 4;
-constexpr int BackupLossy = 5;   // written, but some values with "?" in place of characters
+constexpr int BackupLossy = 5; // written, but some values with "?" in place of characters
 } // namespace ExitCode
 
 inline const QString NoServerAddressMessage = QStringLiteral(

@@ -25,8 +25,7 @@ const QColor ExportTile(96, 110, 140);
 } // namespace
 
 Form1::Form1(Session& session, QWidget* parent)
-    : MainMenuWindow(session, MainWindowClosings::Menu, parent)
-    , m_ui(std::make_unique<Ui::Form1>())
+    : MainMenuWindow(session, MainWindowClosings::Menu, parent), m_ui(std::make_unique<Ui::Form1>())
 {
     m_ui->setupUi(this);
     setUpShared(sharedControls(*m_ui));
@@ -83,7 +82,7 @@ void Form1::hoverCover(int index)
     }
     hoverCaption(index);
     if (index == 1)
-        m_items[0].cover->show();   // pointing at Custom Reports shows the Preset Reports cover
+        m_items[0].cover->show(); // pointing at Custom Reports shows the Preset Reports cover
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
@@ -104,7 +103,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             hoverCover(i);
         else if (item.hovers && watched == item.caption)
             hoverCaption(i);
-        return true;   // handled here, not passed on to the background
+        return true; // handled here, not passed on to the background
     }
     return MainMenuWindow::eventFilter(watched, event);
 }

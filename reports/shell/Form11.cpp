@@ -20,13 +20,10 @@
 namespace Reports {
 
 Form11::Form11(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form11>())
-    , m_session(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form11>()), m_session(session)
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Artwork::setBackground(this, Qt::white);
     m_ui->Image1->setPixmap(Artwork::productBanner(260, 52, Qt::white, QColor(0, 0, 128)));
     Artwork::setBackground(m_ui->Line1, QColor(0, 0, 128));

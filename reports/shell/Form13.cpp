@@ -89,7 +89,8 @@ QPixmap linkPicture(Setting link, const QSize& size)
 
 } // namespace
 
-Form13::Form13(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::Form13>())
+Form13::Form13(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form13>())
 {
     m_ui->setupUi(this);
     // No control box: Close is the way back.
@@ -125,8 +126,7 @@ void Form13::setUpLinks()
 
 bool Form13::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QString address = watched->property(LinkProperty).toString();
         // A page that cannot be opened changes nothing; the window stays open.
         if (!address.isEmpty())

@@ -30,8 +30,7 @@ const QColor Blue(0, 0, 255);
 
 bool isLeftRelease(QEvent* event)
 {
-    return event->type() == QEvent::MouseButtonRelease &&
-           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    return event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 // The chart: given no data by this window, so it shows its empty grid.
@@ -66,8 +65,7 @@ void placeFigure(QLabel* caption, QLabel* figure, int x)
 } // namespace
 
 Form18::Form18(Session& session, QWidget* parent)
-    : MainMenuWindow(session, MainWindowClosings::Stats, parent)
-    , m_ui(std::make_unique<Ui::Form18>())
+    : MainMenuWindow(session, MainWindowClosings::Stats, parent), m_ui(std::make_unique<Ui::Form18>())
 {
     m_ui->setupUi(this);
     setUpShared(sharedControls(*m_ui));
@@ -143,7 +141,7 @@ bool Form18::eventFilter(QObject* watched, QEvent* event)
         if (watched != m_items[i].caption)
             continue;
         if (click)
-            openItem(i);   // also for Export, whose button is disabled
+            openItem(i); // also for Export, whose button is disabled
         else
             highlight(m_items[i].hovers ? i : -1);
         return true;

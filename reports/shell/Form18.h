@@ -57,7 +57,7 @@ protected:
 
 private:
     void setUpStatistics();
-    void highlight(int index);   // -1: none
+    void highlight(int index); // -1: none
     void drawSample();
 
     std::unique_ptr<Ui::Form18> m_ui;

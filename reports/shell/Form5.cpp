@@ -19,9 +19,7 @@
 namespace Reports {
 
 Form5::Form5(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form5>())
-    , m_session(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form5>()), m_session(session)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

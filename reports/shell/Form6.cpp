@@ -23,10 +23,7 @@ const QColor Navy(0, 0, 128);
 }
 
 Form6::Form6(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form6>())
-    , m_session(session)
-    , m_service(session)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form6>()), m_session(session), m_service(session)
 {
     m_ui->setupUi(this);
     Artwork::setBackground(this, Qt::white);
@@ -58,7 +55,7 @@ bool Form6::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->text().isEmpty())
-        return false;   // not a character key
+        return false; // not a character key
     // Before the key takes effect, the login button follows the other box.
     QLineEdit* other = watched == m_ui->Text1 ? m_ui->Text2 : m_ui->Text1;
     m_ui->Command4->setEnabled(!other->text().isEmpty());

@@ -14,12 +14,13 @@ struct Session;
 // hashed); rights come from the user's group when the account has one.
 class LoginService {
 public:
-    explicit LoginService(Session& session) : m_session(session) {}
+    explicit LoginService(Session& session)
+        : m_session(session) { }
 
     enum class Outcome {
         LoggedIn,
-        Failed,   // no such account or a wrong password: counts as a failed attempt
-        Refused,  // a database failure or an SQL word in the input: not counted
+        Failed,  // no such account or a wrong password: counts as a failed attempt
+        Refused, // a database failure or an SQL word in the input: not counted
     };
 
     // What the check of one attempt found; for a login, the account's name

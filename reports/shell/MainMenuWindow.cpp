@@ -58,8 +58,7 @@ const QColor Blue(0, 0, 255);
 
 bool isLeftRelease(QEvent* event)
 {
-    return event->type() == QEvent::MouseButtonRelease &&
-           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    return event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 void writeLoggedOut(const QString& user)
@@ -72,9 +71,7 @@ void writeLoggedOut(const QString& user)
 } // namespace
 
 MainMenuWindow::MainMenuWindow(Session& session, const MainWindowClosing& closing, QWidget* parent)
-    : QWidget(parent)
-    , m_session(session)
-    , m_closing(closing)
+    : QWidget(parent), m_session(session), m_closing(closing)
 {
     setMouseTracking(true);
 }
@@ -83,8 +80,7 @@ void MainMenuWindow::setUpShared(const SharedControls& controls)
 {
     WindowHeader::setUpWindow(this, windowTitle(), size());
     WindowHeader::paintTitle(controls.label1);
-    controls.label2->setText(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") +
-                             m_session.LoggedInUser);
+    controls.label2->setText(QStringLiteral("Connected To: ") + DBIP + QStringLiteral(" As User: ") + m_session.LoggedInUser);
     Artwork::setTextColour(controls.label2, QColor(90, 90, 90));
 
     QFont captionFont;

@@ -71,8 +71,8 @@ protected:
         QFrame* underline;
         QColor hoverColour;
         QPushButton* action;
-        bool hovers;                  // the Export item has no hover effect
-        QLabel* picture = nullptr;    // the main menu's picture and its cover
+        bool hovers;               // the Export item has no hover effect
+        QLabel* picture = nullptr; // the main menu's picture and its cover
         QLabel* cover = nullptr;
     };
 
@@ -80,11 +80,11 @@ protected:
 
     // The controls both windows hold, as their .ui files make them.
     struct SharedControls {
-        QLabel* label1;               // the title
-        QLabel* label2;               // the connection line
-        QLabel* captions[6];          // Label3 to Label8
-        QFrame* underlines[6];        // Line2 to Line7
-        QPushButton* actions[6];      // Command2 to Command7
+        QLabel* label1;          // the title
+        QLabel* label2;          // the connection line
+        QLabel* captions[6];     // Label3 to Label8
+        QFrame* underlines[6];   // Line2 to Line7
+        QPushButton* actions[6]; // Command2 to Command7
         QLabel* label9;
         QLabel* label10;
         QPushButton* command1;

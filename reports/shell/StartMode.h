@@ -9,13 +9,13 @@ namespace Reports {
 // window exists.
 struct StartMode {
     enum class Kind {
-        Interactive,      // no argument: the login
-        ScheduledReport,  // a task file ending in ".ovr"
-        Backup,           // "Backup" or "\"Backup\""
-        Nothing,          // any other argument: the start-up steps only
+        Interactive,     // no argument: the login
+        ScheduledReport, // a task file ending in ".ovr"
+        Backup,          // "Backup" or "\"Backup\""
+        Nothing,         // any other argument: the start-up steps only
     };
     Kind kind = Kind::Interactive;
-    QString taskPath;   // for ScheduledReport
+    QString taskPath; // for ScheduledReport
 };
 
 // The argument text: the arguments after the program's own path, joined by

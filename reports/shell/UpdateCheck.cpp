@@ -78,8 +78,7 @@ bool isNewerVersion(const QVersionNumber& remote, const QVersionNumber& own)
 }
 
 UpdateCheck::UpdateCheck(QObject* parent, const QString& ownVersion)
-    : QObject(parent)
-    , m_ownVersion(QVersionNumber::fromString(ownVersion))
+    : QObject(parent), m_ownVersion(QVersionNumber::fromString(ownVersion))
 {
 }
 

@@ -30,11 +30,15 @@ public:
         QStringLiteral("You have not enetered all values to be mapped. This will result in errors with your data reports.");
 
     // The state a field's marker shows: red, yellow, green.
-    enum class Marker { NotMapped, Chosen, Mapped };
+    enum class Marker {
+        NotMapped,
+        Chosen,
+        Mapped
+    };
 
     struct Field {
-        QString caption;   // the label's text without its colon ("Number of Rings")
-        int limit;         // the most characters a mapping of it may take
+        QString caption; // the label's text without its colon ("Number of Rings")
+        int limit;       // the most characters a mapping of it may take
     };
     static const Field& field(int k);
 
@@ -89,7 +93,7 @@ public:
     // What a database handler gives the window.
     struct Result {
         bool done = false;
-        QString message;   // for the user when not done; empty for a quiet refusal
+        QString message; // for the user when not done; empty for a quiet refusal
     };
 
     // The list: CreateNew, then every stored layout's name.

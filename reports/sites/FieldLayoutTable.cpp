@@ -11,7 +11,8 @@ namespace {
 const QString MappingName = QStringLiteral("Mapping_Name");
 } // namespace
 
-FieldLayoutTable::FieldLayoutTable(const QString& connectionName) : m_connection(connectionName) {}
+FieldLayoutTable::FieldLayoutTable(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 QString FieldLayoutTable::column(const QString& name) const
 {

@@ -4,7 +4,8 @@
 
 namespace Reports {
 
-FieldMarker::FieldMarker(QWidget* parent) : QWidget(parent)
+FieldMarker::FieldMarker(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(sizeHint());
 }

@@ -34,14 +34,21 @@ namespace {
 constexpr int ColumnWidths[] = {50, 140, 150, 120, 120, 120, 120, 80, 60, 60, 110, 80, 150, 50, 90, 90, 80, 100};
 
 // The panel's boxes and the values they hold.
-constexpr std::pair<QLineEdit* Ui::Form14::*, QString SitePanel::*> PanelBoxes[] = {
-    {&Ui::Form14::Text1, &SitePanel::Name},       {&Ui::Form14::Text2, &SitePanel::Email},
-    {&Ui::Form14::Text3, &SitePanel::Addy1},      {&Ui::Form14::Text4, &SitePanel::Addy2},
-    {&Ui::Form14::Text5, &SitePanel::Addy3},      {&Ui::Form14::Text6, &SitePanel::Addy4},
-    {&Ui::Form14::Text7, &SitePanel::Postcode},   {&Ui::Form14::Text8, &SitePanel::SwitchIP},
-    {&Ui::Form14::Text9, &SitePanel::SwitchPort}, {&Ui::Form14::Text10, &SitePanel::PTUser},
-    {&Ui::Form14::Text11, &SitePanel::PTPass},    {&Ui::Form14::Text12, &SitePanel::PTName},
-    {&Ui::Form14::Text13, &SitePanel::VM},        {&Ui::Form14::Text14, &SitePanel::Area},
+constexpr std::pair<QLineEdit * Ui::Form14::*, QString SitePanel::*> PanelBoxes[] = {
+    {&Ui::Form14::Text1, &SitePanel::Name},
+    {&Ui::Form14::Text2, &SitePanel::Email},
+    {&Ui::Form14::Text3, &SitePanel::Addy1},
+    {&Ui::Form14::Text4, &SitePanel::Addy2},
+    {&Ui::Form14::Text5, &SitePanel::Addy3},
+    {&Ui::Form14::Text6, &SitePanel::Addy4},
+    {&Ui::Form14::Text7, &SitePanel::Postcode},
+    {&Ui::Form14::Text8, &SitePanel::SwitchIP},
+    {&Ui::Form14::Text9, &SitePanel::SwitchPort},
+    {&Ui::Form14::Text10, &SitePanel::PTUser},
+    {&Ui::Form14::Text11, &SitePanel::PTPass},
+    {&Ui::Form14::Text12, &SitePanel::PTName},
+    {&Ui::Form14::Text13, &SitePanel::VM},
+    {&Ui::Form14::Text14, &SitePanel::Area},
 };
 
 void showFailure(const QString& text)
@@ -52,10 +59,7 @@ void showFailure(const QString& text)
 } // namespace
 
 Form14::Form14(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(Right::SiteData))
-    , m_ui(std::make_unique<Ui::Form14>())
+    : QWidget(parent), m_session(session), m_permitted(session.AccessRights.HasRight(Right::SiteData)), m_ui(std::make_unique<Ui::Form14>())
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);

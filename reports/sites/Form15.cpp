@@ -49,7 +49,7 @@ const FieldControls Fields[FieldLayoutEditor::FieldCount] = {
 };
 
 // The importer's column boxes, in the order of its keys.
-QLineEdit* Ui::Form15::* const ColumnBoxes[ImporterSettings::KeyCount] = {&Ui::Form15::Text33, &Ui::Form15::Text34, &Ui::Form15::Text35, &Ui::Form15::Text36, &Ui::Form15::Text37, &Ui::Form15::Text38, &Ui::Form15::Text39, &Ui::Form15::Text40, &Ui::Form15::Text41, &Ui::Form15::Text42, &Ui::Form15::Text43, &Ui::Form15::Text44, &Ui::Form15::Text45, &Ui::Form15::Text46, &Ui::Form15::Text47};
+QLineEdit* Ui::Form15::*const ColumnBoxes[ImporterSettings::KeyCount] = {&Ui::Form15::Text33, &Ui::Form15::Text34, &Ui::Form15::Text35, &Ui::Form15::Text36, &Ui::Form15::Text37, &Ui::Form15::Text38, &Ui::Form15::Text39, &Ui::Form15::Text40, &Ui::Form15::Text41, &Ui::Form15::Text42, &Ui::Form15::Text43, &Ui::Form15::Text44, &Ui::Form15::Text45, &Ui::Form15::Text46, &Ui::Form15::Text47};
 
 QColor markerColour(FieldLayoutEditor::Marker marker)
 {
@@ -72,10 +72,7 @@ void showFailure(const QString& text)
 } // namespace
 
 Form15::Form15(Session& session, QWidget* parent)
-    : QWidget(parent)
-    , m_session(session)
-    , m_permitted(session.AccessRights.HasRight(Right::CustomMappings))
-    , m_ui(std::make_unique<Ui::Form15>())
+    : QWidget(parent), m_session(session), m_permitted(session.AccessRights.HasRight(Right::CustomMappings)), m_ui(std::make_unique<Ui::Form15>())
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);

@@ -15,7 +15,7 @@ public:
     static constexpr int KeyCount = 15;
 
     struct Values {
-        std::array<QString, KeyCount> columns;   // in the order of CsvColumnMap::keyNames()
+        std::array<QString, KeyCount> columns; // in the order of CsvColumnMap::keyNames()
         bool importerOn = false;
         bool collectToCsv = false;
         bool operator==(const Values&) const = default;

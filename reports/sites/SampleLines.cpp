@@ -12,7 +12,8 @@ namespace {
 constexpr int PageRows = 100;
 } // namespace
 
-SampleLines::SampleLines(const QString& connectionName) : m_connection(connectionName) {}
+SampleLines::SampleLines(const QString& connectionName)
+    : m_connection(connectionName) { }
 
 std::optional<QStringList> SampleLines::sites()
 {

@@ -14,7 +14,7 @@ class SampleLines {
 public:
     struct Line {
         qint64 id = 0;
-        QString text;   // as a layout cuts it: without line end, "#" and "?"
+        QString text; // as a layout cuts it: without line end, "#" and "?"
     };
 
     explicit SampleLines(const QString& connectionName);

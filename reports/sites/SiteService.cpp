@@ -140,10 +140,10 @@ SitePanel panelFrom(const SiteRow& row)
 
 QStringList listTexts(const SiteRow& row)
 {
-    return {QString::number(row.ID), row.Name,  row.Email,      row.Addy1,         row.Addy2,
-            row.Addy3,               row.Addy4, row.Postcode,   row.Area,          row.VM,
-            row.SwitchIP,            row.SwitchPort, row.SwitchMapping, row.SystemCode, row.PTDatabase,
-            row.PTUser,              row.PTPass.isEmpty() ? QString() : HiddenPassword, row.PTName};
+    return {QString::number(row.ID), row.Name, row.Email, row.Addy1, row.Addy2,
+            row.Addy3, row.Addy4, row.Postcode, row.Area, row.VM,
+            row.SwitchIP, row.SwitchPort, row.SwitchMapping, row.SystemCode, row.PTDatabase,
+            row.PTUser, row.PTPass.isEmpty() ? QString() : HiddenPassword, row.PTName};
 }
 
 bool load(SiteList* list, QString* error)

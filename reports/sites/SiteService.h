@@ -13,9 +13,9 @@ namespace Reports {
 
 // What the site window's edit panel holds, box by box.
 struct SitePanel {
-    QString Name;       // Text1
-    QString Email;      // Text2
-    QString Addy1;      // Text3 .. Text6
+    QString Name;  // Text1
+    QString Email; // Text2
+    QString Addy1; // Text3 .. Text6
     QString Addy2;
     QString Addy3;
     QString Addy4;
@@ -44,8 +44,8 @@ struct SiteCheck {
 
 // What the site window reads when it loads.
 struct SiteList {
-    QList<SiteRow> sites;     // in ID order
-    QStringList layouts;      // Mapping_Name of every field layout, as read
+    QList<SiteRow> sites; // in ID order
+    QStringList layouts;  // Mapping_Name of every field layout, as read
 };
 
 // The sites of the site window without the window: the list, the checks of
@@ -119,7 +119,11 @@ bool load(SiteList* list, QString* error);
 // The stored row of a site; false when it cannot be read or is gone.
 bool readSite(int id, SiteRow* row, QString* error);
 
-enum class SaveOutcome { Saved, AtLimit, Failed };
+enum class SaveOutcome {
+    Saved,
+    AtLimit,
+    Failed
+};
 
 // Adds the panel as a new site under the next number (*id).
 SaveOutcome add(const SitePanel& panel, int* id, QString* error);

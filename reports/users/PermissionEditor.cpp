@@ -12,8 +12,7 @@
 namespace Reports {
 
 PermissionEditor::PermissionEditor(QWidget* parent)
-    : QGroupBox(parent)
-    , m_ui(std::make_unique<Ui::PermissionEditor>())
+    : QGroupBox(parent), m_ui(std::make_unique<Ui::PermissionEditor>())
 {
     m_ui->setupUi(this);
     FillRightsList(m_ui->List1);
@@ -39,7 +38,8 @@ QString PermissionEditor::warning(const QString& name)
                        "commiting these changes."),
         QString(),
         QStringLiteral("Are you sure you want to set these permissions for the user: ") + name,
-    }.join(QStringLiteral("\r\n"));
+    }
+        .join(QStringLiteral("\r\n"));
 }
 
 bool PermissionEditor::permitted()

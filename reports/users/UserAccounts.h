@@ -21,18 +21,18 @@ struct AccountEntry {
 struct AccountDetails {
     QString name;
     QString email;
-    QString rights;      // the account's own deciphered rights string
+    QString rights; // the account's own deciphered rights string
     int groupId = 0;
-    QString groupName;   // its group's name; empty when it has none or the group is gone
+    QString groupName; // its group's name; empty when it has none or the group is gone
 };
 
 // What the user frame holds when Save is clicked.
 struct AccountInput {
-    QString name;        // as typed (Add) or as listed (Edit)
-    QString password;    // empty when editing: the stored password stays
+    QString name;     // as typed (Add) or as listed (Edit)
+    QString password; // empty when editing: the stored password stays
     QString email;
-    QString groupName;   // the chooser's text; empty for no group
-    QString rights;      // the rights list read as a string
+    QString groupName; // the chooser's text; empty for no group
+    QString rights;    // the rights list read as a string
 };
 
 // The user accounts of the reports tool (tblusers), without the window.
@@ -43,20 +43,21 @@ struct AccountInput {
 // nothing is then written.
 class UserAccounts {
 public:
-    explicit UserAccounts(const Session& session) : m_session(session) {}
+    explicit UserAccounts(const Session& session)
+        : m_session(session) { }
 
     enum class Outcome {
         Done,
-        NotPermitted,        // the logged-in user lacks the handler's right
-        UsernameIncorrect,   // not 1 to 44 characters
-        UsernameRefused,     // holds a word the login refuses (SELECT, DROP ...)
+        NotPermitted,      // the logged-in user lacks the handler's right
+        UsernameIncorrect, // not 1 to 44 characters
+        UsernameRefused,   // holds a word the login refuses (SELECT, DROP ...)
         PasswordIncorrect,
         PasswordRefused,
         EmailIncorrect,
-        BadEmail,            // no "@"
+        BadEmail, // no "@"
         UsernameTaken,
         NotFound,
-        AdministratorKept,   // the Administrator cannot be deleted or given other rights
+        AdministratorKept, // the Administrator cannot be deleted or given other rights
         Failed,
     };
 

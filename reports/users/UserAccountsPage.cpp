@@ -52,8 +52,7 @@ QString refusedWordText(const char* what, const QString& text)
 } // namespace
 
 UserAccountsPage::UserAccountsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_ui(std::make_unique<Ui::UserAccountsPage>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::UserAccountsPage>())
 {
     m_ui->setupUi(this);
     showStarsForCharacters(m_ui->Text11);
@@ -170,7 +169,7 @@ void UserAccountsPage::editAccount()
     m_ui->Frame6->setTitle(EditUserCaption);
     m_ui->Text10->setEnabled(false);
     m_ui->Text10->setText(name);
-    m_ui->Text11->clear();   // passwords are never shown; an empty box keeps the stored one
+    m_ui->Text11->clear(); // passwords are never shown; an empty box keeps the stored one
     m_ui->Text12->setText(account.email);
     FillRightsList(m_ui->List3);
     ApplyRightsString(m_ui->List3, account.rights);

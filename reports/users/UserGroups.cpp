@@ -103,8 +103,8 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
     if (existing)
         return Outcome::AlreadyExists;
     const QString granted = m_session.AccessRights.HasRight(Right::Groups)
-                                ? rights
-                                : QString(RightsList::Count, QLatin1Char('0'));
+        ? rights
+        : QString(RightsList::Count, QLatin1Char('0'));
     const std::optional<QString> stored = EncodeRights(granted);
     if (!stored) {
         *error = NoCipherKeyMessage;

@@ -11,9 +11,9 @@ struct Session;
 
 // A user group as the group frame and the user frame use it.
 struct UserGroup {
-    int id = 0;          // GroupID
-    QString name;        // Group_Name, exactly as typed
-    QString rights;      // the deciphered Group_Access
+    int id = 0;     // GroupID
+    QString name;   // Group_Name, exactly as typed
+    QString rights; // the deciphered Group_Access
 };
 
 // The user groups of the reports tool (tblusergroups), without the window.
@@ -22,13 +22,14 @@ struct UserGroup {
 // clear text in *error; nothing is then written.
 class UserGroups {
 public:
-    explicit UserGroups(const Session& session) : m_session(session) {}
+    explicit UserGroups(const Session& session)
+        : m_session(session) { }
 
     enum class Outcome {
         Done,
-        NotPermitted,    // the logged-in user lacks "Options > Users"
-        AlreadyExists,   // Add: the server finds a group of an equal name
-        NotFound,        // Save: no group of that name any more
+        NotPermitted,  // the logged-in user lacks "Options > Users"
+        AlreadyExists, // Add: the server finds a group of an equal name
+        NotFound,      // Save: no group of that name any more
         Failed,
     };
 

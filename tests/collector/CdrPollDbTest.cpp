@@ -85,7 +85,7 @@ protected:
     void addAsterisk(const QVariantList& values)
     {
         ASSERT_TRUE(admin("INSERT INTO " + AsteriskDb + ".cdr (calldate, duration, src, dst, accountcode, dcontext, clid,"
-                          " billsec, channel, disposition, uniqueid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                                        " billsec, channel, disposition, uniqueid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                           values));
     }
     void addFreePbx(const QVariantList& values)
@@ -142,16 +142,14 @@ TEST_P(CdrPollDb, EveryCdrRowBecomesOneRawLineAndLeavesTheTable)
 
     const QStringList asterisk = rows("914");
     ASSERT_EQ(asterisk.size(), 3);
-    EXPECT_EQ(asterisk[0], " " + pad("12/03/2017 10:22:33", 22) + pad("45", 8) + pad("201", 30) + pad("01234567890", 30)
-                               + pad("", 20) + pad("from-internal", 30) + pad("\"Bob\" <201>", 80) + pad("40", 22));
+    EXPECT_EQ(asterisk[0], " " + pad("12/03/2017 10:22:33", 22) + pad("45", 8) + pad("201", 30) + pad("01234567890", 30) + pad("", 20) + pad("from-internal", 30) + pad("\"Bob\" <201>", 80) + pad("40", 22));
     EXPECT_EQ(asterisk[0].size(), 251);
     EXPECT_EQ(asterisk[0].mid(33, 4), "201 ");
     EXPECT_EQ(asterisk[0].mid(228, 3), "40 ");
     EXPECT_EQ(asterisk[1].mid(1, 19), "12/03/2017 10:23:33");
     EXPECT_EQ(asterisk[1].mid(95, 5), "ACC1 ");
     EXPECT_EQ(asterisk[2].mid(24, 4), "120 ");
-    EXPECT_EQ(rows("916"), (QStringList{" 12/03/2017 10:22:3300:00:72012010123", " 12/03/2017 10:22:3300:00:452022020456",
-                                        " 12/03/2017 10:22:3300:00:452022020456"}));
+    EXPECT_EQ(rows("916"), (QStringList{" 12/03/2017 10:22:3300:00:72012010123", " 12/03/2017 10:22:3300:00:452022020456", " 12/03/2017 10:22:3300:00:452022020456"}));
     EXPECT_EQ(cdrRows(AsteriskDb), 0);
     EXPECT_EQ(cdrRows(FreePbxDb), 0);
 
@@ -197,8 +195,8 @@ TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
     struct Case {
         const char* table;
         const char* columns;
-        QStringList rows;       // inserted in this order, src of each in the line
-        QStringList left;       // src of the rows cdr keeps
+        QStringList rows; // inserted in this order, src of each in the line
+        QStringList left; // src of the rows cdr keeps
     };
     const Case cases[] = {
         {"CREATE TABLE cdr (calldate DATETIME(6) NOT NULL, src VARCHAR(80), dst VARCHAR(80), billsec INT)",
@@ -262,7 +260,8 @@ TEST(CdrPoll, LinesOfTheLayouts)
     // FreePBX: the duration led by "00:00:" under three characters; a "000" column where the row has one.
     EXPECT_EQ(CdrPoll::line("2", columns({{"start", "S"}, {"duration", "45"}, {"src", "1"}, {"dst", "2"}})), " S00:00:45112");
     EXPECT_EQ(CdrPoll::line("2", columns({{"start", "S"}, {"duration", "120"}, {"src", "1"}, {"dst", "2"}, {"000", "003"}})),
-              " S12010031" "2");
+              " S12010031"
+              "2");
     // Asterisk: a value longer than its width is kept whole.
     const QString longSrc(35, 'x');
     const QString line = CdrPoll::line("1", columns({{"src", longSrc}}));

@@ -101,8 +101,7 @@ TEST_P(CollectorDb, SitesAndListenerStoreEveryRecordOnceWithItsSite)
     ASSERT_TRUE(waitForRows(SiteA, 4));
     ASSERT_TRUE(waitForRows(SiteB, 3));
     ASSERT_TRUE(waitForRows({}, 2));
-    EXPECT_EQ(rows(SiteA), (QStringList{"A1 0800 ext201 00:01:05\r\n", "A2 0801 ext202 00:00:09\r\n",
-                                        "A3 0802 ext203\r\n", "A4 '\"quoted\"' \\ ; 'x'\r\n"}));
+    EXPECT_EQ(rows(SiteA), (QStringList{"A1 0800 ext201 00:01:05\r\n", "A2 0801 ext202 00:00:09\r\n", "A3 0802 ext203\r\n", "A4 '\"quoted\"' \\ ; 'x'\r\n"}));
     EXPECT_EQ(rows(SiteB), (QStringList{"B1 first\r\r\n", "B2 second\r\n", QString::fromUtf8("B3 \u00e9t\u00e9\r\n")}));
     EXPECT_EQ(rows({}), (QStringList{Marker + "one\r\n", Marker + "two\r\n"}));
 

@@ -134,8 +134,7 @@ TEST_F(CollectorTest, InboxGetsEveryRecordAndPromptsAreAnswered)
     second.send({"L3\n"});
     ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 7; }));
 
-    EXPECT_EQ(inboxLines(), (QStringList{"0001 call one", "0002 call two", "0003 call three", "start?", "L1",
-                                         "L2 partial", "L3"}));
+    EXPECT_EQ(inboxLines(), (QStringList{"0001 call one", "0002 call two", "0003 call three", "start?", "L1", "L2 partial", "L3"}));
 }
 
 TEST_F(CollectorTest, FramedLinkSplitsPacketsByTheirLength)
@@ -146,8 +145,13 @@ TEST_F(CollectorTest, FramedLinkSplitsPacketsByTheirLength)
     start({site("003", pbx.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     // A header split across reads, a packet holding a record and a half.
-    pbx.send({QByteArray("\x08\x00", 2), QByteArray("\x00\x00" "ABC\nDE", 8), QByteArray("F\n", 2),
-              QByteArray("\x02\x00\x00\x00" "G\n", 6)});
+    pbx.send({QByteArray("\x08\x00", 2), QByteArray("\x00\x00"
+                                                    "ABC\nDE",
+                                                    8),
+              QByteArray("F\n", 2),
+              QByteArray("\x02\x00\x00\x00"
+                         "G\n",
+                         6)});
     ASSERT_TRUE(waitUntil([&] { return inboxLines().size() == 3; }));
     EXPECT_EQ(inboxLines(), (QStringList{"ABC", "DEF", "G"}));
 }
@@ -220,13 +224,17 @@ QByteArray framedPacket(const QByteArray& body)
     return header + body;
 }
 
-enum class Via { SiteSocket, Listener, SerialPort };
+enum class Via {
+    SiteSocket,
+    Listener,
+    SerialPort
+};
 
 struct HeldCase {
     const char* name;
     Via via;
     const char* mitint;
-    QByteArray sent;   // one record, its first `split` bytes sent before the hold
+    QByteArray sent; // one record, its first `split` bytes sent before the hold
     int split;
     const char* stored;
 };
@@ -236,7 +244,7 @@ void PrintTo(const HeldCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HeldLoop : public CollectorTest, public ::testing::WithParamInterface<HeldCase> {};
+class HeldLoop : public CollectorTest, public ::testing::WithParamInterface<HeldCase> { };
 
 // The loop is held past the idle interval while the rest of a record waits
 // unread: the record is whole when the loop runs again, so it is stored
@@ -373,12 +381,12 @@ TEST_F(CollectorTest, ASilentClientGivesWayToThePbx)
 // What the program says on standard error when its settings give it no link.
 struct HiveCase {
     const char* name;
-    QByteArray hive;          // HKLM.reg; null: a folder in its place, which cannot be read
+    QByteArray hive; // HKLM.reg; null: a folder in its place, which cannot be read
     bool debugLogging;
     const char* said;
 };
 
-class MissingSettings : public ::testing::TestWithParam<HiveCase> {};
+class MissingSettings : public ::testing::TestWithParam<HiveCase> { };
 
 TEST_P(MissingSettings, AreNamedOnStandardError)
 {

@@ -37,8 +37,7 @@ protected:
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, GetParam()));
         clean();
         m_reg.setProductValue("LostCalls", "0");
-        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?)",
-                                                    {Site.toInt(), "Held commit", "1"}));
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?)", {Site.toInt(), "Held commit", "1"}));
         m_line = Mitel3300Record().sent();
         const QString processor = QDir(m_folder.path()).filePath("orvane_processor");
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/loaders/orvane_processor"), processor));
@@ -85,8 +84,8 @@ protected:
     }
 
     TempRegistry m_reg;
-    QTemporaryDir m_folder;   // the processor's own folder
-    QString m_line;           // a Mitel 3300 call
+    QTemporaryDir m_folder; // the processor's own folder
+    QString m_line;         // a Mitel 3300 call
 };
 
 // Each line is one call, however the collector learns that the server holds

@@ -51,7 +51,10 @@ TEST_F(InboxFileTest, NameAndFolder)
 
 TEST_F(InboxFileTest, OneLinePerRecord)
 {
-    struct Row { QString record; QByteArray line; };
+    struct Row {
+        QString record;
+        QByteArray line;
+    };
     const Row rows[] = {
         {"rec1\r\n", "rec1\r\n"},
         {"rec1\r\r\n", "rec1\r\n"},
@@ -59,7 +62,8 @@ TEST_F(InboxFileTest, OneLinePerRecord)
         {QString::fromLatin1("rec1\0", 5), "rec1\r\n"},
         {"rec1\r", "rec1\r\n"},
         {"01/15 a,b \"c\"\r\n", "01/15 a,b \"c\"\r\n"},
-        {QStringLiteral("\u00A35\r\n"), "\xa3" "5\r\n"},
+        {QStringLiteral("\u00A35\r\n"), "\xa3"
+                                        "5\r\n"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(InboxFile::line(row.record), row.line) << row.record.toStdString();

@@ -69,7 +69,7 @@ protected:
     }
 
     ScopedEnv m_backend{"ORVANE_SERVICE_BACKEND", QByteArray("pidfile")};
-    TempRegistry m_registry;   // no settings: the collectors connect to nothing
+    TempRegistry m_registry; // no settings: the collectors connect to nothing
     Installation m_a;
     Installation m_b;
 };
@@ -169,12 +169,8 @@ TEST_F(OneCollector, AnyOtherHolderOfThePidFileIsNeverSignalled)
          }},
         {"this installation's collector run by another user", true,
          [&] {
-             QFile::setPermissions(m_a.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                   | QFileDevice::ExeOther);
-             QFile::setPermissions(m_a.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                     | QFileDevice::WriteOther | QFileDevice::ExeOther);
+             QFile::setPermissions(m_a.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+             QFile::setPermissions(m_a.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
              process = BuiltCollector::runByHand(
                  m_a.program(), {}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
              return process->processId();

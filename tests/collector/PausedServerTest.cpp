@@ -110,7 +110,11 @@ TEST_F(PausedServer, StalledCommitStoresEachLineOnce)
     // The store that stalls: of a chunk, of the spool (the rows wait there
     // first), or of a row of an external table, which keeps a row it is
     // told was not stored and hands it over again later.
-    enum class Stalled { Chunk, Spool, TableRow };
+    enum class Stalled {
+        Chunk,
+        Spool,
+        TableRow
+    };
     struct Case {
         const char* what;
         StallingRelay::Commit commit;
@@ -194,12 +198,15 @@ TEST_F(PausedServer, AFullSpoolLogsLostOnlyTheRowsTheServerCannotHold)
 {
     StallingRelay relay(server.port());
     ASSERT_NE(relay.port(), 0);
-    enum class Stall { AtCommit, BeforeCommit };
+    enum class Stall {
+        AtCommit,
+        BeforeCommit
+    };
     struct Case {
         const char* what;
         Stall stall;
         StallingRelay::Commit commit;
-        bool offline;         // an earlier store failed: the rows go to the spool first
+        bool offline; // an earlier store failed: the rows go to the spool first
         QString site;
         bool serverHoldsRows;
     };
@@ -269,7 +276,10 @@ TEST_F(PausedServer, AReplayStalledAtItsCommitStoresEachLineOnce)
 {
     StallingRelay relay(server.port());
     ASSERT_NE(relay.port(), 0);
-    enum class Then { DiskFull, CollectorStops };
+    enum class Then {
+        DiskFull,
+        CollectorStops
+    };
     struct Case {
         const char* what;
         Then then;
@@ -289,7 +299,7 @@ TEST_F(PausedServer, AReplayStalledAtItsCommitStoresEachLineOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
-        QTemporaryDir atStop;   // the spool as the stop left it
+        QTemporaryDir atStop; // the spool as the stop left it
         std::optional<TinyDisk> disk;
         if (c.then == Then::DiskFull) {
             disk.emplace(folder.path(), 16);

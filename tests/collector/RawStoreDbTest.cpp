@@ -33,7 +33,8 @@ const QString OtherSite = QStringLiteral("962");
 class SmallDisk {
 public:
     static constexpr qint64 kBytes = 1024 * 1024;
-    explicit SmallDisk(const QString& path) : m_path(path)
+    explicit SmallDisk(const QString& path)
+        : m_path(path)
     {
         QDir().mkpath(path);
         m_mounted = ::geteuid() == 0
@@ -224,9 +225,9 @@ TEST_P(RawStoreDb, RowsOfAStoreWhoseTokenIsThereAreNotStoredAgain)
     const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
     struct Case {
         const char* what;
-        int tokens;             // of the stores that sent the rows
-        int stored;             // the one of them in tblrawstores, -1 for none
-        bool rowsLeft;          // the store's rows are still in tblrawdata
+        int tokens;    // of the stores that sent the rows
+        int stored;    // the one of them in tblrawstores, -1 for none
+        bool rowsLeft; // the store's rows are still in tblrawdata
         QStringList expected;
     };
     const QString mine = Site + ":";
@@ -301,31 +302,22 @@ TEST_P(RawStoreDb, RowsOfAnEarlierVersionsUnknownOutcomeAreStoredOnce)
     const auto row = [&](const QString& data, const QString& site = Site) { return CapturedRecord{site, data, at}; };
     struct Case {
         const char* what;
-        QList<CapturedRecord> before;    // stored before the store
-        QList<CapturedRecord> after;     // what the server holds of the store
-        QList<CapturedRecord> spooled;   // the store's rows
-        QList<CapturedRecord> plain;     // rows spooled after it
+        QList<CapturedRecord> before;  // stored before the store
+        QList<CapturedRecord> after;   // what the server holds of the store
+        QList<CapturedRecord> spooled; // the store's rows
+        QList<CapturedRecord> plain;   // rows spooled after it
         QStringList expected;
     };
     const QString mine = Site + ":";
     const QString other = OtherSite + ":";
     const QList<Case> cases = {
-        {"the server committed the store", {}, {row("A"), row("B"), row("B")}, {row("A"), row("B"), row("B")}, {},
-         {mine + "A", mine + "B", mine + "B"}},
-        {"the server rolled it back; the same lines were stored before", {row("A"), row("B")}, {},
-         {row("A"), row("B"), row("B")}, {}, {mine + "A", mine + "A", mine + "B", mine + "B", mine + "B"}},
-        {"the server holds a part (the processor took the rest)", {}, {row("B")}, {row("A"), row("B"), row("B")},
-         {}, {mine + "A", mine + "B", mine + "B"}},
-        {"a line of another site or second is not the store's", {},
-         {row("A", OtherSite), CapturedRecord{Site, "A", at.addSecs(1)}}, {row("A")}, {},
-         {other + "A", mine + "A", mine + "A"}},
-        {"case and trailing blanks tell lines apart", {}, {row("a"), row("A ")}, {row("A")}, {},
-         {mine + "A", mine + "A ", mine + "a"}},
-        {"rows spooled after the store are stored", {}, {row("A")}, {row("A")}, {row("C"), row("A")},
-         {mine + "A", mine + "A", mine + "C"}},
-        {"bytes beyond ASCII are matched as stored", {}, {row("\u00c4 caf\u00e9 \u00df\u00ff  ")},
-         {row("\u00c4 caf\u00e9 \u00df\u00ff  "), row("\u00e4 caf\u00e9 ss\u00ff")},
-         {}, {mine + "\u00c4 caf\u00e9 \u00df\u00ff  ", mine + "\u00e4 caf\u00e9 ss\u00ff"}},
+        {"the server committed the store", {}, {row("A"), row("B"), row("B")}, {row("A"), row("B"), row("B")}, {}, {mine + "A", mine + "B", mine + "B"}},
+        {"the server rolled it back; the same lines were stored before", {row("A"), row("B")}, {}, {row("A"), row("B"), row("B")}, {}, {mine + "A", mine + "A", mine + "B", mine + "B", mine + "B"}},
+        {"the server holds a part (the processor took the rest)", {}, {row("B")}, {row("A"), row("B"), row("B")}, {}, {mine + "A", mine + "B", mine + "B"}},
+        {"a line of another site or second is not the store's", {}, {row("A", OtherSite), CapturedRecord{Site, "A", at.addSecs(1)}}, {row("A")}, {}, {other + "A", mine + "A", mine + "A"}},
+        {"case and trailing blanks tell lines apart", {}, {row("a"), row("A ")}, {row("A")}, {}, {mine + "A", mine + "A ", mine + "a"}},
+        {"rows spooled after the store are stored", {}, {row("A")}, {row("A")}, {row("C"), row("A")}, {mine + "A", mine + "A", mine + "C"}},
+        {"bytes beyond ASCII are matched as stored", {}, {row("\u00c4 caf\u00e9 \u00df\u00ff  ")}, {row("\u00c4 caf\u00e9 \u00df\u00ff  "), row("\u00e4 caf\u00e9 ss\u00ff")}, {}, {mine + "\u00c4 caf\u00e9 \u00df\u00ff  ", mine + "\u00e4 caf\u00e9 ss\u00ff"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,7 +362,7 @@ TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
     };
     struct Case {
         const char* what;
-        QList<QDateTime> captured;   // one row each, in the order received
+        QList<QDateTime> captured; // one row each, in the order received
     };
     const QList<Case> cases = {
         {"the repeated hour, once in summer time and once after it",

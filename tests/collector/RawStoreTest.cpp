@@ -23,7 +23,11 @@ TEST(RawStore, AnOutageCostsOneTryNotOnePerRecord)
     });
     store.retryTimer().stop();
 
-    struct Step { int records; int triesAfter; qsizetype spooledAfter; };
+    struct Step {
+        int records;
+        int triesAfter;
+        qsizetype spooledAfter;
+    };
     const Step steps[] = {{1, 1, 1}, {1, 1, 2}, {500, 1, 502}};
     for (const Step& step : steps) {
         for (int i = 0; i < step.records; ++i)

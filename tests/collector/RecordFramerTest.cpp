@@ -40,8 +40,8 @@ struct Case {
     const char* name;
     Link link;
     QList<QByteArray> reads;
-    QStringList beforeFlush;   // emitted as the reads arrive
-    QStringList afterFlush;    // added by flush()
+    QStringList beforeFlush; // emitted as the reads arrive
+    QStringList afterFlush;  // added by flush()
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -49,7 +49,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-class Framing : public testing::TestWithParam<Case> {};
+class Framing : public testing::TestWithParam<Case> { };
 
 TEST_P(Framing, EmitsWholeRecords)
 {
@@ -66,40 +66,20 @@ TEST_P(Framing, EmitsWholeRecords)
 
 const QString kPound5 = QStringLiteral("\u00A35 \u20AC\r\n");
 
-INSTANTIATE_TEST_SUITE_P(Text, Framing, testing::Values(
-    Case{"OneRecord", Link::Text, {"rec1\n"}, {"rec1\r\n"}, {}},
-    Case{"RecordInPieces", Link::Text, {"01/15 re", "c1", "\n"}, {"01/15 rec1\r\n"}, {}},
-    Case{"BurstOfRecords", Link::Text, {"a\nb\nc\nd"}, {"a\r\n", "b\r\n", "c\r\n"}, {"d"}},
-    Case{"CrLfBecomesCrCrLf", Link::Text, {"a\r\nb\r\n"}, {"a\r\r\n", "b\r\r\n"}, {}},
-    Case{"CrLfSplitAcrossReads", Link::Text, {"a\r", "\nb\r", "\n"}, {"a\r\r\n", "b\r\r\n"}, {}},
-    Case{"LoneCrEndsRecord", Link::Text, {"a\rb\r"}, {"a\r"}, {"b\r"}},
-    Case{"LoneCrSeenInNextRead", Link::Text, {"a\r", "b\n"}, {"a\r", "b\r\n"}, {}},
-    Case{"NulEndsRecord", Link::Text, {bytes("a\0b\0c", 5)}, {bytes("a\0", 2), bytes("b\0", 2)}, {"c"}},
-    Case{"PartialWaitsForFlush", Link::Text, {"abc", "def"}, {}, {"abcdef"}},
-    Case{"BareLineEndsAreNoRecords", Link::Text, {"\n\r\n\n", "a\n", bytes("\0\0\r", 3)}, {"a\r\n"}, {}},
-    Case{"LfCrPairs", Link::Text, {"a\n\rb\n\r"}, {"a\r\n", "b\r\n"}, {}},
-    Case{"CommasSlashesAndQuotesKept", Link::Text, {"01/15 \"x\",y\n"}, {"01/15 \"x\",y\r\n"}, {}},
-    Case{"Windows1252Bytes", Link::Text, {"\xa3" "5 \x80\n"}, {kPound5}, {}},
-    Case{"EmptyReadChangesNothing", Link::Text, {"ab", "", "c\n"}, {"abc\r\n"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Text, Framing, testing::Values(Case{"OneRecord", Link::Text, {"rec1\n"}, {"rec1\r\n"}, {}}, Case{"RecordInPieces", Link::Text, {"01/15 re", "c1", "\n"}, {"01/15 rec1\r\n"}, {}}, Case{"BurstOfRecords", Link::Text, {"a\nb\nc\nd"}, {"a\r\n", "b\r\n", "c\r\n"}, {"d"}}, Case{"CrLfBecomesCrCrLf", Link::Text, {"a\r\nb\r\n"}, {"a\r\r\n", "b\r\r\n"}, {}}, Case{"CrLfSplitAcrossReads", Link::Text, {"a\r", "\nb\r", "\n"}, {"a\r\r\n", "b\r\r\n"}, {}}, Case{"LoneCrEndsRecord", Link::Text, {"a\rb\r"}, {"a\r"}, {"b\r"}}, Case{"LoneCrSeenInNextRead", Link::Text, {"a\r", "b\n"}, {"a\r", "b\r\n"}, {}}, Case{"NulEndsRecord", Link::Text, {bytes("a\0b\0c", 5)}, {bytes("a\0", 2), bytes("b\0", 2)}, {"c"}}, Case{"PartialWaitsForFlush", Link::Text, {"abc", "def"}, {}, {"abcdef"}}, Case{"BareLineEndsAreNoRecords", Link::Text, {"\n\r\n\n", "a\n", bytes("\0\0\r", 3)}, {"a\r\n"}, {}}, Case{"LfCrPairs", Link::Text, {"a\n\rb\n\r"}, {"a\r\n", "b\r\n"}, {}}, Case{"CommasSlashesAndQuotesKept", Link::Text, {"01/15 \"x\",y\n"}, {"01/15 \"x\",y\r\n"}, {}}, Case{"Windows1252Bytes", Link::Text, {"\xa3"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          "5 \x80\n"},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                         {kPound5},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                         {}},
+                                                        Case{"EmptyReadChangesNothing", Link::Text, {"ab", "", "c\n"}, {"abc\r\n"}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Raw, Framing, testing::Values(
-    Case{"NoConversion", Link::Raw, {"a\r\nb\n"}, {"a\r\n", "b\n"}, {}},
-    Case{"OneCharacterPerRead", Link::Raw, {"a", "b", "\r", "\n", "c"}, {"ab\r\n"}, {"c"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Raw, Framing, testing::Values(Case{"NoConversion", Link::Raw, {"a\r\nb\n"}, {"a\r\n", "b\n"}, {}}, Case{"OneCharacterPerRead", Link::Raw, {"a", "b", "\r", "\n", "c"}, {"ab\r\n"}, {"c"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Framed, Framing, testing::Values(
-    Case{"PacketPerRecord", Link::Framed, {packet("X1\r\n") + packet("X2\r\n")}, {"X1\r\n", "X2\r\n"}, {}},
-    Case{"NoLfConversion", Link::Framed, {packet("a\nb\n")}, {"a\n", "b\n"}, {}},
-    Case{"HeaderSplitAcrossReads", Link::Framed,
-         {packet("rec1\r\n").left(2), packet("rec1\r\n").mid(2, 3), packet("rec1\r\n").mid(5)}, {"rec1\r\n"}, {}},
-    Case{"RecordAcrossPackets", Link::Framed, {packet("ab"), packet("c\r\n")}, {"abc\r\n"}, {}},
-    Case{"EmptyPacketsAreNothing", Link::Framed, {packet("") + packet("a\r\n") + packet("")}, {"a\r\n"}, {}},
-    Case{"HeaderOnlyIsNothing", Link::Framed, {bytes("\x03\0\0", 3)}, {}, {}},
-    Case{"PartialBodyFlushed", Link::Framed, {packet("abcde").left(7)}, {}, {"abc"}},
-    // Four bytes that are no plausible length: dropped, the rest of the read kept.
-    Case{"ImplausibleLength", Link::Framed, {bytes("\x01\x02\x03\x04XY", 6)}, {}, {"XY"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Framed, Framing, testing::Values(Case{"PacketPerRecord", Link::Framed, {packet("X1\r\n") + packet("X2\r\n")}, {"X1\r\n", "X2\r\n"}, {}}, Case{"NoLfConversion", Link::Framed, {packet("a\nb\n")}, {"a\n", "b\n"}, {}}, Case{"HeaderSplitAcrossReads", Link::Framed, {packet("rec1\r\n").left(2), packet("rec1\r\n").mid(2, 3), packet("rec1\r\n").mid(5)}, {"rec1\r\n"}, {}}, Case{"RecordAcrossPackets", Link::Framed, {packet("ab"), packet("c\r\n")}, {"abc\r\n"}, {}}, Case{"EmptyPacketsAreNothing", Link::Framed, {packet("") + packet("a\r\n") + packet("")}, {"a\r\n"}, {}}, Case{"HeaderOnlyIsNothing", Link::Framed, {bytes("\x03\0\0", 3)}, {}, {}}, Case{"PartialBodyFlushed", Link::Framed, {packet("abcde").left(7)}, {}, {"abc"}},
+                                                          // Four bytes that are no plausible length: dropped, the rest of the read kept.
+                                                          Case{"ImplausibleLength", Link::Framed, {bytes("\x01\x02\x03\x04XY", 6)}, {}, {"XY"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFramer, ChunksAreWhatPromptsAreMatchedAgainst)
 {
@@ -119,17 +99,21 @@ TEST(RecordFramer, AnsweredChunkNeverJoinsARecord)
     RecordFramer framer(Link::Text);
     Records records(framer);
     framer.receive("01/15 ");
-    framer.chunks("LOGIN?");   // answered by the caller, so never framed
+    framer.chunks("LOGIN?"); // answered by the caller, so never framed
     framer.receive("rec1\n");
     EXPECT_EQ(records.got, QStringList{"01/15 rec1\r\n"});
 }
 
 TEST(RecordFramer, IdleRecordIsEmittedAsItStands)
 {
-    struct Row { Link link; QByteArray read; QString expected; };
+    struct Row {
+        Link link;
+        QByteArray read;
+        QString expected;
+    };
     const Row rows[] = {
         {Link::Text, "abc", "abc"},
-        {Link::Text, "ab\r", "ab\r"},   // a held CR is not kept forever
+        {Link::Text, "ab\r", "ab\r"}, // a held CR is not kept forever
         {Link::Framed, packet("abcdef").left(6), "ab"},
     };
     for (const Row& row : rows) {
@@ -149,9 +133,9 @@ TEST(RecordFramer, LateIdleTimerHasTheLinkReadWhatWaitsFirst)
 {
     struct Row {
         const char* name;
-        QByteArray waiting;   // arrived while the loop was held, unread
+        QByteArray waiting; // arrived while the loop was held, unread
         QStringList emitted;
-        bool quietAgain;      // cut only once the line has been quiet for the interval since
+        bool quietAgain; // cut only once the line has been quiet for the interval since
     };
     constexpr int interval = 100;
     const Row rows[] = {
@@ -174,7 +158,7 @@ TEST(RecordFramer, LateIdleTimerHasTheLinkReadWhatWaitsFirst)
             }
         });
         framer.receive("abc");
-        QThread::msleep(2 * interval);   // the loop is held past the interval
+        QThread::msleep(2 * interval); // the loop is held past the interval
         ASSERT_TRUE(waitUntil([&] { return !records.got.isEmpty(); })) << row.name;
         EXPECT_EQ(records.got, row.emitted) << row.name;
         EXPECT_FALSE(framer.hasPending()) << row.name;
@@ -196,7 +180,7 @@ TEST(RecordFramer, RecordCarriesTimeOfItsLastRead)
     Clock::setFixed(first.addSecs(1));
     framer.receive("rec1\nrec2");
     Clock::setFixed(first.addSecs(5));
-    framer.flush();   // the link closed later; rec2 came with the second read
+    framer.flush(); // the link closed later; rec2 came with the second read
     Clock::reset();
     EXPECT_EQ(times, (QList<QDateTime>{first.addSecs(1), first.addSecs(1)}));
 }
@@ -227,7 +211,7 @@ TEST(RecordFramer, NoRecordIsLongerThanTheCutWhateverTheReads)
         const char* name;
         Link link;
         QList<QByteArray> reads;
-        QList<qsizetype> sizes;   // of the records emitted, flush included
+        QList<qsizetype> sizes; // of the records emitted, flush included
     };
     const Row rows[] = {
         {"MebibyteInOneRead", Link::Text, {mib}, QList<qsizetype>(16, cut)},

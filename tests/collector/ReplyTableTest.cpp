@@ -13,7 +13,11 @@ using Entries = QList<ReplyTable::Entry>;
 
 TEST(ReplyTable, ParsesPromptsFile)
 {
-    struct Row { const char* name; QByteArray contents; Entries expected; };
+    struct Row {
+        const char* name;
+        QByteArray contents;
+        Entries expected;
+    };
     const Row rows[] = {
         {"OnePair", "START?,Y\r\n", {{"START?", "Y"}}},
         {"ThirdFieldStartsNextPair", "a,b,c\r\nd\r\n", {{"a", "b"}, {"c", "d"}}},
@@ -36,13 +40,16 @@ TEST(ReplyTable, ParsesPromptsFile)
 TEST(ReplyTable, LookupMatchesWholeChunkExactly)
 {
     const ReplyTable table = ReplyTable::parse("START?,Y\r\nSTART?,Z\r\nsilent,\r\n\"Login:\r\n\",user\r\n");
-    struct Row { QString chunk; QString reply; };
+    struct Row {
+        QString chunk;
+        QString reply;
+    };
     const Row rows[] = {
-        {"START?", "Y"},             // the first of two equal prompts wins
+        {"START?", "Y"}, // the first of two equal prompts wins
         {"start?", ""},
         {"START?\r\n", ""},
         {"START", ""},
-        {"silent", ""},              // an empty reply never answers
+        {"silent", ""}, // an empty reply never answers
         {"Login:\r\n", "user"},
         {"", ""},
     };
@@ -67,10 +74,13 @@ TEST(ReplyTable, LoadsFromFolderMissingFileIsEmpty)
 
 TEST(ReplyTable, IpCommandsText)
 {
-    struct Row { QString setting; QString sent; };
+    struct Row {
+        QString setting;
+        QString sent;
+    };
     const Row rows[] = {
         {"RETURN", "\r\n"},
-        {"ESCAPE", "\""},   // the character with code 34
+        {"ESCAPE", "\""}, // the character with code 34
         {"return", ""},
         {"", ""},
         {"OTHER", ""},

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialFeed,
                          [](const auto& info) {
                              const LineCase& l = std::get<1>(info.param);
                              return TestDatabase::serverName(std::get<0>(info.param)).toStdString() + "_" + l.baud
-                                  + l.parity + l.bits + l.stop;
+                                 + l.parity + l.bits + l.stop;
                          });
 
 TEST(SerialPort, APortThatCannotBeOpenedIsLoggedAndTriedAgain)

@@ -13,7 +13,7 @@ struct Case {
     const char* parity;
     const char* bits;
     const char* stop;
-    const char* expected;  // device and line settings, or the value refused
+    const char* expected; // device and line settings, or the value refused
 };
 
 TEST(SerialSettings, ReadsPortAndLineSettings)

@@ -89,13 +89,13 @@ protected:
 
 struct SendCase {
     const char* name;
-    bool fullPass;       // else the socket check after the PBX dropped the link
+    bool fullPass; // else the socket check after the PBX dropped the link
     const char* mitint;
     const char* cmdCon;
-    QByteArray sent;     // what the PBX receives on the new connection
+    QByteArray sent; // what the PBX receives on the new connection
 };
 
-class ReconnectionSends : public Reconnection, public ::testing::WithParamInterface<SendCase> {};
+class ReconnectionSends : public Reconnection, public ::testing::WithParamInterface<SendCase> { };
 
 TEST_P(ReconnectionSends, WhatTheNewConnectionReceives)
 {
@@ -107,7 +107,7 @@ TEST_P(ReconnectionSends, WhatTheNewConnectionReceives)
     SiteLinks& form = start({CollectorRig::site("004", pbx.port())});
     ASSERT_TRUE(pbx.waitForConnection());
     ASSERT_TRUE(waitUntil([&] { return connected(form, 0); }));
-    EXPECT_EQ(pbx.received(), "");  // a start-up connection sends nothing
+    EXPECT_EQ(pbx.received(), ""); // a start-up connection sends nothing
     m_reg.setProductValue("FeedOn", "0");
 
     if (c.fullPass) {

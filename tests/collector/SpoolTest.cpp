@@ -26,8 +26,7 @@ QList<CapturedRecord> awkwardRows()
         {"004", "after a stall\r\n", kCaptured.addDays(3),
          UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e"}, "93:2026-12-14 09:30:05.12+00"}},
         {"004", "sent again", kCaptured.addDays(3),
-         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, "94:x",
-                        4711}},
+         UnknownOutcome{{"0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, "94:x", 4711}},
         {"004", "of an earlier version", kCaptured.addDays(3), UnknownOutcome{{}, "93:2026-12-14", 4711}},
     };
 }
@@ -76,7 +75,11 @@ TEST_F(SpoolTest, RowsRoundTripAndSurviveRestart)
 TEST_F(SpoolTest, SegmentsLeaveWholeAndInOrder)
 {
     const QList<CapturedRecord> rows = awkwardRows();
-    struct Case { int rowsPerSegment; qsizetype appended; QList<qsizetype> segmentSizes; };
+    struct Case {
+        int rowsPerSegment;
+        qsizetype appended;
+        QList<qsizetype> segmentSizes;
+    };
     const Case cases[] = {
         {2, 0, {}},
         {2, 1, {1}},
@@ -134,7 +137,7 @@ TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
         ASSERT_TRUE(spool.append(rows[1]));
         second = spool.segmentFiles().last();
     }
-    appendRaw(second, "1710241234567 MDAx AAEC");   // a crash cut this append short
+    appendRaw(second, "1710241234567 MDAx AAEC"); // a crash cut this append short
 
     Spool spool(folder());
     EXPECT_EQ(spool.readAll().value(), rows.mid(0, 2));

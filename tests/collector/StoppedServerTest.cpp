@@ -91,9 +91,9 @@ protected:
 struct Outcome {
     bool firstStored = false;
     bool pausedStored = true;
-    qint64 pausedMs = -1;       // the store that met the stopped server
-    qint64 laterMs = -1;        // ten more records while it stays stopped
-    qint64 stopMs = -1;         // a stop's drain while it stays stopped
+    qint64 pausedMs = -1; // the store that met the stopped server
+    qint64 laterMs = -1;  // ten more records while it stays stopped
+    qint64 stopMs = -1;   // a stop's drain while it stays stopped
     bool spooledAfterRetry = false;
     bool drained = false;
     QStringList stored;
@@ -165,7 +165,7 @@ TEST_P(StoppedServer, StoresSpoolAndStopWithinTheTimeouts)
 // The collector program, whose settings name a host only: its driver takes
 // the private server's port from the environment, which PostgreSQL's does
 // (MariaDB's, with the product's option bits, does not).
-class StoppedServerProgram : public StoppedServer {};
+class StoppedServerProgram : public StoppedServer { };
 
 // The collector program meets the stopped server in the middle of a store
 // and goes on reading its feed: a SIGTERM during the stall ends it within

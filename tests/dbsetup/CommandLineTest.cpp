@@ -104,8 +104,7 @@ TEST(CommandLine, ParsesTheInstallationAndTheUpgrade)
     const ScopedEnv sqlPass("ORVANE_SQL_PASS", QByteArray("daily;pw"));
     const QStringList common = {"--install", "--db-type", "1", "--server", "127.0.0.1", "--admin-user", "root"};
     QString error;
-    const auto ip = parseSetupCommand(common + QStringList{"--switch-ip", "10.0.0.9", "--switch-port", "1752",
-                                                           "--model", "4"},
+    const auto ip = parseSetupCommand(common + QStringList{"--switch-ip", "10.0.0.9", "--switch-port", "1752", "--model", "4"},
                                       "/opt/orvane", &error);
     ASSERT_TRUE(ip) << error.toStdString();
     EXPECT_EQ(ip->mode, SetupMode::Install);
@@ -117,8 +116,7 @@ TEST(CommandLine, ParsesTheInstallationAndTheUpgrade)
     EXPECT_EQ(ip->choices.SwitchMapping, "Mitel 5000");
     EXPECT_TRUE(ip->defaultAccount);
 
-    const auto serial = parseSetupCommand(common + QStringList{"--serial", "14,921600,S,5,1.5", "--model", "C",
-                                                               "--sql-user", "sales"},
+    const auto serial = parseSetupCommand(common + QStringList{"--serial", "14,921600,S,5,1.5", "--model", "C", "--sql-user", "sales"},
                                           "/opt/orvane", &error);
     ASSERT_TRUE(serial) << error.toStdString();
     EXPECT_EQ(serial->choices.CommMethod, 2);

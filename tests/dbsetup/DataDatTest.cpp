@@ -43,8 +43,7 @@ TEST(DataDat, HoldsTheThreeScriptsDeflatedAndUnchanged)
         EXPECT_TRUE(member.data == sourceScript(member.name)) << "byte-identical to its script";
     }
     EXPECT_EQ(zip->members.size(), 3);
-    EXPECT_EQ(names, QSet<QString>({"ORVANE_DB_MYSQL.database", "ORVANE_DB_MS05.database",
-                                    "ORVANE_DB_POST.database"}));
+    EXPECT_EQ(names, QSet<QString>({"ORVANE_DB_MYSQL.database", "ORVANE_DB_MS05.database", "ORVANE_DB_POST.database"}));
 }
 
 // What the setup program reads out of it is the script's own lines.

@@ -113,10 +113,7 @@ TEST_P(DatabaseCreationDb, CreatesReferenceRowsFirstSiteAndFirstAccount)
     ASSERT_TRUE(site.open("SELECT * FROM tblsite"));
     ASSERT_EQ(site.recordCount(), 1);
     const QList<std::pair<QString, QString>> expected = {
-        {"ID", "1"}, {"Name", "2"}, {"Email", "3"}, {"Addy1", "4"}, {"Addy2", "5"}, {"Addy3", "6"},
-        {"Addy4", "7"}, {"Postcode", "8"}, {"Area", "01234"}, {"VM", "123"}, {"SwitchIP", "10.1.1.9"},
-        {"SwitchPort", "1752"}, {"SwitchMapping", "Mitel 3300"}, {"SystemCode", "1"},
-        {"3PTDatabase", "0"}, {"3PTUser", "root"}, {"3PTPass", "brindlow"}, {"3PTName", "default"}};
+        {"ID", "1"}, {"Name", "2"}, {"Email", "3"}, {"Addy1", "4"}, {"Addy2", "5"}, {"Addy3", "6"}, {"Addy4", "7"}, {"Postcode", "8"}, {"Area", "01234"}, {"VM", "123"}, {"SwitchIP", "10.1.1.9"}, {"SwitchPort", "1752"}, {"SwitchMapping", "Mitel 3300"}, {"SystemCode", "1"}, {"3PTDatabase", "0"}, {"3PTUser", "root"}, {"3PTPass", "brindlow"}, {"3PTName", "default"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(site.field(column), value) << column.toStdString();
 
@@ -279,7 +276,7 @@ TEST_P(DatabaseCreationDb, FirstSiteAndAccountAreWrittenOnce)
 
 TEST_P(DatabaseCreationDb, FailuresSayWhatFailedAndKeepThePasswordOut)
 {
-    Database::closeConnection(Check);   // PostgreSQL drops no database in use
+    Database::closeConnection(Check); // PostgreSQL drops no database in use
     SetupChoices wrong = m_choices;
     wrong.AdminPass = "Not-The-Admin-Pass";
     const CreationResult refused = CreateDatabase(wrong, m_options);
@@ -308,7 +305,7 @@ TEST_P(DatabaseCreationDb, FailuresSayWhatFailedAndKeepThePasswordOut)
     EXPECT_TRUE(noMember.error.contains(scriptFileName(m_choices.DBType))) << noMember.error.toStdString();
     EXPECT_EQ(leftBehind(), QStringList());
     ASSERT_TRUE(QFile::remove(m_options.dataFile));
-    ASSERT_TRUE(QFile::copy(ORVANE_BINARY_DIR "/dbsetup/Data.dat", m_options.dataFile));   // for TearDown
+    ASSERT_TRUE(QFile::copy(ORVANE_BINARY_DIR "/dbsetup/Data.dat", m_options.dataFile)); // for TearDown
     ASSERT_TRUE(connect()) << "none of these failures drops the database";
     EXPECT_EQ(count("tblusers"), 1);
 }

@@ -8,7 +8,7 @@ TEST(DatabaseCreation, AdminConnectionStrings)
 {
     using Server = SqlDialect::Server;
     const struct {
-        std::optional<Server> type;  // none: no server chosen
+        std::optional<Server> type; // none: no server chosen
         QString database, expected;
     } cases[] = {
         {Server::MySql, {}, "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=mysql;UID=admin;PWD=pw;OPTION=043299"},

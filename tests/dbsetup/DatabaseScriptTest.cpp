@@ -53,7 +53,7 @@ TEST(DatabaseScript, ConvertInsertQuotes)
         {R"(INSERT INTO t (a) VALUES ("x", "y");)", R"(INSERT INTO t (a) VALUES ('x', 'y');)"},
         {R"(INSERT INTO t ("3PTUser") VALUES ("root");)", R"(INSERT INTO t ("3PTUser") VALUES ('root');)"},
         {R"(INSERT INTO t (a) values ("x");)", R"(INSERT INTO t (a) values ('x');)"},
-        {R"(INSERT INTO t (a) VALUES('x');)", std::nullopt},   // no "VALUES " with its blank
+        {R"(INSERT INTO t (a) VALUES('x');)", std::nullopt}, // no "VALUES " with its blank
         {R"(INSERT INTO t SELECT "x";)", std::nullopt},
         {R"(insert into t (a) VALUES ("x");)", R"(insert into t (a) VALUES ("x");)"},
         {R"(CREATE TABLE "t" ("a" int);)", R"(CREATE TABLE "t" ("a" int);)"},
@@ -204,14 +204,22 @@ TEST(DatabaseScript, ReferenceRowsHoldWellKnownCodes)
     const struct {
         QString file, code, name;
     } known[] = {
-        {"areaproviders.tsv", "020", "London"},      {"areaproviders.tsv", "0121", "Birmingham"},
-        {"areaproviders.tsv", "0113", "Leeds"},      {"areaproviders.tsv", "01223", "Cambridge"},
-        {"areaproviders.tsv", "0131", "Edinburgh"},  {"areaproviders.tsv", "029", "Cardiff"},
-        {"commproviders.tsv", "0800", "Freephone"},  {"commproviders.tsv", "070", "Personal Numbering"},
-        {"commproviders.tsv", "076", "Pagers"},      {"commproviders.tsv", "0845", "Local Rate (0845)"},
-        {"intcodes.tsv", "44", "GBR"},               {"intcodes.tsv", "33", "FRA"},
-        {"intcodes.tsv", "1", "USA/CAN"},            {"intcodes.tsv", "353", "IRL"},
-        {"intcodes.tsv", "49", "DEU"},               {"intcodes.tsv", "61", "AUS"},
+        {"areaproviders.tsv", "020", "London"},
+        {"areaproviders.tsv", "0121", "Birmingham"},
+        {"areaproviders.tsv", "0113", "Leeds"},
+        {"areaproviders.tsv", "01223", "Cambridge"},
+        {"areaproviders.tsv", "0131", "Edinburgh"},
+        {"areaproviders.tsv", "029", "Cardiff"},
+        {"commproviders.tsv", "0800", "Freephone"},
+        {"commproviders.tsv", "070", "Personal Numbering"},
+        {"commproviders.tsv", "076", "Pagers"},
+        {"commproviders.tsv", "0845", "Local Rate (0845)"},
+        {"intcodes.tsv", "44", "GBR"},
+        {"intcodes.tsv", "33", "FRA"},
+        {"intcodes.tsv", "1", "USA/CAN"},
+        {"intcodes.tsv", "353", "IRL"},
+        {"intcodes.tsv", "49", "DEU"},
+        {"intcodes.tsv", "61", "AUS"},
     };
     for (const auto& k : known)
         EXPECT_TRUE(referenceRows(k.file).contains(QStringList{k.code, k.name}))

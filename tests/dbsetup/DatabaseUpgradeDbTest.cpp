@@ -49,7 +49,7 @@ protected:
                   << "ALTER TABLE tblphonedata MODIFY ID int NOT NULL, DROP PRIMARY KEY";
         } else {
             const QString attributes = GetParam().adminOwns ? "SUPERUSER CREATEDB CREATEROLE INHERIT LOGIN"
-                                                         : "NOSUPERUSER LOGIN";
+                                                            : "NOSUPERUSER LOGIN";
             shape << "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ORVANE') THEN "
                      "CREATE ROLE \"ORVANE\"; END IF; END$$"
                   << "ALTER ROLE \"ORVANE\" " + attributes + " PASSWORD " + password
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DatabaseUpgradeDb,
                          ::testing::Values(Layout18{"1", true}, Layout18{"3", true}, Layout18{"3", false}),
                          [](const auto& info) {
                              return TestDatabase::serverName(info.param.dbType).toStdString()
-                                    + (info.param.adminOwns ? "_AdminOwned" : "_OwnedByORVANE");
+                                 + (info.param.adminOwns ? "_AdminOwned" : "_OwnedByORVANE");
                          });
 
 } // namespace

@@ -157,8 +157,7 @@ TEST_P(InstallationRunDb, InstallsEverythingAndARerunKeepsTheSettingsItDoesNotAs
     const RunOutput first = run(installArguments(ip));
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
     // No service manager here (the pid-file backend): it says what was not done.
-    EXPECT_EQ(first.out, "Orvane is installed: settings and the daily tasks.\n" + collectorStartText(m_install.root())
-                             + "\nThe Orvane database has been created.\n");
+    EXPECT_EQ(first.out, "Orvane is installed: settings and the daily tasks.\n" + collectorStartText(m_install.root()) + "\nThe Orvane database has been created.\n");
 
     for (const QString& name : SecretNames)
         EXPECT_EQ(value(name), TestDatabase::fixtureValue(name)) << name.toStdString();
@@ -185,9 +184,7 @@ TEST_P(InstallationRunDb, InstallsEverythingAndARerunKeepsTheSettingsItDoesNotAs
     // A rerun writes what it is asked (another link and model), keeps every
     // other setting and the secrets as they were set since, and meets the database.
     const QList<QPair<QString, QString>> setSince = {
-        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"SMTPAuth", "1"},
-        {"Lang", "1036"}, {"LostCalls", "1"}, {"DocsLocation", "/srv/company docs"},
-        {"DefaultAdminPass", "Changed-by-admin"}};
+        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"SMTPAuth", "1"}, {"Lang", "1036"}, {"LostCalls", "1"}, {"DocsLocation", "/srv/company docs"}, {"DefaultAdminPass", "Changed-by-admin"}};
     for (const auto& [name, text] : setSince)
         m_install.registry().setProductValue(name, text);
     Tasks::remove("Orvane Importer");
@@ -237,7 +234,7 @@ TEST_P(InstallationRunDb, ADailyLoginThatCannotReadTheTablesFailsTheInstallation
 {
     const struct {
         const char* login;
-        const char* rights;   // nullptr: no such login
+        const char* rights; // nullptr: no such login
     } cases[] = {{"orv_nologin", nullptr}, {"orv_noread", "none"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.login);
@@ -259,7 +256,7 @@ TEST_P(InstallationRunDb, ADailyLoginThatCannotReadTheTablesFailsTheInstallation
 TEST_P(InstallationRunDb, ADatabaseFailureKeepsTheEarlierStepsAndSaysWhy)
 {
     const RunOutput result = run(installArguments({"--switch-ip", "10.0.0.1", "--switch-port", "1752", "--model", "1"}),
-                           "Wrong-Admin-Pass");
+                                 "Wrong-Admin-Pass");
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(result.err.startsWith("The database was not created: ")) << result.err.toStdString();
     EXPECT_FALSE(result.err.contains("Wrong-Admin-Pass"));

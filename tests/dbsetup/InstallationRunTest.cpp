@@ -39,19 +39,7 @@ TEST(InstallationRun, SettingsAreWrittenAsTabled)
 {
     const QString root = "/opt/Orvane Suite";
     const QList<SettingValue> expected = {
-        {"", "FeedOn", "0"}, {"", "SwitchIP", "192.168.1.20"}, {"", "SwitchPort", "1752"},
-        {"", "SystemCode", "4"}, {"", "CommMethod", "1"}, {"", "SwitchComm", ""}, {"", "SwitchBaud", ""},
-        {"", "SwitchParity", ""}, {"", "SwitchBits", ""}, {"", "SwitchStop", ""}, {"", "LostCalls", "0"},
-        {"", "V1Reports", "1"}, {"", "Providers", "1"}, {"", "rptTC", "002001118"}, {"", "rptTHC", "180003000"},
-        {"", "rptTDC", "254254170"}, {"", "rptTBC", "162196091"}, {"", "Lang", "1033"}, {"", "SMTPAuth", "0"},
-        {"", "SMTPEmail", ""}, {"", "SMTPPass", ""}, {"", "SMTPPort", ""}, {"", "SMTPServer", ""},
-        {"", "SMTPSSL", ""}, {"", "SMTPUser", ""}, {"", "ProxyIP", ""}, {"", "ProxyPort", ""},
-        {"", "UseProxy", "0"}, {"", "CostCompute", "0"}, {"", "DebugLogging", "0"}, {"", "Importer", "0"},
-        {"", "SQLUser", "ORVUSER"}, {"", "SQLPass", "quilfern"}, {"", "Billing", "S"}, {"", "CollectDB", "0"},
-        {"", "DBIP", "10.0.0.7"}, {"", "ReportsLocation", "/opt/Orvane Suite/Reports"},
-        {"", "DocsLocation", "/opt/Orvane Suite/Reports/Company Docs"}, {"", "Set", "A"},
-        {"Collector", "Version", "1.14.0"}, {"Monitor", "Version", "1.14.0"}, {"Processor", "Version", "1.14.0"},
-        {"Reports", "Version", "1.14.0"}, {"Updates", "Version", "1.14.0"}, {"", "MITINT", "1"}};
+        {"", "FeedOn", "0"}, {"", "SwitchIP", "192.168.1.20"}, {"", "SwitchPort", "1752"}, {"", "SystemCode", "4"}, {"", "CommMethod", "1"}, {"", "SwitchComm", ""}, {"", "SwitchBaud", ""}, {"", "SwitchParity", ""}, {"", "SwitchBits", ""}, {"", "SwitchStop", ""}, {"", "LostCalls", "0"}, {"", "V1Reports", "1"}, {"", "Providers", "1"}, {"", "rptTC", "002001118"}, {"", "rptTHC", "180003000"}, {"", "rptTDC", "254254170"}, {"", "rptTBC", "162196091"}, {"", "Lang", "1033"}, {"", "SMTPAuth", "0"}, {"", "SMTPEmail", ""}, {"", "SMTPPass", ""}, {"", "SMTPPort", ""}, {"", "SMTPServer", ""}, {"", "SMTPSSL", ""}, {"", "SMTPUser", ""}, {"", "ProxyIP", ""}, {"", "ProxyPort", ""}, {"", "UseProxy", "0"}, {"", "CostCompute", "0"}, {"", "DebugLogging", "0"}, {"", "Importer", "0"}, {"", "SQLUser", "ORVUSER"}, {"", "SQLPass", "quilfern"}, {"", "Billing", "S"}, {"", "CollectDB", "0"}, {"", "DBIP", "10.0.0.7"}, {"", "ReportsLocation", "/opt/Orvane Suite/Reports"}, {"", "DocsLocation", "/opt/Orvane Suite/Reports/Company Docs"}, {"", "Set", "A"}, {"Collector", "Version", "1.14.0"}, {"Monitor", "Version", "1.14.0"}, {"Processor", "Version", "1.14.0"}, {"Reports", "Version", "1.14.0"}, {"Updates", "Version", "1.14.0"}, {"", "MITINT", "1"}};
     const QList<SettingValue> values = registryDefaults(ipChoices(), root);
     ASSERT_EQ(values.size(), expected.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -115,7 +103,7 @@ TEST_F(InstallationSteps, ARerunWritesWhatItAsksAndKeepsEveryOtherSetting)
         const SetupChoices& choices;
         const char* name;
         const char* subKey;
-        std::optional<QString> before;   // nullopt: not in the settings
+        std::optional<QString> before; // nullopt: not in the settings
         QString after;
     };
     const Case cases[] = {

@@ -18,8 +18,7 @@ using namespace DbSetup;
 
 namespace {
 
-const QList<QPair<QString, QString>> Secrets = {{"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"},
-                                                {"DefaultAdminPass", "Adm1n-first"}, {"CipherKey", "Key+of;the\\suite"}};
+const QList<QPair<QString, QString>> Secrets = {{"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"}, {"DefaultAdminPass", "Adm1n-first"}, {"CipherKey", "Key+of;the\\suite"}};
 
 QStringList entries(const QString& folder)
 {
@@ -39,8 +38,7 @@ TEST(SetupStart, WritesTheSecretSettingsOnlyWhereMissing)
     EXPECT_EQ(install.registry().productValue("DefaultAdminPass"), "Adm1n-first");
 
     // A second start replaces nothing, even when Defaults.reg changed.
-    install.writeDefaults({{"DefaultSQLPass", "other"}, {"Default3PTPass", "other"},
-                           {"DefaultAdminPass", "other"}, {"CipherKey", "other"}});
+    install.writeDefaults({{"DefaultSQLPass", "other"}, {"Default3PTPass", "other"}, {"DefaultAdminPass", "other"}, {"CipherKey", "other"}});
     ASSERT_TRUE(prepareSetup(install.root(), &error)) << error.toStdString();
     EXPECT_EQ(install.registry().productValue("DefaultSQLPass"), "quilfern");
     EXPECT_EQ(install.registry().productValue("CipherKey"), "Key-already-in-use");
@@ -89,7 +87,7 @@ TEST(SetupStart, AMissingOrIncompleteDefaultsFileWritesNothing)
 TEST(SetupStart, AnUnwritableFolderAsksForRootAndWritesNothing)
 {
     const struct {
-        const char* variable;   // nullptr: the collector's folder of the pid-file backend
+        const char* variable; // nullptr: the collector's folder of the pid-file backend
     } cases[] = {{"ORVANE_REGISTRY"}, {"ORVANE_CRON_DIR"}, {nullptr}};
     for (const auto& c : cases) {
         TestInstallation install(Secrets);

@@ -24,22 +24,18 @@ const char* const ImporterCode = "importer";
 
 struct Case {
     const char* name;
-    const char* code;  // the site's SystemCode, or the importer
+    const char* code; // the site's SystemCode, or the importer
     const char* site;
     QString line;
-    QStringList empty;  // the columns the line leaves empty
+    QStringList empty; // the columns the line leaves empty
 };
 
 const Case Cases[] = {
-    {"Mitel3300OutgoingCall", "1", "071", Mitel3300Record().duration("00:05:01").answer("002").digits("01234567890").text(),
-     {"Account"}},
+    {"Mitel3300OutgoingCall", "1", "071", Mitel3300Record().duration("00:05:01").answer("002").digits("01234567890").text(), {"Account"}},
     {"SamsungCall", "2", "072", " 2001 002 07/24 11:00:05 00:10:00 OF 07700900123          0.00", {"Account"}},
-    {"SamsungFiveCharacterStation", "2", "073", "20001 001 07/24 10:15:30 00:02:15 O  0161 0.00",
-     {"Extension", "OrigNum", "Account"}},
-    {"Mitel5000Outgoing", "4", "074", "NAT 201  T0101 01612345678                  10:15 00:02:15",
-     {"NumRings", "Account"}},
-    {"Mitel5000Incoming", "4", "075", "IN  2002 T0102 07700900123                  11:20 00:10:00",
-     {"NumRings", "OrigNum", "Account"}},
+    {"SamsungFiveCharacterStation", "2", "073", "20001 001 07/24 10:15:30 00:02:15 O  0161 0.00", {"Extension", "OrigNum", "Account"}},
+    {"Mitel5000Outgoing", "4", "074", "NAT 201  T0101 01612345678                  10:15 00:02:15", {"NumRings", "Account"}},
+    {"Mitel5000Incoming", "4", "075", "IN  2002 T0102 07700900123                  11:20 00:10:00", {"NumRings", "OrigNum", "Account"}},
     {"AvayaEmptyParts", "3", "076", "24/07/2014,9:15,00:03:10,,,,5551234,,,1,,,T9001", {"NumRings", "Account"}},
     {"CustomLinePastItsEnd", "C", "077", "24/07/2014 10:15 00:02:15 201", {"NumRings", "DestNum", "Account"}},
     {"ImporterEmptyFields", ImporterCode, "078", "24/07/2014,10:15,00:02:15,201,,,5551234,0,078", {"NumRings", "Account"}},
@@ -47,9 +43,7 @@ const Case Cases[] = {
 
 // The custom layout: columns of each field, the last ones past the short line.
 const QList<std::tuple<QString, int, int>> LayoutRanges{
-    {"Date", 1, 11},   {"Time", 12, 17},    {"Duration", 18, 26}, {"Extension", 27, 31}, {"NumRings", 32, 35},
-    {"OrigNum", 36, 40}, {"DestNum", 41, 50}, {"Dialled", 41, 50}, {"Internal", 51, 52}, {"Error", 1, 1},
-    {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1}, {"Trunk", 53, 57},  {"Account", 58, 62}};
+    {"Date", 1, 11}, {"Time", 12, 17}, {"Duration", 18, 26}, {"Extension", 27, 31}, {"NumRings", 32, 35}, {"OrigNum", 36, 40}, {"DestNum", 41, 50}, {"Dialled", 41, 50}, {"Internal", 51, 52}, {"Error", 1, 1}, {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1}, {"Trunk", 53, 57}, {"Account", 58, 62}};
 
 // The importer's map: fields 5 and 6 (rings and account) are empty in the line.
 const QByteArray Map = "[Values]\r\nDate=1\r\nTime=2\r\nDuration=3\r\nExtension=4\r\nNumRings=5\r\nOrigNum=0\r\n"
@@ -101,8 +95,7 @@ protected:
             ASSERT_EQ(outcome.calls, 1);
             return;
         }
-        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)",
-                                                    {c.line + "\r\r\n", c.site, Captured}));
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)", {c.line + "\r\r\n", c.site, Captured}));
         SiteSettings site;
         site.site = c.site;
         site.systemCode = c.code;

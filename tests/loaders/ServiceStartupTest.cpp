@@ -56,7 +56,7 @@ protected:
     QTemporaryDir m_cron;
     ScopedEnv m_cronEnv{"ORVANE_CRON_DIR", m_cron.path().toUtf8()};
     bool m_worked = false;
-    bool m_lostCallsOn = false;  // as the work saw them
+    bool m_lostCallsOn = false; // as the work saw them
     bool m_debugLogOn = true;
 };
 

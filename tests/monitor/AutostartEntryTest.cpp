@@ -76,7 +76,7 @@ TEST(AutostartEntry, WriteAndRemove)
     file.close();
     EXPECT_TRUE(AutostartEntry::remove("Orvane Monitor"));
     EXPECT_FALSE(file.exists());
-    EXPECT_TRUE(AutostartEntry::remove("Orvane Monitor"));   // nothing left to remove
+    EXPECT_TRUE(AutostartEntry::remove("Orvane Monitor")); // nothing left to remove
 }
 
 TEST(AutostartEntry, AFullDiskIsReportedAndLeavesNoEntry)

@@ -46,17 +46,29 @@ struct StatisticsCase {
 const StatisticsCase Cases[] = {
     {"empty tables", {}, 0, 0, 0, std::nullopt, std::nullopt, ""},
     {"unanswered and answered by the text of the duration",
-     {{"00:00:00", "201", "003"}, {"00:00:00", "201", "007"}, {"00:00:01", "202", "012"},
-      {"09:59:59", "202", "001"}, {"10:00:00", "203", "000"}, {"", "204", "002"}, {QVariant(), "204", "002"}},
-     3, 3, 2, QString("10:00:00"), QString("012"), "201"},
+     {{"00:00:00", "201", "003"}, {"00:00:00", "201", "007"}, {"00:00:01", "202", "012"}, {"09:59:59", "202", "001"}, {"10:00:00", "203", "000"}, {"", "204", "002"}, {QVariant(), "204", "002"}},
+     3,
+     3,
+     2,
+     QString("10:00:00"),
+     QString("012"),
+     "201"},
     {"trunk T01 skipped, t01 is an extension",
-     {{"00:01:00", "T01", "001"}, {"00:01:00", "T01", "001"}, {"00:01:00", "T01", "001"},
-      {"00:02:00", "t01", "001"}, {"00:02:00", "t01", "001"}, {"00:03:00", "201", "001"}},
-     1, 6, 0, QString("00:03:00"), QString("001"), "t01"},
+     {{"00:01:00", "T01", "001"}, {"00:01:00", "T01", "001"}, {"00:01:00", "T01", "001"}, {"00:02:00", "t01", "001"}, {"00:02:00", "t01", "001"}, {"00:03:00", "201", "001"}},
+     1,
+     6,
+     0,
+     QString("00:03:00"),
+     QString("001"),
+     "t01"},
     {"a tie keeps the first in character-code order",
-     {{"00:01:00", "a1", "001"}, {"00:01:00", "a1", "001"}, {"00:01:00", "B1", "001"}, {"00:01:00", "B1", "001"},
-      {"00:01:00", "T9", "001"}, {"00:01:00", "T9", "001"}, {"00:01:00", "T9", "001"}, {"00:01:00", "c1", "001"}},
-     0, 8, 0, QString("00:01:00"), QString("001"), "B1"},
+     {{"00:01:00", "a1", "001"}, {"00:01:00", "a1", "001"}, {"00:01:00", "B1", "001"}, {"00:01:00", "B1", "001"}, {"00:01:00", "T9", "001"}, {"00:01:00", "T9", "001"}, {"00:01:00", "T9", "001"}, {"00:01:00", "c1", "001"}},
+     0,
+     8,
+     0,
+     QString("00:01:00"),
+     QString("001"),
+     "B1"},
 };
 
 class CallStatisticsDb : public ::testing::TestWithParam<QString> {
@@ -165,7 +177,8 @@ TEST_P(CallStatisticsDb, SidebarShowsTheFigures)
 // server on its own thread would otherwise keep the test from releasing it.
 class TableHold {
 public:
-    explicit TableHold(const QString& dbType) : m_thread([this, dbType] { hold(dbType); })
+    explicit TableHold(const QString& dbType)
+        : m_thread([this, dbType] { hold(dbType); })
     {
         while (m_state == State::Starting)
             QThread::msleep(5);
@@ -180,7 +193,11 @@ public:
     void release() { m_release = true; }
 
 private:
-    enum class State { Starting, Held, Failed };
+    enum class State {
+        Starting,
+        Held,
+        Failed
+    };
 
     void hold(const QString& dbType)
     {

@@ -69,7 +69,10 @@ protected:
     }
 
     template <class T = QWidget>
-    static T* child(QWidget* window, const char* name) { return window->findChild<T*>(QLatin1String(name)); }
+    static T* child(QWidget* window, const char* name)
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
     static bool shown(const char* name) { return Forms::isLoaded(name) && Forms::find(name)->isVisible(); }
     static QString autostartEntry() { return AutostartEntry::fileFor(RunValueName); }
     static frmTaskSample* tray() { return Forms::loadedForm<frmTaskSample>(); }
@@ -205,7 +208,7 @@ TEST_F(MonitorWindows, ExitDialogTogglesTheAutostartEntry)
     QTest::mouseClick(check, Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(autostartEntry()));
     QTest::mouseClick(check, Qt::LeftButton);
-    QTest::mouseClick(child(dialog, "Command2"), Qt::LeftButton);   // "&No"
+    QTest::mouseClick(child(dialog, "Command2"), Qt::LeftButton); // "&No"
     settle();
     EXPECT_FALSE(Forms::isLoaded("exitme"));
     EXPECT_FALSE(QFile::exists(autostartEntry()));
@@ -225,7 +228,7 @@ TEST_F(MonitorWindows, YesEndsTheProgram)
     tray()->showAbout();
     tray()->showExit();
     QPointer<TrayFallbackWindow> window = tray()->fallbackWindow();
-    QTest::mouseClick(child(Forms::loadedForm<exitme>(), "Command1"), Qt::LeftButton);   // "&Yes"
+    QTest::mouseClick(child(Forms::loadedForm<exitme>(), "Command1"), Qt::LeftButton); // "&Yes"
     settle();
     EXPECT_TRUE(Forms::loaded().isEmpty());
     EXPECT_TRUE(window.isNull());
@@ -252,7 +255,7 @@ TEST_F(MonitorWindows, RealtimeView)
     // No close box: only its buttons and the exit dialog close it.
     EXPECT_FALSE(view->close());
     EXPECT_TRUE(shown("Form1"));
-    QTest::mouseClick(child(view, "Command1"), Qt::LeftButton);   // "Exit"
+    QTest::mouseClick(child(view, "Command1"), Qt::LeftButton); // "Exit"
     settle();
     EXPECT_FALSE(Forms::isLoaded("Form1"));
     EXPECT_NE(tray(), nullptr);
@@ -284,10 +287,7 @@ TEST_F(MonitorWindows, SidebarStandsAtTheRightEdge)
     const struct {
         const char* name;
         const char* text;
-    } loads[] = {{"Label76", "0"}, {"Label77", "0"}, {"Label78", "0"}, {"Label1", "00:00:00"}, {"Label3", "----"},
-                 {"Label5", "000"}, {"Label73", "Not Yet Processed"}, {"Label74", "Answered"},
-                 {"Label75", "Unanswered"}, {"Label2", "Longest Call Length"}, {"Label4", "Most Active Extension"},
-                 {"Label6", "Longest Ring Number"}};
+    } loads[] = {{"Label76", "0"}, {"Label77", "0"}, {"Label78", "0"}, {"Label1", "00:00:00"}, {"Label3", "----"}, {"Label5", "000"}, {"Label73", "Not Yet Processed"}, {"Label74", "Answered"}, {"Label75", "Unanswered"}, {"Label2", "Longest Call Length"}, {"Label4", "Most Active Extension"}, {"Label6", "Longest Ring Number"}};
     for (const auto& l : loads)
         EXPECT_EQ(child<QLabel>(sidebar, l.name)->text().toStdString(), l.text) << l.name;
     EXPECT_TRUE(child<QRadioButton>(sidebar, "Option2")->isChecked());
@@ -327,7 +327,7 @@ TEST_F(MonitorWindows, TheSidebarCannotBeMoved)
     ASSERT_TRUE(QTest::qWaitForWindowActive(sidebar));
     const QRect placed = sidebar->frameGeometry();
     sidebar->windowHandle()->setFramePosition(placed.topLeft() - QPoint(300, 0));
-    settle();   // the move lands first
+    settle(); // the move lands first
     EXPECT_TRUE(waitUntil([&] { return sidebar->frameGeometry() == placed; }, 2000))
         << sidebar->frameGeometry().x() << " instead of " << placed.x();
 }

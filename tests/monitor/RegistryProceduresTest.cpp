@@ -59,7 +59,7 @@ TEST_F(RegistryProcedures, WritesTextAndNumbersOnly)
     Registry::Key read;
     ASSERT_EQ(Registry::openKey(Hive::LocalMachine, MonitorKey, &read), 0);
     ASSERT_NE(read.value("Text"), nullptr);
-    EXPECT_EQ(read.value("Text")->bytes(), QByteArray("abc", 4));   // the letters and a NUL
+    EXPECT_EQ(read.value("Text")->bytes(), QByteArray("abc", 4)); // the letters and a NUL
 
     EXPECT_EQ(SetRegValueEx(key, "Number", Registry::Dword, 258), 0);
     EXPECT_EQ(SetRegValueEx(key, "Binary", Registry::Binary, QByteArray("x")), 0);
@@ -82,14 +82,14 @@ TEST_F(RegistryProcedures, RunValueIsTheAutostartEntry)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // The monitor started at logon reads the registry folder this one reads.
     const QByteArray exec = "\nExec=env ORVANE_REGISTRY=" + QFile::encodeName(m_reg.folder())
-                            + " /opt/orvane/Monitor/orvane_monitor\n";
+        + " /opt/orvane/Monitor/orvane_monitor\n";
     EXPECT_TRUE(file.readAll().contains(exec)) << exec.toStdString();
     file.close();
 
     DeleteRegValue(Hive::CurrentUser, RunKey, RunValueName);
     EXPECT_FALSE(QFile::exists(entry));
     DeleteRegValue(Hive::CurrentUser, RunKey, RunValueName);   // missing: silent
-    DeleteRegValue(Hive::LocalMachine, MonitorKey, "Version");  // missing key: silent
+    DeleteRegValue(Hive::LocalMachine, MonitorKey, "Version"); // missing key: silent
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -23,8 +23,8 @@ TEST(SidebarCadence, RefreshesPerOption)
 {
     EXPECT_EQ(ticks(RefreshPace::OneMinute, 4), "RRRR");
     EXPECT_EQ(ticks(RefreshPace::OneMinute, 2, 7), "RR");
-    EXPECT_EQ(ticks(RefreshPace::FiveMinutes, 13), ".....R.....R.");     // every 36 seconds
-    EXPECT_EQ(ticks(RefreshPace::TenMinutes, 23), "..........R..........R.");   // every 66 seconds
+    EXPECT_EQ(ticks(RefreshPace::FiveMinutes, 13), ".....R.....R.");          // every 36 seconds
+    EXPECT_EQ(ticks(RefreshPace::TenMinutes, 23), "..........R..........R."); // every 66 seconds
 }
 
 TEST(SidebarCadence, SwitchingKeepsTheCount)

@@ -46,8 +46,7 @@ QList<LayoutCheck::Placement> sidebarPlacements()
         {"Option2", "Option3", "options 255 twips high stand 240 twips apart"},
         {"Image1", {}, "the logo, 1530 twips wide, is wider than the 1455-twip window"},
     };
-    const char* labels[6][2] = {{"Label73", "Label76"}, {"Label74", "Label77"}, {"Label75", "Label78"},
-                                {"Label2", "Label1"},   {"Label4", "Label3"},   {"Label6", "Label5"}};
+    const char* labels[6][2] = {{"Label73", "Label76"}, {"Label74", "Label77"}, {"Label75", "Label78"}, {"Label2", "Label1"}, {"Label4", "Label3"}, {"Label6", "Label5"}};
     for (int tile = 1; tile <= 6; ++tile) {
         const QString name = QStringLiteral("Tile%1").arg(tile);
         if (tile < 6)
@@ -75,13 +74,8 @@ QWidget* fallbackWindow()
 const LayoutCase Windows[] = {
     {"Form1", opens<Form1>(), {{"Command2", "Command1", "the buttons are placed 15 twips over each other"}}},
     {"Form2", opens<Form2>(), sidebarPlacements()},
-    {"exitme", opens<exitme>(),
-     {{"Label1", {}, "the question's box reaches 105 twips past the window's edge; its text ends inside"},
-      {"Label1", "Command1", "the question (120 + 255 twips) reaches 15 twips into the buttons at 360"},
-      {"Label1", "Command2", "the question (120 + 255 twips) reaches 15 twips into the buttons at 360"}}},
-    {"frmAbout", opens<frmAbout>(),
-     {{"Line1", "Label1", "the title starts on the rule"},
-      {"Label1", "Label2", "the version lies over the title's box, right of its text"}}},
+    {"exitme", opens<exitme>(), {{"Label1", {}, "the question's box reaches 105 twips past the window's edge; its text ends inside"}, {"Label1", "Command1", "the question (120 + 255 twips) reaches 15 twips into the buttons at 360"}, {"Label1", "Command2", "the question (120 + 255 twips) reaches 15 twips into the buttons at 360"}}},
+    {"frmAbout", opens<frmAbout>(), {{"Line1", "Label1", "the title starts on the rule"}, {"Label1", "Label2", "the version lies over the title's box, right of its text"}}},
     {"TrayFallbackWindow", fallbackWindow, {}},
 };
 

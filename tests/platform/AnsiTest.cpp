@@ -14,7 +14,7 @@ TEST(Ansi, EveryByteRoundTripsToOneCharacter)
     EXPECT_EQ(Ansi::fromUnicode(text, &ok), all);
     EXPECT_TRUE(ok);
     QByteArray appended("x");
-    Ansi::appendTo(appended, text);   // the report files' way
+    Ansi::appendTo(appended, text); // the report files' way
     EXPECT_EQ(appended, "x" + all);
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(Ansi::code(text[b]), b) << "byte " << b;
@@ -22,11 +22,20 @@ TEST(Ansi, EveryByteRoundTripsToOneCharacter)
 
 TEST(Ansi, Windows1252CharactersAndUnmappable)
 {
-    struct Row { char16_t unicode; int byte; };
+    struct Row {
+        char16_t unicode;
+        int byte;
+    };
     const Row rows[] = {
-        {u'A', 0x41}, {u'\u00A3', 0xA3} /* pound */, {u'\u20AC', 0x80} /* euro */,
-        {u'\u2019', 0x92}, {u'\u0178', 0x9F}, {u'\u0081', 0x81}, {u'\u00FF', 0xFF},
-        {u'\u0100', -1}, {u'\u4E2D', -1},
+        {u'A', 0x41},
+        {u'\u00A3', 0xA3} /* pound */,
+        {u'\u20AC', 0x80} /* euro */,
+        {u'\u2019', 0x92},
+        {u'\u0178', 0x9F},
+        {u'\u0081', 0x81},
+        {u'\u00FF', 0xFF},
+        {u'\u0100', -1},
+        {u'\u4E2D', -1},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Ansi::code(QChar(r.unicode)), r.byte) << int(r.unicode);
@@ -36,7 +45,8 @@ TEST(Ansi, Windows1252CharactersAndUnmappable)
     EXPECT_FALSE(ok);
     QByteArray appended;
     Ansi::appendTo(appended, u"a\u4E2D\u20ACb");
-    EXPECT_EQ(appended, QByteArray("a?\x80" "b"));
+    EXPECT_EQ(appended, QByteArray("a?\x80"
+                                   "b"));
 }
 
 TEST(Ansi, FixedDateAndTimeForms)

@@ -18,15 +18,16 @@ TEST(Folders, MissingFoldersGetTheirModeWhateverTheUmask)
         mode_t asked;
         int made;
     } rows[] = {
-        {0000, Folders::Shared, 0755}, {0077, Folders::Shared, 0755}, {0000, Folders::Private, 0700},
-        {0000, 0777, 0755},            {0022, 0770, 0750},
+        {0000, Folders::Shared, 0755},
+        {0077, Folders::Shared, 0755},
+        {0000, Folders::Private, 0700},
+        {0000, 0777, 0755},
+        {0022, 0770, 0750},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << std::oct << row.umask << " " << row.asked);
         QTemporaryDir base;
-        ASSERT_TRUE(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                           | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                           | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+        ASSERT_TRUE(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
         const ScopedUmask umask(row.umask);
         QString error;
         ASSERT_TRUE(Folders::make(base.filePath("a/b/c"), row.asked, &error)) << error.toStdString();

@@ -59,9 +59,12 @@ TEST_F(MessageBoxTest, TheFirstButtonIsTheDefaultAnswer)
 {
     setMode(Mode::Scripted);
     const std::pair<Buttons, Result> rows[] = {
-        {Buttons::Ok, Result::Ok},       {Buttons::OkCancel, Result::Ok},
-        {Buttons::YesNo, Result::Yes},   {Buttons::YesNoCancel, Result::Yes},
-        {Buttons::RetryCancel, Result::Retry}, {Buttons::AbortRetryIgnore, Result::Abort},
+        {Buttons::Ok, Result::Ok},
+        {Buttons::OkCancel, Result::Ok},
+        {Buttons::YesNo, Result::Yes},
+        {Buttons::YesNoCancel, Result::Yes},
+        {Buttons::RetryCancel, Result::Retry},
+        {Buttons::AbortRetryIgnore, Result::Abort},
     };
     for (const auto& [buttons, expected] : rows)
         EXPECT_EQ(show("t", "c", Icon::None, buttons), expected) << int(buttons);

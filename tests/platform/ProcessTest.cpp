@@ -39,15 +39,15 @@ TEST(SplitCommandLine, FollowsTheWindowsQuotingRules)
         {R"("unterminated quote)", {"unterminated quote"}},
         {R"(C:\Program Files\x.exe)", {R"(C:\Program)", R"(Files\x.exe)"}},
         {R"("C:\Program Files\x.exe" /s)", {R"(C:\Program Files\x.exe)", "/s"}},
-        {R"(a\\b)", {R"(a\\b)"}},               // backslashes not before a quote stay
-        {R"(a\"b)", {R"(a"b)"}},                 // 1 backslash + quote: literal quote
-        {R"(a\\\"b)", {R"(a\"b)"}},              // 3: one backslash and a literal quote
-        {R"("a\\" b)", {R"(a\)", "b"}},          // 2: one backslash, the quote closes
-        {R"("a\\\\" b)", {R"(a\\)", "b"}},       // 4: two backslashes, the quote closes
+        {R"(a\\b)", {R"(a\\b)"}},          // backslashes not before a quote stay
+        {R"(a\"b)", {R"(a"b)"}},           // 1 backslash + quote: literal quote
+        {R"(a\\\"b)", {R"(a\"b)"}},        // 3: one backslash and a literal quote
+        {R"("a\\" b)", {R"(a\)", "b"}},    // 2: one backslash, the quote closes
+        {R"("a\\\\" b)", {R"(a\\)", "b"}}, // 4: two backslashes, the quote closes
         {R"(trailing\\)", {R"(trailing\\)"}},
-        {R"("a""b")", {R"(a"b)"}},               // "" inside quotes: a literal quote
-        {R"("a""b c" d)", {R"(a"b c)", "d"}},    // ... and the quotes stay open
-        {R"(a""b)", {"ab"}},                     // outside quotes "" opens and closes
+        {R"("a""b")", {R"(a"b)"}},            // "" inside quotes: a literal quote
+        {R"("a""b c" d)", {R"(a"b c)", "d"}}, // ... and the quotes stay open
+        {R"(a""b)", {"ab"}},                  // outside quotes "" opens and closes
     };
     for (const auto& row : rows)
         EXPECT_EQ(Process::splitCommandLine(QString::fromUtf8(row.line)), row.expected) << row.line;

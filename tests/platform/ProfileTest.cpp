@@ -21,7 +21,8 @@ const QByteArray Mixed = "; report definition\r\n"
                          "\r\n"
                          "[options]\r\n"
                          "Filter=Ext = 201\r\n"
-                         "Pound=\xA3" "5\r\n"
+                         "Pound=\xA3"
+                         "5\r\n"
                          "\r\n"
                          "[DATA]\r\n"
                          "Name=later section\r\n"
@@ -62,8 +63,9 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes)
         {"Data", "Half", "\"open"},
         {"Data", "Empty", ""},
         {"Options", "Filter", "Ext = 201"},
-        {"Options", "Pound", QString::fromUtf8("\xC2\xA3" "5")},   // Windows-1252 bytes
-        {"Data", "Late", "only here"},            // a later section of the same name
+        {"Options", "Pound", QString::fromUtf8("\xC2\xA3"
+                                               "5")}, // Windows-1252 bytes
+        {"Data", "Late", "only here"},                // a later section of the same name
         {"Data", "not a key line", "default"},
         {"Data", "Filter", "default"},
         {"Missing", "Name", "default"},
@@ -88,7 +90,7 @@ TEST_F(ProfileTest, BufferAndDefaultRules)
         {"Long", "", 255, QString(254, 'x')},
         {"Long", "", 3, "xx"},
         {"Long", "", 0, ""},
-        {"Missing", "def  \t", 255, "def"},        // trailing blanks of a default go
+        {"Missing", "def  \t", 255, "def"}, // trailing blanks of a default go
         {"Missing", "  def", 255, "  def"},
         {"Missing", "abcdef", 4, "abc"},
     };
@@ -117,10 +119,10 @@ TEST_F(ProfileTest, ReadsWholeNumbers)
 TEST_F(ProfileTest, WritesInPlace)
 {
     write(Mixed);
-    ASSERT_TRUE(Profile::writeString("DATA", "NAME", "False", file));       // first of two, name kept
-    ASSERT_TRUE(Profile::writeString("data", "Added", "1", file));          // end of the first section
+    ASSERT_TRUE(Profile::writeString("DATA", "NAME", "False", file)); // first of two, name kept
+    ASSERT_TRUE(Profile::writeString("data", "Added", "1", file));    // end of the first section
     ASSERT_TRUE(Profile::writeString("Options", "Pound", QString::fromUtf8("\xE2\x82\xAC"), file));
-    ASSERT_TRUE(Profile::writeString("New", "Key", " v ", file));           // new section at the end
+    ASSERT_TRUE(Profile::writeString("New", "Key", " v ", file)); // new section at the end
     EXPECT_EQ(contents(), "; report definition\r\n"
                           "[Data]\r\n"
                           "Name=False\r\n"
@@ -144,7 +146,7 @@ TEST_F(ProfileTest, WritesInPlace)
                           "[New]\r\n"
                           "Key= v \r\n");
 
-    ASSERT_TRUE(Profile::writeString("data", "late", "changed", file));    // found in the later section
+    ASSERT_TRUE(Profile::writeString("data", "late", "changed", file)); // found in the later section
     EXPECT_EQ(Profile::readString("Data", "Late", file), "changed");
     EXPECT_EQ(Profile::readString("New", "Key", file), "v");
 }
@@ -155,7 +157,7 @@ TEST_F(ProfileTest, CreatesFilesAndKeepsLineEnds)
     ASSERT_TRUE(Profile::writeString("General", "User", "Administrator", file));
     EXPECT_EQ(contents(), "[General]\r\nReport=STD_Calls\r\nUser=Administrator\r\n");
 
-    write("[A]\nX=1");   // LF ends, no final line end
+    write("[A]\nX=1"); // LF ends, no final line end
     ASSERT_TRUE(Profile::writeString("A", "Y", "2", file));
     EXPECT_EQ(contents(), "[A]\nX=1\nY=2\n");
 

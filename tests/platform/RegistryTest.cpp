@@ -71,13 +71,13 @@ TEST(Registry, ReadsAHandWrittenHive)
         {Orvane, "Expand", "%T"},
         {Orvane, QString::fromUtf8("CAF\xC3\x89"), QString::fromUtf8("\xC2\xA3")},
         {Orvane + "\\Collector", "Version", "1.14.0"},
-        {Orvane, "Elsewhere", std::nullopt},   // belongs to another hive
+        {Orvane, "Elsewhere", std::nullopt}, // belongs to another hive
         {Orvane, "Missing", std::nullopt},
-        {Orvane, "Count", std::nullopt},        // not a text
+        {Orvane, "Count", std::nullopt}, // not a text
     };
     for (const auto& row : rows)
         EXPECT_EQ(readString(Hive::LocalMachine, row.path, row.name), row.text) << row.path.toStdString() << " "
-                                                                                 << row.name.toStdString();
+                                                                                << row.name.toStdString();
 
     Key key;
     ASSERT_EQ(openKey(Hive::LocalMachine, Orvane, &key), Error::Success);
@@ -98,8 +98,8 @@ TEST(Registry, OpenKeyStatus)
     } rows[] = {
         {Hive::LocalMachine, Orvane + "\\Collector", Error::Success},
         {Hive::LocalMachine, Orvane.toLower() + "\\COLLECTOR\\", Error::Success},
-        {Hive::LocalMachine, "Software", Error::Success},   // above an existing key
-        {Hive::LocalMachine, "", Error::Success},           // the top key itself
+        {Hive::LocalMachine, "Software", Error::Success}, // above an existing key
+        {Hive::LocalMachine, "", Error::Success},         // the top key itself
         {Hive::LocalMachine, Orvane + "\\Processor", Error::FileNotFound},
         {Hive::LocalMachine, "Soft", Error::FileNotFound},
         {Hive::CurrentUser, Orvane, Error::FileNotFound},
@@ -123,8 +123,8 @@ TEST(Registry, WhatStandsInAHivesPlace)
     const struct {
         const char* what;
         std::function<bool()> plant;
-        qint32 status;        // of opening the product key
-        const char* problem;  // readProblem's reason; nullptr: none
+        qint32 status;       // of opening the product key
+        const char* problem; // readProblem's reason; nullptr: none
     } rows[] = {
         {"a link to a regular hive", [&] { return QFile::link(real, hive); }, Error::Success, nullptr},
         {"a link to nothing", [&] { return QFile::link(reg.folder() + "/none.reg", hive); }, Error::FileNotFound,
@@ -184,7 +184,7 @@ TEST(Registry, WritesTheExactFormat)
               "\n");
     EXPECT_EQ(readString(Hive::LocalMachine, Orvane, "two LINES"), "a\nb");
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(hiveFile(Hive::LocalMachine)).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
@@ -203,7 +203,7 @@ TEST(Registry, AFirstWriteMakesItsFolderForItsOwnerToWrite)
     qputenv("ORVANE_REGISTRY", QFile::encodeName(reg.folder()));
     ASSERT_EQ(status, 0);
     for (const QString& made : {reg.folder() + "/made", settings}) {
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
         EXPECT_EQ(st.st_mode & 0777, 0755u) << made.toStdString();
     }
@@ -280,7 +280,7 @@ TEST(Registry, ValuesAndKeysRoundTrip)
     EXPECT_EQ(deleteKey(Hive::Users, Orvane + "\\a"), Error::Success);
     EXPECT_EQ(openKey(Hive::Users, deep), Error::FileNotFound);
     EXPECT_EQ(openKey(Hive::Users, Orvane + "\\A\\B"), Error::FileNotFound);
-    EXPECT_EQ(openKey(Hive::Users, Orvane), Error::Success);   // the key above stays
+    EXPECT_EQ(openKey(Hive::Users, Orvane), Error::Success); // the key above stays
 }
 
 TEST(Registry, HivesLiveWhereTheEnvironmentSays)
@@ -288,7 +288,7 @@ TEST(Registry, HivesLiveWhereTheEnvironmentSays)
     TempRegistry reg;
     EXPECT_EQ(hiveFile(Hive::CurrentUser), reg.folder() + "/HKCU.reg");
     EXPECT_EQ(hiveFile(Hive::DynData), reg.folder() + "/HKDD.reg");
-    qunsetenv("ORVANE_REGISTRY");   // TempRegistry restores it
+    qunsetenv("ORVANE_REGISTRY"); // TempRegistry restores it
     EXPECT_EQ(hiveFile(Hive::LocalMachine), "/var/lib/orvane/registry/HKLM.reg");
     EXPECT_EQ(hiveFile(Hive::CurrentUser), reg.folder() + "/config/orvane/registry/HKCU.reg");
     ASSERT_EQ(setString(Hive::CurrentUser, "Software\\X", "V", "1"), Error::Success);

@@ -38,8 +38,7 @@ TEST(RestrictedFile, AnExistingFileOnlyLosesBitsBeyondOwnerAndGroupRead)
     const struct {
         int before;
         int after;
-    } rows[] = {{0644, 0640}, {0666, 0640}, {0777, 0640}, {0660, 0640}, {0604, 0600},
-                {0640, 0640}, {0600, 0600}, {0620, 0600}, {04640, 0640}};
+    } rows[] = {{0644, 0640}, {0666, 0640}, {0777, 0640}, {0660, 0640}, {0604, 0600}, {0640, 0640}, {0600, 0600}, {0620, 0600}, {04640, 0640}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.before);
         QTemporaryDir dir;
@@ -77,7 +76,7 @@ TEST(RestrictedFile, ALinkIsNotFollowedWhenNarrowingAndAMissingFolderFailsTheOpe
     ASSERT_TRUE(QFile::link(target, dir.filePath("link.csv")));
     RestrictedFile::narrow(dir.filePath("link.csv"));
     EXPECT_EQ(fileMode(target), 0644);
-    RestrictedFile::narrow(dir.filePath("missing.csv"));   // nothing to narrow, no harm
+    RestrictedFile::narrow(dir.filePath("missing.csv")); // nothing to narrow, no harm
 
     QFile missing(dir.filePath("no-folder/new.log"));
     EXPECT_FALSE(RestrictedFile::open(missing, QIODevice::WriteOnly | QIODevice::Append));

@@ -23,7 +23,7 @@ TEST(Services, UnitNamesFromServiceNames)
 {
     const struct {
         const char* service;
-        const char* unit;   // nullptr: not a valid name
+        const char* unit; // nullptr: not a valid name
     } cases[] = {
         {"OrvaneCollect", "orvane-collect.service"},
         {"Orvane", "orvane.service"},
@@ -58,9 +58,7 @@ TEST(Services, BackendChosenByTheEnvironmentOrBySystemd)
         EXPECT_EQ(Services::backend(), Services::Backend::PidFile);
     }
     ScopedEnv backend("ORVANE_SERVICE_BACKEND", std::nullopt);
-    EXPECT_EQ(Services::backend(), QFileInfo(QStringLiteral("/run/systemd/system")).isDir()
-                                       ? Services::Backend::Systemd
-                                       : Services::Backend::PidFile);
+    EXPECT_EQ(Services::backend(), QFileInfo(QStringLiteral("/run/systemd/system")).isDir() ? Services::Backend::Systemd : Services::Backend::PidFile);
 }
 
 TEST(Services, UnitFolderFromTheEnvironment)
@@ -104,14 +102,15 @@ TEST_F(UnitFile, RunsTheProgramAsTheAccountWithItsSettings)
                      "\n"
                      "[Service]\n"
                      "Type=simple\n"
-                     "ExecStart=\"" + program + "\"\n"
-                     "User=orvane\n"
-                     "Environment=\"ORVANE_REGISTRY=/var/lib/orvane/registry\"\n"
-                     "KillSignal=SIGTERM\n"
-                     "TimeoutStopSec=30\n"
-                     "\n"
-                     "[Install]\n"
-                     "WantedBy=multi-user.target\n");
+                     "ExecStart=\""
+                  + program + "\"\n"
+                              "User=orvane\n"
+                              "Environment=\"ORVANE_REGISTRY=/var/lib/orvane/registry\"\n"
+                              "KillSignal=SIGTERM\n"
+                              "TimeoutStopSec=30\n"
+                              "\n"
+                              "[Install]\n"
+                              "WantedBy=multi-user.target\n");
 }
 
 TEST_F(UnitFile, QuotesArgumentsAndValuesForSystemd)
@@ -180,12 +179,17 @@ protected:
         ASSERT_TRUE(QDir().mkpath(units()));
         const QString dir = m_fake.path();
         const QString script = "#!/bin/sh\n"
-                               "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + dir + "/calls'\n"
-                               "echo >> '" + dir + "/calls'\n"
-                               "[ -f '" + dir + "/'\"$1\".err ] && cat '" + dir + "/'\"$1\".err >&2\n"
-                               "[ -f '" + dir + "/'\"$1\".sleep ] && exec sleep \"$(cat '" + dir + "/'\"$1\".sleep)\"\n"
-                               "[ -f '" + dir + "/'\"$1\".exit ] && exit \"$(cat '" + dir + "/'\"$1\".exit)\"\n"
-                               "exit 0\n";
+                               "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> '"
+            + dir + "/calls'\n"
+                    "echo >> '"
+            + dir + "/calls'\n"
+                    "[ -f '"
+            + dir + "/'\"$1\".err ] && cat '" + dir + "/'\"$1\".err >&2\n"
+                                                      "[ -f '"
+            + dir + "/'\"$1\".sleep ] && exec sleep \"$(cat '" + dir + "/'\"$1\".sleep)\"\n"
+                                                                       "[ -f '"
+            + dir + "/'\"$1\".exit ] && exit \"$(cat '" + dir + "/'\"$1\".exit)\"\n"
+                                                                "exit 0\n";
         QFile file(systemctl());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(script.toUtf8());
@@ -258,7 +262,7 @@ TEST_F(SystemdBackend, AFullDiskKeepsTheUnitAndReloadsNothing)
     EXPECT_TRUE(error.endsWith("File too large")) << error.toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(calls(), QStringList({"[daemon-reload]"}));   // the first install's only
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]"})); // the first install's only
 }
 
 TEST_F(SystemdBackend, StartStopAndStatusRunSystemctl)
@@ -273,9 +277,7 @@ TEST_F(SystemdBackend, StartStopAndStatusRunSystemctl)
     answer("is-active", "exit", "4");
     EXPECT_FALSE(Services::status(service(), &error));
     EXPECT_TRUE(error.startsWith("The state of the service OrvaneCollect is not known: ")) << error.toStdString();
-    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[start][orvane-collect.service]",
-                                    "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]",
-                                    "[is-active][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[start][orvane-collect.service]", "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]", "[is-active][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
 }
 
 // A copy started by hand holds the pid file, which systemd does not know:
@@ -294,8 +296,7 @@ TEST_F(SystemdBackend, ACopyStartedByHandIsFoundBesideTheUnit)
     EXPECT_TRUE(Services::stop(service(), 10000, &error)) << error.toStdString();
     EXPECT_TRUE(byHand.waitForFinished(10000));
     EXPECT_EQ(Services::status(service(), &error), State::Stopped);
-    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[is-active][orvane-collect.service]",
-                                    "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[is-active][orvane-collect.service]", "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
 }
 
 TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
@@ -309,8 +310,7 @@ TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
     answer("enable", "err", "Access denied\n");
     EXPECT_FALSE(Services::enable(service(), &error));
     EXPECT_EQ(error, "The service OrvaneCollect could not be enabled: Access denied");
-    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[enable][orvane-collect.service]",
-                                    "[enable][orvane-collect.service]"}));
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[enable][orvane-collect.service]", "[enable][orvane-collect.service]"}));
 }
 
 TEST_F(SystemdBackend, NoUnitIsNotInstalledAndRunsNothing)
@@ -413,7 +413,7 @@ TEST_F(PidFileBackend, StartsDetachedWithItsSettingsAndStopsBySigterm)
     const StandInDaemon::Started up = startAndWait(service());
     EXPECT_EQ(pidInFile(), up.pid);
     EXPECT_EQ(up.registry, "/srv/orvane registry");
-    EXPECT_NE(up.session, qint64(::getsid(0)));   // a session of its own
+    EXPECT_NE(up.session, qint64(::getsid(0))); // a session of its own
     EXPECT_EQ(Services::status(service()), State::Running);
 
     EXPECT_TRUE(Services::stop(service(), 10000, &error)) << error.toStdString();
@@ -456,7 +456,7 @@ TEST_F(PidFileBackend, APidFileOfAnotherProgramCountsAsStoppedAndIsNeverSignalle
     EXPECT_EQ(Services::status(service()), State::Stopped);
     QString error;
     EXPECT_TRUE(Services::stop(service(), 1000, &error)) << error.toStdString();
-    EXPECT_EQ(pidInFile(), other.processId());   // a file no one holds is left as it is
+    EXPECT_EQ(pidInFile(), other.processId()); // a file no one holds is left as it is
     const StandInDaemon::Started up = startAndWait(service());
     EXPECT_NE(up.pid, other.processId());
     EXPECT_EQ(other.state(), QProcess::Running);
@@ -473,7 +473,7 @@ TEST_F(PidFileBackend, ADaemonThatIgnoresSigtermOutlastsTheLimit)
     EXPECT_FALSE(Services::stop(stubborn, 300, &error));
     EXPECT_EQ(error, "The service OrvaneCollect did not stop within 1 seconds.");
     EXPECT_TRUE(StandInDaemon::running(up.pid, m_program));
-    EXPECT_EQ(pidInFile(), up.pid);   // kept: it still runs
+    EXPECT_EQ(pidInFile(), up.pid); // kept: it still runs
 
     // A start that follows finds it running and starts nothing.
     StandInDaemon::forgetStart(m_program);

@@ -53,8 +53,9 @@ TEST_F(TasksTest, CreatesADailyEntryNamedAfterTheTask)
               "# Orvane scheduled task: Orvane Processor\n"
               "SHELL=/bin/sh\n"
               "ORVANE_REGISTRY=/srv/orvane registry\n"
-              "1 0 * * * orvane '" + QString(quoted).replace("'", "'\\''") + "'\n");
-    EXPECT_EQ(QFile(m_cron.filePath("Orvane_Processor")).permissions() & 0x7077,  // owner, group, other
+              "1 0 * * * orvane '"
+                  + QString(quoted).replace("'", "'\\''") + "'\n");
+    EXPECT_EQ(QFile(m_cron.filePath("Orvane_Processor")).permissions() & 0x7077, // owner, group, other
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     EXPECT_EQ(QDir(m_cron.path()).entryList(QDir::Files), QStringList{"Orvane_Processor"});
 }
@@ -97,7 +98,7 @@ TEST_F(TasksTest, CreateReplacesQueryAndRemove)
     EXPECT_TRUE(Tasks::remove("Orvane Processor"));
     EXPECT_FALSE(Tasks::exists("Orvane Processor"));
     EXPECT_FALSE(Tasks::query("Orvane Processor"));
-    EXPECT_TRUE(Tasks::remove("Orvane Processor"));  // nothing left to remove
+    EXPECT_TRUE(Tasks::remove("Orvane Processor")); // nothing left to remove
 }
 
 TEST_F(TasksTest, NamesSharingAnEntryNeverReplaceEachOther)
@@ -111,7 +112,7 @@ TEST_F(TasksTest, NamesSharingAnEntryNeverReplaceEachOther)
     EXPECT_FALSE(Tasks::create(other, &error));
     EXPECT_TRUE(error.contains("belongs to another task")) << error.toStdString();
     EXPECT_FALSE(Tasks::exists("Orvane_Processor"));
-    EXPECT_TRUE(Tasks::remove("Orvane_Processor"));   // not its entry: left alone
+    EXPECT_TRUE(Tasks::remove("Orvane_Processor")); // not its entry: left alone
     EXPECT_EQ(entry("Orvane_Processor"), first);
     EXPECT_TRUE(Tasks::exists("Orvane Processor"));
 

@@ -27,9 +27,9 @@ using Save = std::function<bool(const QString& connection, int user, QString* er
 
 struct Table {
     const char* name;
-    const char* columns;   // the statement that reads back what a user saved
+    const char* columns; // the statement that reads back what a user saved
     Save save;
-    std::function<QStringList(int user)> list;   // what a user's save leaves, sorted
+    std::function<QStringList(int user)> list; // what a user's save leaves, sorted
 };
 
 constexpr int ListRows = 300;
@@ -98,7 +98,7 @@ protected:
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
             for (qsizetype i = 0; i < rs.fieldNames().size(); ++i)
-                cells.append(rs.field(int(i)).trimmed());   // char(6) numbers come padded on PostgreSQL
+                cells.append(rs.field(int(i)).trimmed()); // char(6) numbers come padded on PostgreSQL
             rows.append(cells.join('|'));
         }
         rows.sort();
@@ -111,10 +111,10 @@ protected:
         Recordset rs(DbConnection);
         const bool read =
             GetParam() == "3"
-                ? rs.open("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                          "AND wait_event_type = 'Lock'")
-                : rs.open("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND <> 'Sleep' "
-                          "AND (INFO LIKE 'DELETE FROM%' OR INFO LIKE 'LOCK %')");
+            ? rs.open("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND wait_event_type = 'Lock'")
+            : rs.open("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND <> 'Sleep' "
+                      "AND (INFO LIKE 'DELETE FROM%' OR INFO LIKE 'LOCK %')");
         return read ? rs.field(0).toInt() : -1;
     }
 

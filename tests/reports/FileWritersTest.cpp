@@ -38,7 +38,11 @@ struct WriterCase {
     const char* target;
     // The target is there before and must keep its bytes; otherwise it must
     // not be left behind (the report file itself stays for the run's cleanup).
-    enum { Replaced, Added, WorkFile } kind;
+    enum {
+        Replaced,
+        Added,
+        WorkFile
+    } kind;
     std::function<Written(const QString& folder)> write;
 };
 

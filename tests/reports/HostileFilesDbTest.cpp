@@ -52,9 +52,9 @@ public:
                                    "Processor", "runtime", "cron", "out"})
             root.mkpath(QLatin1String(folder));
         m_copied = BuiltCollector::copyTo(path("Collector/orvane_collector"))
-                   && copyProgram("loaders/orvane_processor", "Processor/orvane_processor")
-                   && copyProgram("reports/orvane_reports", "Reports/orvane_reports")
-                   && copyProgram("dbsetup/orvane_dbsetup", "orvane_dbsetup");
+            && copyProgram("loaders/orvane_processor", "Processor/orvane_processor")
+            && copyProgram("reports/orvane_reports", "Reports/orvane_reports")
+            && copyProgram("dbsetup/orvane_dbsetup", "orvane_dbsetup");
         setProgramFolder(path("Reports"));
     }
     ~Rig()
@@ -80,8 +80,7 @@ private:
     {
         const QString target = path(relative);
         return QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/") + built, target)
-               && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner);
+            && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     TempRegistry m_registry;
@@ -93,19 +92,19 @@ private:
 };
 
 enum class Program {
-    Collector,        // orvane_collector, run by hand
-    StartCollector,   // orvane_dbsetup --start-collector: the service layer the windows use
-    Processor,        // orvane_processor, as its daily task runs it
-    ScheduledReport,  // orvane_reports <task>, as cron runs it
+    Collector,       // orvane_collector, run by hand
+    StartCollector,  // orvane_dbsetup --start-collector: the service layer the windows use
+    Processor,       // orvane_processor, as its daily task runs it
+    ScheduledReport, // orvane_reports <task>, as cron runs it
 };
 
 // How a program run ended.
 struct Ran {
-    bool endedAlone = false;   // ended before it was signalled
-    bool hung = false;         // still ran after SIGTERM (and was killed)
-    bool crashed = false;      // ended by a signal
-    int exitCode = -1;         // or the signal
-    QString errors;            // its error output
+    bool endedAlone = false; // ended before it was signalled
+    bool hung = false;       // still ran after SIGTERM (and was killed)
+    bool crashed = false;    // ended by a signal
+    int exitCode = -1;       // or the signal
+    QString errors;          // its error output
 };
 
 // Runs program (with a file-size limit in KiB when given) until it ends, or
@@ -138,8 +137,7 @@ Ran run(const Rig& rig, Program program, const QString& untilNamed, int sizeLimi
     process.setProcessEnvironment(environment);
     if (sizeLimitKiB > 0)
         // As a user limits it in a shell, SIGXFSZ left as the shell leaves it.
-        process.start("bash", QStringList{"-c", QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(sizeLimitKiB),
-                                          executable} + arguments);
+        process.start("bash", QStringList{"-c", QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(sizeLimitKiB), executable} + arguments);
     else
         process.start(executable, arguments);
     Ran ran;
@@ -191,10 +189,10 @@ struct HostileCase {
     const char* name;
     std::function<void(Rig&)> plant;
     Program program;
-    const char* says;                                     // beside the file's path
-    std::function<QString(const Rig&)> named;             // the file its message names
-    bool runsOn = false;                                  // a program that runs on, stopped by SIGTERM
-    QString server;                                       // the database the case needs ("" none)
+    const char* says;                         // beside the file's path
+    std::function<QString(const Rig&)> named; // the file its message names
+    bool runsOn = false;                      // a program that runs on, stopped by SIGTERM
+    QString server;                           // the database the case needs ("" none)
     int sizeLimitKiB = 0;
     std::function<void(const Rig&, const Ran&)> check = {};
 };
@@ -226,9 +224,18 @@ void makeFifo(const QString& path)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
-void pidFileFifo(Rig& rig) { makeFifo(rig.pidFile()); }
-void pidFileFolder(Rig& rig) { ASSERT_TRUE(QDir().mkpath(rig.pidFile())); }
-void hiveFifo(Rig& rig) { makeFifo(rig.hive()); }
+void pidFileFifo(Rig& rig)
+{
+    makeFifo(rig.pidFile());
+}
+void pidFileFolder(Rig& rig)
+{
+    ASSERT_TRUE(QDir().mkpath(rig.pidFile()));
+}
+void hiveFifo(Rig& rig)
+{
+    makeFifo(rig.hive());
+}
 
 // Nothing the link leads to was written, made or started.
 void linkTargetUntouched(const Rig& rig, const Ran&)
@@ -247,7 +254,7 @@ void noCollectorRuns(const Rig& rig, const Ran&)
 // The FIFO is neither read nor replaced by a program's writes.
 void hiveLeftAsItStands(const Rig& rig, const Ran&)
 {
-    struct stat hive {};
+    struct stat hive { };
     ASSERT_EQ(::lstat(QFile::encodeName(rig.hive()).constData(), &hive), 0);
     EXPECT_TRUE(S_ISFIFO(hive.st_mode));
 }
@@ -283,28 +290,19 @@ const char* const Link = "it is a symbolic link, which is not followed";
 const char* const NotRegular = "it is not a regular file";
 
 const HostileCase Cases[] = {
-    {"PidFileLinkedToAFileByHand", linkPidFileToAFile, Program::Collector, Link, PidFile, false, {}, 0,
-     linkTargetUntouched},
-    {"PidFileLinkedToAFileAsService", linkPidFileToAFile, Program::StartCollector, Link, PidFile, false, {}, 0,
-     linkTargetUntouched},
-    {"PidFileLinkedNowhereByHand", linkPidFileNowhere, Program::Collector, Link, PidFile, false, {}, 0,
-     linkTargetUntouched},
-    {"PidFileLinkedNowhereAsService", linkPidFileNowhere, Program::StartCollector, Link, PidFile, false, {}, 0,
-     linkTargetUntouched},
+    {"PidFileLinkedToAFileByHand", linkPidFileToAFile, Program::Collector, Link, PidFile, false, {}, 0, linkTargetUntouched},
+    {"PidFileLinkedToAFileAsService", linkPidFileToAFile, Program::StartCollector, Link, PidFile, false, {}, 0, linkTargetUntouched},
+    {"PidFileLinkedNowhereByHand", linkPidFileNowhere, Program::Collector, Link, PidFile, false, {}, 0, linkTargetUntouched},
+    {"PidFileLinkedNowhereAsService", linkPidFileNowhere, Program::StartCollector, Link, PidFile, false, {}, 0, linkTargetUntouched},
     {"PidFileFifoByHand", pidFileFifo, Program::Collector, NotRegular, PidFile, false, {}, 0, noCollectorRuns},
-    {"PidFileFifoAsService", pidFileFifo, Program::StartCollector, NotRegular, PidFile, false, {}, 0,
-     noCollectorRuns},
-    {"PidFileFolderAsService", pidFileFolder, Program::StartCollector, NotRegular, PidFile, false, {}, 0,
-     noCollectorRuns},
+    {"PidFileFifoAsService", pidFileFifo, Program::StartCollector, NotRegular, PidFile, false, {}, 0, noCollectorRuns},
+    {"PidFileFolderAsService", pidFileFolder, Program::StartCollector, NotRegular, PidFile, false, {}, 0, noCollectorRuns},
     // The collector runs on without its settings, as with an unreadable hive.
     {"SettingsFifoCollector", hiveFifo, Program::Collector, NotRegular, Hive, true, {}, 0, noCollectorLeft},
     {"SettingsFifoProcessor", hiveFifo, Program::Processor, NotRegular, Hive, false, {}, 0, hiveLeftAsItStands},
-    {"SettingsFifoScheduledReport", hiveFifo, Program::ScheduledReport, NotRegular, Hive, false, {}, 0,
-     hiveLeftAsItStands},
-    {"SizeLimitScheduledReportMariaDb", {}, Program::ScheduledReport, "File too large", WorkFile, false, "1", 2,
-     nothingHalfWritten},
-    {"SizeLimitScheduledReportPostgreSql", {}, Program::ScheduledReport, "File too large", WorkFile, false, "3", 2,
-     nothingHalfWritten},
+    {"SettingsFifoScheduledReport", hiveFifo, Program::ScheduledReport, NotRegular, Hive, false, {}, 0, hiveLeftAsItStands},
+    {"SizeLimitScheduledReportMariaDb", {}, Program::ScheduledReport, "File too large", WorkFile, false, "1", 2, nothingHalfWritten},
+    {"SizeLimitScheduledReportPostgreSql", {}, Program::ScheduledReport, "File too large", WorkFile, false, "3", 2, nothingHalfWritten},
 };
 
 class HostileFilesDb : public ::testing::TestWithParam<HostileCase> {
@@ -471,7 +469,7 @@ TEST_F(HostileFiles, AStartedCollectorKeepsNoneOfItsStartersDescriptors)
     // A descriptor of ours that every program we start inherits.
     int inherited[2];
     ASSERT_EQ(::pipe(inherited), 0);
-    struct stat ours {};
+    struct stat ours { };
     ASSERT_EQ(::fstat(inherited[1], &ours), 0);
     const QString ourPipe = QStringLiteral("pipe:[%1]").arg(ours.st_ino);
 
@@ -492,7 +490,7 @@ TEST_F(HostileFiles, AStartedCollectorKeepsNoneOfItsStartersDescriptors)
     EXPECT_EQ(descriptorTarget(pid, 1), "/dev/null");
     const QString errorFile = m_rig.path("Collector/OrvaneCollect.errors.log");
     EXPECT_EQ(descriptorTarget(pid, 2), QFileInfo(errorFile).canonicalFilePath());
-    struct stat error {};
+    struct stat error { };
     ASSERT_EQ(::stat(QFile::encodeName(errorFile).constData(), &error), 0);
     EXPECT_EQ(error.st_mode & 0777, 0600u);
     for (const QString& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System))

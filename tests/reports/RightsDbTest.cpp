@@ -40,7 +40,7 @@ constexpr int ExtensionsTab = 2;
 
 struct RightCase {
     Right::Position right;
-    const char* guards;   // what the right guards, as the user meets it
+    const char* guards; // what the right guards, as the user meets it
     // Opens what the right guards and tries it; true when the user got through.
     std::function<bool(RightsWindows&)> letThrough;
 };
@@ -61,7 +61,7 @@ public:
         ORVANE_REQUIRE_TEST_SERVER(QStringLiteral("1"));
         m_installation = std::make_unique<ScratchInstallation>();
         ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, QStringLiteral("1")));
-        CloseDatabase();   // the windows open the shared connection themselves
+        CloseDatabase(); // the windows open the shared connection themselves
     }
 
     void TearDown() override
@@ -158,8 +158,14 @@ private:
     std::unique_ptr<ScratchInstallation> m_installation;
 };
 
-bool backupShows(RightsWindows& w, const char* control) { return w.shows<Form4>(control); }
-bool optionsShows(RightsWindows& w, const char* control) { return w.shows<Form2>(control); }
+bool backupShows(RightsWindows& w, const char* control)
+{
+    return w.shows<Form4>(control);
+}
+bool optionsShows(RightsWindows& w, const char* control)
+{
+    return w.shows<Form2>(control);
+}
 
 const RightCase Cases[] = {
     {Right::PresetReports, "the main menu's preset reports item",

@@ -27,12 +27,12 @@ using namespace Reports;
 namespace {
 
 struct Case {
-    const char* what;    // the add, as orvane_test_add names it
+    const char* what; // the add, as orvane_test_add names it
     const char* table;
-    QByteArray file;     // an import's file; the value is then its path
-    const char* count;   // how many rows the two adds leave
+    QByteArray file;   // an import's file; the value is then its path
+    const char* count; // how many rows the two adds leave
     int rows;
-    QStringList told;    // what the two users are told, sorted
+    QStringList told; // what the two users are told, sorted
 };
 
 const QString LayoutTaken = QStringLiteral(
@@ -40,11 +40,9 @@ const QString LayoutTaken = QStringLiteral(
     "to change it. Nothing was saved.");
 
 const Case Cases[] = {
-    {"import", "tbladdressbook", "0101,Alpha\n0102,Beta, Sales\n0103,Gamma\n",
-     "SELECT COUNT(*) FROM tbladdressbook", 3, {"added 0, skipped 3", "added 3, skipped 0"}},
+    {"import", "tbladdressbook", "0101,Alpha\n0102,Beta, Sales\n0103,Gamma\n", "SELECT COUNT(*) FROM tbladdressbook", 3, {"added 0, skipped 3", "added 3, skipped 0"}},
     {"number", "tbladdressbook", {}, "SELECT COUNT(*) FROM tbladdressbook", 1, {"Done", AddressBook::InUseMessage}},
-    {"group", "tblgroupnames", {}, "SELECT COUNT(*) FROM tblgroupnames", 1,
-     {ExtensionGroups::NameTakenMessage, "Done"}},
+    {"group", "tblgroupnames", {}, "SELECT COUNT(*) FROM tblgroupnames", 1, {ExtensionGroups::NameTakenMessage, "Done"}},
     {"usergroup", "tblusergroups", {}, "SELECT COUNT(*) FROM tblusergroups", 1, {"AlreadyExists", "Done"}},
     {"account", "tblusers", {}, "SELECT COUNT(*) FROM tblusers", 1, {"Done", "UsernameTaken"}},
     {"layout", "tblphonemapping", {}, "SELECT COUNT(*) FROM tblphonemapping", 1, {LayoutTaken, "Done"}},
@@ -95,10 +93,10 @@ protected:
         Recordset rs(DbConnection);
         const bool read =
             GetParam() == "3"
-                ? rs.open("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                          "AND wait_event_type = 'Lock'")
-                : rs.open("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND <> 'Sleep' "
-                          "AND ID <> CONNECTION_ID() AND (UPPER(INFO) LIKE 'INSERT%' OR INFO LIKE '%GET_LOCK%')");
+            ? rs.open("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND wait_event_type = 'Lock'")
+            : rs.open("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND <> 'Sleep' "
+                      "AND ID <> CONNECTION_ID() AND (UPPER(INFO) LIKE 'INSERT%' OR INFO LIKE '%GET_LOCK%')");
         return read ? rs.field(0).toInt() : -1;
     }
 

@@ -102,8 +102,8 @@ struct LimitedBox {
 
 SiteRow siteWith(const char* column, const QString& value)
 {
-    SiteRow row{1,          "Head office", "", "", "", "", "", "", "01234", "123",
-                "10.0.0.9", "1752",        "Mitel 3300", "1", "0", "", "", ""};
+    SiteRow row{1, "Head office", "", "", "", "", "", "", "01234", "123",
+                "10.0.0.9", "1752", "Mitel 3300", "1", "0", "", "", ""};
     (QLatin1String(column) == QLatin1String("VM") ? row.VM : row.Area) = value;
     return row;
 }
@@ -114,7 +114,7 @@ LimitedBox siteBox(const char* box, int limit, const char* column)
             [column](const QString& value) {
                 onSharedConnection([&] {
                     return PreparedStatement(DbConnection).run("DELETE FROM tblsite")
-                           && SiteTable(DbConnection).insert(siteWith(column, value));
+                        && SiteTable(DbConnection).insert(siteWith(column, value));
                 });
             },
             [](TypingLimitDb* test) -> QWidget* {
@@ -144,7 +144,7 @@ LimitedBox extensionNameBox()
             [](TypingLimitDb* test) -> QWidget* {
                 QWidget* options = test->showActive<Form2>();
                 QTabBar* tabs = options->findChild<QTabWidget*>("SSTab1")->tabBar();
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());   // Extensions
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center()); // Extensions
                 // A double-click on the row opens the editor.
                 TypingLimitDb::clickRow(options->findChild<QTreeWidget*>("ListView1"), ExtensionNo, true);
                 return options;

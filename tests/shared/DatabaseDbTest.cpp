@@ -106,7 +106,8 @@ TEST_P(DatabaseDb, RecordsetAddsReadsAndChangesRows)
     // Values that would break a statement built as text are bound, so they
     // are stored exactly as they stand.
     const QStringList texts = {"plain", "O'Brien \"Bob\" C:\\Temp\\", "x'); DELETE FROM tblsite; --",
-                               "", QString::fromUtf8("caf\xc3\xa9 \xc2\xa3" "5")};
+                               "", QString::fromUtf8("caf\xc3\xa9 \xc2\xa3"
+                                                     "5")};
     Recordset writer(DbConnection);
     for (const QString& text : texts) {
         writer.addNew("tblrawdata");

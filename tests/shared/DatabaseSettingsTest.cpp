@@ -78,8 +78,8 @@ TEST(DatabaseSettings, ConnectionStrings)
     const struct {
         const char* code;
         const char* product;
-        const char* wizard;  // the "postgres" database with the wizard's option
-        const char* timed;   // what time-outs of 5 and 15 seconds add
+        const char* wizard; // the "postgres" database with the wizard's option
+        const char* timed;  // what time-outs of 5 and 15 seconds add
     } cases[] = {
         {"1", "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=secret;OPTION=165932",
          "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=postgres;UID=ORVUSER;PWD=secret;OPTION=043299",

@@ -17,7 +17,7 @@ TEST(DebugLog, AppendsHeaderAndLinesWithCrLf)
         log.write("Getting Raw Data");
     }
     {
-        DebugLog log;   // a second start appends
+        DebugLog log; // a second start appends
         ASSERT_TRUE(log.open(dir.path(), "Orvane Collector Service", "1.16.0"));
     }
     Clock::reset();
@@ -50,5 +50,5 @@ TEST(DebugLog, MissingFolderIsReported)
     QString error;
     EXPECT_FALSE(log.open("/nonexistent/folder", "x", "1", &error));
     EXPECT_FALSE(error.isEmpty());
-    log.write("ignored");   // no crash while closed
+    log.write("ignored"); // no crash while closed
 }

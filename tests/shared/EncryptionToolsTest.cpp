@@ -23,8 +23,7 @@ namespace {
 // A key of the application key's shape: 19 printable characters, one '+'.
 const QString kKey = QStringLiteral("Tq7Rb2Lx9+Vm4Kp8Zd3");
 
-struct StoredCase
-{
+struct StoredCase {
     QString text;
     QString stored;
 };
@@ -167,8 +166,12 @@ TEST(EncryptionTools, PercentDecodeKeepsWhatIsNotAnEscape)
 {
     const EncryptionTools tools;
     const StoredCase cases[] = {
-        {u"a+b"_s, u"a+b"_s},       {u"100%"_s, u"100%"_s}, {u"%4"_s, u"%4"_s},
-        {u"%G1x"_s, u"%G1x"_s},     {u"%e9"_s, u"\u00E9"_s}, {u"%%41"_s, u"%A"_s},
+        {u"a+b"_s, u"a+b"_s},
+        {u"100%"_s, u"100%"_s},
+        {u"%4"_s, u"%4"_s},
+        {u"%G1x"_s, u"%G1x"_s},
+        {u"%e9"_s, u"\u00E9"_s},
+        {u"%%41"_s, u"%A"_s},
         {u"\u03A9%20"_s, u"\u03A9 "_s},
     };
     for (const StoredCase& c : cases)

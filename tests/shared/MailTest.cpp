@@ -61,7 +61,7 @@ QList<Entity> parts(const Entity& message)
         const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
         if (line.startsWith(delimiter)) {
             if (inside)
-                result.append(parseEntity(current.chopped(2)));   // the CR LF before the delimiter
+                result.append(parseEntity(current.chopped(2))); // the CR LF before the delimiter
             current.clear();
             inside = !line.startsWith(delimiter + "--");
             continue;
@@ -226,8 +226,7 @@ TEST_F(MailTest, SslAskedOfAServerWithoutTlsFailsBeforeTheLogin)
 {
     for (const bool offerStartTls : {false, true}) {
         SCOPED_TRACE(offerStartTls);
-        SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .offerStartTls = offerStartTls,
-                               .user = User, .password = Password});
+        SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .offerStartTls = offerStartTls, .user = User, .password = Password});
         EXPECT_FALSE(send(server.port(), std::nullopt, 1, true));
         const auto sessions = server.sessions();
         ASSERT_EQ(sessions.size(), 1);
@@ -246,7 +245,7 @@ TEST_F(MailTest, StartTlsIsUsedWheneverTheServerOffersIt)
     const struct {
         const char* name;
         bool offered;
-        bool trusted;   // the client trusts the server's certificate
+        bool trusted; // the client trusts the server's certificate
         bool ssl;
         bool sent;
         bool tls;
@@ -261,9 +260,7 @@ TEST_F(MailTest, StartTlsIsUsedWheneverTheServerOffersIt)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         setMailCertificateAuthorities(row.trusted ? certificate : QString());
-        SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .offerStartTls = row.offered,
-                               .certificateFile = certificate, .keyFile = key, .user = User,
-                               .password = Password});
+        SmtpTestServer server({.authMechanisms = "PLAIN LOGIN", .offerStartTls = row.offered, .certificateFile = certificate, .keyFile = key, .user = User, .password = Password});
         QString error;
         EXPECT_EQ(send(server.port(), std::nullopt, 1, row.ssl, Subject, From, To, &error), row.sent)
             << error.toStdString();
@@ -326,7 +323,7 @@ TEST(MailServerUrl, ChoosesTheSchemeAndRefusesTextsThatAreNoHost)
         QString server;
         qint16 port;
         bool ssl;
-        QString url;   // empty: refused
+        QString url; // empty: refused
     } rows[] = {
         {"mail.example.com", 25, false, "smtp://mail.example.com:25"},
         {"mail.example.com", 587, true, "smtp://mail.example.com:587"},

@@ -8,7 +8,7 @@ TEST(Modini, WritesAndReadsKeys)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("STD_Calls.ovt");
-    EXPECT_EQ(ReadIni("Data", "Date", file), "");   // no file yet
+    EXPECT_EQ(ReadIni("Data", "Date", file), ""); // no file yet
 
     EXPECT_TRUE(WriteIni("Data", "Date", "True", QVariant(file)));
     EXPECT_TRUE(WriteIni("Options", "Filter", QString(300, 'f'), file));
@@ -18,7 +18,7 @@ TEST(Modini, WritesAndReadsKeys)
         QString section, key, expected;
     } rows[] = {
         {"Data", "Date", "False"},
-        {"Options", "Filter", QString(254, 'f')},   // cut to the 255-character buffer
+        {"Options", "Filter", QString(254, 'f')}, // cut to the 255-character buffer
         {"Options", "Missing", ""},
         {"Missing", "Date", ""},
     };

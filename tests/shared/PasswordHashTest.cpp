@@ -35,8 +35,7 @@ TEST(PasswordHash, StoredFormIsMarkedSaltedAndVerifies)
     EXPECT_FALSE(verifyPassword(empty, u"x"_s, kKey).ok);
 }
 
-struct VerifyCase
-{
+struct VerifyCase {
     const char* what;
     QString stored;
     QString typed;

@@ -48,8 +48,8 @@ TEST(PbxModels, EveryModelHasAParserAndEveryParserAModel)
 // model's SwitchMapping and MITINT; other codes are refused naming them all.
 TEST(PbxModels, TheCommandLineTakesEveryCodeOfTheTable)
 {
-    const QStringList common = {"--install",    "--db-type",     "1",   "--server", "127.0.0.1", "--admin-user",
-                                "root",         "--switch-ip",   "10.0.0.9", "--switch-port", "1752"};
+    const QStringList common = {"--install", "--db-type", "1", "--server", "127.0.0.1", "--admin-user",
+                                "root", "--switch-ip", "10.0.0.9", "--switch-port", "1752"};
     for (const PbxModel& model : PbxModels::all()) {
         SCOPED_TRACE(model.SystemCode.toStdString());
         QString error;

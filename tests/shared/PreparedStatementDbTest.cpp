@@ -41,10 +41,11 @@ TEST_P(PreparedStatementDb, BoundValuesAreStoredExactly)
         QStringLiteral("plain"),
         QStringLiteral("O'Brien \"Bob\" C:\\Temp\\ ?"),
         QStringLiteral("x'); DELETE FROM tblrawdata; --"),
-        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3" "5 \xc3\xbc\xc3\x9f"),
-        QStringLiteral(""),   // empty text stays empty text, not NULL
-        QString(),            // a null text is NULL
-        QVariant(),           // so is an unset value
+        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3"
+                          "5 \xc3\xbc\xc3\x9f"),
+        QStringLiteral(""), // empty text stays empty text, not NULL
+        QString(),          // a null text is NULL
+        QVariant(),         // so is an unset value
     };
     // One prepared statement, run again for every value.
     PreparedStatement insert(DbConnection);

@@ -9,7 +9,7 @@ struct Case {
     const char* cut;
 };
 
-class LayoutLine : public ::testing::TestWithParam<Case> {};
+class LayoutLine : public ::testing::TestWithParam<Case> { };
 
 // The line whose characters a layout's positions count.
 TEST_P(LayoutLine, LosesItsLineEndThenItsMarks)
@@ -51,8 +51,8 @@ TEST(RawLine, LineEndsAreLfCrAndNulAlone)
 
 struct EndCase {
     QString text;
-    QString withoutEnd;    // trailing line ends dropped
-    QString withoutEnds;   // every line end dropped
+    QString withoutEnd;  // trailing line ends dropped
+    QString withoutEnds; // every line end dropped
 };
 
 TEST(RawLine, LineEndsDroppedFromTheEndOrEverywhere)
@@ -66,7 +66,7 @@ TEST(RawLine, LineEndsDroppedFromTheEndOrEverywhere)
         {"abc\r", "abc", "abc"},
         {QString("abc") + nul, "abc", "abc"},
         {QString("abc\r\r\n") + nul + nul, "abc", "abc"},
-        {"  12  \r\n", "  12  ", "  12  "},   // blanks stay, at either end
+        {"  12  \r\n", "  12  ", "  12  "}, // blanks stay, at either end
         {"\r\n", "", ""},
         {QString(nul) + "\n", "", ""},
         {"a\rb\nc\r\n", "a\rb\nc", "abc"},

@@ -79,8 +79,9 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
     const QVariant texts[] = {
         QStringLiteral("plain"),
         QStringLiteral("O'Brien \"Bob\" C:\\Temp\\ ?"),
-        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3" "5 \xe2\x82\xac \xc3\xbc\xc3\x9f"),   // Windows-1252 letters
-        QString::fromUtf8("\xce\xa9 \xe4\xb8\xad \xf0\x9f\x93\x9e"),                    // and beyond it
+        QString::fromUtf8("caf\xc3\xa9 \xc2\xa3"
+                          "5 \xe2\x82\xac \xc3\xbc\xc3\x9f"),        // Windows-1252 letters
+        QString::fromUtf8("\xce\xa9 \xe4\xb8\xad \xf0\x9f\x93\x9e"), // and beyond it
         QStringLiteral(""),
         QVariant(),
         QString(255, QChar(u'x')),
@@ -131,8 +132,7 @@ TEST_P(RowReaderDb, ReadsEveryRowAndValueAsTheRecordsetDoes)
     // Ordered by several keys, a group of equal first keys across a page end.
     RowReader byExtension(DbConnection);
     byExtension.setMostRowsPerPage(3);
-    ASSERT_TRUE(byExtension.open({CallColumns, "tblphonedata", "Site = ? AND Internal IS NOT NULL", {Site},
-                                  {"Extension", "ID"}}));
+    ASSERT_TRUE(byExtension.open({CallColumns, "tblphonedata", "Site = ? AND Internal IS NOT NULL", {Site}, {"Extension", "ID"}}));
     expectSameAsRecordset(byExtension,
                           "SELECT " + CallColumns.join(", ")
                               + " FROM tblphonedata WHERE Site = ? AND Internal IS NOT NULL ORDER BY Extension, ID",
@@ -498,7 +498,7 @@ TEST_P(RowReaderDb, AnOrderedReadGivesTheStatementsOwnOrder)
         QStringLiteral("Time, Duration"),
         GetParam() == "1" ? QStringLiteral("LPAD(SUBSTRING_INDEX(Date, '/', -1), 4, '0'), Time")
                           : QStringLiteral("LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), Time"),
-        QStringLiteral("5 DESC, 3"),   // by the select list's places
+        QStringLiteral("5 DESC, 3"), // by the select list's places
     };
     // On MariaDB the 31 rows' keys listed in one statement, in lists of as
     // many keys as rows, and in several lists (the last one short).
@@ -614,7 +614,10 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
             SCOPED_TRACE("in a read-only transaction, which goes on after it");
             ASSERT_TRUE(db.transaction());
             ASSERT_TRUE(PreparedStatement(DbConnection).run(readOnly));
-            { RowReader reader(DbConnection); readTwo(reader); }
+            {
+                RowReader reader(DbConnection);
+                readTwo(reader);
+            }
             EXPECT_EQ(openCursors(), QStringList());
             expectWholeRead();
             EXPECT_TRUE(db.commit()) << Database::errorText(db).toStdString();

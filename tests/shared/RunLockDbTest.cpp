@@ -86,7 +86,7 @@ TEST_P(RunLockDb, AHolderSeesWhetherAnotherLockIsHeldWithoutTakingIt)
     RunLock asker;
     ASSERT_EQ(asker.take("Orvane Test H55 asker", m_connection), RunLock::Result::Taken) << asker.error().toStdString();
     for (const QString& name : {QStringLiteral("Orvane Archive"), QStringLiteral("Orvane Restore"),
-                               QStringLiteral("Orvane Test H55 it's")}) {
+                                QStringLiteral("Orvane Test H55 it's")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(asker.othersHold(name), std::optional<bool>(false)) << asker.error().toStdString();
         {
@@ -106,7 +106,11 @@ TEST_P(RunLockDb, AHolderSeesWhetherAnotherLockIsHeldWithoutTakingIt)
 
 TEST_P(RunLockDb, ALockThatCannotBeAskedForFailsWithItsReason)
 {
-    struct Row { const char* what; QString connection; const char* inError; };
+    struct Row {
+        const char* what;
+        QString connection;
+        const char* inError;
+    };
     const Row rows[] = {
         {"no database", QString(), "no database"},
         {"login", ConnectionString::forProduct(DBType, DBIP, SQLUser, "not-the-password-h13"), "connect"},

@@ -40,8 +40,7 @@ TEST(Settings_, ValuesAreReadAndWrittenWhereTheTableSays)
         bool on;
         bool off;
         bool nonZero;
-    } flags[] = {{"1", true, false, true},   {"0", false, true, false},   {"", false, false, false},
-                 {" 1", false, false, true}, {"yes", false, false, true}, {"00", false, false, true}};
+    } flags[] = {{"1", true, false, true}, {"0", false, true, false}, {"", false, false, false}, {" 1", false, false, true}, {"yes", false, false, true}, {"00", false, false, true}};
     for (const auto& flag : flags) {
         reg.setProductValue("LostCalls", flag.stored);
         EXPECT_EQ(Settings::isOn(Setting::LostCalls), flag.on) << flag.stored;

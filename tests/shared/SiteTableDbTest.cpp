@@ -88,7 +88,7 @@ TEST_P(SiteTableDb, RowsAreWrittenAndReadInIdOrder)
     SiteTable sites(DbConnection);
     SiteRow sparse{};
     sparse.ID = 902;
-    sparse.SystemCode = "C";   // every other column NULL
+    sparse.SystemCode = "C"; // every other column NULL
     for (const SiteRow& r : {row(903, "3"), row(901, "1"), sparse})
         ASSERT_TRUE(sites.insert(r)) << sites.lastError().toStdString();
     EXPECT_EQ(mine(), (QList<SiteRow>{row(901, "1"), sparse, row(903, "3")}));

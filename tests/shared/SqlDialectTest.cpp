@@ -15,16 +15,25 @@ struct NameCase {
 TEST(SqlDialect, NamesAreQuotedAsTheServerNeeds)
 {
     const NameCase cases[] = {
-        NameCase{"1", "User", "`User`"}, NameCase{"1", "3PTDatabase", "`3PTDatabase`"},
+        NameCase{"1", "User", "`User`"},
+        NameCase{"1", "3PTDatabase", "`3PTDatabase`"},
         NameCase{"1", "a`b", "`a``b`"},
-        NameCase{"2", "Date", "[Date]"}, NameCase{"2", "a]b", "[a]]b]"},
+        NameCase{"2", "Date", "[Date]"},
+        NameCase{"2", "a]b", "[a]]b]"},
         // PostgreSQL folds bare names, so only names that must be quoted are.
-        NameCase{"3", "SwitchIP", "SwitchIP"}, NameCase{"3", "tblsite", "tblsite"},
-        NameCase{"3", "Date", "Date"}, NameCase{"3", "Time", "Time"}, NameCase{"3", "Data", "Data"},
-        NameCase{"3", "User", "\"User\""}, NameCase{"3", "user", "\"user\""},
-        NameCase{"3", "3PTDatabase", "\"3PTDatabase\""}, NameCase{"3", "3PTUser", "\"3PTUser\""},
-        NameCase{"3", "3PTPass", "\"3PTPass\""}, NameCase{"3", "3PTName", "\"3PTName\""},
-        NameCase{"3", "Order", "\"Order\""}, NameCase{"3", "a b", "\"a b\""},
+        NameCase{"3", "SwitchIP", "SwitchIP"},
+        NameCase{"3", "tblsite", "tblsite"},
+        NameCase{"3", "Date", "Date"},
+        NameCase{"3", "Time", "Time"},
+        NameCase{"3", "Data", "Data"},
+        NameCase{"3", "User", "\"User\""},
+        NameCase{"3", "user", "\"user\""},
+        NameCase{"3", "3PTDatabase", "\"3PTDatabase\""},
+        NameCase{"3", "3PTUser", "\"3PTUser\""},
+        NameCase{"3", "3PTPass", "\"3PTPass\""},
+        NameCase{"3", "3PTName", "\"3PTName\""},
+        NameCase{"3", "Order", "\"Order\""},
+        NameCase{"3", "a b", "\"a b\""},
         NameCase{"3", "a\"b", "\"a\"\"b\""},
     };
     for (const NameCase& c : cases)
@@ -40,10 +49,14 @@ struct LiteralCase {
 TEST(SqlDialect, LiteralsEncloseTheTextWhole)
 {
     const LiteralCase cases[] = {
-        LiteralCase{"1", "plain", "\"plain\""}, LiteralCase{"1", "say \"hi\"", "\"say \"\"hi\"\"\""},
-        LiteralCase{"1", "O'Brien", "\"O'Brien\""}, LiteralCase{"1", "C:\\Temp\\", "\"C:\\\\Temp\\\\\""},
-        LiteralCase{"2", "O'Brien", "'O''Brien'"}, LiteralCase{"2", "C:\\Temp", "'C:\\Temp'"},
-        LiteralCase{"3", "O'Brien", "'O''Brien'"}, LiteralCase{"3", "a\"b\\c", "'a\"b\\c'"},
+        LiteralCase{"1", "plain", "\"plain\""},
+        LiteralCase{"1", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        LiteralCase{"1", "O'Brien", "\"O'Brien\""},
+        LiteralCase{"1", "C:\\Temp\\", "\"C:\\\\Temp\\\\\""},
+        LiteralCase{"2", "O'Brien", "'O''Brien'"},
+        LiteralCase{"2", "C:\\Temp", "'C:\\Temp'"},
+        LiteralCase{"3", "O'Brien", "'O''Brien'"},
+        LiteralCase{"3", "a\"b\\c", "'a\"b\\c'"},
         LiteralCase{"3", "", "''"},
     };
     for (const LiteralCase& c : cases)
@@ -88,10 +101,17 @@ TEST(SqlDialect, AnOrderingByPlaceIsAWholeNumberItem)
         const char* ordering;
         bool byPlace;
     } cases[] = {
-        {"5", true},           {" 5 DESC, 3", true},         {"Time, 16", true},
-        {"2 nulls last", true}, {"Date, Time, Site", false}, {"Site DESC", false},
-        {"ABS(5), Time", false}, {"CASE WHEN Internal = 1 THEN 2 ELSE 3 END", false},
-        {"'5', `7`", false},   {"5.5", false},               {"Time + 1", false},
+        {"5", true},
+        {" 5 DESC, 3", true},
+        {"Time, 16", true},
+        {"2 nulls last", true},
+        {"Date, Time, Site", false},
+        {"Site DESC", false},
+        {"ABS(5), Time", false},
+        {"CASE WHEN Internal = 1 THEN 2 ELSE 3 END", false},
+        {"'5', `7`", false},
+        {"5.5", false},
+        {"Time + 1", false},
         {"", false},
     };
     for (const auto& c : cases)

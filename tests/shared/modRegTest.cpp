@@ -51,10 +51,19 @@ TEST_F(ModRegTest, TopKeyNames)
         QString name;
         qint64 handle;
     } rows[] = {
-        {"HKCR", 0x80000000}, {"hkcu", 0x80000001}, {"HkLm", 0x80000002}, {"hKu", 0x80000003},
-        {"HKCC", 0x80000005}, {"hkdd", 0x80000006}, {iniFile, 1},          {"HKEY_LOCAL_MACHINE", 0},
-        {"HKXX", 0},          {"", 0},              {reg.folder() + "/folder", 0},
-        {reg.folder() + "/none.ini", 0},            {reg.folder() + "/.hidden.ini", 0},
+        {"HKCR", 0x80000000},
+        {"hkcu", 0x80000001},
+        {"HkLm", 0x80000002},
+        {"hKu", 0x80000003},
+        {"HKCC", 0x80000005},
+        {"hkdd", 0x80000006},
+        {iniFile, 1},
+        {"HKEY_LOCAL_MACHINE", 0},
+        {"HKXX", 0},
+        {"", 0},
+        {reg.folder() + "/folder", 0},
+        {reg.folder() + "/none.ini", 0},
+        {reg.folder() + "/.hidden.ini", 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(fTopKey(row.name), static_cast<qint32>(row.handle)) << row.name.toStdString();
@@ -67,7 +76,7 @@ TEST_F(ModRegTest, TextValuesRoundTrip)
     ASSERT_EQ(fWriteValue("HKLM", ProductKey, "Empty", "s", ""), 0);
     Registry::Key opened;
     ASSERT_EQ(Registry::openKey(Registry::Hive::LocalMachine, key, &opened), 0);
-    EXPECT_EQ(opened.value("FeedOn")->bytes(), QByteArray("1\0", 2));   // text and one NUL
+    EXPECT_EQ(opened.value("FeedOn")->bytes(), QByteArray("1\0", 2)); // text and one NUL
 
     const struct {
         QString top, key, name;
@@ -76,12 +85,12 @@ TEST_F(ModRegTest, TextValuesRoundTrip)
     } rows[] = {
         {"HKLM", key, "FeedOn", 0, "1"},
         {"hKlM", key.toUpper(), "feedon", 0, "1"},
-        {"HKLM", ProductKey, "Empty", 0, ""},                 // empty, not the default
+        {"HKLM", ProductKey, "Empty", 0, ""}, // empty, not the default
         {"HKLM", ProductKey, "Missing", 2, "default"},
         {"HKLM", ProductKey + "\\Nowhere", "FeedOn", 2, "default"},
         {"HKCU", key, "FeedOn", 2, "default"},
         {"HKXX", key, "FeedOn", 99, "default"},
-        {reg.folder(), key, "FeedOn", 99, "default"},         // a folder is no INI file
+        {reg.folder(), key, "FeedOn", 99, "default"}, // a folder is no INI file
     };
     for (const auto& row : rows) {
         QVariant result;
@@ -89,7 +98,7 @@ TEST_F(ModRegTest, TextValuesRoundTrip)
             << row.top.toStdString() << " " << row.name.toStdString();
         EXPECT_EQ(result.toString(), row.result);
     }
-    EXPECT_TRUE(MessageBox::shown().isEmpty());   // reading never shows a message
+    EXPECT_TRUE(MessageBox::shown().isEmpty()); // reading never shows a message
 }
 
 TEST_F(ModRegTest, BooleansAreTwoBytes)
@@ -110,7 +119,7 @@ TEST_F(ModRegTest, BooleansAreTwoBytes)
     } rows[] = {
         {"On", 0, true},
         {"Off", 0, false},
-        {"Long", 234, QVariant("unset")},   // 4 bytes do not fit the Boolean
+        {"Long", 234, QVariant("unset")}, // 4 bytes do not fit the Boolean
         {"Missing", 2, QVariant("unset")},
     };
     for (const auto& row : rows) {
@@ -124,7 +133,7 @@ TEST_F(ModRegTest, BooleansAreTwoBytes)
 TEST_F(ModRegTest, WriteFailuresShowTheMessage)
 {
     EXPECT_EQ(fWriteValue("HKXX", ProductKey, "V", "S", "1"), 99);
-    EXPECT_EQ(fWriteValue(iniFile, "General", "Flag", "B", true), 99);   // no Booleans in INI files
+    EXPECT_EQ(fWriteValue(iniFile, "General", "Flag", "B", true), 99); // no Booleans in INI files
     expectWriteFailureShown(2);
 
     // A registry folder that cannot be made: the key cannot be created.
@@ -145,7 +154,7 @@ TEST_F(ModRegTest, IniMode)
         {"general", "REPORT", "s", "x", 9, "STD_Calls"},
         {"General", "Missing", "S", "the default", 11, "the default"},
         {"Nowhere", "Report", "S", "", 0, ""},
-        {"General", "Count", "B", "kept", 12, "kept"},   // a whole number, result untouched
+        {"General", "Count", "B", "kept", 12, "kept"}, // a whole number, result untouched
         {"General", "Missing", "B", "kept", 0, "kept"},
     };
     for (const auto& row : rows) {

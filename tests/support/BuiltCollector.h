@@ -22,8 +22,7 @@ inline bool copyTo(const QString& path)
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     return QFile::copy(QStringLiteral(ORVANE_BINARY_DIR "/collector/orvane_collector"), path)
-           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
 // The collector at path started by hand, as from a shell (with this

@@ -18,8 +18,7 @@
 class CollectorRig {
 public:
     explicit CollectorRig(const QByteArray& ipDat)
-        : m_folder(m_dir.filePath(QStringLiteral("Collector")))
-        , m_listenPort(FakePbx::freePort())
+        : m_folder(m_dir.filePath(QStringLiteral("Collector"))), m_listenPort(FakePbx::freePort())
     {
         QDir().mkpath(m_folder);
         QFile file(m_folder + QStringLiteral("/IP.DAT"));

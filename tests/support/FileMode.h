@@ -13,13 +13,14 @@
 //   EXPECT_EQ(fileMode(path), 0640);
 inline int fileMode(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
 class ScopedUmask {
 public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    explicit ScopedUmask(mode_t mask)
+        : m_old(::umask(mask)) { }
     ~ScopedUmask() { ::umask(m_old); }
     ScopedUmask(const ScopedUmask&) = delete;
     ScopedUmask& operator=(const ScopedUmask&) = delete;

@@ -15,7 +15,8 @@
 // they left). Works on the shared connection.
 class KeptTables {
 public:
-    explicit KeptTables(QStringList tables) : m_tables(std::move(tables)) {}
+    explicit KeptTables(QStringList tables)
+        : m_tables(std::move(tables)) { }
 
     // Reads every row of the tables.
     ::testing::AssertionResult keep()

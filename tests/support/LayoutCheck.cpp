@@ -78,7 +78,7 @@ QList<QWidget*> shownBy(QWidget* holder)
 bool mightBeRich(const QLabel* label)
 {
     return label->textFormat() == Qt::RichText
-           || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
 }
 
 // The room a label gives its text: its contents rect less its margin and,
@@ -201,7 +201,7 @@ bool allowed(const QList<LayoutCheck::Placement>& placed, const QWidget* a, cons
 bool isLine(const QWidget* w)
 {
     return qstrcmp(w->metaObject()->className(), "QFrame") == 0 && qMin(w->width(), w->height()) <= 3
-           && w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+        && w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
 }
 
 void look(QWidget* holder, const QList<LayoutCheck::Placement>& placed, QStringList& faults)

@@ -35,7 +35,7 @@ protected:
     }
 
     virtual void clean() = 0;
-    virtual void prepare() {}
+    virtual void prepare() { }
 
     // The first column of the query's first row as a number (a COUNT(*)).
     static int count(const QString& sql, const QVariantList& binds)

@@ -9,7 +9,7 @@
 // as the kernel lists it in /proc/locks ("->" marks a waiting request).
 inline bool someoneWaitsToLock(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     QFile locks(QStringLiteral("/proc/locks"));

@@ -52,7 +52,9 @@ private:
     {
         const QStringList parts = duration.split(QLatin1Char(':'));
         const int minutes = parts.size() == 3 ? parts[0].toInt() * 60 + parts[1].toInt() : 0;
-        return QString(QLatin1Char(minutes < 5 ? ' ' : minutes < 10 ? '-' : minutes < 30 ? '%' : '+'));
+        return QString(QLatin1Char(minutes < 5 ? ' ' : minutes < 10 ? '-'
+                                       : minutes < 30               ? '%'
+                                                                    : '+'));
     }
 
     QString m_line = QString(90, QLatin1Char(' '));

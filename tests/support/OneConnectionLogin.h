@@ -24,12 +24,12 @@ public:
         drop();
         const QStringList create =
             onPostgreSql()
-                ? QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT 1").arg(User, m_password),
-                              QStringLiteral("GRANT SELECT, INSERT, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(User),
-                              QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(User)}
-                : QStringList{QStringLiteral("CREATE USER %1 WITH MAX_USER_CONNECTIONS 1")
-                                  .arg(mySqlAccounts(QStringLiteral(" IDENTIFIED BY '%1'").arg(m_password))),
-                              QStringLiteral("GRANT SELECT, INSERT, DELETE ON ORVANE.* TO %1").arg(mySqlAccounts())};
+            ? QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT 1").arg(User, m_password),
+                          QStringLiteral("GRANT SELECT, INSERT, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(User),
+                          QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(User)}
+            : QStringList{QStringLiteral("CREATE USER %1 WITH MAX_USER_CONNECTIONS 1")
+                              .arg(mySqlAccounts(QStringLiteral(" IDENTIFIED BY '%1'").arg(m_password))),
+                          QStringLiteral("GRANT SELECT, INSERT, DELETE ON ORVANE.* TO %1").arg(mySqlAccounts())};
         m_created = adminExecute(create);
     }
     ~OneConnectionLogin()

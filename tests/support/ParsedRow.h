@@ -3,7 +3,7 @@
 // Header-only: only the loaders' tests, linked with the processor, use it.
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
-#include "support/TestDatabase.h"  // prints QString values in failures
+#include "support/TestDatabase.h" // prints QString values in failures
 
 #include <QDateTime>
 #include <QString>
@@ -29,9 +29,9 @@ inline QString describe(const Processor::RowResult& result)
     const Loaders::CallRecord& r = result.record;
     const QString flags = QStringLiteral("%1%2%3%4%5").arg(r.Internal).arg(r.Error).arg(r.Supervision).arg(r.Speedcall).arg(r.Forward);
     return QStringLiteral("call ")
-           + QStringList{r.Date, r.Time, r.Duration, r.Extension, r.NumRings, r.OrigNum, r.DestNum, flags, r.Trunk,
-                         r.Account, r.Site}
-                 .join(QLatin1Char('|'));
+        + QStringList{r.Date, r.Time, r.Duration, r.Extension, r.NumRings, r.OrigNum, r.DestNum, flags, r.Trunk,
+                      r.Account, r.Site}
+              .join(QLatin1Char('|'));
 }
 
 // One raw row of site "061" through a parser and the frame.

@@ -51,19 +51,20 @@ bool asRoot()
 // its own user reaches its files through it).
 void openFolder(const QString& path)
 {
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
-                                    | QFile::ReadGroup | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ReadGroup | QFile::ExeOther | QFile::ReadOther);
 }
 
 class PrivateMariaDb : public PrivateServer {
 public:
-    PrivateMariaDb() : PrivateServer(SqlDialect::Server::MySql) {}
+    PrivateMariaDb()
+        : PrivateServer(SqlDialect::Server::MySql) { }
     ~PrivateMariaDb() override { stopProcess(); }
 
     bool start(QString* why)
     {
         const QString server = QStandardPaths::findExecutable("mariadbd").isEmpty()
-            ? QStandardPaths::findExecutable("mysqld", {"/usr/sbin"}) : QStandardPaths::findExecutable("mariadbd");
+            ? QStandardPaths::findExecutable("mysqld", {"/usr/sbin"})
+            : QStandardPaths::findExecutable("mariadbd");
         const QString install = QStandardPaths::findExecutable("mariadb-install-db");
         if (server.isEmpty() || install.isEmpty() || !m_dir.isValid()) {
             *why = "no MariaDB server programs";
@@ -80,18 +81,14 @@ public:
         if (asRoot())
             QProcess::execute("chown", {"-R", "mysql:mysql", m_dir.path()});
         QProcess installDb;
-        installDb.start(install, {"--no-defaults", "--datadir=" + data, "--user=" + user, "--skip-test-db",
-                                  "--auth-root-authentication-method=normal", "--tmpdir=" + tmp});
+        installDb.start(install, {"--no-defaults", "--datadir=" + data, "--user=" + user, "--skip-test-db", "--auth-root-authentication-method=normal", "--tmpdir=" + tmp});
         if (!installDb.waitForFinished(120000) || installDb.exitCode() != 0) {
             *why = "mariadb-install-db failed: " + QString::fromLocal8Bit(installDb.readAllStandardError());
             return false;
         }
         m_port = FakePbx::freePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(server, {"--no-defaults", "--datadir=" + data, "--socket=" + m_dir.filePath("s.sock"),
-                                 "--pid-file=" + m_dir.filePath("s.pid"), "--port=" + QString::number(m_port),
-                                 "--bind-address=127.0.0.1", "--user=" + user, "--skip-grant-tables",
-                                 "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--tmpdir=" + tmp});
+        m_process.start(server, {"--no-defaults", "--datadir=" + data, "--socket=" + m_dir.filePath("s.sock"), "--pid-file=" + m_dir.filePath("s.pid"), "--port=" + QString::number(m_port), "--bind-address=127.0.0.1", "--user=" + user, "--skip-grant-tables", "--skip-log-bin", "--innodb-buffer-pool-size=16M", "--tmpdir=" + tmp});
         return waitUntilUp(why);
     }
 
@@ -102,7 +99,8 @@ public:
 
 class PrivatePostgreSql : public PrivateServer {
 public:
-    PrivatePostgreSql() : PrivateServer(SqlDialect::Server::PostgreSql) {}
+    PrivatePostgreSql()
+        : PrivateServer(SqlDialect::Server::PostgreSql) { }
     ~PrivatePostgreSql() override { stopProcess(); }
 
     bool start(QString* why)
@@ -126,9 +124,7 @@ public:
         m_port = FakePbx::freePort();
         runAsOwner(m_process);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(bin + "/postgres", {"-D", data, "-p", QString::number(m_port), "-k", m_dir.path(), "-c",
-                                            "listen_addresses=127.0.0.1", "-c", "shared_buffers=16MB", "-c",
-                                            "fsync=off"});
+        m_process.start(bin + "/postgres", {"-D", data, "-p", QString::number(m_port), "-k", m_dir.path(), "-c", "listen_addresses=127.0.0.1", "-c", "shared_buffers=16MB", "-c", "fsync=off"});
         return waitUntilUp(why);
     }
 

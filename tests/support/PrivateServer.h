@@ -36,7 +36,8 @@ public:
     QString socketConnectionString(const QString& database) const;
 
 protected:
-    explicit PrivateServer(SqlDialect::Server type) : m_type(type) {}
+    explicit PrivateServer(SqlDialect::Server type)
+        : m_type(type) { }
     bool waitUntilUp(QString* why);
     void stopProcess();
 

@@ -14,8 +14,8 @@
 // A zip archive as an independent reader sees it: python3's zipfile.
 struct PythonZipMember {
     QString name;
-    int compressType = -1;   // 0 stored, 8 deflated
-    int flagBits = 0;        // bit 0: encrypted
+    int compressType = -1; // 0 stored, 8 deflated
+    int flagBits = 0;      // bit 0: encrypted
     QByteArray data;
 };
 

@@ -14,7 +14,8 @@
 //   if (!readOnly.refuses()) GTEST_SKIP() << "no read-only folder here";
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(path)
+    explicit ReadOnlyFolder(const QString& path)
+        : m_path(path)
     {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
         if (::geteuid() == 0)

@@ -32,7 +32,7 @@ inline const ItemRights ItemRightsCases[] = {
     {"000100", "000100"},
     {QString("111111").leftJustified(42, '0'), "111111"},
     {"1101", "110100"},
-    {"10101", "101010"},   // a short string: the missing positions are not granted
+    {"10101", "101010"}, // a short string: the missing positions are not granted
     {"0x1 11", "001011"},
 };
 
@@ -89,12 +89,18 @@ protected:
     }
     // The window of class T, shown and given this test's session.
     template <class T>
-    T* show() { return showWindow<T>(m_session); }
+    T* show()
+    {
+        return showWindow<T>(m_session);
+    }
     // The same, then made the active window, as a window manager hands it
     // to the user: the focus is given and the lists react to it. (A window
     // that closes itself as it opens is gone once the events have run.)
     template <class T>
-    T* showActive() { return activated(show<T>()); }
+    T* showActive()
+    {
+        return activated(show<T>());
+    }
     template <class T>
     static T* activated(T* window)
     {
@@ -110,7 +116,10 @@ protected:
     }
 
     template <class T = QWidget>
-    static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
+    static T* child(QWidget* window, const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
     static QColor colour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
     // The pointer moving over the widget at that point, as the window sees it.
     static void moveOver(QWidget* widget, QPoint at = {2, 2})

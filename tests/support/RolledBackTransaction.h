@@ -32,8 +32,8 @@ public:
             // unconditional DELETE or FOR UPDATE read touches.
             const std::optional<SqlDialect> dialect = Database::dialect(connection);
             const QString lock = dialect && dialect->server() == SqlDialect::Server::PostgreSql
-                                     ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table)
-                                     : QStringLiteral("SELECT COUNT(*) FROM %1 FOR UPDATE").arg(table);
+                ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table)
+                : QStringLiteral("SELECT COUNT(*) FROM %1 FOR UPDATE").arg(table);
             if (!(lock.startsWith(QLatin1String("LOCK")) ? sql.execute(lock) : sql.open(lock)))
                 m_error = sql.lastError();
         }

@@ -11,8 +11,7 @@
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+        : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
     {
         set(m_name, value);
     }

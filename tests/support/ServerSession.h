@@ -20,7 +20,7 @@ inline QString serverSession(const QString& connection)
 {
     Recordset session(connection);
     return session.open(onMySql(connection) ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()") ? session.field(0)
-                                                                                                     : QString();
+                                                                                                    : QString();
 }
 
 // Ends a session through another connection, waiting (on PostgreSQL up to

@@ -41,7 +41,13 @@ public:
     }
 
 private:
-    enum class State { Command, AuthPlain, AuthLoginUser, AuthLoginPassword, Data };
+    enum class State {
+        Command,
+        AuthPlain,
+        AuthLoginUser,
+        AuthLoginPassword,
+        Data
+    };
 
     void reply(const QByteArray& line) { m_socket->write(line + "\r\n"); }
 
@@ -166,7 +172,7 @@ private:
     {
         m_state = State::Command;
         m_session.loggedIn = m_session.user == m_server.m_options.user
-                             && m_session.password == m_server.m_options.password;
+            && m_session.password == m_server.m_options.password;
         reply(m_session.loggedIn ? "235 2.7.0 Authentication successful"
                                  : "535 5.7.8 Authentication credentials invalid");
     }

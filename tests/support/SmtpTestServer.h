@@ -19,18 +19,18 @@ class QTcpServer;
 class SmtpTestServer {
 public:
     struct Options {
-        QByteArray authMechanisms = "PLAIN LOGIN";   // empty: no AUTH offered
-        bool offerStartTls = false;                   // offered; refused without a certificate
-        QString certificateFile{};                    // PEM certificate and key: STARTTLS
-        QString keyFile{};                            // switches the dialogue to TLS
-        QByteArray user;                              // the login it accepts
+        QByteArray authMechanisms = "PLAIN LOGIN"; // empty: no AUTH offered
+        bool offerStartTls = false;                // offered; refused without a certificate
+        QString certificateFile{};                 // PEM certificate and key: STARTTLS
+        QString keyFile{};                         // switches the dialogue to TLS
+        QByteArray user;                           // the login it accepts
         QByteArray password;
     };
 
     struct Session {
         bool startTlsAsked = false;
-        bool tls = false;                             // the TLS handshake went through
-        bool authInClear = false;                     // an AUTH line arrived outside TLS
+        bool tls = false;         // the TLS handshake went through
+        bool authInClear = false; // an AUTH line arrived outside TLS
         bool authAsked = false;
         QByteArray authMechanism;
         QByteArray user;
@@ -57,8 +57,8 @@ private:
 
     Options m_options;
     QThread m_thread;
-    QObject m_context;                // lives on m_thread
-    QTcpServer* m_server = nullptr;   // lives on m_thread
+    QObject m_context;              // lives on m_thread
+    QTcpServer* m_server = nullptr; // lives on m_thread
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QList<Session> m_sessions;

@@ -35,7 +35,8 @@ void send(int fd, const QByteArray& bytes)
 bool isCommit(const QByteArray& bytes)
 {
     const QByteArray upper = bytes.toUpper();
-    if (upper.contains(QByteArray("\x03" "COMMIT")))
+    if (upper.contains(QByteArray("\x03"
+                                  "COMMIT")))
         return true;
     for (qsizetype at = upper.indexOf("COMMIT"); at >= 5; at = upper.indexOf("COMMIT", at + 1)) {
         if (upper.at(at - 5) == 'Q')
@@ -46,7 +47,8 @@ bool isCommit(const QByteArray& bytes)
 
 } // namespace
 
-StallingRelay::StallingRelay(quint16 serverPort) : m_serverPort(serverPort)
+StallingRelay::StallingRelay(quint16 serverPort)
+    : m_serverPort(serverPort)
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopback(0);

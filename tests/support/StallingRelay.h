@@ -18,8 +18,14 @@
 // instead, as a network that fails there.
 class StallingRelay {
 public:
-    enum class Commit { Reaches, Lost };
-    enum class Then { Hold, Cut };
+    enum class Commit {
+        Reaches,
+        Lost
+    };
+    enum class Then {
+        Hold,
+        Cut
+    };
 
     explicit StallingRelay(quint16 serverPort);
     ~StallingRelay();
@@ -35,7 +41,7 @@ private:
     struct Pair {
         int client;
         int server;
-        bool mute = false;   // nothing goes back to the client any more
+        bool mute = false; // nothing goes back to the client any more
     };
 
     void run();
@@ -46,7 +52,7 @@ private:
     quint16 m_serverPort;
     quint16 m_port = 0;
     int m_listen = -1;
-    std::vector<Pair> m_pairs;   // the relay thread's own
+    std::vector<Pair> m_pairs; // the relay thread's own
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_fired = false;

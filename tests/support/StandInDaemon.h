@@ -19,7 +19,7 @@ namespace StandInDaemon {
 struct Started {
     qint64 pid = 0;
     qint64 session = 0;
-    QString registry;   // its ORVANE_REGISTRY
+    QString registry; // its ORVANE_REGISTRY
 };
 
 // Copies the daemon to path (its folder made when needed).
@@ -28,7 +28,7 @@ inline bool copyTo(const QString& path)
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     return QFile::copy(QStringLiteral(ORVANE_TEST_DAEMON), path)
-           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // What the daemon at path wrote when it started; nothing before it has.

@@ -20,7 +20,8 @@
 //   ... away.now(); (a statement on tblcostcount now fails) ...
 class TablesOutOfReach {
 public:
-    explicit TablesOutOfReach(const QString& connection) : m_connection(connection)
+    explicit TablesOutOfReach(const QString& connection)
+        : m_connection(connection)
     {
         const std::optional<SqlDialect> dialect = Database::dialect(connection);
         m_mySql = dialect && dialect->server() == SqlDialect::Server::MySql;

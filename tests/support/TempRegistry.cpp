@@ -5,8 +5,7 @@
 #include <QFile>
 
 TempRegistry::TempRegistry()
-    : m_registry("ORVANE_REGISTRY", QFile::encodeName(m_dir.path()))
-    , m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))))
+    : m_registry("ORVANE_REGISTRY", QFile::encodeName(m_dir.path())), m_configHome("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))))
 {
 }
 

@@ -76,7 +76,8 @@ QString serverName(const QString& dbType)
 int port(const QString& dbType)
 {
     return envValue(dbType == QLatin1String("3") ? QStringLiteral("ORVANE_TEST_POSTGRES_PORT")
-                                                 : QStringLiteral("ORVANE_TEST_MARIADB_PORT")).toInt();
+                                                 : QStringLiteral("ORVANE_TEST_MARIADB_PORT"))
+        .toInt();
 }
 
 QString adminUser(const QString& dbType)
@@ -111,7 +112,8 @@ bool serverUp(const QString& dbType, QString* why)
     }
     if (!up && why)
         *why = QStringLiteral("%1 test server is not running on 127.0.0.1:%2 (start it with scripts/testdb.sh start)")
-                   .arg(serverName(dbType)).arg(p);
+                   .arg(serverName(dbType))
+                   .arg(p);
     return up;
 }
 

@@ -38,9 +38,9 @@ QString fixtureValue(const QString& name);
 // All product values of the fixture, name and value.
 QList<QPair<QString, QString>> fixtureValues();
 
-QString serverName(const QString& dbType);   // "MariaDB", "PostgreSQL"
+QString serverName(const QString& dbType); // "MariaDB", "PostgreSQL"
 int port(const QString& dbType);
-QString adminUser(const QString& dbType);    // root, postgres
+QString adminUser(const QString& dbType); // root, postgres
 QString adminPassword(const QString& dbType);
 
 // Fills the temporary registry with the fixture's product values and DBType.
@@ -109,12 +109,12 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 // Ends the current test with a clear message when the server is not up:
 // skipped, or failed where the servers are required.
-#define ORVANE_REQUIRE_TEST_SERVER(dbType)                                        \
-    do {                                                                          \
-        QString orvaneWhy;                                                        \
-        if (TestDatabase::serverUp((dbType), &orvaneWhy))                         \
-            break;                                                                \
-        if (TestDatabase::serversRequired())                                      \
-            GTEST_FAIL() << orvaneWhy.toStdString();                              \
-        GTEST_SKIP() << orvaneWhy.toStdString();                                  \
+#define ORVANE_REQUIRE_TEST_SERVER(dbType)                \
+    do {                                                  \
+        QString orvaneWhy;                                \
+        if (TestDatabase::serverUp((dbType), &orvaneWhy)) \
+            break;                                        \
+        if (TestDatabase::serversRequired())              \
+            GTEST_FAIL() << orvaneWhy.toStdString();      \
+        GTEST_SKIP() << orvaneWhy.toStdString();          \
     } while (false)

@@ -23,7 +23,8 @@ bool ownMountNamespace(QString* why)
 
 } // namespace
 
-TinyDisk::TinyDisk(const QString& folder, int kibibytes) : m_folder(folder)
+TinyDisk::TinyDisk(const QString& folder, int kibibytes)
+    : m_folder(folder)
 {
     if (!ownMountNamespace(&m_why))
         return;

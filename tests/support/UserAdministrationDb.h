@@ -28,11 +28,11 @@ protected:
 
     // An account row as stored, deciphered where it is enciphered.
     struct StoredAccount {
-        QString password;   // as stored
+        QString password; // as stored
         QString email;
         QString rights;
         int groupId = 0;
-        int rows = 0;       // rows stored under the name
+        int rows = 0; // rows stored under the name
     };
 
     void SetUp() override

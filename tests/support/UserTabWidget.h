@@ -23,8 +23,7 @@ struct Session;
 class UserTabWidget : public QWidget {
 public:
     explicit UserTabWidget(const Session& session)
-        : m_page(new UserAccountsPage(this))
-        , m_editor(new PermissionEditor(this))
+        : m_page(new UserAccountsPage(this)), m_editor(new PermissionEditor(this))
     {
         setObjectName(QStringLiteral("Form2"));
         setWindowTitle(QStringLiteral("Orvane Reports Tool - Options"));

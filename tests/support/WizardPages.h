@@ -17,11 +17,11 @@ namespace DbSetup {
 // answers, scripted message boxes; every page still open is closed after.
 class WizardPagesTest : public ::testing::Test {
 protected:
-    explicit WizardPagesTest(const QList<QPair<QString, QString>>& secrets = DefaultSecrets) : m_install(secrets) {}
+    explicit WizardPagesTest(const QList<QPair<QString, QString>>& secrets = DefaultSecrets)
+        : m_install(secrets) { }
 
     static inline const QList<QPair<QString, QString>> DefaultSecrets = {
-        {"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"},
-        {"DefaultAdminPass", "Adm1n-first"}, {"CipherKey", "Key+of;the-suite"}};
+        {"DefaultSQLPass", "quilfern"}, {"Default3PTPass", "brindlow"}, {"DefaultAdminPass", "Adm1n-first"}, {"CipherKey", "Key+of;the-suite"}};
 
     void SetUp() override
     {
@@ -44,7 +44,11 @@ protected:
     }
 
     // Lets deleted pages go and shown ones paint.
-    static void settle() { QCoreApplication::processEvents(); QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     template <class T>
     T* page() const

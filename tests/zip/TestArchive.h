@@ -14,8 +14,8 @@
 struct TestMember {
     enum class Kind {
         Deflated,
-        Stored,   // not compressed, so its bytes stand in the file as they are
-        Link,     // a symbolic link whose target is data
+        Stored, // not compressed, so its bytes stand in the file as they are
+        Link,   // a symbolic link whose target is data
     };
     TestMember(const QString& memberName, const QByteArray& memberData, Kind memberKind = Kind::Deflated,
                const QByteArray& memberPassword = {})
@@ -25,7 +25,7 @@ struct TestMember {
     QString name;
     QByteArray data;
     Kind kind;
-    QByteArray password;   // encrypted (AES-256) when not empty
+    QByteArray password; // encrypted (AES-256) when not empty
 };
 
 inline bool writeTestArchive(const QString& path, const QList<TestMember>& members)

@@ -41,11 +41,11 @@ const QByteArray Long(1000, 'A');
 struct UnzipCase {
     const char* title;
     QList<TestMember> members;
-    QStringList names;                              // the spare is added by the test
+    QStringList names; // the spare is added by the test
     std::function<void(const QString& root)> prepare;
-    Files expected;                                 // below the root afterwards
-    QString errorHas;                               // empty: the call is done
-    bool corrupt = false;                           // one byte of the (stored) data is changed
+    Files expected;       // below the root afterwards
+    QString errorHas;     // empty: the call is done
+    bool corrupt = false; // one byte of the (stored) data is changed
     friend void PrintTo(const UnzipCase& c, std::ostream* os) { *os << c.title; }
 };
 
@@ -55,14 +55,10 @@ void link(const QString& target, const QString& name)
 }
 
 const UnzipCase Cases[] = {
-    {"OneMemberReplacesAnExistingFileWithoutAsking", {{"script.sql", "new"}}, {"script.sql"},
-     [](const QString& root) { writeFile(root + "/target/script.sql", "old"); },
-     {{"target/script.sql", "new"}}, {}},
-    {"AStoredFolderPartLandsBelowTheTarget", {{"sub/dir/x.txt", "x"}, {"other.txt", "o"}}, {"sub/dir/x.txt"}, {},
-     {{"target/sub/dir/x.txt", "x"}}, {}},
+    {"OneMemberReplacesAnExistingFileWithoutAsking", {{"script.sql", "new"}}, {"script.sql"}, [](const QString& root) { writeFile(root + "/target/script.sql", "old"); }, {{"target/script.sql", "new"}}, {}},
+    {"AStoredFolderPartLandsBelowTheTarget", {{"sub/dir/x.txt", "x"}, {"other.txt", "o"}}, {"sub/dir/x.txt"}, {}, {{"target/sub/dir/x.txt", "x"}}, {}},
     {"ABackslashSeparatesFolders", {{"sub\\y.txt", "y"}}, {"sub\\y.txt"}, {}, {{"target/sub/y.txt", "y"}}, {}},
-    {"SeveralMembers", {{"a.txt", "a"}, {"b.txt", "b"}}, {"a.txt", "b.txt"}, {},
-     {{"target/a.txt", "a"}, {"target/b.txt", "b"}}, {}},
+    {"SeveralMembers", {{"a.txt", "a"}, {"b.txt", "b"}}, {"a.txt", "b.txt"}, {}, {{"target/a.txt", "a"}, {"target/b.txt", "b"}}, {}},
     {"OnlyTheSpareExtractsNothing", {{"a.txt", "a"}}, {}, {}, {}, {}},
     {"ParentFolderRefused", {{"../x", "evil"}}, {"../x"}, {}, {}, ".."},
     {"AbsoluteNameRefused", {{Escape, "evil"}}, {Escape}, {}, {}, "absolute"},
@@ -70,23 +66,20 @@ const UnzipCase Cases[] = {
     {"BackslashParentFoldersRefused", {{"a\\..\\..\\x", "evil"}}, {"a\\..\\..\\x"}, {}, {}, ".."},
     {"EmptyFolderPartRefused", {{"a//x", "evil"}}, {"a//x"}, {}, {}, "empty"},
     {"LinkMemberRefused", {{"lnk", "/etc/passwd", TestMember::Kind::Link}}, {"lnk"}, {}, {}, "symbolic link"},
-    {"ALinkedFolderInTheTargetIsNotFollowed", {{"sub/x.txt", "evil"}}, {"sub/x.txt"},
-     [](const QString& root) {
+    {"ALinkedFolderInTheTargetIsNotFollowed", {{"sub/x.txt", "evil"}}, {"sub/x.txt"}, [](const QString& root) {
          QDir(root).mkdir("elsewhere");
          link(root + "/elsewhere", root + "/target/sub");
      },
-     {{"target/sub", "link:elsewhere"}}, "link"},
-    {"AnExistingLinkIsReplacedNotFollowed", {{"x.txt", "new"}}, {"x.txt"},
-     [](const QString& root) {
+     {{"target/sub", "link:elsewhere"}},
+     "link"},
+    {"AnExistingLinkIsReplacedNotFollowed", {{"x.txt", "new"}}, {"x.txt"}, [](const QString& root) {
          writeFile(root + "/outside.txt", "keep");
          link(root + "/outside.txt", root + "/target/x.txt");
      },
-     {{"outside.txt", "keep"}, {"target/x.txt", "new"}}, {}},
-    {"AMissingMemberWritesNothing", {{"a.txt", "a"}}, {"a.txt", "missing.txt"}, {}, {},
-     "missing.txt"},
-    {"ADamagedMemberLeavesNoHalfFile", {{"c.txt", Long, TestMember::Kind::Stored}}, {"c.txt"},
-     [](const QString& root) { writeFile(root + "/target/c.txt", "old"); },
-     {{"target/c.txt", "old"}}, "c.txt", true},
+     {{"outside.txt", "keep"}, {"target/x.txt", "new"}},
+     {}},
+    {"AMissingMemberWritesNothing", {{"a.txt", "a"}}, {"a.txt", "missing.txt"}, {}, {}, "missing.txt"},
+    {"ADamagedMemberLeavesNoHalfFile", {{"c.txt", Long, TestMember::Kind::Stored}}, {"c.txt"}, [](const QString& root) { writeFile(root + "/target/c.txt", "old"); }, {{"target/c.txt", "old"}}, "c.txt", true},
 };
 
 class UnzipMembersCase : public ::testing::TestWithParam<UnzipCase> {

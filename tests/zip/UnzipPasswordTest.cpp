@@ -16,9 +16,7 @@ TEST(UnzipPassword, AnsweredExtractsRefusedStaysRefused)
     MessageBox::clearScript();
     QTemporaryDir root;
     const QString archive = root.filePath("secret.zip");
-    ASSERT_TRUE(writeTestArchive(archive, {{"a.txt", "first", TestMember::Kind::Deflated, "Tr0ub4dor"},
-                                           {"b.txt", "second", TestMember::Kind::Deflated, "Tr0ub4dor"},
-                                           {"plain.txt", "plain"}}));
+    ASSERT_TRUE(writeTestArchive(archive, {{"a.txt", "first", TestMember::Kind::Deflated, "Tr0ub4dor"}, {"b.txt", "second", TestMember::Kind::Deflated, "Tr0ub4dor"}, {"plain.txt", "plain"}}));
 
     MessageBox::scriptInput("Tr0ub4dor");
     const ZipResult answered = UnzipMembers(archive, root.filePath("one"), {"a.txt", "b.txt", ""});

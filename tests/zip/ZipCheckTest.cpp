@@ -52,7 +52,7 @@ struct BadArchive {
     const char* says;
 };
 
-class ZipCheckRefuses : public ZipCheckTest, public ::testing::WithParamInterface<BadArchive> {};
+class ZipCheckRefuses : public ZipCheckTest, public ::testing::WithParamInterface<BadArchive> { };
 
 TEST_P(ZipCheckRefuses, AnArchiveThatDiffersFromTheFile)
 {

@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QStringList names = arguments.mid(2);
-    names.append(QString());   // the spare
+    names.append(QString()); // the spare
     const ZipResult result = ZipFiles(archive, names, arguments.at(1), 0);
     if (!result) {
         err << "orvane_zip_pack: " << result.error << "\n";

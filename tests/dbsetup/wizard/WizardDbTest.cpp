@@ -31,7 +31,8 @@ using SetupDatabase::fixtureSecrets;
 // case leaves a database as the test servers' start makes it.
 class WizardDb : public WizardPagesTest, public ::testing::WithParamInterface<QString> {
 protected:
-    WizardDb() : WizardPagesTest(fixtureSecrets()) {}
+    WizardDb()
+        : WizardPagesTest(fixtureSecrets()) { }
 
     void SetUp() override
     {
@@ -67,7 +68,7 @@ protected:
     void makeRoomForANewDatabase()
     {
         if (GetParam() == "1") {
-            MessageBox::scriptAnswer(MessageBox::Result::Yes);   // replace the shared database
+            MessageBox::scriptAnswer(MessageBox::Result::Yes); // replace the shared database
             return;
         }
         SetupChoices admin = SetupDatabase::adminChoices(GetParam());
@@ -100,7 +101,8 @@ protected:
                 return false;
             }
             return true;
-        }, 120000);
+        },
+                                           120000);
         EXPECT_TRUE(ended) << "the installation page is still open";
         return lamps;
     }
@@ -109,11 +111,10 @@ protected:
 TEST_P(WizardDb, TheInstallationPageRunsTheInstallationToTheFinishPage)
 {
     if (GetParam() == "1")
-        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // the shared database is there already
+        MessageBox::scriptAnswer(MessageBox::Result::Yes); // the shared database is there already
     // The machine was installed before: what was set since stays, what the pages ask is written.
     const QList<QPair<QString, QString>> setSince = {
-        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"Lang", "1036"},
-        {"rptTC", "255000000"}};
+        {"FeedOn", "1"}, {"SMTPServer", "127.0.0.1"}, {"SMTPPass", "Mail-Secret-4"}, {"Lang", "1036"}, {"rptTC", "255000000"}};
     for (const auto& [name, text] : setSince)
         m_install.registry().setProductValue(name, text);
     m_install.registry().setProductValue("SwitchIP", "10.1.1.1");
@@ -195,7 +196,8 @@ TEST_P(WizardDb, TheInstallationPageShowsTheScriptsProgress)
         last = bar->value();
         maximum = bar->maximum();
         return false;
-    }, 120000));
+    },
+                                120000));
     EXPECT_EQ(maximum, script->size());
     EXPECT_EQ(last, maximum);
     ASSERT_NE(page<Form10>(), nullptr) << (MessageBox::shown().isEmpty() ? "" : MessageBox::shown().last().text.toStdString());

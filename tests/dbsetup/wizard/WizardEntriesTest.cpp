@@ -39,8 +39,7 @@ TEST_F(WizardEntries, TheSmdrPortIsAWholeNumberFrom1To65535)
     const struct {
         const char* port;
         bool taken;
-    } cases[] = {{"1752", true}, {"1", true},      {"65535", true}, {"", false},   {"0", false},
-                 {"65536", false}, {"17 52", false}, {"smdr", false}, {"-1", false}, {"1752.5", false}};
+    } cases[] = {{"1752", true}, {"1", true}, {"65535", true}, {"", false}, {"0", false}, {"65536", false}, {"17 52", false}, {"smdr", false}, {"-1", false}, {"1752.5", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
         MessageBox::clearScript();
@@ -76,7 +75,7 @@ TEST_F(WizardEntries, PasswordBoxesShowAStarForEachCharacter)
     EXPECT_EQ(typeInto(connection, "Text2", "r00t;pw")->displayText(), "*******");
     click(connection, "Option2");
     EXPECT_EQ(typeInto(connection, "Text4", "sa-pw")->displayText(), "*****");
-    EXPECT_EQ(typeInto(connection, "Text3", "sa")->displayText(), "sa");   // the user name shows as typed
+    EXPECT_EQ(typeInto(connection, "Text3", "sa")->displayText(), "sa"); // the user name shows as typed
 
     Form12* account = activePage<Form12>();
     click(account, "Option2");

@@ -78,7 +78,7 @@ TEST_F(Wizard, WithoutRootNothingOpensAndNothingIsWritten)
 TEST_F(Wizard, OnlyVersion180LeadsToTheUpgradePage)
 {
     const struct {
-        const char* version;   // nullptr: no value
+        const char* version; // nullptr: no value
         bool upgrade;
     } cases[] = {{"1.8.0", true}, {"1.8", false}, {"1.8.0 ", false}, {"1.14.0", false}, {nullptr, false}};
     for (const auto& c : cases) {
@@ -133,8 +133,7 @@ TEST_F(Wizard, RemoteAddressesMustBeDottedAddresses)
     const struct {
         const char* address;
         bool passes;
-    } cases[] = {{"1..2.3", true}, {"10.0.0.5", true}, {"256.1.1.1", false}, {"1.2.3", false},
-                 {".1.2.3", false}, {"1.2.3.4.", false}, {"", false}, {"a.b.c.d", false}};
+    } cases[] = {{"1..2.3", true}, {"10.0.0.5", true}, {"256.1.1.1", false}, {"1.2.3", false}, {".1.2.3", false}, {"1.2.3.4.", false}, {"", false}, {"a.b.c.d", false}};
     for (const auto& c : cases) {
         Form5* connection = Forms::Show<Form5>();
         EXPECT_FALSE(nextEnabled(connection));
@@ -163,8 +162,8 @@ struct ChainCase {
     const char* name;
     bool local;
     bool ip;
-    QStringList serial;   // the five list entries chosen; empty: none
-    int model;            // 0 .. 4
+    QStringList serial; // the five list entries chosen; empty: none
+    int model;          // 0 .. 4
     bool custom;
     QString user;
     QString password;
@@ -181,7 +180,7 @@ TEST_F(Wizard, TheChainFillsTheChoices)
         {"ip-5000-default", false, true, {}, 3, false, {}, {}},
         {"ip-custom-mapping", true, true, {}, 4, true, "", ""},
     };
-    m_install.registry().setProductValue("DefaultSQLPass", "quilfern");   // as the start writes it
+    m_install.registry().setProductValue("DefaultSQLPass", "quilfern"); // as the start writes it
     const char* codes[] = {"1", "2", "3", "4", "C"};
     const char* mappings[] = {"Mitel 3300", "Samsung OfficeServ 7200", "Avaya V7", "Mitel 5000", "Custom"};
     for (const ChainCase& c : cases) {

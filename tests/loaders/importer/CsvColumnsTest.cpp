@@ -32,11 +32,15 @@ TEST(ImporterCsvColumns, ReadsEveryKeyOfTheValuesSection)
 
 TEST(ImporterCsvColumns, AnUnusableMapIsAClearError)
 {
-    struct Row { QByteArray from; QByteArray to; const char* inError; };
+    struct Row {
+        QByteArray from;
+        QByteArray to;
+        const char* inError;
+    };
     const Row rows[] = {
-        {"Account=14", "Acount=14", "Account"},             // a key missing
-        {"Internal=8", "Internal=eight", "Internal"},       // not a whole number
-        {"Trunk=13", "Trunk=-1", "Trunk"},                  // negative
+        {"Account=14", "Acount=14", "Account"},       // a key missing
+        {"Internal=8", "Internal=eight", "Internal"}, // not a whole number
+        {"Trunk=13", "Trunk=-1", "Trunk"},            // negative
         {"Date=1\r\nTime=2\r\nDuration=3", "Date=0\r\nTime=0\r\nDuration=0", "no field for Date"},
     };
     for (const Row& row : rows) {

@@ -32,7 +32,7 @@ const QString Rest = QStringLiteral("0000|000|00000000000|00000000000|0|0|0|0|0|
 struct Row {
     QString map;
     QString line;
-    QString values;  // the fifteen column values joined by "|"
+    QString values; // the fifteen column values joined by "|"
 };
 
 TEST(ImporterCsvLine, CallsTakeTheirFieldsByTheMapAndTheRules)
@@ -53,7 +53,7 @@ TEST(ImporterCsvLine, CallsTakeTheirFieldsByTheMapAndTheRules)
          "17/05/2024 09:30 00:02:10 1 0 -3 32767 2.5 T12 4711 007",
          "17/05/2024|09:30|00:02:10|0000|000|00000000000|00000000000|1|0|-3|32767|2|T12|4711|007"},
         {Basic + " Trunk=4 Account=5 Site=6", "17/05/2024 09:30 00:02:10 ,,", "17/05/2024|09:30|00:02:10|0000|000|"
-         "00000000000|00000000000|0|0|0|0|0|||001"},
+                                                                              "00000000000|00000000000|0|0|0|0|0|||001"},
     };
     for (const Row& row : rows) {
         const CsvLine line = CsvLine::read(row.line, mapOf(row.map));
@@ -92,13 +92,21 @@ TEST(ImporterCsvLine, BlankLinesAreSkipped)
 // A file's bytes cut into lines as the collector frames records.
 TEST(ImporterCsvLine, LinesEndAtLfCrLfOrALoneCrAndNulsAreDropped)
 {
-    struct Split { QByteArray bytes; QStringList lines; qsizetype whole; };
+    struct Split {
+        QByteArray bytes;
+        QStringList lines;
+        qsizetype whole;
+    };
     const Split rows[] = {
         {"a\r\nb\r\n", {"a", "b"}, 6},
         {"a\rb\rc\r", {"a", "b", "c"}, 6},
         {"a\nb\rc", {"a", "b", "c"}, 4},
         {"a\r\r\nb", {"a", "", "b"}, 4},
-        {QByteArray("1\0" "2 3\r\n\0", 8), {"12 3"}, 7},
+        {QByteArray("1\0"
+                    "2 3\r\n\0",
+                    8),
+         {"12 3"},
+         7},
         {"no end", {"no end"}, 0},
         {"caf\xe9\r\n", {QStringLiteral("caf\u00e9")}, 6},
         {"", {}, 0},

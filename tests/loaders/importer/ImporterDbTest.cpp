@@ -119,7 +119,8 @@ protected:
 // database, inside the file's transaction, when it is refused.
 class RefusingImporter : public CsvImporter {
 public:
-    RefusingImporter(const QString& folder, const QString& connectionString) : CsvImporter(folder, connectionString)
+    RefusingImporter(const QString& folder, const QString& connectionString)
+        : CsvImporter(folder, connectionString)
     {
         setRowsPerWrite(1);
     }
@@ -138,8 +139,8 @@ protected:
 TEST_P(ImporterDbTest, TheExampleCallWithDefaultsForEveryOtherField)
 {
     writeMap("[Values]\r\nDate=1\r\nTime=2\r\nDuration=3\r\nExtension=0\r\nNumRings=0\r\nOrigNum=0\r\n"
-                     "DestNum=0\r\nInternal=0\r\nError=0\r\nSupervision=0\r\nSpeedcall=0\r\nForward=0\r\n"
-                     "Trunk=0\r\nAccount=0\r\nSite=0\r\n");
+             "DestNum=0\r\nInternal=0\r\nError=0\r\nSupervision=0\r\nSpeedcall=0\r\nForward=0\r\n"
+             "Trunk=0\r\nAccount=0\r\nSite=0\r\n");
     write("Inbox/17-05-2024.csv", "17/05/2024 09:30 00:02:10\r\n");
     const QString where = "FROM tblphonedata WHERE Site = ? AND Duration = ? AND Extension = ? AND OrigNum = ? "
                           "AND DestNum = ? AND Account = ?";
@@ -153,10 +154,7 @@ TEST_P(ImporterDbTest, TheExampleCallWithDefaultsForEveryOtherField)
     ASSERT_TRUE(rs.open("SELECT * " + where, marker));
     ASSERT_EQ(rs.recordCount(), 1);
     const std::pair<const char*, const char*> expected[] = {
-        {"Date", "17/05/2024"}, {"Time", "09:30"}, {"Duration", "00:02:10"}, {"Extension", "0000"},
-        {"NumRings", "000"}, {"OrigNum", "00000000000"}, {"DestNum", "00000000000"}, {"Internal", "0"},
-        {"Error", "0"}, {"Supervision", "0"}, {"Speedcall", "0"}, {"Forward", "0"}, {"Trunk", "0"},
-        {"Account", "0000"}, {"Site", "001"}};
+        {"Date", "17/05/2024"}, {"Time", "09:30"}, {"Duration", "00:02:10"}, {"Extension", "0000"}, {"NumRings", "000"}, {"OrigNum", "00000000000"}, {"DestNum", "00000000000"}, {"Internal", "0"}, {"Error", "0"}, {"Supervision", "0"}, {"Speedcall", "0"}, {"Forward", "0"}, {"Trunk", "0"}, {"Account", "0000"}, {"Site", "001"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(rs.field(column).toStdString(), value) << column;
     EXPECT_TRUE(rs.execute("DELETE " + where, marker));
@@ -170,10 +168,10 @@ TEST_P(ImporterDbTest, FilesLoadInNameOrderSkippingBlankLinesAndRejectingBadOnes
 {
     write("Inbox/31-05-2024.csv", call("311"));
     write("Inbox/01-06-2024.csv", call("011") + "\r\n   \r\n"
-                                  "17/05/2024 09:30 00:02:10 012 x 9H9\r\n"   // a flag that is no number
-                                  "17/05/2024 9H9\r\n"                        // fields missing
-                                  "01/01/2000 00:00 00:00:00 013 0 9H9\r\n"   // no call in it
-                                  + call("014") + "17/05/2024 09:30 00:02:10 015 1 9H9");
+                                                "17/05/2024 09:30 00:02:10 012 x 9H9\r\n" // a flag that is no number
+                                                "17/05/2024 9H9\r\n"                      // fields missing
+                                                "01/01/2000 00:00 00:00:00 013 0 9H9\r\n" // no call in it
+              + call("014") + "17/05/2024 09:30 00:02:10 015 1 9H9");
     write("Inbox/notes.txt", call("999"));
 
     const ImportOutcome outcome = run();
@@ -183,8 +181,7 @@ TEST_P(ImporterDbTest, FilesLoadInNameOrderSkippingBlankLinesAndRejectingBadOnes
     EXPECT_EQ(outcome.calls, 4);
     EXPECT_EQ(outcome.rejected, 3);
     EXPECT_EQ(extensions(), QStringList({"011", "014", "015", "311"}));
-    EXPECT_EQ(rejected(), QStringList({"01/01/2000,00:00,00:00:00,013,0,9H9", "17/05/2024,09:30,00:02:10,012,x,9H9",
-                                       "17/05/2024,9H9"}));
+    EXPECT_EQ(rejected(), QStringList({"01/01/2000,00:00,00:00:00,013,0,9H9", "17/05/2024,09:30,00:02:10,012,x,9H9", "17/05/2024,9H9"}));
     EXPECT_EQ(files("Inbox"), QStringList({"notes.txt"}));
     EXPECT_EQ(files("Archive"), QStringList({"01-06-2024.csv", "31-05-2024.csv"}));
 }
@@ -228,7 +225,12 @@ TEST_P(ImporterDbTest, ARerunStoresNothingTwice)
 
 TEST_P(ImporterDbTest, WithoutAMapOrADatabaseNothingIsTaken)
 {
-    struct Row { const char* what; QByteArray map; QString password; const char* inError; };
+    struct Row {
+        const char* what;
+        QByteArray map;
+        QString password;
+        const char* inError;
+    };
     const Row rows[] = {
         {"map", QByteArray(Map).replace("Internal=5", "Internal=x"), SQLPass, "CSV.ini"},
         {"login", Map, "not-the-password", "connect"},
@@ -248,7 +250,12 @@ TEST_P(ImporterDbTest, WithoutAMapOrADatabaseNothingIsTaken)
 // The whole run as the program makes it: start-up, then the import.
 TEST_P(ImporterDbTest, TheRunEndsAtOnceWhenSwitchedOffAndFailsVisibly)
 {
-    struct Row { const char* importer; QByteArray map; int status; QStringList stored; };
+    struct Row {
+        const char* importer;
+        QByteArray map;
+        int status;
+        QStringList stored;
+    };
     const Row rows[] = {
         {"0", Map, 0, {}},
         {"1", QByteArray(Map).replace("Site=6", "Site=-6"), 1, {}},
@@ -281,7 +288,11 @@ TEST_P(ImporterDbTest, TheProgramExitsNonZeroWhenTheRunFailed)
     const QString imported = program();
     m_reg.setProductValue("Set", "A");
 
-    struct Row { QByteArray map; int status; QStringList stored; };
+    struct Row {
+        QByteArray map;
+        int status;
+        QStringList stored;
+    };
     const Row rows[] = {
         {QByteArray(Map).replace("Date=1", "Date=one"), 1, {}},
         {Map, 0, {"101"}},
@@ -386,8 +397,7 @@ TEST_P(ImporterDbTest, AFileAWriterStillHoldsWaitsAndItsLinesAreStoredOnce)
     EXPECT_TRUE(outcome.notes.isEmpty()) << outcome.notes.join("\n").toStdString();
     EXPECT_EQ(extensions(), QStringList({"101", "102", "103", "104", "105", "106"}));
     EXPECT_EQ(files("Importing"), QStringList());
-    EXPECT_EQ(read("Archive/17-05-2024.csv"), call("101") + call("102") + call("103") + call("104") + call("105")
-                                                  + "17/05/2024 09:30 00:02:10 106 0 9H9");
+    EXPECT_EQ(read("Archive/17-05-2024.csv"), call("101") + call("102") + call("103") + call("104") + call("105") + "17/05/2024 09:30 00:02:10 106 0 9H9");
     EXPECT_TRUE(run().ok);
     EXPECT_EQ(extensions().size(), 6);
 }
@@ -397,8 +407,7 @@ TEST_P(ImporterDbTest, AFileAWriterStillHoldsWaitsAndItsLinesAreStoredOnce)
 TEST_P(ImporterDbTest, LinesEndAtALoneCrNulsAreDroppedAndAnyFileNameIsRead)
 {
     const QByteArray withNul = call("1x03").replace('x', '\0');
-    write("Inbox/01-06-2024.csv", call("101").replace("\r\n", "\r") + call("102").replace("\r\n", "\n") + withNul
-                                      + call("104").replace("\r\n", "\r") + call("105").chopped(2));
+    write("Inbox/01-06-2024.csv", call("101").replace("\r\n", "\r") + call("102").replace("\r\n", "\n") + withNul + call("104").replace("\r\n", "\r") + call("105").chopped(2));
     const QByteArray name = QFile::encodeName(QDir(folder()).filePath("Inbox")) + "/02-06-caf\xe9.csv";
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);

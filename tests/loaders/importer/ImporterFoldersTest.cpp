@@ -144,7 +144,7 @@ TEST_F(ImporterFoldersTest, StoredFilesAreForOwnerAndGroupOnly)
     write("Archive/18-05-2024.csv", "joined\r\n");
     const struct {
         const char* file;
-        bool imported;   // marked imported, else stored in the archive
+        bool imported; // marked imported, else stored in the archive
         const char* result;
     } rows[] = {
         {"17-05-2024.csv", false, "Archive/17-05-2024.csv"},

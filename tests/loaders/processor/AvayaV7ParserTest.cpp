@@ -19,7 +19,7 @@ QString line(const QString& rings, const QString& caller, const QString& called,
         .arg(duration, rings, caller, called, internal, device);
 }
 
-class AvayaV7Line : public ::testing::TestWithParam<Case> {};
+class AvayaV7Line : public ::testing::TestWithParam<Case> { };
 
 TEST_P(AvayaV7Line, BecomesItsRecordOrReject)
 {

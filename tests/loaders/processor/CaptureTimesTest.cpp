@@ -16,10 +16,10 @@ namespace {
 
 struct Stretch {
     const char* zone;
-    QDateTime from;   // wall-clock start, walked in quarter hours
+    QDateTime from; // wall-clock start, walked in quarter hours
 };
 
-class CaptureTimesZones : public ::testing::TestWithParam<Stretch> {};
+class CaptureTimesZones : public ::testing::TestWithParam<Stretch> { };
 
 TEST_P(CaptureTimesZones, EveryRowMatchesLocalTime)
 {
@@ -64,7 +64,7 @@ TEST(CaptureTimes, TextsAsTheServersGiveThem)
     CaptureTimes times;
     const struct {
         const char* text;
-        QDateTime wall;   // invalid: not a time
+        QDateTime wall; // invalid: not a time
     } cases[] = {
         {"2025-07-24 10:00:00", QDateTime(QDate(2025, 7, 24), QTime(10, 0))},
         {"2025-07-24 10:00:00.123456", QDateTime(QDate(2025, 7, 24), QTime(10, 0, 0, 123))},

@@ -17,10 +17,7 @@ const QString Line = QStringLiteral("24/07/2014 10:15 00:02:15 201  003 01612345
 QMap<QString, QString> baseColumns()
 {
     const QList<std::tuple<const char*, const char*, const char*>> ranges{
-        {"Date", "1", "11"},      {"Time", "12", "17"},     {"Duration", "18", "26"}, {"Extension", "27", "31"},
-        {"NumRings", "32", "35"}, {"OrigNum", "1", "1"},    {"DestNum", "36", "50"},  {"Dialled", "36", "50"},
-        {"Internal", "50", "51"}, {"Error", "1", "1"},      {"Supervision", "1", "1"}, {"Speedcall", "1", "1"},
-        {"Forward", "1", "1"},    {"Trunk", "52", "56"},    {"Account", "57", "61"}};
+        {"Date", "1", "11"}, {"Time", "12", "17"}, {"Duration", "18", "26"}, {"Extension", "27", "31"}, {"NumRings", "32", "35"}, {"OrigNum", "1", "1"}, {"DestNum", "36", "50"}, {"Dialled", "36", "50"}, {"Internal", "50", "51"}, {"Error", "1", "1"}, {"Supervision", "1", "1"}, {"Speedcall", "1", "1"}, {"Forward", "1", "1"}, {"Trunk", "52", "56"}, {"Account", "57", "61"}};
     QMap<QString, QString> columns;
     for (const auto& [name, start, finish] : ranges) {
         columns[QString(name) + "ST"] = start;
@@ -51,7 +48,7 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-class CustomLine : public ::testing::TestWithParam<Case> {};
+class CustomLine : public ::testing::TestWithParam<Case> { };
 
 TEST_P(CustomLine, IsCutByItsLayout)
 {
@@ -67,26 +64,20 @@ const QString Unanswered = QStringLiteral("24/07/2014 11:00 00:00:00 202  000");
 INSTANTIATE_TEST_SUITE_P(
     Custom, CustomLine,
     ::testing::Values(
-        Case{"WholeLine", {}, Line + "\r\r\n", false,
-             "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
-        Case{"FinishIsPastTheField", {{"DateFN", "10"}}, Line, false,
-             "call 24/07/201|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
+        Case{"WholeLine", {}, Line + "\r\r\n", false, "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
+        Case{"FinishIsPastTheField", {{"DateFN", "10"}}, Line, false, "call 24/07/201|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
         Case{"EqualColumnsCutNothing",
-             {{"TrunkST", "52"}, {"TrunkFN", "52"}, {"DestNumST", "36"}, {"DestNumFN", "36"}, {"DialledFN", "41"},
-              {"InternalST", "51"}, {"InternalFN", "51"}},
-             Line, false, "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612|00000|0|9876|061"},
-        Case{"CallingNumberCut", {{"OrigNumST", "57"}, {"OrigNumFN", "61"}}, Line, false,
-             "call 24/07/2014|10:15|00:02:15|201 |003|9876|01612345678|00000|T12 |9876|061"},
-        Case{"LeadingBlankIsPositionOne", {}, " " + Line, false,
-             "call  24/07/201| 10:1| 00:02:1| 201|00| 201|01612345678|00000| T12| 987|061"},
-        Case{"MarksShiftLeft", {}, "24/07/#2014 10:15 00:02:15 201  003 0161?2345678   0 T12  9876", false,
-             "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
+             {{"TrunkST", "52"}, {"TrunkFN", "52"}, {"DestNumST", "36"}, {"DestNumFN", "36"}, {"DialledFN", "41"}, {"InternalST", "51"}, {"InternalFN", "51"}},
+             Line,
+             false,
+             "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612|00000|0|9876|061"},
+        Case{"CallingNumberCut", {{"OrigNumST", "57"}, {"OrigNumFN", "61"}}, Line, false, "call 24/07/2014|10:15|00:02:15|201 |003|9876|01612345678|00000|T12 |9876|061"},
+        Case{"LeadingBlankIsPositionOne", {}, " " + Line, false, "call  24/07/201| 10:1| 00:02:1| 201|00| 201|01612345678|00000| T12| 987|061"},
+        Case{"MarksShiftLeft", {}, "24/07/#2014 10:15 00:02:15 201  003 0161?2345678   0 T12  9876", false, "call 24/07/2014|10:15|00:02:15|201 |003|201 |01612345678|00000|T12 |9876|061"},
         Case{"ShortLineCutsWhatExists", {}, "24/07/20", false, "call 24/07/20|||||||00000|0||061"},
         Case{"UnansweredRejected", {}, Unanswered, false, "rejected " + Unanswered},
-        Case{"UnansweredKeptWithDefaults", {}, Unanswered, true,
-             "call 24/07/2014|11:00|00:00:00|202 |000|202 |0|00000|0||061"},
-        Case{"NoRingsNeverUnanswered", {{"NumRingsFN", "32"}}, Unanswered, false,
-             "call 24/07/2014|11:00|00:00:00|202 ||202 ||00000|0||061"}),
+        Case{"UnansweredKeptWithDefaults", {}, Unanswered, true, "call 24/07/2014|11:00|00:00:00|202 |000|202 |0|00000|0||061"},
+        Case{"NoRingsNeverUnanswered", {{"NumRingsFN", "32"}}, Unanswered, false, "call 24/07/2014|11:00|00:00:00|202 ||202 ||00000|0||061"}),
     ParsedRow::CaseName());
 
 TEST(CustomLayoutFlag, IsSetOnlyByExactlyOne)
@@ -95,8 +86,7 @@ TEST(CustomLayoutFlag, IsSetOnlyByExactlyOne)
         const char* finish;
         const char* line;
         bool set;
-    } rows[] = {{"2", "1", true}, {"2", "Y", false}, {"3", "01", false}, {"3", " 1", false}, {"2", "", false},
-                {"3", "1 ", false}};
+    } rows[] = {{"2", "1", true}, {"2", "Y", false}, {"3", "01", false}, {"3", " 1", false}, {"2", "", false}, {"3", "1 ", false}};
     for (const auto& row : rows) {
         const std::optional<CustomLayout> layout = layoutWith({{"ForwardST", "1"}, {"ForwardFN", row.finish}});
         ASSERT_TRUE(layout);

@@ -25,7 +25,7 @@ struct Case {
     QDateTime captured;
     bool lostCallsOn;
     RowResult::Kind kind;
-    CallRecord expected;  // Call only
+    CallRecord expected; // Call only
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -40,7 +40,7 @@ CallRecord station(const QString& date, const QString& destNum, const QString& a
             "041"};
 }
 
-class Mitel3300Line : public ::testing::TestWithParam<Case> {};
+class Mitel3300Line : public ::testing::TestWithParam<Case> { };
 
 TEST_P(Mitel3300Line, BecomesItsRecordOrReject)
 {
@@ -72,29 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lead-character", July24, true, RowResult::Kind::Call, StationCall},
         Case{"marks-in-line", July24, true, RowResult::Kind::Call, StationCall},
         Case{"ring-field-stars", July24, true, RowResult::Kind::Rejected, None},
-        Case{"blank-ring-field", July24, true, RowResult::Kind::Call,
-             {"24/07/2025", "09:15", "00:02:15", "2001", "000", "2001", "01132 A", 0, 1, 1, 0, 0, "0", "ABCD", "041"}},
-        Case{"unanswered-station-call", July24, true, RowResult::Kind::Call,
-             {"24/07/2025", "09:15", "00:00:00", "2001", "000", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
+        Case{"blank-ring-field", July24, true, RowResult::Kind::Call, {"24/07/2025", "09:15", "00:02:15", "2001", "000", "2001", "01132 A", 0, 1, 1, 0, 0, "0", "ABCD", "041"}},
+        Case{"unanswered-station-call", July24, true, RowResult::Kind::Call, {"24/07/2025", "09:15", "00:00:00", "2001", "000", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
         Case{"unanswered-station-call", July24, false, RowResult::Kind::Rejected, None},
-        Case{"unanswered-trunk-call", July24, false, RowResult::Kind::Call,
-             {"24/07/2025", "09:15", "00:00:00", "2001", "000", "01234567890", "44113", 0, 0, 0, 0, 0, "T012", "",
-              "041"}},
-        Case{"trunk-call", July24, true, RowResult::Kind::Call,
-             {"24/07/2025", "09:15", "00:05:01", "2001", "002", "01234567890", "4411", 0, 0, 0, 0, 0, "T012", "",
-              "041"}},
+        Case{"unanswered-trunk-call", July24, false, RowResult::Kind::Call, {"24/07/2025", "09:15", "00:00:00", "2001", "000", "01234567890", "44113", 0, 0, 0, 0, 0, "T012", "", "041"}},
+        Case{"trunk-call", July24, true, RowResult::Kind::Call, {"24/07/2025", "09:15", "00:05:01", "2001", "002", "01234567890", "4411", 0, 0, 0, 0, 0, "T012", "", "041"}},
         Case{"dialled-digits-only", July24, true, RowResult::Kind::Rejected, None},
         Case{"lower-case-flags", July24, true, RowResult::Kind::Call, station("24/07/2025", "01132 i", "1234", 0, 0)},
-        Case{"long-digit-account", July24, true, RowResult::Kind::Call,
-             {"24/07/2025", "09:15", "00:02:15", "2001", "003", "2001", "01132 F", 0, 0, 0, 0, 1, "0", "1234", "041"}},
+        Case{"long-digit-account", July24, true, RowResult::Kind::Call, {"24/07/2025", "09:15", "00:02:15", "2001", "003", "2001", "01132 F", 0, 0, 0, 0, 1, "0", "1234", "041"}},
         Case{"long-letter-account", July24, true, RowResult::Kind::Call, station("24/07/2025", "01132 I", "", 1, 1)},
         // The year is the capture's, or the year before for a day after the capture day.
         Case{"station-call", QDateTime(QDate(2025, 7, 23), QTime(23, 59)), true, RowResult::Kind::Call,
              station("24/07/2024", "01132 I", "1234", 1, 1)},
-        Case{"new-year-call", QDateTime(QDate(2026, 1, 1), QTime(0, 5)), true, RowResult::Kind::Call,
-             {"31/12/2025", "23:58", "00:02:15", "2001", "003", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
-        Case{"new-year-call", QDateTime(QDate(2025, 12, 31), QTime(23, 59)), true, RowResult::Kind::Call,
-             {"31/12/2025", "23:58", "00:02:15", "2001", "003", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
+        Case{"new-year-call", QDateTime(QDate(2026, 1, 1), QTime(0, 5)), true, RowResult::Kind::Call, {"31/12/2025", "23:58", "00:02:15", "2001", "003", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
+        Case{"new-year-call", QDateTime(QDate(2025, 12, 31), QTime(23, 59)), true, RowResult::Kind::Call, {"31/12/2025", "23:58", "00:02:15", "2001", "003", "2001", "01132 I", 1, 0, 0, 1, 0, "0", "1234", "041"}},
         Case{"unreadable-line", July24, true, RowResult::Kind::Rejected, None},
         // A destination too long for its column is a line the model cannot read.
         Case{"overlong-destination", July24, true, RowResult::Kind::Rejected, None},
@@ -102,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Lines as the PBX sends them, fixed-width: the blanks after the dialled
 // digits leave the destination empty, so the dialled number is stored.
-class Mitel3300SentLine : public ::testing::TestWithParam<ParsedRow::Case> {};
+class Mitel3300SentLine : public ::testing::TestWithParam<ParsedRow::Case> { };
 
 TEST_P(Mitel3300SentLine, BecomesItsRecordOrReject)
 {

@@ -17,14 +17,14 @@ QString line(const QString& type, const QString& extension, const QString& numbe
              const QString& duration = QStringLiteral("00:02:15"))
 {
     return type.leftJustified(3) + QLatin1Char(' ') + extension.leftJustified(4) + QStringLiteral(" T0101 ")
-           + number.leftJustified(28) + QStringLiteral(" 10:15 ") + duration;
+        + number.leftJustified(28) + QStringLiteral(" 10:15 ") + duration;
 }
 
 const QString Outgoing = line("NAT", "201", "01612345678");
 const QString OutgoingRecord = QStringLiteral("call 24/07/2014|10:15|00:02:15|201 ||201|01612345678|00000|T0101||061");
 const QString Header = QStringLiteral("Sta Ext  Trunk Number                       Time  Duration");
 
-class Mitel5000Line : public ::testing::TestWithParam<Case> {};
+class Mitel5000Line : public ::testing::TestWithParam<Case> { };
 
 TEST_P(Mitel5000Line, BecomesItsRecordOrReject)
 {

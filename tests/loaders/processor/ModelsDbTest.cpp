@@ -44,9 +44,7 @@ QStringList rawLines(const QString& fixture)
 
 // The custom fixture's layout: columns of each field.
 const QList<std::tuple<QString, int, int>> LayoutRanges{
-    {"Date", 1, 11},     {"Time", 12, 17},  {"Duration", 18, 26},   {"Extension", 27, 31}, {"NumRings", 32, 35},
-    {"OrigNum", 1, 1},   {"DestNum", 36, 50}, {"Dialled", 36, 50},  {"Internal", 50, 51},  {"Error", 1, 1},
-    {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1},  {"Trunk", 52, 56},     {"Account", 57, 61}};
+    {"Date", 1, 11}, {"Time", 12, 17}, {"Duration", 18, 26}, {"Extension", 27, 31}, {"NumRings", 32, 35}, {"OrigNum", 1, 1}, {"DestNum", 36, 50}, {"Dialled", 36, 50}, {"Internal", 50, 51}, {"Error", 1, 1}, {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1}, {"Trunk", 52, 56}, {"Account", 57, 61}};
 
 class ModelsDb : public LoaderDbTest {
 protected:
@@ -226,8 +224,7 @@ TEST_P(ModelsDb, CustomSiteKeepsItsRowsUntilItsLayoutIsUsable)
 
     // Mended layouts make the kept rows processable.
     addLayout(MissingLayout, {});
-    ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblphonemapping SET DateST = ? WHERE Mapping_Name = ?",
-                                                {"1", BrokenLayout}));
+    ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblphonemapping SET DateST = ? WHERE Mapping_Name = ?", {"1", BrokenLayout}));
     for (const char* site : {"065", "066"}) {
         QString error;
         EXPECT_TRUE(runSite("C", site, &error)) << error.toStdString();

@@ -108,7 +108,8 @@ private:
 // them would.
 class TakingParser : public LineParser {
 public:
-    explicit TakingParser(const QVariantList& ids) : m_model(ParserRegistry::find("1")->make()), m_ids(ids) {}
+    explicit TakingParser(const QVariantList& ids)
+        : m_model(ParserRegistry::find("1")->make()), m_ids(ids) { }
     ParsedLine parse(const QString& text, const QDateTime& captured, const SiteSettings& site) override
     {
         const QVariantList ids = std::exchange(m_ids, {});
@@ -152,8 +153,7 @@ protected:
 
     void insertRaw(const QString& data, const QString& site = "041")
     {
-        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)",
-                                                    {data, site, Captured}));
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID, Captured) VALUES (?, ?, ?)", {data, site, Captured}));
     }
 
     int rawRows(const QString& site) { return count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {site}); }
@@ -191,7 +191,7 @@ TEST_P(ParseLoopDb, RawRowsBecomeCallsAndRejectsInIdOrder)
     EXPECT_EQ(loop.rejected(), 3);
     EXPECT_EQ(loop.blanks(), 1);
     EXPECT_EQ(rawRows("041"), 0);
-    EXPECT_EQ(rawRows("042"), 1);  // another site's rows wait for their own parse
+    EXPECT_EQ(rawRows("042"), 1); // another site's rows wait for their own parse
 }
 
 TEST_P(ParseLoopDb, ARunEndedByTheDatabaseLeavesItsBatchAndARerunStoresNothingTwice)

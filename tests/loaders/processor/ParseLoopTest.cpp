@@ -11,7 +11,8 @@ namespace {
 // A model that gives a set answer and keeps what the frame handed it.
 class SetParser : public LineParser {
 public:
-    explicit SetParser(ParsedLine answer) : m_answer(std::move(answer)) {}
+    explicit SetParser(ParsedLine answer)
+        : m_answer(std::move(answer)) { }
     ParsedLine parse(const QString& line, const QDateTime& captured, const SiteSettings&) override
     {
         lines.append(line);
@@ -119,7 +120,7 @@ TEST(ParseLoopRow, ColumnRules)
     SetParser parser(ParsedLine::call(fields));
     const RowResult result = handleRow(parser, {1, "line", "007", {}}, siteWith(true));
     EXPECT_EQ(result.record.NumRings, "004");
-    EXPECT_EQ(result.record.OrigNum, "201 ");  // the Extension field as it stands
+    EXPECT_EQ(result.record.OrigNum, "201 "); // the Extension field as it stands
     EXPECT_EQ(result.record.DestNum, "0113");
     EXPECT_EQ(result.record.Trunk, "0");
     EXPECT_EQ(result.record.Forward, 1);

@@ -74,7 +74,8 @@ QStringList sampleLines()
 
 class Lines {
 public:
-    explicit Lines(unsigned seed) : m_random(seed) {}
+    explicit Lines(unsigned seed)
+        : m_random(seed) { }
 
     int number(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
 
@@ -98,7 +99,10 @@ public:
             switch (number(5)) {
             case 0: line.remove(at, 1 + number(3)); break;
             case 1: line.insert(at, c); break;
-            case 2: if (!line.isEmpty()) line[at] = c; break;
+            case 2:
+                if (!line.isEmpty())
+                    line[at] = c;
+                break;
             case 3: line.truncate(at); break;
             default: line.insert(at, line.mid(at, number(12))); break;
             }

@@ -16,7 +16,7 @@ const QString Call = QStringLiteral(" 201 001 07/24 10:15:30 00:02:15 O  0161234
 const QString CallRecord = QStringLiteral("call 24/07/2014|10:15|00:02:15|0201|000|0201|01612345678|00000|0||061");
 const QString Long = QStringLiteral(" 201 001 07/24 10:15:30 00:00:00 O  01612345678") + QString(260, QLatin1Char('x'));
 
-class Samsung7200Line : public ::testing::TestWithParam<Case> {};
+class Samsung7200Line : public ::testing::TestWithParam<Case> { };
 
 TEST_P(Samsung7200Line, BecomesItsRecordRejectOrNothing)
 {

@@ -22,7 +22,10 @@ class ThirdWindow : public QWidget {
 
 class Forms_ : public ::testing::Test {
 protected:
-    void SetUp() override { Forms::setLastUnloadedHandler([this] { ++m_quits; }); }
+    void SetUp() override
+    {
+        Forms::setLastUnloadedHandler([this] { ++m_quits; });
+    }
     void TearDown() override
     {
         for (const QString& name : Forms::loaded())
@@ -51,7 +54,7 @@ TEST_F(Forms_, OneInstancePerClassLoadedOnFirstUse)
     EXPECT_FALSE(Forms::isLoaded("FirstWindow"));
     settle();
     EXPECT_TRUE(gone.isNull());
-    EXPECT_NE(Forms::Load<FirstWindow>(), nullptr);   // loaded afresh
+    EXPECT_NE(Forms::Load<FirstWindow>(), nullptr); // loaded afresh
     EXPECT_TRUE(Forms::Unload("NeverLoaded"));
 }
 

@@ -39,7 +39,8 @@ TEST(Job, WindowLockedWhileTheWorkRunsAndFreedAfter)
         while (!release)
             QThread::msleep(5);
         return JobResult::done(42);
-    }, {w.bar});
+    },
+                          {w.bar});
     QSignalSpy progressed(job, &Job::progressed);
     QSignalSpy finished(job, &Job::finished);
 

@@ -19,7 +19,7 @@ TEST(TypingLimit, BoundsTypingButShowsAStoredValueWhole)
     const struct {
         const char* why;
         const char* shown;
-        const char* typed;   // at the end of the text
+        const char* typed; // at the end of the text
         const char* after;
     } cases[] = {
         {"typing stops at the limit", "", "12345678", "123456"},

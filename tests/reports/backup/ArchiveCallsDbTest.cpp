@@ -49,7 +49,7 @@ QVariantList call(const QString& date, int n)
             QStringLiteral("2%1").arg(n % 1000, 3, 10, QLatin1Char('0')),
             QStringLiteral("003"),
             QStringLiteral("01132%1").arg(n, 6, 10, QLatin1Char('0')),
-            QStringLiteral("0207 %1").arg(n),   // a blank inside a value
+            QStringLiteral("0207 %1").arg(n), // a blank inside a value
             n % 2,
             0,
             1,
@@ -199,9 +199,9 @@ protected:
         return it.hasNext();
     }
 
-    QTemporaryDir m_root;     // the installation, with its Collector folder
-    QTemporaryDir m_work;     // the user's private work folders
-    QTemporaryDir m_target;   // where archive files go
+    QTemporaryDir m_root;   // the installation, with its Collector folder
+    QTemporaryDir m_work;   // the user's private work folders
+    QTemporaryDir m_target; // where archive files go
     ScopedEnv m_backend{"ORVANE_SERVICE_BACKEND", QByteArray("pidfile")};
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_work.path().toUtf8()};
     TempRegistry m_registry;
@@ -258,15 +258,14 @@ struct PeriodRun {
     QStringList archivedDates;
 };
 
-class ArchivePeriodsDb : public ArchiveCallsDb {};
+class ArchivePeriodsDb : public ArchiveCallsDb { };
 
 // Each period of a table moves exactly its calls, in both destinations.
 TEST_P(ArchivePeriodsDb, MovesExactlyTheCallsOfThePeriod)
 {
     const PeriodRun runs[] = {
         {"year 2006", year("2006"), {"14/03/2006", "01/01/2006", "28/02/2006", "01/03/2006", "31/12/2006"}},
-        {"across the year", {ArchivePeriod::Kind::SelectedMonths, {}, "11/2005", "02/2006"},
-         {"31/12/2005", "01/01/2006", "05/11/2005", "28/02/2006"}},
+        {"across the year", {ArchivePeriod::Kind::SelectedMonths, {}, "11/2005", "02/2006"}, {"31/12/2005", "01/01/2006", "05/11/2005", "28/02/2006"}},
         {"reversed months", {ArchivePeriod::Kind::SelectedMonths, {}, "03/2006", "01/2006"}, {}},
         {"one month", {ArchivePeriod::Kind::SelectedMonths, {}, "03/2006", "03/2006"}, {"14/03/2006", "01/03/2006"}},
     };
@@ -313,7 +312,7 @@ TEST_P(ArchiveCallsDb, ToFileWritesAZipOfArchiveTmpAndThenDeletesTheCalls)
     EXPECT_EQ(zip->members[0].name, "archive.tmp");
     EXPECT_EQ(zip->members[0].compressType, 8);
     const QList<QByteArray> lines = zip->members[0].data.split('\n');
-    ASSERT_EQ(lines.size(), 2 + 5 + 1);   // the header, five calls, nothing after the last CR LF
+    ASSERT_EQ(lines.size(), 2 + 5 + 1); // the header, five calls, nothing after the last CR LF
     EXPECT_EQ(lines[0], "Orvane Archive File\r");
     EXPECT_TRUE(QRegularExpression("^Generated on: \\d\\d/\\d\\d/\\d{4}\r$").match(QString::fromLatin1(lines[1])).hasMatch())
         << lines[1].toStdString();
@@ -324,7 +323,7 @@ TEST_P(ArchiveCallsDb, ToFileWritesAZipOfArchiveTmpAndThenDeletesTheCalls)
         QStringList values = before[i].split('|');
         if (!values[0].endsWith("2006"))
             continue;
-        values.removeLast();   // Site
+        values.removeLast(); // Site
         values.replaceInStrings("<null>", "");
         expected.append(QString::number(idsBefore[i]) + " " + values.join(" ") + "\r");
     }
@@ -551,7 +550,7 @@ TEST_P(ArchiveCallsDb, AConnectionLostBeforeTheDeletionKeepsEveryCall)
 // before it selects anything, so none is archived twice and none is lost.
 TEST_P(ArchiveCallsDb, ARunKilledBetweenFileAndDeleteIsCompletedByTheNext)
 {
-    struct Killed {};
+    struct Killed { };
     for (const ArchiveCalls::Step at : {ArchiveCalls::Step::ArchiveInPlace, ArchiveCalls::Step::CallsDeleted}) {
         SCOPED_TRACE(int(at));
         clearTables();
@@ -685,7 +684,7 @@ TEST_P(ArchiveCallsDb, CallsStoredDuringARunStayInTheTable)
 // call, and the marker stays registered until it is removed by hand.
 TEST_P(ArchiveCallsDb, AMarkerThatDoesNotMatchItsFileStopsTheRunAndRemovesNothing)
 {
-    struct Killed {};
+    struct Killed { };
     // The IDs of the calls of another year than the file holds.
     const auto others = [this] {
         QList<qint64> found;
@@ -753,7 +752,7 @@ TEST_P(ArchiveCallsDb, AMarkerThatDoesNotMatchItsFileStopsTheRunAndRemovesNothin
         SCOPED_TRACE(c.what);
         ++number;
         if (QLatin1String(c.what) == QLatin1String("a marker of another user") && ::geteuid() != 0)
-            continue;   // only root can give a file away
+            continue; // only root can give a file away
         clearTables();
         store(Dates);
         const QString location = QDir(m_target.path()).filePath(QStringLiteral("marked%1.ovf").arg(number));

@@ -58,7 +58,7 @@ void PrintTo(const PeriodCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class PeriodTest : public ::testing::TestWithParam<PeriodCase> {};
+class PeriodTest : public ::testing::TestWithParam<PeriodCase> { };
 
 TEST_P(PeriodTest, SelectsTheCallsOfThePeriod)
 {
@@ -96,7 +96,7 @@ void PrintTo(const InputCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class InputTest : public ::testing::TestWithParam<InputCase> {};
+class InputTest : public ::testing::TestWithParam<InputCase> { };
 
 TEST_P(InputTest, ChecksTheChoicesSilently)
 {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputTest, ::testing::ValuesIn(InputCases));
 struct FaultCase {
     const char* what;
     ArchivePeriod period;
-    QString fault;   // empty: the period can be right
+    QString fault; // empty: the period can be right
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -116,7 +116,7 @@ void PrintTo(const FaultCase& c, std::ostream* out)
     *out << c.what;
 }
 
-class PeriodFault : public ::testing::TestWithParam<FaultCase> {};
+class PeriodFault : public ::testing::TestWithParam<FaultCase> { };
 
 // A year is four digits and a range of months does not end before it starts;
 // the message names the box.
@@ -134,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"three characters", year("206"), YearFault + "\"206\" is not one."},
                       FaultCase{"an empty year", year(""), YearFault + "\"\" is not one."},
                       FaultCase{"a blank in the year", year("206 "), YearFault + "\"206 \" is not one."},
-                      FaultCase{"other digits than 0 to 9", {Kind::EntireYear, QStringLiteral("\u0662\u0660\u0660\u0666"), {}, {}},
-                                YearFault + QStringLiteral("\"\u0662\u0660\u0660\u0666\" is not one.")},
+                      FaultCase{"other digits than 0 to 9", {Kind::EntireYear, QStringLiteral("\u0662\u0660\u0660\u0666"), {}, {}}, YearFault + QStringLiteral("\"\u0662\u0660\u0660\u0666\" is not one.")},
                       FaultCase{"one month", months("03/2006", "03/2006"), {}},
                       FaultCase{"across the year", months("11/2005", "02/2006"), {}},
                       FaultCase{"a range ending before it starts", months("03/2006", "01/2006"),
@@ -173,7 +172,7 @@ void PrintTo(const BrowseCase& c, std::ostream* out)
     *out << '"' << c.chosen << '"';
 }
 
-class BrowseRule : public ::testing::TestWithParam<BrowseCase> {};
+class BrowseRule : public ::testing::TestWithParam<BrowseCase> { };
 
 TEST_P(BrowseRule, AddsTheExtensionUnlessTheNameEndsExactlyInIt)
 {

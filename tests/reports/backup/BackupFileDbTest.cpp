@@ -49,19 +49,18 @@ protected:
         const QString calls = "INSERT INTO tblphonedata(Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, "
                               "Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site) "
                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        run(calls, {"05/03/2024", "09:15", "00:01:02", "2001", "003", "O'Neill's", "0113 ''496''", 1, 0, 1, 0, 0,
-                    "T01", "acc,\\1", "001"});
-        run(calls, {"05/03/2024", "09:16", "00:00:00", "2002", "001", "\\\\server\\x", QString::fromUtf8("\xc2\xa3" "1.50, then ')'"),
+        run(calls, {"05/03/2024", "09:15", "00:01:02", "2001", "003", "O'Neill's", "0113 ''496''", 1, 0, 1, 0, 0, "T01", "acc,\\1", "001"});
+        run(calls, {"05/03/2024", "09:16", "00:00:00", "2002", "001", "\\\\server\\x", QString::fromUtf8("\xc2\xa3"
+                                                                                                         "1.50, then ')'"),
                     0, 1, 0, 1, 1, QVariant(), QVariant(), "002"});
-        run(calls, {"06/03/2024", "10:00", "01:00:00", "T01", "", "", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac \xce\xa9"),
-                    QVariant(QMetaType::fromType<int>()), 0, 0, 0, 0, "", "", "001"});
+        run(calls, {"06/03/2024", "10:00", "01:00:00", "T01", "", "", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac \xce\xa9"), QVariant(QMetaType::fromType<int>()), 0, 0, 0, 0, "", "", "001"});
         PreparedStatement many(DbConnection);
         ASSERT_TRUE(many.prepare(calls)) << many.lastError().toStdString();
         for (int i = 0; i < 2500; ++i)
             ASSERT_TRUE(many.execute({QStringLiteral("%1/04/2024").arg(i % 28 + 1, 2, 10, QChar('0')), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
-                        "00:00:07", QString::number(3000 + i % 50), "002", QString::number(5550000 + i),
-                        i % 5 == 0 ? QStringLiteral("Mr O'Hara") : QStringLiteral("01134960%1").arg(i), i % 2, 0, 1, 0, 0,
-                        "T02", i % 3 == 0 ? QVariant() : QVariant("77"), "001"}))
+                                      "00:00:07", QString::number(3000 + i % 50), "002", QString::number(5550000 + i),
+                                      i % 5 == 0 ? QStringLiteral("Mr O'Hara") : QStringLiteral("01134960%1").arg(i), i % 2, 0, 1, 0, 0,
+                                      "T02", i % 3 == 0 ? QVariant() : QVariant("77"), "001"}))
                 << many.lastError().toStdString();
         const QString raw = "INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)";
         run(raw, {"05/03 09:15 it's 2001 \\ 0113,496\r\n", "001"});
@@ -176,9 +175,9 @@ TEST_P(BackupFileDb, EveryCallValueIsItsLineInTheCodePage)
     const QString unit = QString(QChar(0x1f));
     const QString phone = QString::fromUtf8("\xf0\x9f\x93\x9e");
     struct Row {
-        QString text;          // every text column
-        QVariant number;       // every number column
-        bool lossless = true;  // the code page holds every character
+        QString text;         // every text column
+        QVariant number;      // every number column
+        bool lossless = true; // the code page holds every character
     };
     const Row rows[] = {
         {QStringLiteral("plain"), 0},

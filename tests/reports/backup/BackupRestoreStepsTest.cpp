@@ -21,13 +21,13 @@ TEST(BackupRestoreSteps, BackupBarsFollowTablesAndGroups)
     } steps[] = {
         {1, 3, "tblphonedata", 3, 1, 0},
         {3, 3, "tblphonedata", 3, 0, 1},
-        {0, 0, "tblrawdata", 3, 0, 2},       // an empty table leaves the maximum
+        {0, 0, "tblrawdata", 3, 0, 2}, // an empty table leaves the maximum
         {2, 5, "tblextensions", 5, 2, 2},
         {5, 5, "tblextensions", 5, 0, 2},
         {0, 0, "tblphonesystem", 5, 0, 2},
         {1, 1, "tblsite", 5, 0, 2},
         {7, 8, "tblusers", 8, 7, 2},
-        {9, 9, "tblusers", 8, 0, 3},         // more rows than counted
+        {9, 9, "tblusers", 8, 0, 3}, // more rows than counted
     };
     for (const auto& s : steps) {
         BackupRestoreSteps::backupProgress(bars, s.done, s.total, s.table);
@@ -50,7 +50,7 @@ TEST(BackupRestoreSteps, RestoreBarsWrapEveryHundredLines)
 TEST(BackupRestoreSteps, HowARestoreEnds)
 {
     Backup::RestoreSummary clean;
-    clean.inserted = 0;   // nothing matched: still complete, still logged
+    clean.inserted = 0; // nothing matched: still complete, still logged
     Backup::RestoreSummary refused;
     refused.inserted = 12;
     refused.refused = 2;

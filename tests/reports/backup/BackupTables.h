@@ -14,7 +14,8 @@ namespace Reports {
 // fills them, and put back as they were afterwards.
 class KeptBackupTables : public KeptTables {
 public:
-    KeptBackupTables() : KeptTables(names()) {}
+    KeptBackupTables()
+        : KeptTables(names()) { }
 
     static ::testing::AssertionResult empty() { return emptied(names()); }
 

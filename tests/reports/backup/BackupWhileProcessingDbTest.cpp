@@ -50,8 +50,7 @@ protected:
         m_reg.setProductValue("Set", "A");
         m_reg.setProductValue("LostCalls", "0");
         removeOwnRows();
-        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?)",
-                                                    {Site.toInt(), "Backup while processing", "1"}));
+        ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblsite (ID, Name, SystemCode) VALUES (?, ?, ?)", {Site.toInt(), "Backup while processing", "1"}));
         addRawRows();
         CloseDatabase();
         ASSERT_TRUE(m_processorFolder.isValid());

@@ -38,7 +38,7 @@ TEST(BackupWriter, RawDataLosesOnlyItsLineEnd)
         const char* written;
     } cases[] = {
         {"ABCDEF\r\n", "ABCDEF"},
-        {"ABCDEF", "ABCDEF"},           // no line end: nothing is cut
+        {"ABCDEF", "ABCDEF"}, // no line end: nothing is cut
         {"AB\n", "AB"},
         {"\r\n", ""},
         {"", ""},
@@ -54,8 +54,7 @@ TEST(BackupWriter, TablesAndLines)
     QStringList names;
     for (const Backup::Table& t : Backup::tables())
         names.append(t.name);
-    EXPECT_EQ(names, QStringList({"tblphonedata", "tblrawdata", "tblextensions", "tblphonesystem", "tblsite",
-                                  "tblusers"}));
+    EXPECT_EQ(names, QStringList({"tblphonedata", "tblrawdata", "tblextensions", "tblphonesystem", "tblsite", "tblusers"}));
     EXPECT_EQ(Backup::tables().at(3).head(),
               "INSERT INTO tblphonesystem(SystemID,Manafacturer,Model,IP,Port,Username,Password,VMNumber) VALUES (");
     EXPECT_EQ(Backup::tables().at(4).columns.size(), 14);
@@ -67,7 +66,7 @@ TEST(BackupWriter, GroupsChooseTables)
 {
     const struct {
         Backup::Groups groups;
-        const char* written;   // per table in order, "1"/"0"
+        const char* written; // per table in order, "1"/"0"
     } cases[] = {
         {{true, false, false}, "100000"},
         {{false, true, false}, "010000"},
@@ -109,8 +108,7 @@ TEST(BackupWriter, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(old.readAll(), "good old backup\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.ovb"});
 
-    const Backup::Outcome unwritable
-        = Backup::writeBackup(dir.filePath("missing/folder/backup.ovb"), Backup::Groups::all(), "no such connection");
+    const Backup::Outcome unwritable = Backup::writeBackup(dir.filePath("missing/folder/backup.ovb"), Backup::Groups::all(), "no such connection");
     EXPECT_FALSE(unwritable.written);
     EXPECT_TRUE(unwritable.error.contains("cannot be written")) << unwritable.error.toStdString();
 }

@@ -71,7 +71,10 @@ protected:
             for (int n = first; n < first + PerStatement; ++n) {
                 rows.append("(" + QStringList(15, "?").join(", ") + ")");
                 values << QStringLiteral("%1/%2/%3").arg(n % 28 + 1, 2, 10, QLatin1Char('0')).arg(n % 12 + 1, 2, 10, QLatin1Char('0')).arg(ArchivedYear)
-                       << "09:15" << "00:01:05" << "2001" << "003" << key(n) << "0207 946" << 0 << 0 << 1 << 0 << 0
+                       << "09:15"
+                       << "00:01:05"
+                       << "2001"
+                       << "003" << key(n) << "0207 946" << 0 << 0 << 1 << 0 << 0
                        << "T1" << QString() << "001";
             }
             PreparedStatement insert(DbConnection);
@@ -122,8 +125,7 @@ protected:
 
     static ArchiveChoices toFile(const QString& location)
     {
-        return {{ArchivePeriod::Kind::EntireYear, ArchivedYear, {}, {}}, ArchiveDestination::ToFile,
-                QStringLiteral("calls"), location};
+        return {{ArchivePeriod::Kind::EntireYear, ArchivedYear, {}, {}}, ArchiveDestination::ToFile, QStringLiteral("calls"), location};
     }
 
     // The archive on a connection of its own thread, as the window's job runs it.
@@ -149,9 +151,9 @@ protected:
         ASSERT_TRUE(restore.waitForStarted());
     }
 
-    QTemporaryDir m_root;     // the installation, with its Collector folder
-    QTemporaryDir m_work;     // the user's private work folders
-    QTemporaryDir m_target;   // where archive files go
+    QTemporaryDir m_root;   // the installation, with its Collector folder
+    QTemporaryDir m_work;   // the user's private work folders
+    QTemporaryDir m_target; // where archive files go
     ScopedEnv m_backend{"ORVANE_SERVICE_BACKEND", QByteArray("pidfile")};
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_work.path().toUtf8()};
     TempRegistry m_registry;
@@ -178,7 +180,7 @@ TEST_P(CallDataLockDb, AnArchiveAndARestoreOfTheCallsNeverWriteACallTwice)
     int refusals = 0;
     for (const auto& c : cases) {
         const std::string what = std::string(c.restoreFirst ? "restore" : "archive") + " first, then the other after "
-                                 + std::to_string(c.gapMs) + " ms";
+            + std::to_string(c.gapMs) + " ms";
         SCOPED_TRACE(what);
         ASSERT_TRUE(PreparedStatement(DbConnection).run("DELETE FROM tblphonedata"));
         storeCalls();
@@ -242,8 +244,7 @@ TEST_P(CallDataLockDb, TheSecondRunRefusesAtOnceNamingTheFirst)
     storeCalls();
     const QString backup = QDir(m_target.path()).filePath("calls.ovb");
     ASSERT_TRUE(Backup::writeBackup(backup, {true, false, false}, DbConnection).written);
-    ASSERT_TRUE(PreparedStatement(DbConnection).run(QStringLiteral("DELETE FROM tblphonedata WHERE %1 > 'K000099'")
-                                                        .arg(Database::columnName(DbConnection, "OrigNum"))));
+    ASSERT_TRUE(PreparedStatement(DbConnection).run(QStringLiteral("DELETE FROM tblphonedata WHERE %1 > 'K000099'").arg(Database::columnName(DbConnection, "OrigNum"))));
     const QStringList before = tableKeys();
     ASSERT_EQ(before.size(), 100);
 

@@ -197,12 +197,12 @@ TEST_P(Form4Db, AnAuditRowThatCannotBeWrittenIsReported)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MessageBox::clearScript();
-        MessageBox::scriptAnswer(MessageBox::Result::Yes);   // the restore's question
+        MessageBox::scriptAnswer(MessageBox::Result::Yes); // the restore's question
         Form4* w = open();
         child<QLineEdit>(w, c.box == QLatin1String("Check1") ? "Text2" : "Text3")->setText(c.path);
         tick(w, c.box);
         click(w, c.button);
-        SQLPass = QStringLiteral("not the password");   // the job has its own connection already
+        SQLPass = QStringLiteral("not the password"); // the job has its own connection already
         const bool ended = waitForJob(w);
         settle();
         SQLPass = password;

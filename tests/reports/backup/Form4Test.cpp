@@ -83,13 +83,13 @@ TEST_F(Form4Test, RightsShowFramesAndBoxes)
 {
     const struct {
         QString rights;
-        const char* shown;   // Frame1 Frame2 Check1 Check2 Check3 Check6 Check5 Check4
+        const char* shown; // Frame1 Frame2 Check1 Check2 Check3 Check6 Check5 Check4
     } cases[] = {
         {All, "11111111"},
-        {QString("0000000") + "1000" + "1111", "11000111"},   // backup without its groups
-        {QString("0000000") + "1111" + "0111", "10111111"},   // no restore frame
-        {"1111111", "00000000"},                              // seven characters: nothing
-        {QString("0000000") + "1111" + "111", "11111110"},    // position 15 past the end
+        {QString("0000000") + "1000" + "1111", "11000111"}, // backup without its groups
+        {QString("0000000") + "1111" + "0111", "10111111"}, // no restore frame
+        {"1111111", "00000000"},                            // seven characters: nothing
+        {QString("0000000") + "1111" + "111", "11111110"},  // position 15 past the end
         {QString("0000000") + "1x11" + "1111", "11011111"},
     };
     for (const auto& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(Form4Test, RightsShowFramesAndBoxes)
 TEST_F(Form4Test, MessagesBeforeAnyWork)
 {
     Form4* w = open(QString("0000000") + "1000" + "1111");
-    tick(w, "Check1");   // ticked, but right 9 is not granted
+    tick(w, "Check1"); // ticked, but right 9 is not granted
     click(w, "Command3");
     box(w, "Text2")->setText(folder() + "/b.ovb");
     click(w, "Command3");
@@ -146,7 +146,7 @@ TEST_F(Form4Test, BrowseFillsTheBoxesAndCancelLeavesThem)
     click(w, "Command2");
     EXPECT_TRUE(box(w, "Text2")->text().isEmpty());
 
-    const QString path = folder() + "/Monday";   // no suffix is added
+    const QString path = folder() + "/Monday"; // no suffix is added
     answerFileDialog("Select A Backup Location", QFileDialog::AcceptSave, path);
     click(w, "Command2");
     EXPECT_EQ(box(w, "Text2")->text(), path);

@@ -97,7 +97,10 @@ protected:
             return select.query().next() ? select.query().value(0).toLongLong() : qint64(-1);
         });
     }
-    static QStringList auditRows() { return onSharedConnection([] { return AccessLogRows::of(Marker); }); }
+    static QStringList auditRows()
+    {
+        return onSharedConnection([] { return AccessLogRows::of(Marker); });
+    }
 
     QString collector() const { return QDir(folder()).filePath("Collector/orvane_collector"); }
     qint64 startCollector()
@@ -163,7 +166,7 @@ protected:
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_work.path().toUtf8()};
     TempRegistry m_registry;
     QString m_browsed;
-    QStringList m_progressTexts;   // the texts the run sent to Label8
+    QStringList m_progressTexts; // the texts the run sent to Label8
 };
 
 const QStringList Dates = {"14/03/2006", "31/12/2005", "01/01/2006", "", "15/06/2007"};
@@ -191,8 +194,7 @@ TEST_P(ArchiveWindowDb, ToDatabaseRunsWithTheCollectorStoppedAndResetsTheWindow)
     EXPECT_FALSE(checked(form, "Option1"));
     EXPECT_FALSE(checked(form, "Option2"));
     EXPECT_TRUE(checked(form, "Option4"));
-    EXPECT_EQ(enabled(form, {"Command3", "Command1", "Option1", "Option2", "Text3", "Combo1", "Combo2", "Text1",
-                             "Text2", "Command2"}),
+    EXPECT_EQ(enabled(form, {"Command3", "Command1", "Option1", "Option2", "Text3", "Combo1", "Combo2", "Text1", "Text2", "Command2"}),
               "1111000000");
     EXPECT_EQ(text(form, "Text3"), "");
     EXPECT_FALSE(child(form, "Frame2")->isVisible());
@@ -339,7 +341,7 @@ TEST_P(ArchiveWindowDb, APeriodThatCannotBeRightIsRefusedBeforeTheCollectorStops
     const qint64 pid = startCollector();
     const struct {
         const char* what;
-        const char* year;   // null: the months
+        const char* year; // null: the months
         const char* message;
     } cases[] = {
         {"a letter in the year", "20x6",

@@ -178,10 +178,14 @@ TEST_F(ArchiveWindow, OptionButtonsEnableTheirInputs)
     Form9* form = show<Form9>();
     const struct {
         const char* click;
-        const char* inputs;   // Text3 Combo1 Combo2 Text1 Text2 Command2
+        const char* inputs; // Text3 Combo1 Combo2 Text1 Text2 Command2
     } steps[] = {
-        {"Option1", "100000"}, {"Option2", "011000"}, {"Option3", "011111"},
-        {"Option4", "011000"}, {"Option1", "100000"}, {"Option3", "100111"},
+        {"Option1", "100000"},
+        {"Option2", "011000"},
+        {"Option3", "011111"},
+        {"Option4", "011000"},
+        {"Option1", "100000"},
+        {"Option3", "100111"},
     };
     for (const auto& step : steps) {
         click(form, step.click);
@@ -205,13 +209,13 @@ TEST_F(ArchiveWindow, BrowseFillsTheLocationAndNameBoxes)
     Form9* form = show<Form9>();
     click(form, "Option3");
     const struct {
-        const char* answer;   // empty: cancelled
+        const char* answer; // empty: cancelled
         const char* location;
         const char* name;
     } steps[] = {
-        {"", ".ovf", ""},   // a first cancel
+        {"", ".ovf", ""}, // a first cancel
         {"/data/Jan06", "/data/Jan06.ovf", "Jan06"},
-        {"", "/data/Jan06.ovf", "Jan06"},   // a later cancel puts back the choice
+        {"", "/data/Jan06.ovf", "Jan06"}, // a later cancel puts back the choice
         {"/data/Jan06.ovf", "/data/Jan06.ovf", "Jan06.ovf"},
         {"/data/Jan06.OVF", "/data/Jan06.OVF.ovf", "Jan06.OVF"},
     };

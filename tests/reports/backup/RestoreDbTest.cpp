@@ -81,12 +81,9 @@ protected:
         const QString calls = "INSERT INTO tblphonedata(Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, "
                               "Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site) "
                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        run(calls, {"05/03/2024", "09:15", "00:01:02", "2001", "003", "O'Neill's", "0113 ''496''", 1, 0, 1, 0, 0,
-                    "T01", "acc,\\1", "001"});
-        run(calls, {"05/03/2024", "09:16", "00:00:00", "2002", "001", "\\\\server\\x", "£1.50, then ')'", 0, 1, 0,
-                    1, 1, QVariant(), QVariant(), "002"});
-        run(calls, {"06/03/2024", "10:00", "01:00:00", "T01", "", "", "", QVariant(QMetaType::fromType<int>()),
-                    0, 0, 0, 0, "", "", "001"});
+        run(calls, {"05/03/2024", "09:15", "00:01:02", "2001", "003", "O'Neill's", "0113 ''496''", 1, 0, 1, 0, 0, "T01", "acc,\\1", "001"});
+        run(calls, {"05/03/2024", "09:16", "00:00:00", "2002", "001", "\\\\server\\x", "£1.50, then ')'", 0, 1, 0, 1, 1, QVariant(), QVariant(), "002"});
+        run(calls, {"06/03/2024", "10:00", "01:00:00", "T01", "", "", "", QVariant(QMetaType::fromType<int>()), 0, 0, 0, 0, "", "", "001"});
         const QString raw = "INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)";
         run(raw, {"05/03 09:15 it's 2001 \\ 0113,496\r\n", "001"});
         run(raw, {"A\rB\r\n\r\n", "002"});
@@ -130,7 +127,7 @@ TEST_P(RestoreDb, EveryRowComesBackAsItWas)
     const Backup::RestoreSummary summary = Backup::restore(path, Backup::Groups::all(), DbConnection);
     EXPECT_TRUE(summary.clean()) << summary.reasons.join("\n").toStdString() << summary.error.toStdString();
     EXPECT_EQ(summary.inserted, 3 + 3 + 4 + 1 + 2);
-    EXPECT_EQ(summary.lines, 3 + 3 + 4 + 2 + 2);   // the site's address runs over two lines
+    EXPECT_EQ(summary.lines, 3 + 3 + 4 + 2 + 2); // the site's address runs over two lines
     for (const Backup::Table& table : Backup::tables())
         EXPECT_EQ(backedUpRows(table), before.value(table.name)) << table.name.toStdString();
 
@@ -184,7 +181,8 @@ TEST_P(RestoreDb, ManyRowsComeBackAsTheyWere)
                            "Internal, Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES ";
     for (int i = 0; i < calls; ++i) {
         rows << "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        binds << QString("%1/03/2024").arg(1 + i % 28, 2, 10, QChar('0')) << "09:15" << "00:01:02"
+        binds << QString("%1/03/2024").arg(1 + i % 28, 2, 10, QChar('0')) << "09:15"
+              << "00:01:02"
               << QString::number(2000 + i) << "" << QString("O'Neill \\\\ \"%1\"").arg(i)
               << QString::fromUtf8("£%1,{x}").arg(i)
               << (i % 3 == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(i % 2)) << 0 << 1 << 0 << 0
@@ -216,8 +214,8 @@ TEST_P(RestoreDb, ARefusedLineKeepsItsGroupAsItWas)
 {
     struct Case {
         const char* name;
-        QStringList lines;   // system options lines after the raw data line
-        QString reason;      // the first reason, from its start
+        QStringList lines; // system options lines after the raw data line
+        QString reason;    // the first reason, from its start
     };
     QStringList duplicateSites;
     for (int id = 1; id <= Backup::RestoreBatchSize + 20; ++id)
@@ -301,9 +299,7 @@ TEST_P(RestoreDb, RestoredSitesKeepTheirExternalDatabaseAndAreCaptured)
                                 row.PTPass, row.PTName}
                         .join(" ");
     }
-    EXPECT_EQ(restored, (QStringList{"7 Site 7 " + connected.SwitchPort + " 0 root brindlow default",
-                                     "8 Site 8 " + external.SwitchPort + " 2 cdr s3cret asteriskcdrdb",
-                                     "9 Site 9 " + added.SwitchPort + " 0 root plover default"}));
+    EXPECT_EQ(restored, (QStringList{"7 Site 7 " + connected.SwitchPort + " 0 root brindlow default", "8 Site 8 " + external.SwitchPort + " 2 cdr s3cret asteriskcdrdb", "9 Site 9 " + added.SwitchPort + " 0 root plover default"}));
 
     // The collector program reads the restored sites and connects to the two
     // without an external table.
@@ -358,7 +354,7 @@ TEST_P(RestoreDb, LongRawLinesAreRestoredInBoundedMemory)
         for (int i = 0; i < Lines; ++i)
             ASSERT_EQ(file.write(head + data + tail), head.size() + data.size() + tail.size());
     }
-    const qint64 stored = data.size() - data.count("''");   // '' is one apostrophe
+    const qint64 stored = data.size() - data.count("''"); // '' is one apostrophe
 
     QProcess restore;
     restore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -476,7 +472,7 @@ TEST_P(RestoreDb, ABackupWhoseLastBytesFailIsNotWritten)
     const QString path = m_dir.filePath("short.ovb");
     Backup::Outcome backup;
     {
-        FileSizeLimit full(size - 1);   // every byte but the last fits
+        FileSizeLimit full(size - 1); // every byte but the last fits
         backup = Backup::writeBackup(path, extensions, DbConnection);
     }
     EXPECT_FALSE(backup.written);
@@ -506,7 +502,8 @@ TEST_P(RestoreDb, ValuesTheFileCannotHoldAreNamed)
     EXPECT_EQ(backup.lossy.first().key, "2001");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "INSERT INTO tblextensions(ExtensionNo,Name) VALUES ('2001','?\xf3" "d? office')\r\n"
+    EXPECT_EQ(file.readAll(), "INSERT INTO tblextensions(ExtensionNo,Name) VALUES ('2001','?\xf3"
+                              "d? office')\r\n"
                               "INSERT INTO tblextensions(ExtensionNo,Name) VALUES ('2002','\xa3 fine')\r\n");
 }
 

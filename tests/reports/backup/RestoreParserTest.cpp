@@ -55,10 +55,10 @@ const QString CallRow = QStringLiteral(
 struct ReaderCase {
     const char* name;
     QStringList lines;
-    QStringList expected;   // outcomes, in order; a refusal is matched by its start
+    QStringList expected; // outcomes, in order; a refusal is matched by its start
 };
 
-class RestoreReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+class RestoreReaderCases : public ::testing::TestWithParam<ReaderCase> { };
 
 TEST_P(RestoreReaderCases, ReadsAsExpected)
 {
@@ -78,16 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReaderCase{"Strict", {Ext + "'2001','Reception')"}, {"S tblextensions 2001|Reception @1"}},
         ReaderCase{"DoubledApostrophes", {Ext + "'2001','O''Neill '''' x')"}, {"S tblextensions 2001|O'Neill '' x @1"}},
-        ReaderCase{"BlanksAroundCommasAndAfter", {Ext + "'2001' ,  'Reception')   "},
-                   {"S tblextensions 2001|Reception @1"}},
-        ReaderCase{"BackslashesAndCommasStay", {Ext + "'2001','C:\\a\\\\b, c)')"},
-                   {"S tblextensions 2001|C:\\a\\\\b, c) @1"}},
+        ReaderCase{"BlanksAroundCommasAndAfter", {Ext + "'2001' ,  'Reception')   "}, {"S tblextensions 2001|Reception @1"}},
+        ReaderCase{"BackslashesAndCommasStay", {Ext + "'2001','C:\\a\\\\b, c)')"}, {"S tblextensions 2001|C:\\a\\\\b, c) @1"}},
         ReaderCase{"CallLine", {Calls + CallValues}, {"S tblphonedata " + CallRow + " @1"}},
         ReaderCase{"CallLineWithBlanksBeforeSite",
                    {Calls + "'05/03/2024','09:15','00:01:02','2001','003','x','y','0','0','1','0','0','T01','',     '001')"},
                    {"S tblphonedata 05/03/2024|09:15|00:01:02|2001|003|x|y|0|0|1|0|0|T01||001 @1"}},
-        ReaderCase{"PhoneSystemLine", {PhoneSystem + "'1','Maker','M','10.0.0.1','1752','u','p''w','8000')"},
-                   {"S tblphonesystem 1|Maker|M|10.0.0.1|1752|u|p'w|8000 @1"}},
+        ReaderCase{"PhoneSystemLine", {PhoneSystem + "'1','Maker','M','10.0.0.1','1752','u','p''w','8000')"}, {"S tblphonesystem 1|Maker|M|10.0.0.1|1752|u|p'w|8000 @1"}},
         ReaderCase{"ValueOverTwoLines",
                    {Site + "'3','Head office','a@b.c','1 King''s Road", "Leeds','','','','LS1','0113','','','','','1')",
                     Ext + "'2001','Reception')"},
@@ -103,26 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"LegacyBlanksBeforeSite",
                    {Calls + "'05/03/2024','09:15','00:01:02','2001','003','it's','y','0','0','1','0','0','T01','',   '001')"},
                    {"S tblphonedata 05/03/2024|09:15|00:01:02|2001|003|it's|y|0|0|1|0|0|T01||001 @1"}},
-        ReaderCase{"LegacyDoubledStaysAsWritten", {Ext + "'2001','it''s O'Neill')"},
-                   {"S tblextensions 2001|it''s O'Neill @1"}},
+        ReaderCase{"LegacyDoubledStaysAsWritten", {Ext + "'2001','it''s O'Neill')"}, {"S tblextensions 2001|it''s O'Neill @1"}},
         ReaderCase{"InjectionRefused",
                    {Ext + "'2001','x'); DROP TABLE tblusers; --", Ext + "'2002','Reception')"},
                    {"R text after the statement", "S tblextensions 2002|Reception @2"}},
-        ReaderCase{"InjectionInsideAValueIsData", {Ext + "'2001','''); DROP TABLE tblusers; --')"},
-                   {"S tblextensions 2001|'); DROP TABLE tblusers; -- @1"}},
+        ReaderCase{"InjectionInsideAValueIsData", {Ext + "'2001','''); DROP TABLE tblusers; --')"}, {"S tblextensions 2001|'); DROP TABLE tblusers; -- @1"}},
         ReaderCase{"ExtraColumn", {Ext + "'2001','Reception','x')"}, {"R 3 values for the 2 columns"}},
         ReaderCase{"TooFewValues", {Ext + "'2001')"}, {"R 1 values for the 2 columns"}},
         ReaderCase{"TextAfterTheBracket", {Ext + "'2001','Reception') x"}, {"R text after the statement"}},
         ReaderCase{"UnquotedValue", {Ext + "2001,'Reception')"}, {"R a value is not enclosed"}},
-        ReaderCase{"OtherColumnList", {"INSERT INTO tblextensions(Name,ExtensionNo) VALUES ('a','1')"},
-                   {"R not a statement the backup writes"}},
-        ReaderCase{"OtherTableOfTheRoute", {"INSERT INTO tblusergroups(GroupID) VALUES ('1')"},
-                   {"R not a statement the backup writes"}},
+        ReaderCase{"OtherColumnList", {"INSERT INTO tblextensions(Name,ExtensionNo) VALUES ('a','1')"}, {"R not a statement the backup writes"}},
+        ReaderCase{"OtherTableOfTheRoute", {"INSERT INTO tblusergroups(GroupID) VALUES ('1')"}, {"R not a statement the backup writes"}},
         ReaderCase{"ValueNeverClosed", {Ext + "'2001','Recep", "tion"}, {"R a quoted value is not closed", "-"}},
         ReaderCase{"LowerCaseSkipped", {"insert into tblextensions(ExtensionNo,Name) VALUES ('1','a')"}, {"-"}},
         ReaderCase{"LeadingBlankSkipped", {" " + Ext + "'1','a')"}, {"-"}},
-        ReaderCase{"ShortAndBlankLinesSkipped", {"INSERT INTO tblus", "", "   ", "DELETE FROM tblusers"},
-                   {"-", "-", "-", "-"}}),
+        ReaderCase{"ShortAndBlankLinesSkipped", {"INSERT INTO tblus", "", "   ", "DELETE FROM tblusers"}, {"-", "-", "-", "-"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestoreReader, OnlyTheChosenGroupsAreRead)
@@ -134,9 +126,9 @@ TEST(RestoreReader, OnlyTheChosenGroupsAreRead)
                                "('1','a','b','c','d','0')"};
     const struct {
         Backup::Groups groups;
-        QString read;   // which lines are statements, as "1"/"0"
+        QString read; // which lines are statements, as "1"/"0"
     } cases[] = {
-        {{true, false, false}, "101000"},    // the telephone system goes with the call data
+        {{true, false, false}, "101000"}, // the telephone system goes with the call data
         {{false, true, false}, "010000"},
         {{false, false, true}, "000111"},
         {{false, false, false}, "000000"},
@@ -163,8 +155,8 @@ TEST(RestoreReader, AnOpenValueEndsAtItsCap)
 {
     const struct {
         const char* name;
-        QString filler;   // each line after the open one
-        qsizetype lines;  // the lines it takes to reach the cap
+        QString filler;  // each line after the open one
+        qsizetype lines; // the lines it takes to reach the cap
     } cases[] = {
         {"lines", QStringLiteral("more text"), Backup::MaxStatementLines - 1},
         {"characters", QString(100000, 'y'), Backup::MaxStatementChars / 100002 + 1},
@@ -209,7 +201,7 @@ TEST(RestoreValues, NumbersAndNulls)
     ASSERT_TRUE(Backup::bindValues({&calls, values}, &binds, &why));
     EXPECT_EQ(binds.at(7).typeId(), QMetaType::LongLong);
     EXPECT_EQ(binds.at(9).toLongLong(), 1);
-    EXPECT_EQ(binds.at(13).typeId(), QMetaType::QString);   // an empty text stays text
+    EXPECT_EQ(binds.at(13).typeId(), QMetaType::QString); // an empty text stays text
     EXPECT_FALSE(binds.at(13).isNull());
 
     values[8] = "";

@@ -111,7 +111,7 @@ protected:
 
 TEST_P(BusinessHoursNeverSetDb, ThePresetReportLeavesOutAMiddayCall)
 {
-    const QString server = DBIP;   // the menu is shown as connected elsewhere
+    const QString server = DBIP; // the menu is shown as connected elsewhere
     showMainWindow<Form1>(QString(42, '1'));
     DBIP = server;
     Form7* window = show<Form7>();

@@ -25,9 +25,7 @@ TEST(BusinessHoursTest, ATimeOfDayIsTwoDigitsColonTwoDigits)
     const struct {
         const char* text;
         bool taken;
-    } cases[] = {{"08:30", true},  {"00:00", true},  {"23:59", true},  {"8:30", false},   {"8:3x", false},
-                 {"24:00", false}, {"12:60", false}, {"0830", false},  {"08:30:00", false}, {" 08:30", false},
-                 {"", false},      {"08.30", false}, {"0١:30", false}};
+    } cases[] = {{"08:30", true}, {"00:00", true}, {"23:59", true}, {"8:30", false}, {"8:3x", false}, {"24:00", false}, {"12:60", false}, {"0830", false}, {"08:30:00", false}, {" 08:30", false}, {"", false}, {"08.30", false}, {"0١:30", false}};
     for (const auto& c : cases)
         EXPECT_EQ(BusinessHours::isTimeOfDay(QString::fromUtf8(c.text)), c.taken) << c.text;
 }

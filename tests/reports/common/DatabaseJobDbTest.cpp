@@ -15,7 +15,7 @@ using namespace Reports;
 
 namespace {
 
-class DatabaseJobDb : public ::testing::TestWithParam<QString> {};
+class DatabaseJobDb : public ::testing::TestWithParam<QString> { };
 
 // The work runs on its own named connection, opened on the worker.
 TEST_P(DatabaseJobDb, WorkGetsItsOwnConnection)

@@ -12,13 +12,13 @@ TEST(Rights, GrantedOnlyWhereTheCharacterIsOne)
 {
     const struct {
         const char* text;
-        const char* granted;   // positions 0 to 7, "1" where HasRight is true
+        const char* granted; // positions 0 to 7, "1" where HasRight is true
     } cases[] = {
         {"", "00000000"},
         {"1", "01000000"},
         {"0101", "00101000"},
-        {"1x1 1Y11", "01010101"},   // anything but "1" is not granted
-        {"111111", "01111110"},     // past the end is not granted
+        {"1x1 1Y11", "01010101"}, // anything but "1" is not granted
+        {"111111", "01111110"},   // past the end is not granted
         {"1111111", "01111111"},
     };
     for (const auto& c : cases) {
@@ -44,7 +44,7 @@ TEST(Session, LoginSetsUserAndRightsAndTheMainMenu)
     EXPECT_TRUE(session.AccessRights.HasRight(1));
     EXPECT_FALSE(session.AccessRights.HasRight(2));
     EXPECT_FALSE(session.UseStatsMainForm);
-    EXPECT_EQ(session.Currency, "$");   // the start-up's preferences stay
+    EXPECT_EQ(session.Currency, "$"); // the start-up's preferences stay
 }
 
 TEST(Twips, FifteenToThePixelRounded)

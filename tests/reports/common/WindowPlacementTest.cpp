@@ -33,7 +33,7 @@ TEST(WindowPlacement, CentredInTheAvailableArea)
     } cases[] = {
         {{583, 341}, {0, 0, 800, 600}, {108, 129}},
         {{583, 341}, {1920, 24, 1280, 1000}, {1920 + 348, 24 + 329}},
-        {{900, 700}, {0, 0, 800, 600}, {0, 0}},            // larger than the screen: its top left shows
+        {{900, 700}, {0, 0, 800, 600}, {0, 0}}, // larger than the screen: its top left shows
         {{900, 300}, {10, 20, 800, 600}, {10, 170}},
     };
     for (const auto& c : cases)
@@ -49,9 +49,9 @@ TEST(WindowPlacement, LeftPlaceKeptOnTheScreen)
         QPoint at;
     } cases[] = {
         {{40, 50}, {40, 50}},
-        {{500, 400}, {500, 400}},       // just inside
-        {{700, 550}, {500, 400}},       // partly off the right and the bottom
-        {{-120, -30}, {0, 0}},          // off the left and the top
+        {{500, 400}, {500, 400}}, // just inside
+        {{700, 550}, {500, 400}}, // partly off the right and the bottom
+        {{-120, -30}, {0, 0}},    // off the left and the top
         {{5000, -9}, {500, 0}},
     };
     for (const auto& c : cases)

@@ -20,7 +20,7 @@ TEST(Billing, EachReaderTakesTheValueByItsOwnRule)
     const QStringList values = {"", "M", "m", "S", "s", "M ", "x"};
     const struct {
         BillingRule rule;
-        QList<BillingUnit> units;   // one a value above, in order
+        QList<BillingUnit> units; // one a value above, in order
     } cases[] = {
         {BillingRule::PresetReport, {Min, Min, Min, Sec, Sec, Sec, Sec}},
         {BillingRule::ScheduledReport, {Min, Min, Sec, Sec, Sec, Sec, Sec}},

@@ -87,7 +87,8 @@ protected:
                        << calls[i].internal << TestSite;
             }
             EXPECT_TRUE(sql.execute("INSERT INTO tblphonedata (Date, Time, Duration, Extension, DestNum, Internal, Site) "
-                                    "VALUES " + rows.join(", "),
+                                    "VALUES "
+                                        + rows.join(", "),
                                     values))
                 << sql.lastError().toStdString();
         }
@@ -123,8 +124,8 @@ TEST_P(ComputeCostsDb, AnsweredExternalCallsByBillingUnit)
     setTariff({{"0800", "2.00"}, {"Default", "1.00"}});
     const QStringList ids = addCalls({
         {"01:02:03", "08001234", 0},
-        {"00:00:00", "08001234", 0},   // unanswered
-        {"00:05:00", "08001234", 1},   // internal
+        {"00:00:00", "08001234", 0}, // unanswered
+        {"00:05:00", "08001234", 1}, // internal
         {"00:00:01", "0900", 0},
         {"00:05:00", "080", 0},
     });
@@ -136,9 +137,9 @@ TEST_P(ComputeCostsDb, AnsweredExternalCallsByBillingUnit)
         const char* fifth;
     };
     const Case cases[] = {
-        {"", "1.26", "0.01", "0.05"},       // empty: per minute
+        {"", "1.26", "0.01", "0.05"}, // empty: per minute
         {"M", "1.26", "0.01", "0.05"},
-        {"m", "74.46", "0.01", "3.00"},     // case counts: per second
+        {"m", "74.46", "0.01", "3.00"}, // case counts: per second
         {"S", "74.46", "0.01", "3.00"},
     };
     for (const Case& c : cases) {
@@ -191,7 +192,7 @@ TEST_P(ComputeCostsDb, AFailurePartWayKeepsTheOldCosts)
     const int count = ComputeCostsBatchRows * 2 + 50;
     for (int i = 0; i < count - 1; ++i)
         calls.append({"00:01:00", "0900123", 0});
-    calls.append({"00:01:00", "0800123", 0});   // the call the server refuses to cost at 0.03
+    calls.append({"00:01:00", "0800123", 0}); // the call the server refuses to cost at 0.03
     const QStringList ids = addCalls(calls);
     ASSERT_EQ(ids.size(), count);
     ASSERT_TRUE(run("M").ok);
@@ -205,7 +206,7 @@ TEST_P(ComputeCostsDb, AFailurePartWayKeepsTheOldCosts)
     const ComputeCostsResult result =
         computeCosts(programDatabaseSettings(), "M", [&written](int done, int) { written.append(done); });
     EXPECT_FALSE(result.ok);
-    EXPECT_GE(written.size(), 2);   // refused part-way, after rows were written
+    EXPECT_GE(written.size(), 2); // refused part-way, after rows were written
     EXPECT_TRUE(result.error.contains("could not be written")) << result.error.toStdString();
     EXPECT_TRUE(computeCostsFailedText(result.error).contains("kept"));
     EXPECT_EQ(costs(), before);
@@ -233,7 +234,7 @@ TEST_P(ComputeCostsDb, RunsOnAWorkerThread)
     for (int i = 1; i < progress.size(); ++i)
         EXPECT_GT(progress[i].first, progress[i - 1].first);
     EXPECT_EQ(costs().value(ids.last()), "0.02");
-    EXPECT_TRUE(DbConnection.isEmpty() || Database::connection(DbConnection).isOpen());   // the shared one untouched
+    EXPECT_TRUE(DbConnection.isEmpty() || Database::connection(DbConnection).isOpen()); // the shared one untouched
 }
 
 // Two runs at once: the second starts once the first has begun, and the
@@ -243,7 +244,7 @@ TEST_P(ComputeCostsDb, ASecondRunAtOnceSaysOneIsRunning)
 {
     setTariff({{"Default", "1.00"}});
     const QStringList ids = addCalls(QList<TestCall>(ComputeCostsBatchRows + 1, {"00:02:00", "0900123", 0}));
-    ASSERT_TRUE(run("M").ok);   // the costs of an earlier run are there
+    ASSERT_TRUE(run("M").ok); // the costs of an earlier run are there
     const DatabaseSettings settings = programDatabaseSettings();
     ComputeCostsResult second;
     std::atomic<bool> secondEnded = false;

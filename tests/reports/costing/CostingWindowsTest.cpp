@@ -74,7 +74,7 @@ TEST_F(CostingWindowsWithoutServer, EachOpensOnlyForItsRight)
             } else {
                 EXPECT_EQ(MessageBox::shown()[0].text, c.notPermitted);
                 EXPECT_FALSE(Forms::isLoaded(c.window));
-                EXPECT_TRUE(isShown("Form2"));   // back where it was opened from
+                EXPECT_TRUE(isShown("Form2")); // back where it was opened from
             }
             unloadAll();
         }

@@ -123,7 +123,7 @@ TEST_P(CallCostingsWindowDb, EachRefusalNamesTheRowAndWritesNothing)
         QString number;
         QString cost;
         QString standard;
-        QString message;   // a part of the message
+        QString message; // a part of the message
     };
     const Case cases[] = {
         {"08 00", "2.00", "1.50", "Row 3: the destination \"08 00\" holds blanks."},
@@ -184,8 +184,7 @@ TEST_P(CallCostingsWindowDb, SaveRewritesTheTariffThenBillingThenSaysSo)
     ASSERT_EQ(MessageBox::shown().size(), 1);
     EXPECT_EQ(MessageBox::shown()[0].text, "Costings saved!");
     EXPECT_EQ(MessageBox::shown()[0].icon, MessageBox::Icon::Information);
-    const QList<QStringList> expected = {{"01", "1.50", "99"}, {"0771", "3.00", "99"}, {"0800", "2.00", "99"},
-                                         {"0845", "0.25", "99"}, {"Default", "1.00", "21"}};
+    const QList<QStringList> expected = {{"01", "1.50", "99"}, {"0771", "3.00", "99"}, {"0800", "2.00", "99"}, {"0845", "0.25", "99"}, {"Default", "1.00", "21"}};
     EXPECT_EQ(tariffRows(), expected);
     EXPECT_EQ(m_registry.productValue("Billing"), "M");
     EXPECT_EQ(auditRows(), QStringList({"Saved Call Costings"}));
@@ -238,10 +237,10 @@ TEST_P(CallCostingsWindowDb, TariffFileLinesAppend)
 TEST_P(CallCostingsWindowDb, AddDeleteAndCreateNew)
 {
     Form17* w = window();
-    addRow(w, "0900", "");   // an empty box: nothing added, both kept
+    addRow(w, "0900", ""); // an empty box: nothing added, both kept
     EXPECT_EQ(list(w)->topLevelItemCount(), 2);
     EXPECT_EQ(child<QLineEdit>(w, "Text2")->text(), "0900");
-    QTest::mouseClick(child(w, "Command6"), Qt::LeftButton);   // nothing selected
+    QTest::mouseClick(child(w, "Command6"), Qt::LeftButton); // nothing selected
     EXPECT_EQ(list(w)->topLevelItemCount(), 2);
     list(w)->setCurrentItem(list(w)->topLevelItem(0));
     QTest::mouseClick(child(w, "Command6"), Qt::LeftButton);

@@ -18,13 +18,17 @@ using namespace Reports;
 // it held. No database is needed before the save writes.
 namespace {
 
-enum class Where { Cell, AddBox, FileThenSave };
+enum class Where {
+    Cell,
+    AddBox,
+    FileThenSave
+};
 
 struct RateCase {
     const char* name;
     Where where;
     const char* typed;
-    const char* refusal;   // the message's start; nullptr when the rate is taken
+    const char* refusal; // the message's start; nullptr when the rate is taken
 };
 
 void PrintTo(const RateCase& c, std::ostream* out)
@@ -60,7 +64,7 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         settle();
-        MessageBox::clearScript();   // the table could not be read: no server
+        MessageBox::clearScript(); // the table could not be read: no server
         return w;
     }
     static void typeInto(QLineEdit* box, const QString& text)
@@ -88,7 +92,7 @@ protected:
         auto* box = w->findChild<QLineEdit*>("txtLabelEdit_ListView1");
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->text(), list->topLevelItem(row)->text(1));
-        QTest::keyClick(box, Qt::Key_Delete);   // the text opens selected
+        QTest::keyClick(box, Qt::Key_Delete); // the text opens selected
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
         settle();
@@ -127,7 +131,7 @@ TEST_P(CostingRates, ARateThatIsNotADecimalIsRefusedWhereItIsTyped)
         if (!c.refusal)
             expected << "0900=" + typed;
         else
-            EXPECT_EQ(child<QLineEdit>(w, "Text3")->text(), typed);   // kept for correcting
+            EXPECT_EQ(child<QLineEdit>(w, "Text3")->text(), typed); // kept for correcting
         break;
     case Where::FileThenSave: {
         const QString path = m_files.filePath("tariff.costing");
@@ -151,7 +155,7 @@ TEST_P(CostingRates, ARateThatIsNotADecimalIsRefusedWhereItIsTyped)
         EXPECT_TRUE(MessageBox::shown()[0].text.startsWith(QString::fromUtf8(c.refusal)))
             << MessageBox::shown()[0].text.toStdString();
         EXPECT_EQ(MessageBox::shown()[0].title, "Orvane Reports");
-        EXPECT_EQ(m_registry.productValue("Billing"), "");   // nothing saved
+        EXPECT_EQ(m_registry.productValue("Billing"), ""); // nothing saved
     } else {
         EXPECT_TRUE(MessageBox::shown().isEmpty());
     }

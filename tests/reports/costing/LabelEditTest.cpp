@@ -63,16 +63,15 @@ protected:
 TEST_F(LabelEditTest, TheColumnUnderX)
 {
     struct Case {
-        int scroll;   // horizontal scroll position in pixels
-        int x;        // in the viewport
+        int scroll; // horizontal scroll position in pixels
+        int x;      // in the viewport
         int column;
     };
     m_window.resize(180, 200);
     settle();
     const Case cases[] = {
-        {0, 10, 0}, {0, 99, 0}, {0, 100, 1}, {0, 150, 1},
-        {20, 70, 0}, {20, 85, 1},    // 20 pixels scrolled: x 85 is 105 of the content
-        {120, 90, 2},                 // scrolled to the last column
+        {0, 10, 0}, {0, 99, 0}, {0, 100, 1}, {0, 150, 1}, {20, 70, 0}, {20, 85, 1}, // 20 pixels scrolled: x 85 is 105 of the content
+        {120, 90, 2},                                                               // scrolled to the last column
     };
     for (const Case& c : cases) {
         m_list->horizontalScrollBar()->setValue(c.scroll);
@@ -94,15 +93,15 @@ TEST_F(LabelEditTest, ScrollPositionInPixelsWithTheBoxWhereTheClickWas)
 {
     struct Case {
         QAbstractItemView::ScrollMode mode;
-        int bar;      // the scroll bar's value: pixels, or whole columns
-        int pixels;   // the scroll position in pixels
-        int x;        // the click, in the viewport
+        int bar;    // the scroll bar's value: pixels, or whole columns
+        int pixels; // the scroll position in pixels
+        int x;      // the click, in the viewport
         int column;
     };
     const Case cases[] = {
         {QAbstractItemView::ScrollPerPixel, 0, 0, 50, 0},
-        {QAbstractItemView::ScrollPerPixel, 20, 20, 67, 0},   // 87 of the content
-        {QAbstractItemView::ScrollPerPixel, 20, 20, 85, 1},   // 105 of the content
+        {QAbstractItemView::ScrollPerPixel, 20, 20, 67, 0}, // 87 of the content
+        {QAbstractItemView::ScrollPerPixel, 20, 20, 85, 1}, // 105 of the content
         {QAbstractItemView::ScrollPerPixel, 120, 120, 90, 2},
         {QAbstractItemView::ScrollPerItem, 1, 100, 10, 1},
         {QAbstractItemView::ScrollPerItem, 1, 100, 120, 2},
@@ -133,7 +132,7 @@ TEST_F(LabelEditTest, ScrollPositionInPixelsWithTheBoxWhereTheClickWas)
 
 TEST_F(LabelEditTest, ReleaseOpensTheBoxOverTheCellWithItsTextSelected)
 {
-    release(2, 150, Qt::RightButton);   // any button
+    release(2, 150, Qt::RightButton); // any button
     QLineEdit* open = box();
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isVisible());

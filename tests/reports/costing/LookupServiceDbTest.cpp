@@ -26,12 +26,12 @@ protected:
     static void insert(const QString& table, const QString& key, const QString& value)
     {
         const LookupService::Source source = LookupService::sourceOf(
-            table == "tblcosts" ? LookupTable::Costs
-            : table == "tblextensions" ? LookupTable::Extensions
-            : table == "tbladdressbook" ? LookupTable::AddressBook
-            : table == "tblareaproviders" ? LookupTable::AreaProviders
-            : table == "tblintcodes" ? LookupTable::IntCodes
-                                        : LookupTable::CostCount);
+            table == "tblcosts"               ? LookupTable::Costs
+                : table == "tblextensions"    ? LookupTable::Extensions
+                : table == "tbladdressbook"   ? LookupTable::AddressBook
+                : table == "tblareaproviders" ? LookupTable::AreaProviders
+                : table == "tblintcodes"      ? LookupTable::IntCodes
+                                              : LookupTable::CostCount);
         Recordset sql(DbConnection);
         ASSERT_TRUE(sql.execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                                     .arg(table, source.keyColumn, source.valueColumn),
@@ -76,7 +76,7 @@ TEST_P(LookupServiceDb, LoadsTheNamedTablesOnce)
     ASSERT_TRUE(sql.execute("DELETE FROM tblcosts"));
 
     EXPECT_EQ(lookups->ComputeCallCost(u"00:00:10", u"08001", BillingUnit::PerSecond), 20);
-    EXPECT_EQ(lookups->ComputeCallCost(u"00:00:10", u"0812", BillingUnit::PerSecond), 15);   // "%" is no wildcard
+    EXPECT_EQ(lookups->ComputeCallCost(u"00:00:10", u"0812", BillingUnit::PerSecond), 15); // "%" is no wildcard
     EXPECT_EQ(lookups->ComputeCallCost(u"00:00:10", u"08%1", BillingUnit::PerSecond), 70);
     EXPECT_EQ(lookups->extensionName(u"2001"), QString("Reception"));
     EXPECT_EQ(lookups->extensionName(u"2001 "), QString("Reception"));
@@ -86,7 +86,7 @@ TEST_P(LookupServiceDb, LoadsTheNamedTablesOnce)
     EXPECT_EQ(lookups->longestPrefix(LookupTable::AreaProviders, u"01132"), (LookupRow{"0113", "Leeds"}));
     EXPECT_EQ(lookups->longestPrefix(LookupTable::AreaProviders, u"01142"), (LookupRow{"011", "Short"}));
     EXPECT_EQ(lookups->longestPrefix(LookupTable::IntCodes, u"4420"), (LookupRow{"44", "GBR"}));
-    EXPECT_EQ(lookups->storedCost(u"17"), QString("1.20"));   // the row written first
+    EXPECT_EQ(lookups->storedCost(u"17"), QString("1.20")); // the row written first
 }
 
 TEST_P(LookupServiceDb, ATableThatCannotBeReadIsNamed)

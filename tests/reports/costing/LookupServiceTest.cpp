@@ -30,7 +30,7 @@ TEST(BillingUnits, PerMinuteAndPerSecond)
         {"00:00:01", 1, 1},
         {"00:00:00", 0, 0},
         {"99:59:59", 99 * 60 + 59 + 1, 99 * 3600 + 59 * 60 + 59},
-        {"00:01:00  ", 1, 60},   // trailing blanks of a padded column
+        {"00:01:00  ", 1, 60}, // trailing blanks of a padded column
         {"", std::nullopt, std::nullopt},
         {"1:02:03", std::nullopt, std::nullopt},
         {"01-02-03", std::nullopt, std::nullopt},
@@ -48,16 +48,16 @@ TEST(Rates, ParseAsDecimalsToFourPlaces)
 {
     struct Case {
         const char* text;
-        std::optional<qint64> scaled;   // ten-thousandths of a penny
+        std::optional<qint64> scaled; // ten-thousandths of a penny
     };
     const Case cases[] = {
-        {"1.5", 15000},        // 1.50p, not 1p
+        {"1.5", 15000}, // 1.50p, not 1p
         {"12", 120000},
         {"0.50", 5000},
         {"1.2345", 12345},
-        {"1.23455", 12346},    // half to even: up to the even 6
-        {"1.23445", 12344},    // half to even: stays on the even 4
-        {"1.234451", 12345},   // more than half
+        {"1.23455", 12346},  // half to even: up to the even 6
+        {"1.23445", 12344},  // half to even: stays on the even 4
+        {"1.234451", 12345}, // more than half
         {"99999.99", 999999900},
         {".25", 2500},
         {"2.", 20000},
@@ -70,7 +70,7 @@ TEST(Rates, ParseAsDecimalsToFourPlaces)
         {"1,50", std::nullopt},
         {"1.2.3", std::nullopt},
         {"1e3", std::nullopt},
-        {"99999999999999", std::nullopt},   // beyond any tariff
+        {"99999999999999", std::nullopt}, // beyond any tariff
     };
     for (const Case& c : cases) {
         const std::optional<Rate> rate = Rate::parse(QString::fromLatin1(c.text));
@@ -90,19 +90,19 @@ TEST(Pence, UnitsTimesRateRoundHalfToEven)
         qint64 pence;
     };
     const Case cases[] = {
-        {3, "1.50", 4},    // 4.5
-        {5, "1.50", 8},    // 7.5
-        {7, "1.50", 10},   // 10.5
-        {1, "0.50", 0},    // 0.5
-        {3, "0.50", 2},    // 1.5
-        {5, "0.50", 2},    // 2.5
+        {3, "1.50", 4},  // 4.5
+        {5, "1.50", 8},  // 7.5
+        {7, "1.50", 10}, // 10.5
+        {1, "0.50", 0},  // 0.5
+        {3, "0.50", 2},  // 1.5
+        {5, "0.50", 2},  // 2.5
         {600, "1.99", 1194},
         {1, "1.2345", 1},
-        {4, "1.2345", 5},   // 4.938
+        {4, "1.2345", 5}, // 4.938
         {0, "5.00", 0},
-        {36000, "99999.99", 3'599'999'640},   // past 32 bits, exact
-        {359999, "99999.99", 35'999'896'400},   // 35,999,896,400.01
-        {std::numeric_limits<qint64>::max() / 2 + 1, "2.00", std::numeric_limits<qint64>::max()},   // clipped
+        {36000, "99999.99", 3'599'999'640},                                                       // past 32 bits, exact
+        {359999, "99999.99", 35'999'896'400},                                                     // 35,999,896,400.01
+        {std::numeric_limits<qint64>::max() / 2 + 1, "2.00", std::numeric_limits<qint64>::max()}, // clipped
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookupService::pence(c.units, *Rate::parse(QString::fromLatin1(c.rate))), c.pence)
@@ -112,9 +112,16 @@ TEST(Pence, UnitsTimesRateRoundHalfToEven)
 TEST(FormatPence, PoundsWithGroupedThousands)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0.00"},        {4, "0.04"},          {42, "0.42"},          {123, "1.23"},
-        {1234, "12.34"},    {99999, "999.99"},    {100000, "1,000.00"},  {123456, "1,234.56"},
-        {1234567, "12,345.67"}, {123456789012, "1,234,567,890.12"},
+        {0, "0.00"},
+        {4, "0.04"},
+        {42, "0.42"},
+        {123, "1.23"},
+        {1234, "12.34"},
+        {99999, "999.99"},
+        {100000, "1,000.00"},
+        {123456, "1,234.56"},
+        {1234567, "12,345.67"},
+        {123456789012, "1,234,567,890.12"},
     };
     for (const auto& [pence, text] : cases)
         EXPECT_EQ(LookupService::FormatPence(pence), QString::fromLatin1(text)) << pence;
@@ -147,16 +154,16 @@ TEST(RateSelection, LongestPrefixElseDefault)
         {r08001, "08001", 30},
         {r08001, "080012", 30},
         {{{"01239", "7.00"}, {"0800", "2.00"}, {"Default", "1.00"}}, "0123456", 10},
-        {{{"01", "4.00"}, {"Default", "1.00"}}, "0123", 40},   // two characters count
-        {{{"999", "9.00"}, {"Default", "1.00"}}, "999", 90},   // a short number equal to its rate
+        {{{"01", "4.00"}, {"Default", "1.00"}}, "0123", 40}, // two characters count
+        {{{"999", "9.00"}, {"Default", "1.00"}}, "999", 90}, // a short number equal to its rate
         {{{"0", "1.10"}, {"01", "1.20"}, {"012", "1.30"}, {"Default", "1.00"}}, "0129", 13},
         // Ordinary characters, case and blanks.
         {{{"08%", "5.00"}, {"Default", "1.00"}}, "08123", 10},
         {{{"0_", "5.00"}, {"Default", "1.00"}}, "01123", 10},
         {{{"08%", "5.00"}, {"Default", "1.00"}}, "08%123", 50},
         {{{"0800  ", "2.00"}, {"Default", "1.00"}}, "08001", 20},
-        {{{"0800", "2.00"}, {"0800", "9.00"}, {"Default", "1.00"}}, "08001", 20},   // first row of a code
-        {{{"0800", "2.00"}, {"DEFAULT ", "1.50"}, {"Default", "3.00"}}, "0900", 15},   // first Default row
+        {{{"0800", "2.00"}, {"0800", "9.00"}, {"Default", "1.00"}}, "08001", 20},    // first row of a code
+        {{{"0800", "2.00"}, {"DEFAULT ", "1.50"}, {"Default", "3.00"}}, "0900", 15}, // first Default row
         // The selected row's empty Cost takes the full Default rate.
         {{{"0800", ""}, {"Default", "1.50"}}, "08001", 15},
         {{{"0800", "abc"}, {"Default", "1.50"}}, "08001", 0},
@@ -205,7 +212,7 @@ TEST(ProviderPrefixes, MinimumCodeLength)
     EXPECT_EQ(lookups->longestPrefix(LookupTable::IntCodes, u"1242555"), (LookupRow{"1242", "BHS"}));
     // Asked again: the remembered answer.
     EXPECT_EQ(lookups->longestPrefix(LookupTable::IntCodes, u"1242555"), (LookupRow{"1242", "BHS"}));
-    EXPECT_EQ(lookups->longestPrefix(LookupTable::CommProviders, u"1242555"), std::nullopt);   // not loaded
+    EXPECT_EQ(lookups->longestPrefix(LookupTable::CommProviders, u"1242555"), std::nullopt); // not loaded
     EXPECT_FALSE(lookups->hasTable(LookupTable::CommProviders));
 }
 
@@ -241,8 +248,8 @@ TEST(ExactAnswers, FirstRowIgnoringCaseAndTrailingBlanks)
         {LookupTable::Extensions, u"2001", "Reception"},
         {LookupTable::Extensions, u"2001   ", "Reception"},
         {LookupTable::Extensions, u"t01", "Trunk one"},
-        {LookupTable::Extensions, u" 2001", std::nullopt},   // leading blanks count
-        {LookupTable::Extensions, u"200", std::nullopt},     // exact, not prefix
+        {LookupTable::Extensions, u" 2001", std::nullopt}, // leading blanks count
+        {LookupTable::Extensions, u"200", std::nullopt},   // exact, not prefix
         {LookupTable::Extensions, u"", std::nullopt},
         {LookupTable::AddressBook, u"01234567", "Bank"},
         {LookupTable::AddressBook, u"ABC", ""},
@@ -250,7 +257,7 @@ TEST(ExactAnswers, FirstRowIgnoringCaseAndTrailingBlanks)
         {LookupTable::AreaProviders, u"0114", "Sheffield"},
         {LookupTable::CostCount, u"17", "1.20"},
         {LookupTable::CostCount, u"19", std::nullopt},
-        {LookupTable::IntCodes, u"44", std::nullopt},   // not loaded
+        {LookupTable::IntCodes, u"44", std::nullopt}, // not loaded
     };
     for (const Case& c : cases)
         EXPECT_EQ(lookups->exact(c.table, c.key), c.value) << QString::fromUtf16(c.key).toStdString();

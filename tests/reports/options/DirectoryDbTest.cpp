@@ -155,13 +155,15 @@ TEST_P(DirectoryDb, ScanKeepsTheFirstOfEachExtensionAndSkipsTrunksAndBlanks)
     QStringList numbers;
     QString error;
     qint64 lastRead = -1;
-    ASSERT_TRUE(ExtensionDirectory::scan(DbConnection, [&](qint64 read) { lastRead = read; }, &numbers, &error))
+    ASSERT_TRUE(ExtensionDirectory::scan(
+        DbConnection, [&](qint64 read) { lastRead = read; }, &numbers, &error))
         << error.toStdString();
     EXPECT_EQ(numbers, (QStringList{"201", "t02", "202"}));
     EXPECT_EQ(lastRead, values.size());
 
     ASSERT_TRUE(rs.execute("DELETE FROM tblphonedata"));
-    ASSERT_TRUE(ExtensionDirectory::scan(DbConnection, [](qint64) {}, &numbers, &error));
+    ASSERT_TRUE(ExtensionDirectory::scan(
+        DbConnection, [](qint64) {}, &numbers, &error));
     EXPECT_TRUE(numbers.isEmpty());
 }
 
@@ -395,8 +397,7 @@ TEST_P(DirectoryDb, ImportReadsAMarkedFileAsUtf8)
         QByteArray file;
         QList<ListRow> stored;
     } cases[] = {
-        {"marked, CRLF", mark + "H19 1,M\xC3\xBCller\r\nH19 2,Caf\xC3\xA9 \xE2\x82\xAC\r\n",
-         {{QString::fromUtf8("M\u00fcller"), "H19 1"}, {QString::fromUtf8("Caf\u00e9 \u20ac"), "H19 2"}}},
+        {"marked, CRLF", mark + "H19 1,M\xC3\xBCller\r\nH19 2,Caf\xC3\xA9 \xE2\x82\xAC\r\n", {{QString::fromUtf8("M\u00fcller"), "H19 1"}, {QString::fromUtf8("Caf\u00e9 \u20ac"), "H19 2"}}},
         {"marked, one line without an end", mark + "H19 1,\xC3\x85se", {{QString::fromUtf8("\u00c5se"), "H19 1"}}},
         {"only the mark", mark, {}},
         {"ANSI", "H19 1,M\xFCller \x80\n", {{QString::fromUtf8("M\u00fcller \u20ac"), "H19 1"}}},

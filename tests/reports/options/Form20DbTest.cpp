@@ -80,10 +80,12 @@ protected:
     static bool readAll(QList<AccessLogRow>* rows, QString* error)
     {
         rows->clear();
-        return AccessLogService::forEachRow(DbConnection, [rows](const AccessLogRow& row) {
-            rows->append(row);
-            return true;
-        }, error);
+        return AccessLogService::forEachRow(
+            DbConnection, [rows](const AccessLogRow& row) {
+                rows->append(row);
+                return true;
+            },
+            error);
     }
 
     inline static const QList<AccessLogRow> Rows = {
@@ -126,7 +128,7 @@ TEST_P(AccessLogWindowDb, EachExportAppendsEveryRow)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.endsWith("\r\n"));
-    EXPECT_FALSE(QByteArray(text).replace("\r\n", "").contains('\n'));   // every line ends in CR LF
+    EXPECT_FALSE(QByteArray(text).replace("\r\n", "").contains('\n')); // every line ends in CR LF
     QByteArrayList ours;
     for (const QByteArray& l : text.split('\n')) {
         if (l.contains(Marker.toLatin1()))
@@ -142,7 +144,7 @@ TEST_P(AccessLogWindowDb, EachExportAppendsEveryRow)
 
 TEST_P(AccessLogWindowDb, ExportToAPlaceThatCannotBeWrittenSaysSo)
 {
-    ASSERT_TRUE(QDir(folder()).mkdir("AccessLog.txt"));   // a folder where the file should be
+    ASSERT_TRUE(QDir(folder()).mkdir("AccessLog.txt")); // a folder where the file should be
     m_session.LoggedInUser = "Administrator";
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
@@ -197,17 +199,19 @@ TEST_P(AccessLogWindowDb, ReadsTheLogWhileTheWindowRuns)
 {
     m_session.LoggedInUser = "Administrator";
     bool sawTheReadRun = false;
-    QMetaObject::invokeMethod(qApp, [&] {
-        auto* log = Forms::loadedForm<Form20>();
-        sawTheReadRun = log && log->isVisible() && Job::isRunning(log);
-        if (!sawTheReadRun)
-            return;
-        EXPECT_EQ(log->findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 0);
-        for (const char* button : {"Command1", "Command2", "Command3"})
-            EXPECT_FALSE(log->findChild<QWidget*>(button)->isEnabled()) << button;
-        EXPECT_TRUE(log->findChild<QWidget*>("ListView1")->isEnabled());
-        saveScreenshot(log, "form20-reading");
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] {
+            auto* log = Forms::loadedForm<Form20>();
+            sawTheReadRun = log && log->isVisible() && Job::isRunning(log);
+            if (!sawTheReadRun)
+                return;
+            EXPECT_EQ(log->findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 0);
+            for (const char* button : {"Command1", "Command2", "Command3"})
+                EXPECT_FALSE(log->findChild<QWidget*>(button)->isEnabled()) << button;
+            EXPECT_TRUE(log->findChild<QWidget*>("ListView1")->isEnabled());
+            saveScreenshot(log, "form20-reading");
+        },
+        Qt::QueuedConnection);
     Form20* log = Form20::open(m_session);
     ASSERT_NE(log, nullptr);
     ASSERT_TRUE(waitForJobEnd(log));
@@ -285,9 +289,7 @@ protected:
             {"09/01/2025 ", "09/01/2025,23:59," + user + ",\r\n"},
         };
         for (int i = 0; i < 80; ++i)
-            lines.insert("10/01/2025 " + longData(i), "10/01/2025,00:00," + user + ",Report Run - "
-                                                          + QByteArray::number(i) + " " + QByteArray(3000, '\xe9')
-                                                          + "\r\n");
+            lines.insert("10/01/2025 " + longData(i), "10/01/2025,00:00," + user + ",Report Run - " + QByteArray::number(i) + " " + QByteArray(3000, '\xe9') + "\r\n");
         return lines;
     }
     static QString longData(int i) { return QString("Report Run - %1 ").arg(i) + QString(3000, QChar(0x00e9)); }
@@ -339,7 +341,7 @@ TEST_P(AccessLogExportDb, ExportWritesTheFileItAlwaysHad)
     EXPECT_TRUE(MessageBox::shown().isEmpty());
     const QByteArray first = expectedAfter({});
     EXPECT_TRUE(contents(exportFile()) == first);
-    EXPECT_GT(first.size(), 3 * 64 * 1024);   // written in several blocks
+    EXPECT_GT(first.size(), 3 * 64 * 1024); // written in several blocks
 
     clickExport();
     EXPECT_TRUE(MessageBox::shown().isEmpty());
@@ -353,8 +355,8 @@ TEST_P(AccessLogExportDb, AFailedWriteIsSaidAndLeavesTheFileAsItWas)
 {
     const struct {
         const char* name;
-        const char* earlier;   // nullptr: no file before
-        rlim_t limit;          // bytes past the earlier ones
+        const char* earlier; // nullptr: no file before
+        rlim_t limit;        // bytes past the earlier ones
     } cases[] = {
         {"full after a few rows", "earlier line\r\n", 200},
         {"full after the first block", "earlier line\r\n", 70 * 1024},
@@ -444,7 +446,9 @@ TEST_P(AccessLogExportDb, ReaderSendsEveryRowAndStopsWhenAsked)
 
     sent.clear();
     int asked = 0;
-    EXPECT_TRUE(reader.read(DbConnection, [&asked] { return ++asked == 3; }, &error)) << error.toStdString();
+    EXPECT_TRUE(reader.read(
+        DbConnection, [&asked] { return ++asked == 3; }, &error))
+        << error.toStdString();
     EXPECT_EQ(sent, expected.mid(0, 3));
 }
 

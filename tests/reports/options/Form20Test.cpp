@@ -23,7 +23,10 @@ namespace {
 class AccessLogWindow : public NoServerWindowTest {
 protected:
     template <class T = QWidget>
-    static T* child(QWidget* window, const char* name) { return window->findChild<T*>(QLatin1String(name)); }
+    static T* child(QWidget* window, const char* name)
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
     static QStringList messages()
     {
         QStringList texts;
@@ -41,7 +44,11 @@ TEST_F(AccessLogWindow, OpensOnlyForTheAdministrator)
         const char* user;
         bool opens;
     } cases[] = {
-        {"Administrator", true}, {"administrator", false}, {"Administrator ", false}, {"Hten", false}, {"", false},
+        {"Administrator", true},
+        {"administrator", false},
+        {"Administrator ", false},
+        {"Hten", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
@@ -66,7 +73,7 @@ TEST_F(AccessLogWindow, ShownToAnyoneElseItListsNothingAndGoesBack)
     EXPECT_FALSE(child(log, "Command3")->isEnabled());
     settle();
     EXPECT_FALSE(Forms::isLoaded("Form20"));
-    EXPECT_EQ(messages(), QStringList{Form20::NotAdministrator});   // never a database message
+    EXPECT_EQ(messages(), QStringList{Form20::NotAdministrator}); // never a database message
     ASSERT_TRUE(Forms::isLoaded("Form2"));
     EXPECT_TRUE(Forms::find("Form2")->isVisible());
 }
@@ -141,7 +148,7 @@ TEST_F(AccessLogWindow, SaysSoWhenTheDatabaseCannotBeReached)
     QTest::mouseClick(child(log, "Command3"), Qt::LeftButton);
     ASSERT_TRUE(waitForJobEnd(log));
     const QStringList shown = messages();
-    ASSERT_EQ(shown.size(), 3);   // listing, export, clear
+    ASSERT_EQ(shown.size(), 3); // listing, export, clear
     for (const QString& text : shown)
         EXPECT_TRUE(text.contains("\"4\" is not recognised")) << text.toStdString();
     EXPECT_FALSE(QFile::exists(AccessLogService::exportPath()));
@@ -166,7 +173,8 @@ TEST_F(AccessLogWindow, OpeningAndEachButtonReturnWhileTheWorkRuns)
         SCOPED_TRACE(a.action);
         MessageBox::clearScript();
         bool posted = false;
-        QMetaObject::invokeMethod(qApp, [&posted] { posted = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&posted] { posted = true; }, Qt::QueuedConnection);
         a.act();
         ASSERT_NE(log, nullptr);
         EXPECT_FALSE(posted);

@@ -42,7 +42,7 @@ TEST_P(OptionsAccountsDb, NamesAndPasswordsTheLoginRefusesAreRefused)
     const struct {
         const char* name;
         const char* password;
-        const char* title;   // nullptr: the account is made
+        const char* title; // nullptr: the account is made
         const char* word;
     } cases[] = {
         {"H16 selectra", "Pass1", "Username Refused", "SELECT"},
@@ -78,7 +78,7 @@ TEST_P(OptionsAccountsDb, NamesAndPasswordsTheLoginRefusesAreRefused)
         EXPECT_TRUE(shown.text.contains(QStringLiteral("contains \"%1\"").arg(c.word))) << shown.text.toStdString();
         EXPECT_TRUE(shown.text.contains("could never log in")) << shown.text.toStdString();
         EXPECT_EQ(account.rows, 0);
-        EXPECT_TRUE(options->findChild<QWidget*>("Frame6")->isVisible());   // kept for correcting
+        EXPECT_TRUE(options->findChild<QWidget*>("Frame6")->isVisible()); // kept for correcting
     }
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(auditRows(), QStringList{"User Account Created - H16 fine"});

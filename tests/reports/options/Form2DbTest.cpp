@@ -28,7 +28,8 @@ namespace {
 // The rows of a table, put back whole when the object goes.
 class TableSnapshot {
 public:
-    explicit TableSnapshot(const QString& table) : m_kept({table}) { EXPECT_TRUE(m_kept.keep()); }
+    explicit TableSnapshot(const QString& table)
+        : m_kept({table}) { EXPECT_TRUE(m_kept.keep()); }
     ~TableSnapshot()
     {
         if (!OpenDatabase())
@@ -121,7 +122,7 @@ protected:
 
     Form2* openFromMenu()
     {
-        const QString server = DBIP;   // the menu is shown as connected elsewhere
+        const QString server = DBIP; // the menu is shown as connected elsewhere
         Form1* menu = showMainWindow<Form1>(QString(42, '1'));
         DBIP = server;
         m_session.LoggedInUser = Marker;
@@ -271,7 +272,7 @@ TEST_P(TestMailDb, AttachSendsTheLogoWhenItIsThere)
 {
     SmtpTestServer server(withoutLogin());
     Form2* options = openWithMail(server.port());
-    child<QPushButton>(options, "Command50")->click();   // no logo yet
+    child<QPushButton>(options, "Command50")->click(); // no logo yet
     QFile logo(TestMail::logoPath());
     ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
     logo.write("\xff\xd8\xff logo");
@@ -364,7 +365,6 @@ TEST_P(OptionsWindowDb, ComputeCostsFillsTheCostTableAsAJob)
     EXPECT_EQ(written.field("n").toInt(), expected);
     CloseDatabase();
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Servers, OptionsWindowDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
 INSTANTIATE_TEST_SUITE_P(Servers, TestMailDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -24,10 +24,10 @@ struct EntryCase {
     const char* name;
     int tab;
     const char* control;
-    const char* typed;          // "@nofolder" / "@folder": a scratch folder without / with "Reports"
-    bool listening;             // "Set Collector to Listen" ticked
-    const char* refusedNaming;  // the box the message names; nullptr when the text is taken
-    const char* value;          // the registry value the box writes
+    const char* typed;         // "@nofolder" / "@folder": a scratch folder without / with "Reports"
+    bool listening;            // "Set Collector to Listen" ticked
+    const char* refusedNaming; // the box the message names; nullptr when the text is taken
+    const char* value;         // the registry value the box writes
 };
 
 void PrintTo(const EntryCase& c, std::ostream* out)
@@ -96,7 +96,7 @@ TEST_P(OptionsEntries, SaveRefusesABadBoxByName)
     const auto tickListen = [listen] { QTest::mouseClick(listen, Qt::LeftButton, {}, QPoint(6, 6)); };
     const bool typesPort = QLatin1String(c.control) == "Text14";
     if (typesPort)
-        tickListen();   // the port box opens only while listening
+        tickListen(); // the port box opens only while listening
     auto* box = child<QLineEdit>(options, c.control);
     QTest::mouseClick(box, Qt::LeftButton);
     box->selectAll();
@@ -106,7 +106,7 @@ TEST_P(OptionsEntries, SaveRefusesABadBoxByName)
     if (typesPort && !c.listening)
         tickListen();
     ASSERT_EQ(listen->isChecked(), c.listening);
-    tabs->setCurrentIndex(c.tab == 0 ? 6 : 0);   // Save is pressed from another tab
+    tabs->setCurrentIndex(c.tab == 0 ? 6 : 0); // Save is pressed from another tab
     MessageBox::clearScript();
     QTest::mouseClick(child(options, "Command1"), Qt::LeftButton);
     settle();
@@ -121,7 +121,7 @@ TEST_P(OptionsEntries, SaveRefusesABadBoxByName)
         EXPECT_TRUE(Forms::isLoaded("Form2"));
         EXPECT_EQ(tabs->currentIndex(), c.tab);
         EXPECT_EQ(QApplication::focusWidget(), box);
-        EXPECT_EQ(m_registry.productValue(c.value), "");   // nothing stored
+        EXPECT_EQ(m_registry.productValue(c.value), ""); // nothing stored
     } else {
         EXPECT_FALSE(shown.text.startsWith("The ")) << shown.text.toStdString();
         const QString stored = m_registry.productValue(c.value);

@@ -24,13 +24,13 @@ namespace {
 // One control of a setting. A tick shows as "1" or "0" and is changed by a
 // click; a box is typed into, a list chosen from.
 struct SettingCase {
-    const char* value;      // the stored setting
-    const char* control;    // nullptr: no control shows it
-    const char* stored;     // stored before the window opens; nullptr: none (the setting's other row stores)
-    const char* loaded;     // what the control shows
-    const char* change;     // typed, chosen, or "click"; nullptr: left alone
-    const char* saved;      // what Save and Exit stores
-    const char* readBack;   // what the control shows when the window opens again
+    const char* value;    // the stored setting
+    const char* control;  // nullptr: no control shows it
+    const char* stored;   // stored before the window opens; nullptr: none (the setting's other row stores)
+    const char* loaded;   // what the control shows
+    const char* change;   // typed, chosen, or "click"; nullptr: left alone
+    const char* saved;    // what Save and Exit stores
+    const char* readBack; // what the control shows when the window opens again
 };
 
 // "$REPORTS" is a folder that holds a "Reports" subfolder.
@@ -167,7 +167,6 @@ protected:
         CloseDatabase();
         return rights;
     }
-
 };
 
 TEST_P(OptionsTableDb, EverySettingLoadsChangesSavesAndReadsBack)

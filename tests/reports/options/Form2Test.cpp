@@ -119,7 +119,7 @@ TEST_F(OptionsWindow, RightsShapeTheTabsAndControls)
         EXPECT_TRUE(tabs->isTabEnabled(tab)) << tab;
     for (const char* hidden : {"Frame13", "Command26", "Command51", "Frame11", "Frame29", "Command37", "Command41"})
         EXPECT_TRUE(child(options, hidden)->isHidden()) << hidden;
-    EXPECT_FALSE(child(options, "Frame30")->isHidden());   // governed by no right
+    EXPECT_FALSE(child(options, "Frame30")->isHidden()); // governed by no right
     EXPECT_TRUE(child(options, "List3")->isEnabled());
     unloadAll();
 
@@ -149,8 +149,8 @@ TEST_F(OptionsWindow, RightsShapeTheTabsAndControls)
 TEST_F(OptionsWindow, LockAndUnlock)
 {
     const QStringList locked = {"ListView1", "Command1", "Command2", "Command3", "Command4", "Command5",
-                                "Command6",  "Text1",    "Text2",    "Text3",    "Text4",    "Text5",
-                                "Text6",     "Text7",    "Text13",   "Text14"};
+                                "Command6", "Text1", "Text2", "Text3", "Text4", "Text5",
+                                "Text6", "Text7", "Text13", "Text14"};
     Form2* options = open();
     options->LockOptionsControls();
     for (const QString& name : locked)
@@ -158,7 +158,7 @@ TEST_F(OptionsWindow, LockAndUnlock)
     options->UnlockOptionsControls();
     for (const QString& name : locked)
         EXPECT_TRUE(child(options, name)->isEnabled()) << name.toStdString();
-    EXPECT_FALSE(child<QCheckBox>(options, "Check7")->isChecked());   // Text7 enabled all the same
+    EXPECT_FALSE(child<QCheckBox>(options, "Check7")->isChecked()); // Text7 enabled all the same
 }
 
 TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
@@ -185,7 +185,7 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     EXPECT_EQ(MessageBox::shown().last().title, "Debug Logging");
     EXPECT_TRUE(child<QCheckBox>(options, "Check3")->isChecked());
     const int boxes = MessageBox::shown().size();
-    child<QCheckBox>(options, "Check3")->click();   // unticking asks nothing
+    child<QCheckBox>(options, "Check3")->click(); // unticking asks nothing
     EXPECT_EQ(MessageBox::shown().size(), boxes);
 }
 
@@ -216,10 +216,10 @@ TEST_F(OptionsWindow, ColourButtonsAndRestoreDefaults)
     press(options, "Command40");
     for (const QString& line : ReportColours::divideLines())
         EXPECT_EQ(fill(options, line), next) << line.toStdString();
-    next = QColor(0, 0, 0);   // black is never applied
+    next = QColor(0, 0, 0); // black is never applied
     press(options, "Command40");
     EXPECT_EQ(fill(options, "Line21"), QColor(9, 99, 199));
-    next = QColor();          // cancelled
+    next = QColor(); // cancelled
     press(options, "Command39");
     EXPECT_EQ(fill(options, "Line2"), QColor(180, 3, 0));
     next = QColor(255, 0, 10);
@@ -258,12 +258,17 @@ TEST_F(OptionsWindow, ExitWithoutSavingAsksOnlyAfterListChanges)
 TEST_F(OptionsWindow, EnableAndDisableDecideTheTaskAtSave)
 {
     const struct {
-        const char* presses;   // E Enable, D Disable
-        bool before;           // a task exists when the window opens
+        const char* presses; // E Enable, D Disable
+        bool before;         // a task exists when the window opens
         bool after;
     } cases[] = {
-        {"", false, false}, {"", true, true},    {"E", false, true}, {"ED", false, false},
-        {"DE", false, true}, {"D", true, false}, {"EDE", true, true},
+        {"", false, false},
+        {"", true, true},
+        {"E", false, true},
+        {"ED", false, false},
+        {"DE", false, true},
+        {"D", true, false},
+        {"EDE", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.presses) + (c.before ? " with a task" : " without a task"));

@@ -29,10 +29,10 @@ QString shownState(const OptionsSetting& setting, const OptionsValues& values)
 
 struct SettingCase {
     const char* value;
-    std::optional<QString> stored;         // nothing: the value is missing
-    QString shown;                         // see shownState
-    std::optional<QString> written;        // nothing: Save writes no value
-    QList<QPair<Setting, bool>> ticks{};   // other check boxes' ticks at Save
+    std::optional<QString> stored;       // nothing: the value is missing
+    QString shown;                       // see shownState
+    std::optional<QString> written;      // nothing: Save writes no value
+    QList<QPair<Setting, bool>> ticks{}; // other check boxes' ticks at Save
 };
 
 void PrintTo(const SettingCase& c, std::ostream* out)
@@ -72,7 +72,7 @@ const SettingCase SettingCases[] = {
     {"ProxyPort", std::nullopt, "", "", {{Setting::UseProxy, true}}},
     {"SMTPServer", "mail.example.com", "mail.example.com", "mail.example.com"},
     {"SMTPPort", "25", "25", "25"},
-    {"SMTPPort", "not a port", "not a port", "not a port"},   // stored as typed, no check
+    {"SMTPPort", "not a port", "not a port", "not a port"}, // stored as typed, no check
     {"SMTPUser", "reports", "reports", "reports"},
     {"SMTPPass", "p@ss \"word\"", "p@ss \"word\"", "p@ss \"word\""},
     {"SMTPEmail", "calls@example.com", "calls@example.com", "calls@example.com"},
@@ -102,7 +102,7 @@ const SettingCase SettingCases[] = {
     {"Currency", "chf", "CHF", "CHF"},
     {"Currency", "0", "£", "£"},
     {"Currency", std::nullopt, "£", "£"},
-    {"Currency", "NOK", "NOK", "NOK"},   // kept as an entry of its own
+    {"Currency", "NOK", "NOK", "NOK"}, // kept as an entry of its own
     {"Lang", "1033", "1033", "1033"},
     {"Lang", "1036", "1036", "1036"},
     {"Lang", "3082", "3082", "3082"},
@@ -153,7 +153,7 @@ TEST(OptionsSettingsTest, EverySettingIsLoadedAndSavedOnce)
     for (const OptionsSetting& setting : OptionsSettings::table())
         values.append(setting.value);
     QList<Setting> loaded = OptionsSettings::loadOrder();
-    loaded.append(Setting::LocalIP);   // written, never read
+    loaded.append(Setting::LocalIP); // written, never read
     std::sort(loaded.begin(), loaded.end());
     QList<Setting> saved = OptionsSettings::saveOrder();
     std::sort(saved.begin(), saved.end());
@@ -169,21 +169,21 @@ TEST(OptionsSettingsTest, LoadAndSaveRunInTheirOrders)
 {
     using S = Setting;
     EXPECT_EQ(OptionsSettings::loadOrder(),
-              (QList<Setting>{S::LostCalls,  S::V1Reports,    S::AreaCode,    S::Currency,     S::CostCompute,
-                              S::ListenFeed, S::ListenPort,   S::UseProxy,    S::ProxyIP,      S::ProxyPort,
-                              S::TimeOpen,   S::TimeClosed,   S::DebugLogging, S::SMTPAuth,    S::SMTPSSL,
+              (QList<Setting>{S::LostCalls, S::V1Reports, S::AreaCode, S::Currency, S::CostCompute,
+                              S::ListenFeed, S::ListenPort, S::UseProxy, S::ProxyIP, S::ProxyPort,
+                              S::TimeOpen, S::TimeClosed, S::DebugLogging, S::SMTPAuth, S::SMTPSSL,
                               S::ReportsLocation, S::DocsLocation, S::SMTPServer, S::SMTPPort, S::SMTPUser,
-                              S::SMTPPass,   S::SMTPEmail,    S::Providers,   S::ReportAlign,  S::SwitchComm,
-                              S::SwitchBaud, S::SwitchParity, S::SwitchBits,  S::SwitchStop,   S::CommMethod,
+                              S::SMTPPass, S::SMTPEmail, S::Providers, S::ReportAlign, S::SwitchComm,
+                              S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop, S::CommMethod,
                               S::Lang}));
     EXPECT_EQ(OptionsSettings::saveOrder(),
-              (QList<Setting>{S::SwitchComm, S::SwitchBaud,   S::SwitchParity, S::SwitchBits,  S::SwitchStop,
-                              S::CommMethod, S::AreaCode,     S::LocalIP,      S::CostCompute, S::ReportAlign,
-                              S::ListenFeed, S::ListenPort,   S::Lang,         S::UseProxy,    S::ProxyIP,
-                              S::ProxyPort,  S::Currency,     S::DebugLogging, S::SMTPServer,  S::SMTPPort,
-                              S::SMTPUser,   S::SMTPPass,     S::SMTPEmail,    S::SMTPAuth,    S::SMTPSSL,
-                              S::TimeOpen,   S::TimeClosed,   S::ReportsLocation, S::DocsLocation, S::LostCalls,
-                              S::V1Reports,  S::Providers}));
+              (QList<Setting>{S::SwitchComm, S::SwitchBaud, S::SwitchParity, S::SwitchBits, S::SwitchStop,
+                              S::CommMethod, S::AreaCode, S::LocalIP, S::CostCompute, S::ReportAlign,
+                              S::ListenFeed, S::ListenPort, S::Lang, S::UseProxy, S::ProxyIP,
+                              S::ProxyPort, S::Currency, S::DebugLogging, S::SMTPServer, S::SMTPPort,
+                              S::SMTPUser, S::SMTPPass, S::SMTPEmail, S::SMTPAuth, S::SMTPSSL,
+                              S::TimeOpen, S::TimeClosed, S::ReportsLocation, S::DocsLocation, S::LostCalls,
+                              S::V1Reports, S::Providers}));
 
     // No two settings share a place, and no place is skipped.
     for (int OptionsSetting::*step : {&OptionsSetting::loadStep, &OptionsSetting::saveStep}) {
@@ -253,7 +253,8 @@ TEST(ReplyTablesTest, BoxTextRoundTripsThroughTheFile)
         {"", "\r\n"},
         {"LOGIN:,admin", "LOGIN:,admin\r\n"},
         {"a,b\r\n\r\n\"x,y\",z", "a,b\r\n\r\n\"x,y\",z\r\n"},
-        {"Pwd £5,ok", "Pwd \xa3" "5,ok\r\n"},
+        {"Pwd £5,ok", "Pwd \xa3"
+                      "5,ok\r\n"},
     };
     const QString path = ReplyTables::path(ReplyTables::SerialFile);
     EXPECT_EQ(path, QDir(installation.collectorFolder()).filePath("COMM.DAT"));
@@ -269,7 +270,7 @@ TEST(ReplyTablesTest, ReadingDropsLeadingEmptyLinesAndTheLastLineEnd)
 {
     ScratchInstallation installation;
     const QString path = ReplyTables::path(ReplyTables::NetworkFile);
-    EXPECT_EQ(ReplyTables::readForBox(path), "");   // missing
+    EXPECT_EQ(ReplyTables::readForBox(path), ""); // missing
     const QPair<QByteArray, QString> cases[] = {
         {"\r\n\r\nA,B\r\n", "A,B"},
         {"A,B\n\nC,D\n", "A,B\r\n\r\nC,D"},
@@ -307,8 +308,12 @@ TEST(BackupTaskTest, Decisions)
         A action;
     };
     const Case cases[] = {
-        {true, false, false, A::Create}, {true, true, false, A::Create},  {true, true, true, A::Keep},
-        {false, true, true, A::Remove},  {false, true, false, A::Remove}, {false, false, false, A::Keep},
+        {true, false, false, A::Create},
+        {true, true, false, A::Create},
+        {true, true, true, A::Keep},
+        {false, true, true, A::Remove},
+        {false, true, false, A::Remove},
+        {false, false, false, A::Keep},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BackupTask::action(c.ticked, c.present, c.asWanted), c.action)
@@ -322,7 +327,7 @@ TEST(BackupTaskTest, CreatesKeepsReplacesAndRemovesTheCronEntry)
     const QString entry = QDir(installation.cronFolder()).filePath("Backup_ORVANE");
     QString error;
 
-    EXPECT_TRUE(BackupTask::apply(false, &error));   // nothing there, nothing done
+    EXPECT_TRUE(BackupTask::apply(false, &error)); // nothing there, nothing done
     EXPECT_FALSE(QFile::exists(entry));
 
     ASSERT_TRUE(BackupTask::apply(true, &error)) << error.toStdString();
@@ -386,7 +391,7 @@ TEST(ReportColoursTest, StoredColoursOrTheirDefaults)
     registry.setProductValue("rptTBC", "abc");
     const OptionsValues values = OptionsController::loadValues();
     EXPECT_EQ(values.colours.value(Setting::ReportTitleColour), QColor(10, 20, 30));
-    EXPECT_EQ(values.colours.value(Setting::ReportHeadingColour), QColor(180, 3, 0));    // missing
+    EXPECT_EQ(values.colours.value(Setting::ReportHeadingColour), QColor(180, 3, 0)); // missing
     EXPECT_EQ(values.colours.value(Setting::ReportDetailColour), QColor(254, 254, 170));
     EXPECT_EQ(values.colours.value(Setting::ReportBorderColour), QColor(162, 196, 91));
 }
@@ -404,7 +409,7 @@ TEST(OptionsSaveTest, StoresEverythingElseAndSaysWhatWasNotStored)
 {
     TempRegistry registry;
     ScratchInstallation installation;
-    DBType = "4";   // no server: the audit row and the extension list fail
+    DBType = "4"; // no server: the audit row and the extension list fail
     OptionsValues values = OptionsController::loadValues();
     values.shown[Setting::SMTPServer] = "smtp.example.com";
     values.shown[Setting::SMTPPass] = "secret";

@@ -98,7 +98,7 @@ TEST_P(CallRowsDb, KeptCallsStayAsReadOverSeveralPages)
         EXPECT_EQ(call.Account.has_value(), account(i).has_value());
         EXPECT_EQ(call.Account.value_or(QString()), account(i).value_or(QString()));
         EXPECT_EQ(call.Internal, i % 10 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_FALSE(call.OrigNum);   // never written: NULL
+        EXPECT_FALSE(call.OrigNum); // never written: NULL
     }
 }
 
@@ -134,8 +134,7 @@ TEST_P(CallRowsDb, CallsOverAllSitesComeInTheStatementsOrder)
     ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
     EXPECT_EQ(read.size(), expected.size());
     EXPECT_TRUE(read == expected) << "the first difference is at call "
-                                  << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
-                                                                               expected.begin(), expected.end()).first);
+                                  << std::distance(read.begin(), std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first);
 }
 
 // A definition may order its calls by a column's place ("ORDER BY 5 DESC"):
@@ -160,11 +159,11 @@ TEST_P(CallRowsDb, AnOrderingByPlaceNamesTheTablesOwnColumns)
         const char* ordering;
         QList<CallField> fields;
     } cases[] = {
-        {"5 DESC", presetFields},              // Extension
-        {"16, 1", presetFields},               // Site, then ID
-        {"10, 11 DESC, 6, 1", presetFields},   // Error, Supervision, NumRings (NULL), ID
-        {"Time DESC, 5", {}},                  // a name and a place, every field read
-        {"14 DESC, 1", {}},                    // Trunk (NULL), then ID
+        {"5 DESC", presetFields},            // Extension
+        {"16, 1", presetFields},             // Site, then ID
+        {"10, 11 DESC, 6, 1", presetFields}, // Error, Supervision, NumRings (NULL), ID
+        {"Time DESC, 5", {}},                // a name and a place, every field read
+        {"14 DESC, 1", {}},                  // Trunk (NULL), then ID
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ordering);
@@ -190,9 +189,7 @@ TEST_P(CallRowsDb, AnOrderingByPlaceNamesTheTablesOwnColumns)
         ASSERT_FALSE(calls.failed()) << calls.lastError().toStdString();
         EXPECT_EQ(read.size(), expected.size());
         EXPECT_TRUE(read == expected) << "the first difference is at call "
-                                      << std::distance(read.begin(), std::mismatch(read.begin(), read.end(),
-                                                                                   expected.begin(), expected.end())
-                                                                         .first);
+                                      << std::distance(read.begin(), std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first);
         EXPECT_TRUE(destinations == expectedDestinations);
     }
 }
@@ -297,14 +294,11 @@ TEST_P(CallRowsDb, EachReadFillsTheSameFieldsThroughAReorderedTable)
         {"paged", {}, [](CallRows& c) { return c.openPaged({}, {}); }, count},
         {"paged, some fields",
          {&CallFields::Site, &CallFields::ID, &CallFields::Speedcall, &CallFields::Account},
-         [](CallRows& c) { return c.openPaged({}, {}); }, count},
-        {"ordered by names", {&CallFields::DestNum, &CallFields::ID, &CallFields::Forward},
-         [](CallRows& c) { return c.openOrdered({}, QStringLiteral("DestNum DESC, ID"), {}); }, count},
-        {"ordered by places", {}, [](CallRows& c) { return c.openOrdered({}, QStringLiteral("5 DESC, 1"), {}); },
+         [](CallRows& c) { return c.openPaged({}, {}); },
          count},
-        {"a statement", {},
-         [](CallRows& c) { return c.openStatement(QStringLiteral("SELECT * FROM tblphonedata ORDER BY ID"), {}); },
-         count},
+        {"ordered by names", {&CallFields::DestNum, &CallFields::ID, &CallFields::Forward}, [](CallRows& c) { return c.openOrdered({}, QStringLiteral("DestNum DESC, ID"), {}); }, count},
+        {"ordered by places", {}, [](CallRows& c) { return c.openOrdered({}, QStringLiteral("5 DESC, 1"), {}); }, count},
+        {"a statement", {}, [](CallRows& c) { return c.openStatement(QStringLiteral("SELECT * FROM tblphonedata ORDER BY ID"), {}); }, count},
         {"a grouped statement", {}, [&grouped](CallRows& c) { return c.openStatement(grouped, {}); }, groupCount},
     };
     for (const auto& r : reads) {

@@ -23,7 +23,7 @@ struct CoverCase {
     const char* name;
     CoverSettings settings;
     bool coloured;
-    const char* cover;     // golden file, or nullptr for no cover page
+    const char* cover; // golden file, or nullptr for no cover page
     const char* backing;
 };
 
@@ -33,7 +33,7 @@ CoverSettings settings(QString cover, QString title, QString text, QString logo,
     return {cover, title, text, logo, art, date, time, backing, gen, note};
 }
 
-class CoverPagesGolden : public ::testing::TestWithParam<CoverCase> {};
+class CoverPagesGolden : public ::testing::TestWithParam<CoverCase> { };
 
 TEST_P(CoverPagesGolden, FilesByteForByte)
 {

@@ -9,7 +9,6 @@
 
 using namespace Reports;
 
-
 // Custom report definition files: the exact lines a save writes, the value
 // rules of the load, the names listed and the names refused.
 namespace {
@@ -79,7 +78,7 @@ TEST(CustomReportDefinition, SalesExampleByteForByte)
               "Printer=False\r\n"
               "Application=False\r\n"
               "AppName=Microsoft Notepad\r\n");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"CST_Sales.ovt"});   // no temporary left
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"CST_Sales.ovt"}); // no temporary left
 }
 
 TEST(CustomReportDefinition, SaveAndLoadRoundTrip)
@@ -121,7 +120,7 @@ struct LoadCase {
     std::function<void(const DesignerValues& before, const DesignerValues& after)> check;
 };
 
-class CustomReportLoad : public ::testing::TestWithParam<LoadCase> {};
+class CustomReportLoad : public ::testing::TestWithParam<LoadCase> { };
 
 TEST_P(CustomReportLoad, AppliesTheValueRules)
 {
@@ -183,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const DesignerValues&, const DesignerValues& a) {
                      EXPECT_FALSE(a.greater);
                      EXPECT_FALSE(a.less);
-                     EXPECT_FALSE(a.screen || a.printer || a.application);   // no output option left
+                     EXPECT_FALSE(a.screen || a.printer || a.application); // no output option left
                  }},
         LoadCase{"EmptyDateKeepsItsCheckBox",
                  "[Options]\r\nSDate=\r\nEDate=\r\n",
@@ -196,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Options]\r\nAccount=77\r\nExtension=201\r\n",
                  [](const DesignerValues&, const DesignerValues& a) {
                      EXPECT_EQ(a.account, "77");
-                     EXPECT_EQ(a.extension, "201");   // padded by the run, not the load
+                     EXPECT_EQ(a.extension, "201"); // padded by the run, not the load
                  }},
         LoadCase{"NoKeysEmptyTheTextsOnly",
                  "",

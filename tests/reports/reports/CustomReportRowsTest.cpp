@@ -55,12 +55,8 @@ TEST(CustomReportRows, EveryColumnsCell)
     all.columns.fill(true);
     const auto row = CustomRowBuilder(all, names()).build(call());
     ASSERT_TRUE(row);
-    EXPECT_EQ(*row, (ReportRow{ReportCell::value("Ann"), ReportCell::value("15/03/2024"), ReportCell::value("10:00"),
-                               ReportCell::value("00:01:00"), ReportCell::value("2001"), ReportCell::value("002"),
-                               ReportCell::value("2001"), ReportCell::value("01130000000"), ReportCell::yesNo(false),
-                               ReportCell::yesNo(true), ReportCell::yesNo(false), ReportCell::yesNo(true),
-                               ReportCell::value("1234")}));
-    EXPECT_EQ(CustomRowBuilder(CustomReportRequest{}, nullptr).build(call()), ReportRow{});   // no column: an empty row
+    EXPECT_EQ(*row, (ReportRow{ReportCell::value("Ann"), ReportCell::value("15/03/2024"), ReportCell::value("10:00"), ReportCell::value("00:01:00"), ReportCell::value("2001"), ReportCell::value("002"), ReportCell::value("2001"), ReportCell::value("01130000000"), ReportCell::yesNo(false), ReportCell::yesNo(true), ReportCell::yesNo(false), ReportCell::yesNo(true), ReportCell::value("1234")}));
+    EXPECT_EQ(CustomRowBuilder(CustomReportRequest{}, nullptr).build(call()), ReportRow{}); // no column: an empty row
 }
 
 // One ticked column, the filter values and a call's field; kept or left
@@ -70,10 +66,10 @@ struct CellCase {
     CustomColumn column;
     std::function<void(CustomReportRequest&)> filter;
     std::function<void(CallFields&)> field;
-    std::optional<ReportCell> cell;   // nothing: left out
+    std::optional<ReportCell> cell; // nothing: left out
 };
 
-class CustomReportCell : public ::testing::TestWithParam<CellCase> {};
+class CustomReportCell : public ::testing::TestWithParam<CellCase> { };
 
 TEST_P(CustomReportCell, FilterAndCell)
 {
@@ -124,7 +120,10 @@ const ReportCell Blank = ReportCell::blank();
 const ReportCell Empty = ReportCell::value("");
 const ReportCell Yes = ReportCell::yesNo(true);
 const ReportCell No = ReportCell::yesNo(false);
-ReportCell value(const char* text) { return ReportCell::value(text); }
+ReportCell value(const char* text)
+{
+    return ReportCell::value(text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CustomReportCell,
@@ -183,7 +182,7 @@ TEST(CustomReportRows, FiltersActOnlyForTickedColumns)
     r.account = "99";
     r.duration = "00:00:01";
     r.startDate = "01/01/2030";
-    r.extension = "7777";   // filters through the query, not here
+    r.extension = "7777"; // filters through the query, not here
     EXPECT_EQ(CustomRowBuilder(r, nullptr).build(call()), ReportRow{ReportCell::value("10:00")});
 }
 
@@ -206,7 +205,7 @@ TEST(CustomReportRows, ChecksBeforeARun)
         {{CustomColumn::Duration, CustomColumn::Date}, "bad", "", "bad", InvalidDateMessage},
         {{CustomColumn::Date}, "02/03/2024", "01/03/2024", "", EndBeforeStartMessage},
         {{CustomColumn::Date}, "1/3/2024", "01/03/2024", "", std::nullopt},
-        {{CustomColumn::Time}, "02/03/2024", "01/03/2024", "", std::nullopt},   // no date filter, no check
+        {{CustomColumn::Time}, "02/03/2024", "01/03/2024", "", std::nullopt}, // no date filter, no check
     };
     for (const auto& c : cases) {
         CustomReportRequest r = ticked(c.columns);
@@ -222,9 +221,7 @@ TEST(CustomReportRows, DurationSeconds)
     const struct {
         const char* text;
         std::optional<int> seconds;
-    } cases[] = {{"00:01:00", 60}, {"1:00:00", 3600}, {" 12:34:56 ", 45296}, {"0:00:00", 0},
-                 {"1:00", std::nullopt}, {"100:00:00", std::nullopt}, {"00:00:60", std::nullopt},
-                 {"", std::nullopt}, {"aa:bb:cc", std::nullopt}};
+    } cases[] = {{"00:01:00", 60}, {"1:00:00", 3600}, {" 12:34:56 ", 45296}, {"0:00:00", 0}, {"1:00", std::nullopt}, {"100:00:00", std::nullopt}, {"00:00:60", std::nullopt}, {"", std::nullopt}, {"aa:bb:cc", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(durationSeconds(c.text), c.seconds) << c.text;
 }

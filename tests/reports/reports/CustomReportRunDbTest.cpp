@@ -131,9 +131,9 @@ protected:
         QList<QByteArray> lines = contents(result.report.file, result.report.layout.rowsBegin,
                                            result.report.layout.rowsEnd)
                                       .split('\n');
-        lines.removeLast();   // after the last line end
+        lines.removeLast(); // after the last line end
         for (QByteArray& line : lines)
-            line.chop(1);     // its CR
+            line.chop(1); // its CR
         return lines;
     }
 
@@ -164,7 +164,7 @@ protected:
             r.callFields = fields;
             const CustomReportResult result = CustomReportRun::run(r, DbConnection);
             ASSERT_EQ(result.outcome, CustomReportResult::Outcome::Done) << result.error.toStdString();
-            EXPECT_EQ(result.rows, 3);   // the trunk's call is left out by the Name column
+            EXPECT_EQ(result.rows, 3); // the trunk's call is left out by the Name column
             EXPECT_TRUE(result.auditError.isEmpty()) << result.auditError.toStdString();
             EXPECT_TRUE(result.report.file.endsWith("/rpt.tmp"));
             expectGolden(result.report.file, csv ? "every-column.csv" : "every-column.html");
@@ -189,7 +189,7 @@ TEST_P(CustomReportRunDb, GoldenReports)
 {
     insertCalls(GoldenCalls);
     expectGoldenReports(CallFieldColumns);
-    EXPECT_EQ(auditRows(GoldenName), 2);   // the name with its quotes, intact
+    EXPECT_EQ(auditRows(GoldenName), 2); // the name with its quotes, intact
 }
 
 // Calls read by the field table's rows in other orders give the same files.
@@ -208,7 +208,7 @@ TEST_P(CustomReportRunDb, FiltersOnStoredCalls)
     const struct {
         const char* what;
         CustomReportRequest request;
-        QList<QByteArray> rows;   // CSV row lines, sorted
+        QList<QByteArray> rows; // CSV row lines, sorted
     } cases[] = {
         {"March keeps its first and last day",
          [] {
@@ -286,7 +286,7 @@ TEST_P(CustomReportRunDb, NoCallsIsNoDataWithoutAnAuditRow)
     const CustomReportResult result = CustomReportRun::run(r, DbConnection);
     EXPECT_EQ(result.outcome, CustomReportResult::Outcome::NoData);
     EXPECT_EQ(auditRows("Custom Nothing"), 0);
-    EXPECT_TRUE(contents(result.report.file).contains("<TH>Date:</TH>"));   // the head and header only
+    EXPECT_TRUE(contents(result.report.file).contains("<TH>Date:</TH>")); // the head and header only
     EXPECT_FALSE(contents(result.report.file).contains("Total Number Of Records"));
 }
 

@@ -62,7 +62,7 @@ TEST(CustomReportsDesigner, WhoMaySaveWhat)
         std::optional<QString> refusal;
     } cases[] = {
         {rightsWith({40}), "Sales", std::nullopt},
-        {rightsWith({40}), "sales", NoAddRightMessage},   // another file: a new report
+        {rightsWith({40}), "sales", NoAddRightMessage}, // another file: a new report
         {rightsWith({40}), "Other", NoAddRightMessage},
         {rightsWith({38, 40}), "Other", std::nullopt},
         {rightsWith({38}), "Sales", NoSaveRightMessage},
@@ -116,12 +116,12 @@ TEST(CustomReportsDesigner, RequestFromTheControls)
     EXPECT_EQ(r.user, "Ann");
     EXPECT_EQ(r.docsLocation, "/docs");
 
-    session.AccessRights = Rights(QString(40, '1'));   // without 41 the report goes to the screen
+    session.AccessRights = Rights(QString(40, '1')); // without 41 the report goes to the screen
     EXPECT_EQ(requestOf(v, session).output, ReportOutput::Screen);
 
     session.AccessRights = Rights(rightsWith({41}));
     v.application = false;
-    EXPECT_EQ(requestOf(v, session).output, std::nullopt);   // no option selected
+    EXPECT_EQ(requestOf(v, session).output, std::nullopt); // no option selected
     v.printer = true;
     EXPECT_EQ(requestOf(v, session).output, ReportOutput::Printer);
 }

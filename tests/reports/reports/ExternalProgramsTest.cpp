@@ -4,7 +4,7 @@
 #include "support/EventWait.h"
 #include "support/ScopedEnv.h"
 #include "support/TempRegistry.h"
-#include "support/TestDatabase.h"   // texts print as text
+#include "support/TestDatabase.h" // texts print as text
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +85,7 @@ TEST_F(ExternalProgramsTest, ListsEachEntryWhereItsProgramIsSetInOrder)
           "Notaline V3", "OpenOffice.org 3.0 Calc", "OpenOffice.org 2.0 Calc", "Microsoft Notepad"}},
         {"Calc installed only", {}, true, {"OpenOffice.org 3.0 Calc", "Microsoft Notepad"}},
         {"Calc and its value", {OpenOffice3}, true, {"OpenOffice.org 3.0 Calc", "Microsoft Notepad"}},
-        {"two versions", {Excel2003, OpenOffice2}, false,
-         {"Microsoft Excel 2003", "OpenOffice.org 2.0 Calc", "Microsoft Notepad"}},
+        {"two versions", {Excel2003, OpenOffice2}, false, {"Microsoft Excel 2003", "OpenOffice.org 2.0 Calc", "Microsoft Notepad"}},
         {"the note program under the other key", {NotalineOtherKey}, false, {"Microsoft Notepad"}},
     };
     for (const auto& c : cases) {
@@ -167,9 +166,9 @@ TEST_F(ExternalProgramsTest, AProgramThatIsNotThereSaysWhereTheReportIs)
         const char* entry;
         const char* editor;
     } cases[] = {
-        {"Microsoft Excel 2010", ""},                    // no Calc on PATH
+        {"Microsoft Excel 2010", ""}, // no Calc on PATH
         {"Microsoft Notepad", "/no/such/editor"},
-        {"Microsoft Notepad", ""},                      // no desktop opener on PATH
+        {"Microsoft Notepad", ""}, // no desktop opener on PATH
         {"Lotus 1-2-3", ""},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,7 @@ protected:
     // The designer shown from the main menu with every right, the report chosen.
     Form10* openReport(const QString& name)
     {
-        const QString server = DBIP;   // the menu is shown as connected elsewhere
+        const QString server = DBIP; // the menu is shown as connected elsewhere
         showMainWindow<Form1>(QString(42, '1'));
         DBIP = server;
         Form10* window = open(QString(42, '1'));
@@ -112,7 +112,7 @@ TEST_P(CustomReportsWindowDb, RunsASavedReportToTheViewer)
     const QString page = child<QTextBrowser>(viewer, "WebBrowser1")->toPlainText();
     EXPECT_TRUE(page.contains("Window Sales"));
     EXPECT_TRUE(page.contains("01130000002"));
-    EXPECT_FALSE(page.contains("01130000000"));   // before the start date
+    EXPECT_FALSE(page.contains("01130000000")); // before the start date
     EXPECT_TRUE(page.contains("Total Number Of Records: 2"));
     EXPECT_EQ(auditRows("Report Run - Window Sales"), 1);
     saveScreenshot(viewer, "Form8-custom-report");
@@ -176,12 +176,12 @@ TEST_P(CustomReportsWindowDb, NoRecordsKeepsTheDesignerOpen)
 TEST_P(CustomReportsWindowDb, NoOutputOptionLeavesTheReportInItsFile)
 {
     DesignerValues v = dated("0201");
-    v.screen = false;   // a definition with no destination selects none
+    v.screen = false; // a definition with no destination selects none
     writeDefinition("Window Nowhere", v);
     Form10* window = openReport("Window Nowhere");
     EXPECT_FALSE(child<QRadioButton>(window, "Option1")->isChecked());
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return child(window, "Command4")->isEnabled(); }, 30000));   // the job has ended
+    ASSERT_TRUE(waitUntil([&] { return child(window, "Command4")->isEnabled(); }, 30000)); // the job has ended
     settle();
     EXPECT_TRUE(isShown("Form10"));
     EXPECT_FALSE(child(window, "Frame4")->isVisible());

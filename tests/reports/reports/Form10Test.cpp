@@ -16,7 +16,6 @@
 
 using namespace Reports;
 
-
 // The custom report designer without a database: what the rights show, the
 // list click, the calendar, saving and the checks before a run.
 namespace {
@@ -153,7 +152,7 @@ TEST_F(CustomReportsWindow, ChoosingReportsLoadsAndResets)
     choose(w, "<Create New Report>");
     DesignerValues fresh;
     fresh.name = "New Report 1";
-    fresh.program = "Microsoft Notepad";   // the list's choice stays
+    fresh.program = "Microsoft Notepad"; // the list's choice stays
     EXPECT_EQ(w->values(), fresh);
     EXPECT_FALSE(child(w, "Command2")->isEnabled());
     EXPECT_FALSE(child(w, "Command3")->isEnabled());
@@ -269,7 +268,7 @@ TEST_F(CustomReportsWindow, RefusedSavesChangeNothing)
     }
 
     unloadAll();
-    w = open(rightsWith({40}));   // saving, but no new reports
+    w = open(rightsWith({40})); // saving, but no new reports
     choose(w, "Sales");
     refused("Other", CustomReportsDesigner::NoAddRightMessage);
 }

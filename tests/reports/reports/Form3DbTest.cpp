@@ -47,7 +47,7 @@ TEST_P(CoverSettingsWindowDb, SaveAndExitWritesItsAuditRow)
     m_session.LoggedInUser = "Coverwriter";
     const int before = auditRows("Coverwriter");
     QWidget* window = show<Form3>();
-    window->close();   // closing without saving writes nothing
+    window->close(); // closing without saving writes nothing
     settle();
     EXPECT_EQ(auditRows("Coverwriter"), before);
 

@@ -6,7 +6,7 @@
 #include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
-#include "support/TestDatabase.h"   // texts print as text
+#include "support/TestDatabase.h" // texts print as text
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,10 +22,7 @@ using namespace Reports;
 namespace {
 
 // The check boxes and their registry values, in the window's order.
-const std::pair<const char*, const char*> Boxes[] = {{"Check1", "CCover"}, {"Check2", "BBacking"},
-                                                     {"Check3", "CArt"},   {"Check4", "CLogo"},
-                                                     {"Check5", "CDate"},  {"Check6", "CTime"},
-                                                     {"Check7", "BGen"},   {"Check8", "BNote"}};
+const std::pair<const char*, const char*> Boxes[] = {{"Check1", "CCover"}, {"Check2", "BBacking"}, {"Check3", "CArt"}, {"Check4", "CLogo"}, {"Check5", "CDate"}, {"Check6", "CTime"}, {"Check7", "BGen"}, {"Check8", "BNote"}};
 
 // Warnings logged while the object lives.
 class CapturedWarnings {
@@ -121,7 +118,7 @@ TEST_F(CoverSettingsWindow, SavedValuesComeBackAtTheNextOpening)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(readProductValue(Boxes[i].second), pattern[i] == '1' ? "1" : "0") << Boxes[i].second;
     EXPECT_EQ(readProductValue("CTitle"), "1");
-    EXPECT_EQ(readProductValue("CTitleText"), " ");   // an empty title is kept as one blank
+    EXPECT_EQ(readProductValue("CTitleText"), " "); // an empty title is kept as one blank
 
     window = show<Form3>();
     for (int i = 0; i < 8; ++i)
@@ -155,8 +152,12 @@ TEST_F(CoverSettingsWindow, ReturnsToTheOptionsWindowOnlyWithRightSix)
         bool save;
         const char* returnsTo;
     } cases[] = {
-        {"111111", true, "Form2"},  {"111111", false, "Form2"},  {"000001", true, "Form2"},
-        {"111110", true, "Form1"},  {"111110", false, "Form1"},  {"11111", true, "Form1"},
+        {"111111", true, "Form2"},
+        {"111111", false, "Form2"},
+        {"000001", true, "Form2"},
+        {"111110", true, "Form1"},
+        {"111110", false, "Form1"},
+        {"11111", true, "Form1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rights.toStdString() + (c.save ? " Save and Exit" : " close box"));
@@ -179,7 +180,7 @@ TEST_F(CoverSettingsWindow, AnAuditRowThatCannotBeWrittenIsLogged)
     Form3* window = open();
     CapturedWarnings warnings;
     saveAndExit(window);
-    EXPECT_EQ(readProductValue("CCover"), "0");   // saved all the same
+    EXPECT_EQ(readProductValue("CCover"), "0"); // saved all the same
     EXPECT_TRUE(warnings.lines().join('\n').contains("\"Saved Report Covers\" could not be written"))
         << warnings.lines().join('\n').toStdString();
     EXPECT_TRUE(MessageBox::shown().isEmpty());
@@ -205,7 +206,7 @@ TEST_F(CoverSettingsWindow, ASettingThatCannotBeWrittenIsNamedAndTheWindowStaysO
     for (const auto& [name, value] : Boxes)
         EXPECT_TRUE(text.contains(value)) << value;
     EXPECT_TRUE(text.contains("CTitleText"));
-    EXPECT_FALSE(warnings.lines().join('\n').contains("Saved Report Covers"));   // no audit row tried
+    EXPECT_FALSE(warnings.lines().join('\n').contains("Saved Report Covers")); // no audit row tried
 }
 
 } // namespace

@@ -97,7 +97,8 @@ protected:
                       << QString("0113%1").arg(i, 6, 10, QChar('0'));
             }
             run("INSERT INTO tblphonedata (Date, Time, Duration, Extension, NumRings, OrigNum, DestNum, Internal, "
-                "Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES " + rows.join(", "),
+                "Error, Supervision, Speedcall, Forward, Trunk, Account, Site) VALUES "
+                    + rows.join(", "),
                 binds);
         }
         CloseDatabase();
@@ -106,7 +107,7 @@ protected:
     // The window over the main menu, with the "All Calls" report chosen.
     Form7* openAllCalls()
     {
-        const QString server = DBIP;   // the menu is shown as connected elsewhere
+        const QString server = DBIP; // the menu is shown as connected elsewhere
         showMainWindow<Form1>(QString(42, '1'));
         DBIP = server;
         Form7* window = showActive<Form7>();
@@ -173,16 +174,16 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     Form7* window = openAllCalls();
     EXPECT_EQ(child<QComboBox>(window, "Combo3")->itemText(1), "007");
     EXPECT_EQ(child<QComboBox>(window, "Combo3")->currentText(), "ALL");
-    EXPECT_TRUE(child(window, "Combo5")->isEnabled());   // the report offers a time window
+    EXPECT_TRUE(child(window, "Combo5")->isEnabled()); // the report offers a time window
     EXPECT_FALSE(child(window, "Text5")->isEnabled());
     EXPECT_TRUE(MessageBox::shown().isEmpty());
     saveScreenshot(window, "Form7-report-chosen");
 
     QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(child(window, "Frame4")->isVisible());
-    EXPECT_FALSE(child(window, "Command4")->isEnabled());   // controls disabled while the job runs
+    EXPECT_FALSE(child(window, "Command4")->isEnabled()); // controls disabled while the job runs
     EXPECT_FALSE(child(window, "List2")->isEnabled());
-    EXPECT_FALSE(window->close());                          // and the close box refused
+    EXPECT_FALSE(window->close()); // and the close box refused
     saveScreenshot(window, "Form7-running");
     ASSERT_TRUE(waitUntil([] { return Forms::isLoaded("Form8") && !Forms::isLoaded("Form7"); }, 60000));
     settle();
@@ -192,7 +193,7 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_FALSE(Forms::find("Form1")->isVisible());
     EXPECT_EQ(auditRows("Report Run - All Calls"), runs + 1);
-    EXPECT_EQ(viewer->pageCount(), 4);   // 300 rows, 75 a page
+    EXPECT_EQ(viewer->pageCount(), 4); // 300 rows, 75 a page
     EXPECT_EQ(child<QLabel>(viewer, "Label4")->text(), "Page 1 of 4");
     EXPECT_FALSE(child(viewer, "Frame1")->isVisible());
     const QString firstPage = child<QTextBrowser>(viewer, "WebBrowser1")->toPlainText();
@@ -215,8 +216,8 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     EXPECT_EQ(child<QLabel>(viewer, "Label4")->text(), "Page 4 of 4");
     const QString lastPage = child<QTextBrowser>(viewer, "WebBrowser1")->toPlainText();
     EXPECT_TRUE(lastPage.contains("Total Number Of Records: 300"));
-    EXPECT_FALSE(lastPage.contains("All Calls For Site"));   // the head only on the first page
-    EXPECT_TRUE(lastPage.contains("Extension:"));             // the column header on every page
+    EXPECT_FALSE(lastPage.contains("All Calls For Site")); // the head only on the first page
+    EXPECT_TRUE(lastPage.contains("Extension:"));          // the column header on every page
     QTest::mouseClick(child(viewer, "Command5"), Qt::LeftButton);
     EXPECT_EQ(viewer->currentPage(), 0);
     saveScreenshot(viewer, "Form8-first-page");
@@ -258,7 +259,7 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
 // unticks "Start Date" and "End Date" still gets the dates the boxes show.
 TEST_P(PresetReportsWindowDb, TheDateWindowComesFromTheDateBoxesAlone)
 {
-    insertCalls(28);   // one call a day, 1 to 28 March
+    insertCalls(28); // one call a day, 1 to 28 March
     Form7* window = openAllCalls();
     for (const auto& [box, tick, date] : {std::tuple{"Text3", "Check1", "10/03/2024"},
                                           std::tuple{"Text4", "Check2", "12/03/2024"}}) {
@@ -295,7 +296,7 @@ TEST_P(PresetReportsWindowDb, NoDataClosesTheWindowWithItsMessage)
     EXPECT_EQ(message.icon, MessageBox::Icon::Exclamation);
     EXPECT_TRUE(isShown("Form1"));
     EXPECT_FALSE(Forms::isLoaded("Form8"));
-    EXPECT_EQ(auditRows("Report Run - All Calls"), runs);   // no audit row
+    EXPECT_EQ(auditRows("Report Run - All Calls"), runs); // no audit row
 }
 
 TEST_P(PresetReportsWindowDb, AMissingDefinitionIsReported)
@@ -356,10 +357,14 @@ TEST_P(PresetReportsWindowDb, EachProgramEntryOpensTheCsvReport)
         const char* program;
         bool calc;
     } cases[] = {
-        {"Microsoft Excel 2010", "localc", true},   {"Microsoft Excel 2007", "localc", true},
-        {"Microsoft Excel 2003", "localc", true},   {"Microsoft Excel 2000", "localc", true},
-        {"Notaline V3", "xdg-open", false},         {"OpenOffice.org 3.0 Calc", "localc", true},
-        {"OpenOffice.org 2.0 Calc", "localc", true}, {"Microsoft Notepad", "xdg-open", false},
+        {"Microsoft Excel 2010", "localc", true},
+        {"Microsoft Excel 2007", "localc", true},
+        {"Microsoft Excel 2003", "localc", true},
+        {"Microsoft Excel 2000", "localc", true},
+        {"Notaline V3", "xdg-open", false},
+        {"OpenOffice.org 3.0 Calc", "localc", true},
+        {"OpenOffice.org 2.0 Calc", "localc", true},
+        {"Microsoft Notepad", "xdg-open", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -394,7 +399,7 @@ TEST_P(PresetReportsWindowDb, AProgramThatIsNotThereLeavesTheReportWhereItSays)
     insertCalls(3);
     Registry::setString(Registry::Hive::LocalMachine, "Software\\Microsoft\\Office\\14.0\\Excel\\Installroot", "Path",
                         "C:\\Programs");
-    QTemporaryDir bin;   // nothing on PATH: no Calc
+    QTemporaryDir bin; // nothing on PATH: no Calc
     ScopedEnv path("PATH", QFile::encodeName(bin.path()));
     Form7* window = openAllCalls();
     chooseOutput(window, "Option3", "Combo2", "Microsoft Excel 2010");

@@ -5,7 +5,7 @@
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
-#include "support/TestDatabase.h"   // texts print as text
+#include "support/TestDatabase.h" // texts print as text
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -26,9 +26,9 @@ using namespace Reports;
 namespace {
 
 // The filter controls, in the order of the enabled-state strings below.
-const QStringList FilterControls = {"Label2", "Text1",   "Label3", "Text2",   "Option4", "Option5", "Label4",
-                                    "Text3",  "Text4",   "Check1", "Check2",  "Label5",  "Text5",   "Label10",
-                                    "Combo3", "Label11", "Combo4", "Label12", "Combo5",  "Combo6"};
+const QStringList FilterControls = {"Label2", "Text1", "Label3", "Text2", "Option4", "Option5", "Label4",
+                                    "Text3", "Text4", "Check1", "Check2", "Label5", "Text5", "Label10",
+                                    "Combo3", "Label11", "Combo4", "Label12", "Combo5", "Combo6"};
 
 class PresetReportsWindow : public NoServerWindowTest {
 protected:
@@ -90,7 +90,7 @@ TEST_F(PresetReportsWindow, LoadsItsListsAndSaysWhenSitesAndGroupsCannotBeRead)
 {
     define("Calls By Day", "Date=True\r\n");
     define("All Calls", "Site=True\r\n");
-    define("", "Date=True\r\n");   // "STD_.ovt": no name, not listed
+    define("", "Date=True\r\n"); // "STD_.ovt": no name, not listed
     Form7* window = open();
 
     EXPECT_EQ(window->windowTitle(), "Orvane Reports Tool - Preset Reports");
@@ -207,7 +207,7 @@ TEST_F(PresetReportsWindow, AnEmptyCatalogueLeavesRunReportDisabled)
 // Each [Options] switch and the filter controls it enables.
 struct FilterCase {
     const char* options;
-    const char* enabled;   // over FilterControls
+    const char* enabled; // over FilterControls
     bool calendarButtons;
 };
 void PrintTo(const FilterCase& c, std::ostream* out)
@@ -215,7 +215,7 @@ void PrintTo(const FilterCase& c, std::ostream* out)
     *out << c.options;
 }
 
-class FilterTable : public PresetReportsWindow, public ::testing::WithParamInterface<FilterCase> {};
+class FilterTable : public PresetReportsWindow, public ::testing::WithParamInterface<FilterCase> { };
 
 TEST_P(FilterTable, ASwitchEnablesItsControls)
 {
@@ -306,7 +306,7 @@ TEST_F(PresetReportsWindow, TheCalendarWritesTheDateItWasOpenedFor)
         EXPECT_TRUE(child<QCheckBox>(window, c.tick)->isChecked());
         for (const char* hidden : {"Calendar1", "Command5", "Command6"})
             EXPECT_FALSE(child(window, hidden)->isVisible()) << hidden;
-        EXPECT_EQ(window->CalendarTarget, c.target);   // not reset after the pick
+        EXPECT_EQ(window->CalendarTarget, c.target); // not reset after the pick
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(PresetReportsWindow, TypingInADateBoxTicksItAndEmptyingItUnticks)
         EXPECT_TRUE(check->isChecked());
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_FALSE(check->isChecked());
-        edit->setText("1/3/2024");   // set without a key: the tick waits for a key release
+        edit->setText("1/3/2024"); // set without a key: the tick waits for a key release
         EXPECT_FALSE(check->isChecked());
         QTest::keyClick(edit, Qt::Key_End);
         EXPECT_TRUE(check->isChecked());
@@ -379,7 +379,7 @@ TEST_F(PresetReportsWindow, MissingPrinterOrProgramChoicesStopTheRunAndKeepTheWi
         Form7* window = open();
         choose(window, "All Calls");
         QTest::mouseClick(child(window, c.option), Qt::LeftButton, {}, QPoint(4, 4));
-        child<QComboBox>(window, "Combo1")->setCurrentIndex(-1);   // no printer, whatever is installed
+        child<QComboBox>(window, "Combo1")->setCurrentIndex(-1); // no printer, whatever is installed
         MessageBox::clearScript();
         run(window);
         EXPECT_TRUE(shownAsReportsMessage(c.message));
@@ -397,7 +397,7 @@ TEST_F(PresetReportsWindow, RightThirtySevenIsAskedAgainAtTheRun)
     Form7* window = open();
     choose(window, "All Calls");
     QTest::mouseClick(child(window, "Option3"), Qt::LeftButton, {}, QPoint(4, 4));
-    m_session.AccessRights = Rights("1111111");   // the right is gone by the time Run Report is pressed
+    m_session.AccessRights = Rights("1111111"); // the right is gone by the time Run Report is pressed
     MessageBox::clearScript();
     run(window);
     // To the screen, not to a program: no program is asked for, and the run
@@ -411,7 +411,7 @@ TEST_F(PresetReportsWindow, RightThirtySevenIsAskedAgainAtTheRun)
 struct CheckCase {
     const char* extension;
     const char* account;
-    const char* startDate;   // typed into the start box, which ticks it
+    const char* startDate; // typed into the start box, which ticks it
     QString message;
 };
 void PrintTo(const CheckCase& c, std::ostream* out)
@@ -419,7 +419,7 @@ void PrintTo(const CheckCase& c, std::ostream* out)
     *out << '"' << c.extension << "\" \"" << c.account << "\" \"" << c.startDate << '"';
 }
 
-class RunChecks : public PresetReportsWindow, public ::testing::WithParamInterface<CheckCase> {};
+class RunChecks : public PresetReportsWindow, public ::testing::WithParamInterface<CheckCase> { };
 
 TEST_P(RunChecks, AFailedCheckShowsItsMessageAndClosesTheWindow)
 {
@@ -450,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PresetReportsWindow, ARunThatCannotReachTheServerSaysSoAndKeepsTheWindow)
 {
-    define("Unchecked", "Site=True\r\n");   // offers neither box: no checks
+    define("Unchecked", "Site=True\r\n"); // offers neither box: no checks
     Form7* window = open();
     choose(window, "Unchecked");
     type(window, "Text5", "not a number");
@@ -464,7 +464,7 @@ TEST_F(PresetReportsWindow, ARunThatCannotReachTheServerSaysSoAndKeepsTheWindow)
     EXPECT_FALSE(child(window, "Frame4")->isVisible());
     EXPECT_TRUE(child(window, "Command1")->isEnabled());
     EXPECT_TRUE(child(window, "Command4")->isEnabled());
-    EXPECT_FALSE(child(window, "Text5")->isEnabled());   // left as the definition set it
+    EXPECT_FALSE(child(window, "Text5")->isEnabled()); // left as the definition set it
     EXPECT_FALSE(Forms::find("Form1")->isVisible());
 }
 

@@ -6,7 +6,7 @@
 #include "reports/shell/Form1.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
-#include "support/TestDatabase.h"   // texts print as text
+#include "support/TestDatabase.h" // texts print as text
 
 #include <QFile>
 #include <QImage>
@@ -26,7 +26,7 @@ using namespace Reports;
 // PDF through the print preview, and closing.
 namespace {
 
-constexpr int FirstPageRows = 62;   // the run's header repeats: after 62 rows, then every 75
+constexpr int FirstPageRows = 62; // the run's header repeats: after 62 rows, then every 75
 constexpr int PageRows = 75;
 
 struct WrittenReport {
@@ -131,9 +131,9 @@ TEST_P(ReportPagesTest, EveryRowOnceInOrderSeventyFiveAPage)
         ASSERT_EQ(rows.size(), std::min(PageRows, c.rows - index * PageRows));
         for (int row : rows)
             EXPECT_EQ(row, next++);
-        EXPECT_EQ(html.count("Row:"), 1);   // the column header once, no repeat among the rows
-        EXPECT_TRUE(html.contains("<font face=\"arial\">"));   // every page in the body's font
-        EXPECT_EQ(html.contains("Paged Calls For Site ALL"), index == 0);   // the head on the first page only
+        EXPECT_EQ(html.count("Row:"), 1);                                 // the column header once, no repeat among the rows
+        EXPECT_TRUE(html.contains("<font face=\"arial\">"));              // every page in the body's font
+        EXPECT_EQ(html.contains("Paged Calls For Site ALL"), index == 0); // the head on the first page only
         EXPECT_EQ(html.contains("Total Number Of Records:"), index == pages->pageCount() - 1);
         EXPECT_TRUE(html.trimmed().endsWith("</HTML>", Qt::CaseInsensitive));
     }
@@ -209,9 +209,12 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
         const char* enabled;
         int firstRow;
     } steps[] = {
-        {"Command7", "Page 2 of 4", "1111", 76},  {"Command7", "Page 3 of 4", "1111", 151},
-        {"Command8", "Page 4 of 4", "1100", 226}, {"Command7", "Page 4 of 4", "1100", 226},
-        {"Command6", "Page 3 of 4", "1111", 151}, {"Command5", "Page 1 of 4", "0011", 1},
+        {"Command7", "Page 2 of 4", "1111", 76},
+        {"Command7", "Page 3 of 4", "1111", 151},
+        {"Command8", "Page 4 of 4", "1100", 226},
+        {"Command7", "Page 4 of 4", "1100", 226},
+        {"Command6", "Page 3 of 4", "1111", 151},
+        {"Command5", "Page 1 of 4", "0011", 1},
         {"Command6", "Page 1 of 4", "0011", 1},
     };
     for (const auto& step : steps) {
@@ -233,7 +236,7 @@ TEST_F(ReportViewer, ABorderedPageThatFitsShowsNoSidewaysScrollBar)
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
     auto* browser = child<QTextBrowser>(viewer, "WebBrowser1");
-    for (int width = 890; width <= 910; ++width) {   // some widths round a bordered table a pixel wider
+    for (int width = 890; width <= 910; ++width) { // some widths round a bordered table a pixel wider
         viewer->resize(width, 640);
         settle();
         EXPECT_FALSE(browser->horizontalScrollBar()->isVisible()) << width;
@@ -285,7 +288,7 @@ TEST_F(ReportViewer, PrintReportNeedsRightSevenAlsoInItsHandler)
         auto* print = child<QPushButton>(viewer, "Command1");
         EXPECT_EQ(print->isVisible(), c.allowed);
         EXPECT_EQ(print->text(), "Print Report");
-        print->click();   // also when hidden
+        print->click(); // also when hidden
         EXPECT_EQ(previews, c.allowed ? 1 : 0);
         unloadAll();
     }
@@ -311,13 +314,13 @@ TEST_F(ReportViewer, PrintsEveryPageWithItsFooter)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     const QStringList printedPages = printed.split('\f', Qt::SkipEmptyParts);
     const int total = printedPages.size();
-    ASSERT_GE(total, 4);   // at least the viewer's four pages
+    ASSERT_GE(total, 4); // at least the viewer's four pages
     for (int page = 1; page <= total; ++page) {
         SCOPED_TRACE(page);
         const QString footer = QString("Page %1 of %2").arg(page).arg(total);
         EXPECT_EQ(printedPages[page - 1].count(footer), 1);
-        EXPECT_TRUE(printedPages[page - 1].trimmed().endsWith(footer));   // at the foot, no page header
-        EXPECT_TRUE(printedPages[page - 1].contains("Row:"));            // the column header on every page
+        EXPECT_TRUE(printedPages[page - 1].trimmed().endsWith(footer)); // at the foot, no page header
+        EXPECT_TRUE(printedPages[page - 1].contains("Row:"));           // the column header on every page
     }
     EXPECT_TRUE(printedPages.first().contains("Paging"));
     EXPECT_FALSE(printedPages.last().contains("Paging"));

@@ -28,21 +28,21 @@ TEST(PresetDefinitionRead, SwitchesBoxesAndLimits)
     const auto d = PresetDefinition::read(folder.path(), "Mixed Case", &error);
     ASSERT_TRUE(d) << error.toStdString();
     EXPECT_TRUE(d->flags.Date);
-    EXPECT_TRUE(d->flags.Time);        // a number reads as a truth value
-    EXPECT_FALSE(d->flags.Name);       // "yes" does not: False
+    EXPECT_TRUE(d->flags.Time);  // a number reads as a truth value
+    EXPECT_FALSE(d->flags.Name); // "yes" does not: False
     EXPECT_FALSE(d->flags.DestNum);
-    EXPECT_TRUE(d->destNumTest);       // ...but lets the query's extension test pass
+    EXPECT_TRUE(d->destNumTest); // ...but lets the query's extension test pass
     EXPECT_FALSE(d->origNumTest);
     EXPECT_FALSE(d->flags.Cost);
     EXPECT_TRUE(d->flags.Hours);
     EXPECT_TRUE(d->offersExtension);
-    EXPECT_FALSE(d->offersAccount);    // "1" is True for the run but offers no box
+    EXPECT_FALSE(d->offersAccount); // "1" is True for the run but offers no box
     EXPECT_TRUE(d->accountFilter);
     EXPECT_FALSE(d->siteFilter);
     EXPECT_TRUE(d->countsByNumber());
     EXPECT_EQ(d->title, "Calls");
     EXPECT_EQ(d->where, "ORDER BY Date");
-    EXPECT_EQ(d->top, 0);              // outside 16 bits: every record
+    EXPECT_EQ(d->top, 0); // outside 16 bits: every record
     EXPECT_EQ(PresetDefinition::catalogue(folder.path()), QStringList{"Mixed Case"});
 
     EXPECT_FALSE(PresetDefinition::read(folder.path(), "Missing", &error));
@@ -78,7 +78,7 @@ FilterBoxes filled(QString extension, QString account, QString start = {}, QStri
     return b;
 }
 
-class Validation : public ::testing::TestWithParam<ValidationCase> {};
+class Validation : public ::testing::TestWithParam<ValidationCase> { };
 
 TEST_P(Validation, FirstFailedCheck)
 {
@@ -141,7 +141,7 @@ TEST(ReportStyleTest, ColoursAndAlignment)
     settings.ReportAlign = "l";
     const ReportStyle style = ReportStyle::from(settings);
     EXPECT_EQ(style.titleBarColour, "#B40300");
-    EXPECT_EQ(style.headerColour, "#B40300");   // never written: the title bar's colour again
+    EXPECT_EQ(style.headerColour, "#B40300"); // never written: the title bar's colour again
     EXPECT_EQ(style.rowAlign, "Left");
     settings.ReportAlign = "X";
     settings.V1Reports = "2";

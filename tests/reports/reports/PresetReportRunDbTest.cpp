@@ -203,7 +203,7 @@ protected:
             const qint64 audits = auditRows("Golden Calls");
             const PresetReportResult result = PresetReportRun::run(r, DbConnection);
             ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
-            EXPECT_EQ(result.rows, 11);   // the call with a blank number is left out
+            EXPECT_EQ(result.rows, 11); // the call with a blank number is left out
             EXPECT_EQ(auditRows("Golden Calls"), audits + 1);
             expectGolden(result.file, g.file);
 
@@ -303,7 +303,7 @@ TEST_P(PresetReportRunDb, ExtensionMatchesWithTrailingBlankOnEveryServer)
     r.boxes.extension = "2001";
     const PresetReportResult result = PresetReportRun::run(r, DbConnection);
     ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
-    EXPECT_EQ(result.rows, 5);   // four of "2001" and one of "2001 "
+    EXPECT_EQ(result.rows, 5); // four of "2001" and one of "2001 "
 }
 
 // Stored costs read in windows as the calls come: when a window cannot be
@@ -315,10 +315,10 @@ TEST_P(PresetReportRunDb, StoredCostsThatCannotBeReadFailTheRun)
     for (const int top : {1, 0}) {
         SCOPED_TRACE(top);
         PresetDefinition d = everyColumn();
-        d.siteFilter = false;   // every call, in ID order
+        d.siteFilter = false; // every call, in ID order
         d.top = top;
         PresetReportRequest r = request(d);
-        AllTablesOutOfReach away;   // the run's connection and the one it reads costs on
+        AllTablesOutOfReach away; // the run's connection and the one it reads costs on
         r.costCompute = [&away] {
             EXPECT_TRUE(away.now());
             return QStringLiteral("1");
@@ -364,7 +364,8 @@ TEST_P(PresetReportRunDb, NoDataRefusedStatementAndEmptyReport)
     result = PresetReportRun::run(r, DbConnection);
     ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
     EXPECT_EQ(result.rows, 0);
-    EXPECT_TRUE(contents(result.file).contains("Total Number Of Records: 0  |  Total Cost \xA3" "0.00"));
+    EXPECT_TRUE(contents(result.file).contains("Total Number Of Records: 0  |  Total Cost \xA3"
+                                               "0.00"));
     EXPECT_EQ(auditRows("Golden Empty"), 1);
 }
 

@@ -14,8 +14,7 @@ std::shared_ptr<const LookupService> lookups()
     rows[LookupTable::AddressBook] = {{"01132000000", "Head Office"}, {"07700900123", "Courier"}};
     rows[LookupTable::CommProviders] = {{"077", "Mobile"}, {"0845", "Local Rate"}, {"1", "One"}, {"1242", "Bahamas"}};
     rows[LookupTable::AreaProviders] = {{"0113", "Leeds"}, {"01", "Too Short"}, {"0", "One Char"}};
-    rows[LookupTable::IntCodes] = {{"44", "GBR"},  {"441", "GGY"}, {"1", "USA/CAN"}, {"1242", "BHS"},
-                                   {"33", "FRA"},  {"351", "PRT"}, {"352", "LUX"},   {"9", ""}};
+    rows[LookupTable::IntCodes] = {{"44", "GBR"}, {"441", "GGY"}, {"1", "USA/CAN"}, {"1242", "BHS"}, {"33", "FRA"}, {"351", "PRT"}, {"352", "LUX"}, {"9", ""}};
     rows[LookupTable::Costs] = {{"Default", "1.5"}, {"0800", "0"}, {"077", "0.50"}};
     rows[LookupTable::CostCount] = {{"10", "1.23"}, {"11", "1,234.56"}, {"12", "n/a"}, {"10", "9.99"}};
     return LookupService::fromRows(rows);
@@ -54,7 +53,7 @@ struct AreaCase {
     ReportCell expected;
 };
 
-class AreaCell : public ::testing::TestWithParam<AreaCase> {};
+class AreaCell : public ::testing::TestWithParam<AreaCase> { };
 
 TEST_P(AreaCell, ByNumberLength)
 {
@@ -89,7 +88,7 @@ TEST(AreaCellVoicemail, OnlyWhenNoCodeMatches)
     c.siteVoicemail = "9999999";
     const RowBuilder builder(c);
     EXPECT_EQ(builder.areaCell(call("9999999")), ReportCell::value("Voicemail"));
-    c.flags.DestNum = false;   // the origin is looked up, the voicemail test stays on DestNum
+    c.flags.DestNum = false; // the origin is looked up, the voicemail test stays on DestNum
     CallFields f = call("9999999");
     f.OrigNum = "01131234567";
     EXPECT_EQ(RowBuilder(c).areaCell(f), ReportCell::value("Leeds"));
@@ -103,7 +102,7 @@ struct CountryCase {
     ReportCell expected;
 };
 
-class CountryCell : public ::testing::TestWithParam<CountryCase> {};
+class CountryCell : public ::testing::TestWithParam<CountryCase> { };
 
 TEST_P(CountryCell, LongestCode)
 {
@@ -131,7 +130,7 @@ TEST(DestinationCell, AreaPrefixBeforeShortExternalNumbers)
     EXPECT_EQ(builder.destinationCell(call("123456", "1")), ReportCell::value("123456"));
     EXPECT_EQ(builder.destinationCell(call("1234567")), ReportCell::value("1234567"));
     CallFields noFlag = call("123456");
-    noFlag.Internal = QString();   // a summary row has no Internal column: external
+    noFlag.Internal = QString(); // a summary row has no Internal column: external
     EXPECT_EQ(builder.destinationCell(noFlag), ReportCell::value("0113123456"));
     CallFields null = call("");
     null.DestNum = std::nullopt;
@@ -142,7 +141,7 @@ TEST(DestinationCell, AreaPrefixBeforeShortExternalNumbers)
 struct CostCase {
     const char* name;
     QString costCompute;
-    QString billing;   // "M" per minute, "S" per second
+    QString billing; // "M" per minute, "S" per second
     QString id;
     QString duration;
     QString destNum;
@@ -151,7 +150,7 @@ struct CostCase {
     qint64 pence;
 };
 
-class CostCell : public ::testing::TestWithParam<CostCase> {};
+class CostCell : public ::testing::TestWithParam<CostCase> { };
 
 TEST_P(CostCell, AmountAndTotal)
 {
@@ -198,12 +197,12 @@ TEST(RowCells, InHeaderOrderWithNamesAndFlags)
     const std::optional<ReportRow> row = RowBuilder(c).build(f, &pence);
     ASSERT_TRUE(row);
     const ReportRow expected = {ReportCell::value("01/02/2024"), ReportCell::value("10:00"), ReportCell::value("2001"),
-                                ReportCell::value("Reception"),  ReportCell::value("00:01:01"), ReportCell::yesNo(true),
-                                ReportCell::blank(),             ReportCell::value("2001"), ReportCell::value("01131234567"),
-                                ReportCell::null(),              ReportCell::value("001"), ReportCell::value("GBR")};
+                                ReportCell::value("Reception"), ReportCell::value("00:01:01"), ReportCell::yesNo(true),
+                                ReportCell::blank(), ReportCell::value("2001"), ReportCell::value("01131234567"),
+                                ReportCell::null(), ReportCell::value("001"), ReportCell::value("GBR")};
     EXPECT_EQ(*row, expected);
 
-    f.Extension = "2002";   // a stored empty name is an empty cell, an unknown extension "&nbsp;"
+    f.Extension = "2002"; // a stored empty name is an empty cell, an unknown extension "&nbsp;"
     EXPECT_EQ(RowBuilder(c).build(f, &pence)->at(3), ReportCell::value(""));
     f.Extension = "3000";
     EXPECT_EQ(RowBuilder(c).build(f, &pence)->at(3), ReportCell::blank());
@@ -243,7 +242,7 @@ RowFilters hours(const QString& open, const QString& closed)
     return RowFilters::from({}, {}, {}, {}, true, open, closed);
 }
 
-class RowFilter : public ::testing::TestWithParam<FilterCase> {};
+class RowFilter : public ::testing::TestWithParam<FilterCase> { };
 
 TEST_P(RowFilter, KeepsOrDrops)
 {
@@ -288,7 +287,7 @@ TEST(TimeNoTest, Digits)
 // whether the plain-digit shortcut takes it or not.
 TEST(WholeNumber, ReadsAsQtReadsTheTrimmedText)
 {
-    const QString texts[] = {"0",   "1",     " 7 ",  "007", "",   " ",   "+5",  "-3",   "1a", "a1", "1 2",
+    const QString texts[] = {"0", "1", " 7 ", "007", "", " ", "+5", "-3", "1a", "a1", "1 2",
                              "\t9", "0x10", "1.0", "\uFF11", "12345678901234567", "123456789012345678",
                              "1234567890123456789", "9223372036854775807", "9223372036854775808",
                              "99999999999999999999", "000000000000000000001"};
@@ -314,8 +313,7 @@ TEST(RowCells, ABuiltRowOutlivesItsCall)
         f.DestNum->fill(u'y');
     }
     ASSERT_TRUE(row);
-    EXPECT_EQ(*row, (ReportRow{ReportCell::value("01/02/2024"), ReportCell::value("2001"),
-                               ReportCell::value("07712345678"), ReportCell::value("GBR")}));
+    EXPECT_EQ(*row, (ReportRow{ReportCell::value("01/02/2024"), ReportCell::value("2001"), ReportCell::value("07712345678"), ReportCell::value("GBR")}));
 }
 
 } // namespace

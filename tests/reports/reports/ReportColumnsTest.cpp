@@ -46,14 +46,22 @@ CallFields call()
 }
 
 const std::pair<const char*, bool ReportDataFlags::*> Switches[] = {
-    {"Date", &ReportDataFlags::Date},         {"Time", &ReportDataFlags::Time},
-    {"Duration", &ReportDataFlags::Duration}, {"Extension", &ReportDataFlags::Extension},
-    {"Name", &ReportDataFlags::Name},         {"NumRings", &ReportDataFlags::NumRings},
-    {"OrigNum", &ReportDataFlags::OrigNum},   {"DestNum", &ReportDataFlags::DestNum},
-    {"Internal", &ReportDataFlags::Internal}, {"Speedcall", &ReportDataFlags::Speedcall},
-    {"Forward", &ReportDataFlags::Forward},   {"Trunk", &ReportDataFlags::Trunk},
-    {"Account", &ReportDataFlags::Account},   {"Area", &ReportDataFlags::Area},
-    {"Site", &ReportDataFlags::Site},         {"Sum", &ReportDataFlags::Sum},
+    {"Date", &ReportDataFlags::Date},
+    {"Time", &ReportDataFlags::Time},
+    {"Duration", &ReportDataFlags::Duration},
+    {"Extension", &ReportDataFlags::Extension},
+    {"Name", &ReportDataFlags::Name},
+    {"NumRings", &ReportDataFlags::NumRings},
+    {"OrigNum", &ReportDataFlags::OrigNum},
+    {"DestNum", &ReportDataFlags::DestNum},
+    {"Internal", &ReportDataFlags::Internal},
+    {"Speedcall", &ReportDataFlags::Speedcall},
+    {"Forward", &ReportDataFlags::Forward},
+    {"Trunk", &ReportDataFlags::Trunk},
+    {"Account", &ReportDataFlags::Account},
+    {"Area", &ReportDataFlags::Area},
+    {"Site", &ReportDataFlags::Site},
+    {"Sum", &ReportDataFlags::Sum},
     {"Cost", &ReportDataFlags::Cost},
 };
 
@@ -92,9 +100,9 @@ CustomColumns ticksOf(const QString& on)
 
 struct ColumnCase {
     ReportKind kind;
-    const char* on;   // preset switches by name; custom list entries, comma separated
+    const char* on; // preset switches by name; custom list entries, comma separated
     int providersMode;
-    QStringList expected;   // "label=cell text" in the report's order
+    QStringList expected; // "label=cell text" in the report's order
 };
 
 void PrintTo(const ColumnCase& c, std::ostream* out)
@@ -107,7 +115,7 @@ QStringList labelled(const QStringList& labels, const ReportRow& row)
     QStringList pairs;
     for (qsizetype i = 0; i < std::max(labels.size(), row.size()); ++i)
         pairs << (i < labels.size() ? labels.at(i) : QStringLiteral("?")) + QLatin1Char('=')
-                     + (i < row.size() ? row.at(i).text : QStringLiteral("(no cell)"));
+                + (i < row.size() ? row.at(i).text : QStringLiteral("(no cell)"));
     return pairs;
 }
 
@@ -141,7 +149,7 @@ QStringList columnsOf(const ColumnCase& c)
                     RowBuilder(context).build(call(), &pence).value_or(ReportRow{}));
 }
 
-class ReportColumnOrder : public testing::TestWithParam<ColumnCase> {};
+class ReportColumnOrder : public testing::TestWithParam<ColumnCase> { };
 
 TEST_P(ReportColumnOrder, EachCellLiesUnderItsLabel)
 {
@@ -152,21 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, ReportColumnOrder,
     testing::Values(
         ColumnCase{ReportKind::Preset, "Date Time Duration Extension Name NumRings OrigNum DestNum Speedcall Forward "
-                                       "Trunk Account Area Site Cost", 2,
-                   {"Date:=01/02/2024", "Time:=10:00:00", "Extension:=2001", "Name:=Reception", "Duration:=00:01:01",
-                    "Rings:=3", "Forward:=Yes", "Account:=77", "From Number:=2002", "Destination:=07712345678",
-                    "Provider:=Mobile", "Trunk:=5", "Site:=001", "Country:=GBR", "Cost:=1.23"}},
+                                       "Trunk Account Area Site Cost",
+                   2,
+                   {"Date:=01/02/2024", "Time:=10:00:00", "Extension:=2001", "Name:=Reception", "Duration:=00:01:01", "Rings:=3", "Forward:=Yes", "Account:=77", "From Number:=2002", "Destination:=07712345678", "Provider:=Mobile", "Trunk:=5", "Site:=001", "Country:=GBR", "Cost:=1.23"}},
         // The scheduled report: the destination first, no trunk column.
         ColumnCase{ReportKind::Scheduled, "Date Time Duration Extension Name NumRings OrigNum DestNum Speedcall "
-                                          "Forward Trunk Account Area Site Cost", 2,
-                   {"Date:=01/02/2024", "Time:=10:00:00", "Extension:=2001", "Name:=Reception", "Duration:=00:01:01",
-                    "Rings:=3", "Forward:=Yes", "Account:=77", "Number:=07712345678", "From Number:=2002",
-                    "Provider:=Mobile", "Site:=001", "Country:=GBR", "Cost:=1.23"}},
+                                          "Forward Trunk Account Area Site Cost",
+                   2,
+                   {"Date:=01/02/2024", "Time:=10:00:00", "Extension:=2001", "Name:=Reception", "Duration:=00:01:01", "Rings:=3", "Forward:=Yes", "Account:=77", "Number:=07712345678", "From Number:=2002", "Provider:=Mobile", "Site:=001", "Country:=GBR", "Cost:=1.23"}},
         // A summary blanks the preset duration only; one number column is "Number:"; areas in mode 1.
-        ColumnCase{ReportKind::Preset, "Sum Duration OrigNum Area", 1,
-                   {"Duration:=", "Number:=2002", "Area:="}},
-        ColumnCase{ReportKind::Scheduled, "Sum Duration DestNum Area", 1,
-                   {"Duration:=00:01:01", "Number:=07712345678", "Area:=Mobile Area"}},
+        ColumnCase{ReportKind::Preset, "Sum Duration OrigNum Area", 1, {"Duration:=", "Number:=2002", "Area:="}},
+        ColumnCase{ReportKind::Scheduled, "Sum Duration DestNum Area", 1, {"Duration:=00:01:01", "Number:=07712345678", "Area:=Mobile Area"}},
         ColumnCase{ReportKind::Preset, "DestNum Area", 1, {"Number:=07712345678", "Area:=Mobile Area"}},
         // The Internal switch hides the country column; out of mode 2 there is none.
         ColumnCase{ReportKind::Preset, "Internal Date", 2, {"Date:=01/02/2024"}},
@@ -176,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The custom report: its own list order, labels and flag readings.
         ColumnCase{ReportKind::Custom,
                    "Extension Name,Date,Time,Duration,Extension Number,Number Of Rings,Original Number,"
-                   "Destination Number,Internal Call,Speedcall,Forwarded,Trunk Call,Account Code", 0,
+                   "Destination Number,Internal Call,Speedcall,Forwarded,Trunk Call,Account Code",
+                   0,
                    {"Name:=Reception", "Date:=01/02/2024", "Time:=10:00:00", "Duration:=00:01:01", "Extension:=2001",
                     "Rings:=3", "Originator:=2002", "Destination:=07712345678", "Internal:=No", "Speedcall:=No",
                     "Forward:=Yes", "Trunk:=Yes", "Account:=77"}},
-        ColumnCase{ReportKind::Custom, "Account Code,Destination Number", 0,
-                   {"Destination:=07712345678", "Account:=77"}}));
+        ColumnCase{ReportKind::Custom, "Account Code,Destination Number", 0, {"Destination:=07712345678", "Account:=77"}}));
 
 // Each switch alone, in each report: its label and its cell come together
 // (a column without a label or a label without a cell shifts every cell after it).
@@ -237,11 +241,11 @@ namespace {
 // list leaves out shows here.
 TEST(ReportColumns, ARunReadsEveryFieldItsCellsRead)
 {
-    const CallField every[] = {&CallFields::ID,       &CallFields::Date,     &CallFields::Time,
+    const CallField every[] = {&CallFields::ID, &CallFields::Date, &CallFields::Time,
                                &CallFields::Duration, &CallFields::Extension, &CallFields::NumRings,
-                               &CallFields::OrigNum,  &CallFields::DestNum,  &CallFields::Internal,
-                               &CallFields::Forward,  &CallFields::Trunk,    &CallFields::Account,
-                               &CallFields::Site,     &CallFields::Speedcall};
+                               &CallFields::OrigNum, &CallFields::DestNum, &CallFields::Internal,
+                               &CallFields::Forward, &CallFields::Trunk, &CallFields::Account,
+                               &CallFields::Site, &CallFields::Speedcall};
     QStringList sets = {"Date Time Duration Extension Name NumRings OrigNum DestNum Speedcall Forward Trunk Account "
                         "Area Site Cost",
                         "Name OrigNum Area Cost Sum"};
@@ -254,7 +258,7 @@ TEST(ReportColumns, ARunReadsEveryFieldItsCellsRead)
                     const ReportDataFlags flags = flagsOf(on);
                     const QList<CallField> read = callFieldsRead(shownColumns(kind, flags, mode));
                     CallFields whole = call();
-                    whole.OrigNum = "07719876543";   // an origin the area column names
+                    whole.OrigNum = "07719876543"; // an origin the area column names
                     CallFields narrowed = whole;
                     for (const CallField field : every) {
                         if (!read.contains(field))

@@ -18,7 +18,7 @@ struct RowCase {
     bool coloured;
     QString currency;
     ReportRow cells;
-    QByteArray expected;   // the file's bytes, each row's line ended by CR LF
+    QByteArray expected; // the file's bytes, each row's line ended by CR LF
 };
 
 QByteArray repeated(const QByteArray& piece, int times)
@@ -42,19 +42,16 @@ std::vector<RowCase> rowCases()
                                  "<TD align=\"Center\">Yes</TD><TD align=\"Center\">&#8377;1.50</TD>"
                                  "<TD align=\"Center\">&#55357;x&#56832;</TD></TR>\r\n";
     const QByteArray widestHtml = "<TD align=\"Center\">" + repeated("&#65535;", 300) + "</TD><TD align=\"Center\">"
-                                  + repeated("&quot;", 300) + "</TD><TD align=\"Center\">&#8377;"
-                                  + repeated("&#9742;", 200) + "</TD></TR>\r\n";
+        + repeated("&quot;", 300) + "</TD><TD align=\"Center\">&#8377;"
+        + repeated("&#9742;", 200) + "</TD></TR>\r\n";
     return {
         {"plain HTML, every kind of cell", false, false, "\u20B9", mixed, "<TR align=\"Center\">" + mixedHtml},
         {"coloured HTML alternates the divide colour", false, true, "\u20B9", mixed,
          "<TR align=\"Center\">" + mixedHtml + "<TR align=\"Center\" bgcolor=\"#A2C45B\">" + mixedHtml},
         {"HTML of the widest characters", false, false, "\u20B9", widest, "<TR align=\"Center\">" + widestHtml},
-        {"CSV: quoted fields, '?' for a character without a byte", true, false, "\u00a3",
-         {ReportCell::value("1,2\"3"), ReportCell::blank(), ReportCell::null(), ReportCell::value("\u260e\u00e9"),
-          ReportCell::amount("2,50"), ReportCell::value("two\r\nlines")},
-         "\"1,2\"\"3\",,,?\xe9,\"\xa3" "2,50\",\"two\r\nlines\",\r\n"},
-        {"CSV of the widest characters", true, false, "\u00a3", {ReportCell::value(QString(300, QChar('"')))},
-         "\"" + repeated("\"\"", 300) + "\",\r\n"},
+        {"CSV: quoted fields, '?' for a character without a byte", true, false, "\u00a3", {ReportCell::value("1,2\"3"), ReportCell::blank(), ReportCell::null(), ReportCell::value("\u260e\u00e9"), ReportCell::amount("2,50"), ReportCell::value("two\r\nlines")}, "\"1,2\"\"3\",,,?\xe9,\"\xa3"
+                                                                                                                                                                                                                                                                    "2,50\",\"two\r\nlines\",\r\n"},
+        {"CSV of the widest characters", true, false, "\u00a3", {ReportCell::value(QString(300, QChar('"')))}, "\"" + repeated("\"\"", 300) + "\",\r\n"},
     };
 }
 
@@ -63,9 +60,7 @@ std::vector<RowCase> rowCases()
 // several at a time), against the same value escaped a character at a time.
 TEST(ReportWriterRows, EachCharacterOfALongValueEscapedWhereverItStands)
 {
-    const QList<QPair<QChar, QByteArray>> odd = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"},
-                                                  {QChar(0x00E9), "\xe9"}, {QChar(0x20AC), "\x80"},
-                                                  {QChar(0x260E), "&#9742;"}, {QChar(0x7F), "\x7f"}};
+    const QList<QPair<QChar, QByteArray>> odd = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {QChar(0x00E9), "\xe9"}, {QChar(0x20AC), "\x80"}, {QChar(0x260E), "&#9742;"}, {QChar(0x7F), "\x7f"}};
     const QString plain = QStringLiteral("0113 496 0000/Ab:z ~?@[`{");
     for (const auto& [c, escaped] : odd) {
         for (qsizetype at = 0; at <= plain.size(); ++at) {

@@ -42,19 +42,19 @@ TEST(RunCosts, TheSettingIsReadOncePerPageAndAChangeTakesEffectFromTheNextPage)
     ASSERT_TRUE(costs.start(&error));
     EXPECT_EQ(sources.reads, 1);
     EXPECT_FALSE(costs.usesStoredCosts());
-    EXPECT_EQ(sources.loads, 0);   // computed costs: the stored ones are never read
+    EXPECT_EQ(sources.loads, 0); // computed costs: the stored ones are never read
 
     sources.setting = "1";
     for (qint64 row = 1; row < RunCosts::PageRows; ++row)
         ASSERT_TRUE(costs.rowRead(&error));
     EXPECT_EQ(sources.reads, 1);
-    EXPECT_EQ(costs.setting(), "0");   // the page keeps the value it started with
+    EXPECT_EQ(costs.setting(), "0"); // the page keeps the value it started with
 
-    ASSERT_TRUE(costs.rowRead(&error));   // the next page
+    ASSERT_TRUE(costs.rowRead(&error)); // the next page
     EXPECT_EQ(sources.reads, 2);
     EXPECT_TRUE(costs.usesStoredCosts());
     EXPECT_EQ(sources.loads, 1);
-    EXPECT_EQ(costs.storedCost(u"10"), "1.23");   // the first stored cost of a call
+    EXPECT_EQ(costs.storedCost(u"10"), "1.23"); // the first stored cost of a call
     EXPECT_EQ(costs.storedCost(u"11"), std::nullopt);
 
     // Back and forth: the stored costs stay loaded, read once.

@@ -60,7 +60,7 @@ TEST_P(SideConnectionDb, ReadsInTheRunsSnapshot)
     {
         ReadSnapshot snapshot(DbConnection, Database::dialect(DbConnection)->server());
         ASSERT_TRUE(snapshot.error().isEmpty()) << snapshot.error().toStdString();
-        ASSERT_EQ(costs(DbConnection), 0);   // the snapshot is taken by now
+        ASSERT_EQ(costs(DbConnection), 0); // the snapshot is taken by now
         storeElsewhere();
         const SideConnection side(DbConnection, &snapshot);
         EXPECT_EQ(side.name() != DbConnection, own);

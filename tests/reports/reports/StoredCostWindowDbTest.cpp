@@ -67,7 +67,7 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
         ASSERT_EQ(window.cost(call), whole->storedCost(call)) << id;
     }
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
-    EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
+    EXPECT_EQ(window.cost(u"1"), "1.07"); // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
     // A read for each number of digits (1-9, 10-99, 100-999, and 1000-8010
     // in four windows), then the first again.
@@ -89,10 +89,23 @@ TEST_P(StoredCostWindowDb, ACallsCostIsTheFirstRowWithExactlyItsDigits)
     ASSERT_TRUE(sql.execute("DELETE FROM tblcostcount")) << sql.lastError().toStdString();
     // In ID order: the lowest ID of a DataID comes first.
     const QList<std::pair<QString, QString>> rows = {
-        {"012", "0.12"},  {" 12", "1.20"},  {"12 ", "12.0"}, {"+12", "9.12"}, {"12", "1.00"},
-        {"12", "2.00"},   {"120", "1.21"},  {"1200", "1.22"}, {"13", "1.30"}, {"13", "1.31"},
-        {"0", "0.00"},    {"99", "0.99"},   {"100", "1.01"},  {"1x", "9.99"}, {"15", "1.50"},
-        {"2000", "2.01"}, {"1999", "1.99"},
+        {"012", "0.12"},
+        {" 12", "1.20"},
+        {"12 ", "12.0"},
+        {"+12", "9.12"},
+        {"12", "1.00"},
+        {"12", "2.00"},
+        {"120", "1.21"},
+        {"1200", "1.22"},
+        {"13", "1.30"},
+        {"13", "1.31"},
+        {"0", "0.00"},
+        {"99", "0.99"},
+        {"100", "1.01"},
+        {"1x", "9.99"},
+        {"15", "1.50"},
+        {"2000", "2.01"},
+        {"1999", "1.99"},
     };
     for (const auto& [dataId, cost] : rows)
         ASSERT_TRUE(sql.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES (?, ?)", {dataId, cost}))
@@ -102,11 +115,17 @@ TEST_P(StoredCostWindowDb, ACallsCostIsTheFirstRowWithExactlyItsDigits)
         std::optional<QString> cost;
     };
     const Case cases[] = {
-        {u"12", "1.00"},   // not "012", " 12", "12 " or "+12", and the first of two "12"
-        {u"13", "1.30"},  {u"120", "1.21"}, {u"1200", "1.22"}, {u"0", "0.00"},  {u"99", "0.99"},
-        {u"100", "1.01"}, {u"1999", "1.99"}, {u"2000", "2.01"},
-        {u"14", std::nullopt},   // no cost stored
-        {u"1", std::nullopt},    // "1x" is no call's
+        {u"12", "1.00"}, // not "012", " 12", "12 " or "+12", and the first of two "12"
+        {u"13", "1.30"},
+        {u"120", "1.21"},
+        {u"1200", "1.22"},
+        {u"0", "0.00"},
+        {u"99", "0.99"},
+        {u"100", "1.01"},
+        {u"1999", "1.99"},
+        {u"2000", "2.01"},
+        {u"14", std::nullopt}, // no cost stored
+        {u"1", std::nullopt},  // "1x" is no call's
     };
     for (const bool longerCalls : {false, true}) {
         ASSERT_TRUE(sql.execute("DELETE FROM tblphonedata")) << sql.lastError().toStdString();

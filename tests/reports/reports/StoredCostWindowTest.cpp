@@ -14,8 +14,18 @@ using Server = SqlDialect::Server;
 TEST(StoredCostWindow, AWindowHoldsIdsOfOneNumberOfDigits)
 {
     const std::pair<qint64, qint64> cases[] = {
-        {0, 9}, {1, 9}, {9, 9}, {10, 99}, {98, 99}, {100, 999}, {998, 999},
-        {1000, 2999}, {9000, 9999}, {8500, 9999}, {10000, 11999}, {123456, 125455},
+        {0, 9},
+        {1, 9},
+        {9, 9},
+        {10, 99},
+        {98, 99},
+        {100, 999},
+        {998, 999},
+        {1000, 2999},
+        {9000, 9999},
+        {8500, 9999},
+        {10000, 11999},
+        {123456, 125455},
     };
     for (const auto& [from, last] : cases)
         EXPECT_EQ(StoredCostWindow::windowEnd(from), last) << from;
@@ -30,12 +40,9 @@ TEST(StoredCostWindow, AWindowIsReadAsARangeOrAListOnEachServer)
         QStringList keys;
     };
     const Case cases[] = {
-        {Server::MySql, 125455, "`DataID` >= '120000' AND `DataID` <= '121999'",
-         {"`DataID`", "`ID`"}},
-        {Server::PostgreSql, std::nullopt, "DataID >= '120000' AND DataID <= '121999'",
-         {"DataID", "ID"}},
-        {Server::SqlServer, 1199999, "[DataID] >= '120000' AND [DataID] <= '121999'",
-         {"[DataID]", "[ID]"}},
+        {Server::MySql, 125455, "`DataID` >= '120000' AND `DataID` <= '121999'", {"`DataID`", "`ID`"}},
+        {Server::PostgreSql, std::nullopt, "DataID >= '120000' AND DataID <= '121999'", {"DataID", "ID"}},
+        {Server::SqlServer, 1199999, "[DataID] >= '120000' AND [DataID] <= '121999'", {"[DataID]", "[ID]"}},
         // A call with ten times the first ID: its text begins with the window's digits.
         {Server::PostgreSql, 1200000, "DataID IN ('120000','120001','120002')", {"DataID", "ID"}},
         {Server::SqlServer, 1200000, "[DataID] IN ('120000','120001','120002')", {"[DataID]", "[ID]"}},

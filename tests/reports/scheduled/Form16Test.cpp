@@ -143,8 +143,16 @@ TEST_F(ScheduleWindow, OpensInTheListState)
         const char* name;
         bool enabled;
     } states[] = {
-        {"Frame3", true},    {"List6", true},     {"Command4", true},  {"Command5", false}, {"Command6", false},
-        {"Text2", false},    {"List2", false},    {"Frame2", false},   {"Frame1", false},   {"Command2", false},
+        {"Frame3", true},
+        {"List6", true},
+        {"Command4", true},
+        {"Command5", false},
+        {"Command6", false},
+        {"Text2", false},
+        {"List2", false},
+        {"Frame2", false},
+        {"Frame1", false},
+        {"Command2", false},
         {"Command1", true},
     };
     for (const auto& s : states)
@@ -279,7 +287,7 @@ TEST_F(ScheduleWindow, CreateEditRenameAndDelete)
     MessageBox::clearScript();
     click(window, "Command2");
     EXPECT_EQ(contents(taskFile("Daily calls")), saved);
-    EXPECT_EQ(items(window, "List6"), QStringList{"Daily calls"});   // not listed twice
+    EXPECT_EQ(items(window, "List6"), QStringList{"Daily calls"}); // not listed twice
     EXPECT_EQ(cronEntries(), QStringList{"ORVANE_Daily_calls"});
 
     // Renamed and made weekly: two files, one task.
@@ -322,7 +330,7 @@ TEST_F(ScheduleWindow, EditingATaskWithoutItsCronTaskAsksForAFrequency)
     Form16* window = open();
     choose(window, "List6", "Orphan");
     click(window, "Command5");
-    EXPECT_TRUE(checked(window, "Option1"));   // "Other" changes neither choice
+    EXPECT_TRUE(checked(window, "Option1")); // "Other" changes neither choice
     EXPECT_EQ(box(window, "Text1")->text(), "/x/");
     EXPECT_EQ(child<QListWidget>(window, "List2")->selectedItems().size(), 0);
     click(window, "Command2");
@@ -340,7 +348,7 @@ TEST_F(ScheduleWindow, FolderPicker)
     click(window, "Command4");
     click(window, "Command3");
     EXPECT_EQ(box(window, "Text1")->text(), "/srv/reports/");
-    answer.clear();   // cancelled: the box keeps its text
+    answer.clear(); // cancelled: the box keeps its text
     click(window, "Command3");
     EXPECT_EQ(box(window, "Text1")->text(), "/srv/reports/");
 }

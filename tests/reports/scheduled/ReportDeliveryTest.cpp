@@ -41,8 +41,13 @@ TEST(ReportDelivery, OutputFolder)
         const char* location;
         const char* folder;
     } cases[] = {
-        {"/srv/out/", "/srv/out"}, {"/srv/out", "/srv/out"}, {"/srv/out\\", "/srv/out"},
-        {"/srv/out//", "/srv/out"}, {"/", "/"}, {"", ""}, {"out/", "out"},
+        {"/srv/out/", "/srv/out"},
+        {"/srv/out", "/srv/out"},
+        {"/srv/out\\", "/srv/out"},
+        {"/srv/out//", "/srv/out"},
+        {"/", "/"},
+        {"", ""},
+        {"out/", "out"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportDelivery::outputFolder(c.location), c.folder) << c.location;
@@ -81,7 +86,7 @@ TEST(ReportDelivery, AFolderThatCannotTakeTheFileSaysSo)
     EXPECT_FALSE(ReportDelivery::fileInto(work.filePath("missing"), source, Day, &error));
     EXPECT_TRUE(error.contains(work.filePath("missing"))) << error.toStdString();
     EXPECT_FALSE(ReportDelivery::fileInto(work.path(), work.filePath("no-source"), Day, &error));
-    EXPECT_FALSE(QFile::exists(work.filePath("05_03_2024.csv")));   // the claimed name is given back
+    EXPECT_FALSE(QFile::exists(work.filePath("05_03_2024.csv"))); // the claimed name is given back
 }
 
 TEST(ReportDelivery, UnsentReportsAreKeptBesideTheTasks)

@@ -132,7 +132,7 @@ TEST_F(ScheduleServiceTest, SaveWritesTheFileAndItsTaskAndARenameKeepsTheOldFile
     ASSERT_TRUE(ScheduleService::remove("Weekly", &error));
     EXPECT_FALSE(QFile::exists(scheduled("Weekly.ovr")));
     EXPECT_TRUE(cronEntries().isEmpty());
-    ASSERT_TRUE(ScheduleService::remove("Daily", &error));   // its file alone
+    ASSERT_TRUE(ScheduleService::remove("Daily", &error)); // its file alone
     EXPECT_FALSE(QFile::exists(scheduled("Daily.ovr")));
 }
 
@@ -143,7 +143,7 @@ TEST_F(ScheduleServiceTest, NamesSharingACronEntryDoNotReplaceEachOther)
     const QByteArray entry = contents(QDir(m_install.cronFolder()).filePath("ORVANE_A_B"));
     EXPECT_FALSE(ScheduleService::save(task("A_B"), Frequency::Hourly, std::nullopt, &error));
     EXPECT_TRUE(error.contains("belongs to another task")) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(scheduled("A_B.ovr")));   // nothing half saved
+    EXPECT_FALSE(QFile::exists(scheduled("A_B.ovr"))); // nothing half saved
     EXPECT_EQ(contents(QDir(m_install.cronFolder()).filePath("ORVANE_A_B")), entry);
 
     // Deleting the other name leaves the entry of "A B" alone.
@@ -157,7 +157,7 @@ TEST_F(ScheduleServiceTest, AFailedTaskLeavesTheFileAsItWas)
     QString error;
     ASSERT_TRUE(ScheduleService::save(task("Daily"), Frequency::Daily, std::nullopt, &error));
     const QByteArray before = contents(scheduled("Daily.ovr"));
-    ASSERT_TRUE(QDir(m_install.cronFolder()).removeRecursively());   // no cron folder to write
+    ASSERT_TRUE(QDir(m_install.cronFolder()).removeRecursively()); // no cron folder to write
 
     ScheduledTask changed = task("Daily");
     changed.account = "999";

@@ -22,8 +22,7 @@ std::shared_ptr<const LookupService> lookups()
     LookupRows rows;
     rows[LookupTable::Extensions] = {{"2001", "Reception"}, {"2002", ""}};
     rows[LookupTable::AddressBook] = {{"01132000000", "Head Office"}, {"0161200000", "Branch"}};
-    rows[LookupTable::CommProviders] = {{"0161", "Manchester"}, {"01612", "Manchester Central"}, {"1", "One"},
-                                        {"077", "Mobile"}, {"0113", "Leeds Carrier"}};
+    rows[LookupTable::CommProviders] = {{"0161", "Manchester"}, {"01612", "Manchester Central"}, {"1", "One"}, {"077", "Mobile"}, {"0113", "Leeds Carrier"}};
     rows[LookupTable::AreaProviders] = {{"0113", "Leeds"}, {"01", "Two"}, {"0", "One Character"}};
     rows[LookupTable::IntCodes] = {{"33", "FRA"}, {"331", "FRA Paris"}, {"1", "USA/CAN"}, {"9", ""}};
     rows[LookupTable::Costs] = {{"Default", "1.50"}, {"077", "0.50"}};
@@ -125,10 +124,7 @@ TEST(ScheduledCells, PlainCellsAndTheirBlanks)
     qint64 pence = -1;
     const std::optional<ReportRow> row = ScheduledRowBuilder(c).build(fields, &pence);
     ASSERT_TRUE(row);
-    EXPECT_EQ(*row, (ReportRow{ReportCell::blank(), ReportCell::value("10:00"), ReportCell::value("2001"),
-                               ReportCell::value("Reception"), ReportCell::value("00:01:01"), ReportCell::null(),
-                               ReportCell::yesNo(true), ReportCell::null(), ReportCell::value("01132000000"),
-                               ReportCell::value("2001"), ReportCell::value("001")}));
+    EXPECT_EQ(*row, (ReportRow{ReportCell::blank(), ReportCell::value("10:00"), ReportCell::value("2001"), ReportCell::value("Reception"), ReportCell::value("00:01:01"), ReportCell::null(), ReportCell::yesNo(true), ReportCell::null(), ReportCell::value("01132000000"), ReportCell::value("2001"), ReportCell::value("001")}));
     EXPECT_EQ(pence, 0);
     // As a CSV line: empty and NULL values are empty fields, the rest as they stand.
     EXPECT_EQ(ReportWriter::create(true, ReportStyle(), "\u00A3")->row(*row),
@@ -153,7 +149,7 @@ struct AreaCase {
     ReportCell expected;
 };
 
-class ScheduledAreaCell : public ::testing::TestWithParam<AreaCase> {};
+class ScheduledAreaCell : public ::testing::TestWithParam<AreaCase> { };
 
 TEST_P(ScheduledAreaCell, ByNumberLengthAndLookups)
 {
@@ -206,9 +202,8 @@ TEST(ScheduledCells, AnAddressBookNameStillHasSiteCountryAndCost)
     qint64 pence = 0;
     const std::optional<ReportRow> row = ScheduledRowBuilder(c).build(fields, &pence);
     ASSERT_TRUE(row);
-    EXPECT_EQ(*row, (ReportRow{ReportCell::value("01132000000"), ReportCell::value("Head Office"),
-                               ReportCell::value("001"), ReportCell::value("GBR"), ReportCell::amount("0.03")}));
-    EXPECT_EQ(pence, 3);   // two minutes at 1.50p
+    EXPECT_EQ(*row, (ReportRow{ReportCell::value("01132000000"), ReportCell::value("Head Office"), ReportCell::value("001"), ReportCell::value("GBR"), ReportCell::amount("0.03")}));
+    EXPECT_EQ(pence, 3); // two minutes at 1.50p
 }
 
 TEST(ScheduledCells, Country)
@@ -255,8 +250,8 @@ TEST(ScheduledCells, Costs)
         {"", "11", "00:01:00", "0113", "0", ReportCell::amount("1,234.56"), 123456},
         {"1", "99", "00:01:00", "0113", "0", ReportCell::amount("0.00"), 0},
         {"0", "10", "00:00:00", "0113", "0", ReportCell::amount("0.00"), 0},
-        {"0", "10", "00:02:01", "0113", "0", ReportCell::amount("0.04"), 4},   // 3 minutes at 1.50p, half to even
-        {"0", "10", "00:10:00", "07712", "0", ReportCell::amount("0.05"), 5},  // 10 minutes at 0.50p
+        {"0", "10", "00:02:01", "0113", "0", ReportCell::amount("0.04"), 4},  // 3 minutes at 1.50p, half to even
+        {"0", "10", "00:10:00", "07712", "0", ReportCell::amount("0.05"), 5}, // 10 minutes at 0.50p
         {"0", "10", "00:10:00", "07712", "1", std::nullopt, 0},
         {"0", "10", "00:10:00", "07712", "x", ReportCell::amount("0.05"), 5},
     };
@@ -279,7 +274,7 @@ TEST(ScheduledCells, Costs)
     CallFields fields = call("01130000000");
     fields.Duration = "00:00:10";
     qint64 pence = 0;
-    EXPECT_EQ(ScheduledRowBuilder(c).build(fields, &pence)->last(), ReportCell::amount("0.15"));   // 10 s at 1.50p
+    EXPECT_EQ(ScheduledRowBuilder(c).build(fields, &pence)->last(), ReportCell::amount("0.15")); // 10 s at 1.50p
 }
 
 TEST(ScheduledTotal, FormatTotalCost)
@@ -288,8 +283,14 @@ TEST(ScheduledTotal, FormatTotalCost)
         qint64 pence;
         const char* text;
     } cases[] = {
-        {0, "0.00"},           {5, "0.05"},           {45, "0.45"},         {345, "3.45"},
-        {12345, "123.45"},     {123456, "1,234.56"},  {12345678, "123,456.78"}, {123456789, "1,234,567.89"},
+        {0, "0.00"},
+        {5, "0.05"},
+        {45, "0.45"},
+        {345, "3.45"},
+        {12345, "123.45"},
+        {123456, "1,234.56"},
+        {12345678, "123,456.78"},
+        {123456789, "1,234,567.89"},
         {1234567890, "12,345,678.90"},
     };
     for (const auto& c : cases)
@@ -299,7 +300,7 @@ TEST(ScheduledTotal, FormatTotalCost)
 // The row loop over a list of calls.
 struct LoopRun {
     RowTally tally;
-    QStringList times;   // the Time of each line written
+    QStringList times; // the Time of each line written
 };
 
 LoopRun loop(const ScheduledRowContext& context, const RowFilters& filters, int top, const QList<CallFields>& calls)
@@ -358,7 +359,7 @@ TEST(ScheduledLoop, TopCountsDroppedCallsButNotCountPassedOnes)
     c.costCompute = [] { return QStringLiteral("0"); };
     QStringList times;
     for (int i = 0; i < 25; ++i)
-        times.append(QStringLiteral("%1:00").arg(i % 2 ? 7 : 9, 2, 10, QChar('0')));   // 07:00 dropped, 09:00 kept
+        times.append(QStringLiteral("%1:00").arg(i % 2 ? 7 : 9, 2, 10, QChar('0'))); // 07:00 dropped, 09:00 kept
     const RowFilters window = scheduledFilters("08:00", "17:00", false, "", "");
     const RowFilters none = scheduledFilters("", "", false, "", "");
     EXPECT_EQ(loop(c, window, 10, callsAt(times)).tally.rows, 5);

@@ -48,18 +48,24 @@ const QList<QVariantList> Calls = {
 // The report of those calls after its head (the head carries the moment of the run).
 const QByteArray Body = "Site Calls \r\n"
                         "Date:,Time:,Extension:,Name:,Duration:,Number:,Area:,Site:,Cost:,\r\n"
-                        "4/3/2024,11:00,2003,,00:10:00,123456,Leeds,001,\xa3" "1.25,\r\n"
-                        "05/03/2024,09:00,2001,Reception,00:01:30,01132000000,\"Head Office, Leeds\",001,\xa3" "0.25,\r\n"
-                        "05/03/2024,10:15,2002,,00:00:00,01612345678,Manchester,002,\xa3" "0.00,\r\n"
-                        "06/03/2024,08:00,2001,Reception,00:02:00,33123456789,,001,\xa3" "0.25,\r\n"
-                        "06/03/2024,09:30,2002,,00:01:00,01619999999,Manchester,001,\xa3" "0.08,\r\n"
+                        "4/3/2024,11:00,2003,,00:10:00,123456,Leeds,001,\xa3"
+                        "1.25,\r\n"
+                        "05/03/2024,09:00,2001,Reception,00:01:30,01132000000,\"Head Office, Leeds\",001,\xa3"
+                        "0.25,\r\n"
+                        "05/03/2024,10:15,2002,,00:00:00,01612345678,Manchester,002,\xa3"
+                        "0.00,\r\n"
+                        "06/03/2024,08:00,2001,Reception,00:02:00,33123456789,,001,\xa3"
+                        "0.25,\r\n"
+                        "06/03/2024,09:30,2002,,00:01:00,01619999999,Manchester,001,\xa3"
+                        "0.08,\r\n"
                         "\r\n"
-                        "Total Number Of Records: 5  |  Total Cost \xa3" "1.83\r\n";
+                        "Total Number Of Records: 5  |  Total Cost \xa3"
+                        "1.83\r\n";
 
 QByteArray head(const QString& dateTime)
 {
     return "Orvane Reports - Scheduled Report\r\nGenerated On: " + dateTime.toLatin1() + "\r\nCreated By Orvane Reports V"
-           + ReportsVersion.toLatin1() + "\r\n\r\n";
+        + ReportsVersion.toLatin1() + "\r\n\r\n";
 }
 
 QByteArray contents(const QString& path)
@@ -160,7 +166,8 @@ protected:
         file.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
                    "NumRings=False\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nTrunk=True\r\nArea=True\r\n"
                    "Site=True\r\nSum=False\r\n[Options]\r\nSite=True\r\nCost=True\r\nHours=False\r\n"
-                   "Title=Site Calls\r\nTop=0\r\n" + where);
+                   "Title=Site Calls\r\nTop=0\r\n"
+                   + where);
     }
     // Every column of a call, titled "Every Call", the first top calls (0: all).
     void writeEveryColumn(const QString& name, const QByteArray& where = {}, int top = 0) const
@@ -170,7 +177,8 @@ protected:
         file.write("[Data]\r\nDate=True\r\nTime=True\r\nDuration=True\r\nExtension=True\r\nName=True\r\n"
                    "NumRings=True\r\nOrigNum=False\r\nDestNum=True\r\nInternal=False\r\nForward=True\r\n"
                    "Account=True\r\nArea=True\r\nSite=True\r\n[Options]\r\nCost=True\r\nTitle=Every Call\r\n"
-                   "Top=" + QByteArray::number(top) + "\r\n" + where);
+                   "Top="
+                   + QByteArray::number(top) + "\r\n" + where);
     }
     void writeTask(const QString& name, const QString& output, const QString& location,
                    const QString& report = "Site Calls", const QString& site = "ALL") const
@@ -212,7 +220,7 @@ protected:
     // computed and stored, each made by runEvery (a run of the task "Every").
     void expectManyCallsGolden(const std::function<ScheduledRunResult()>& runEvery)
     {
-        m_registry.setProductValue("Providers", "2");   // the shipped carriers and countries
+        m_registry.setProductValue("Providers", "2"); // the shipped carriers and countries
         writeEveryColumn("Every Call");
         writeTask("Every", "File", outFolder() + "/", "Every Call");
         for (const auto& [costCompute, golden] : {std::pair{"0", "many-calls-computed.csv"},
@@ -274,7 +282,7 @@ TEST_P(ScheduledRunDb, FilesTheReportAndASecondRunTakesTheNextName)
     const ScheduledRunResult second = runInProcess("Daily");
     ASSERT_EQ(second.outcome, ScheduledRunResult::Outcome::Delivered) << second.error.toStdString();
     EXPECT_EQ(second.deliveredTo, QDir(outFolder()).filePath("05_03_2024_2.csv"));
-    EXPECT_EQ(contents(first.deliveredTo), head("05/03/2024 At 14:07") + Body);   // never replaced
+    EXPECT_EQ(contents(first.deliveredTo), head("05/03/2024 At 14:07") + Body); // never replaced
     EXPECT_TRUE(contents(second.deliveredTo).contains("Front Desk"));
     // No work folder is left behind.
     EXPECT_TRUE(QDir(QDir(m_runtime.path()).filePath("orvane")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -313,10 +321,11 @@ TEST_P(ScheduledRunDb, DefinitionsOfTheShippedFormsRun)
     result = runInProcess("Longest");
     ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
     EXPECT_EQ(result.rows, 5);
-    EXPECT_TRUE(contents(result.deliveredTo).contains("Total Number Of Records: 5  |  Total Cost \xa3" "1.83\r\n"));
+    EXPECT_TRUE(contents(result.deliveredTo).contains("Total Number Of Records: 5  |  Total Cost \xa3"
+                                                      "1.83\r\n"));
     const QList<QByteArray> lines = contents(result.deliveredTo).split('\n');
     ASSERT_GT(lines.size(), 6);
-    EXPECT_TRUE(lines[6].startsWith("4/3/2024,11:00,2003,")) << lines[6].toStdString();   // the longest call first
+    EXPECT_TRUE(lines[6].startsWith("4/3/2024,11:00,2003,")) << lines[6].toStdString(); // the longest call first
 }
 
 // Stored costs read in windows as the calls come: when a window cannot be
@@ -328,11 +337,11 @@ TEST_P(ScheduledRunDb, StoredCostsThatCannotBeReadFailTheRun)
     writeTask("Costed", "File", outFolder() + "/", "Costed");
     for (const int top : {1, 0}) {
         SCOPED_TRACE(top);
-        writeEveryColumn("Costed", {}, top);   // every call, in ID order
+        writeEveryColumn("Costed", {}, top); // every call, in ID order
         const QString path = taskPath("Costed");
         const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
         ScheduledRunRequest request = ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
-        AllTablesOutOfReach away;   // the run's connection and the one it reads costs on
+        AllTablesOutOfReach away; // the run's connection and the one it reads costs on
         request.costCompute = [&away] {
             EXPECT_TRUE(away.now());
             return QStringLiteral("1");
@@ -474,13 +483,21 @@ void fillManyCalls(int count)
         const int seconds = random.bounded(6) == 0 ? 0 : random.bounded(5400);
         calls.append(QStringLiteral("('%1/%2/2024', '%3:%4', '%5:%6:%7', '%8', '00%9', '%8', '%10', %11, 0, 0, 0, "
                                     "%12, 'T%13', '%14', '00%15')")
-                         .arg(1 + random.bounded(28)).arg(1 + random.bounded(12))
-                         .arg(random.bounded(24), 2, 10, QChar('0')).arg(random.bounded(60), 2, 10, QChar('0'))
-                         .arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'))
+                         .arg(1 + random.bounded(28))
+                         .arg(1 + random.bounded(12))
+                         .arg(random.bounded(24), 2, 10, QChar('0'))
+                         .arg(random.bounded(60), 2, 10, QChar('0'))
+                         .arg(seconds / 3600, 2, 10, QChar('0'))
+                         .arg(seconds / 60 % 60, 2, 10, QChar('0'))
                          .arg(seconds % 60, 2, 10, QChar('0'))
-                         .arg(2000 + random.bounded(5)).arg(random.bounded(10)).arg(number.left(length))
-                         .arg(random.bounded(9) == 0 ? 1 : 0).arg(random.bounded(2)).arg(random.bounded(30))
-                         .arg(random.bounded(40) == 0 ? "77" : "").arg(1 + random.bounded(2)));
+                         .arg(2000 + random.bounded(5))
+                         .arg(random.bounded(10))
+                         .arg(number.left(length))
+                         .arg(random.bounded(9) == 0 ? 1 : 0)
+                         .arg(random.bounded(2))
+                         .arg(random.bounded(30))
+                         .arg(random.bounded(40) == 0 ? "77" : "")
+                         .arg(1 + random.bounded(2)));
     }
     for (qsizetype i = 0; i < calls.size(); i += 500) {
         Recordset rs(DbConnection);
@@ -494,10 +511,10 @@ void fillManyCalls(int count)
     for (int n = 0; !ids.eof(); ids.moveNext(), ++n) {
         const QString id = ids.field("ID");
         if (n % 7 == 3)
-            continue;   // no stored cost
+            continue; // no stored cost
         costs.append(QStringLiteral("('%1', '%2.%3')").arg(id).arg(n % 13).arg(n % 100, 2, 10, QChar('0')));
         if (n % 11 == 5)
-            costs.append(QStringLiteral("('%1', '9.99')").arg(id));   // a later second cost: never shown
+            costs.append(QStringLiteral("('%1', '9.99')").arg(id)); // a later second cost: never shown
     }
     for (qsizetype i = 0; i < costs.size(); i += 500) {
         Recordset rs(DbConnection);

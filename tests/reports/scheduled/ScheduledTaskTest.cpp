@@ -99,11 +99,21 @@ TEST(ScheduledTaskNames, LettersDigitsBlanksUnderscoresAndDashes)
         QString name;
         bool valid;
     } cases[] = {
-        {"Daily calls", true},      {"A_B-2", true},          {"x", true},
-        {QString(90, 'a'), true},   {QString(91, 'a'), false}, {"", false},
-        {" Lead", false},           {"Trail ", false},        {"a.b", false},
-        {"a/b", false},             {"..", false},            {"say \"hi\"", false},
-        {"back\\slash", false},     {QString::fromUtf8("caf\u00e9"), false}, {"tab\there", false},
+        {"Daily calls", true},
+        {"A_B-2", true},
+        {"x", true},
+        {QString(90, 'a'), true},
+        {QString(91, 'a'), false},
+        {"", false},
+        {" Lead", false},
+        {"Trail ", false},
+        {"a.b", false},
+        {"a/b", false},
+        {"..", false},
+        {"say \"hi\"", false},
+        {"back\\slash", false},
+        {QString::fromUtf8("caf\u00e9"), false},
+        {"tab\there", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScheduledTasks::isValidName(c.name), c.valid) << c.name.toStdString();

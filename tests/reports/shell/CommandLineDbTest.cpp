@@ -22,10 +22,10 @@ namespace {
 
 struct Marker {
     QString table;
-    QString insert;          // the marker row's insert, values bound
+    QString insert; // the marker row's insert, values bound
     QVariantList binds;
-    QStringList expected;    // the values its backup line must carry
-    QString tag;             // a piece of text only its line holds
+    QStringList expected; // the values its backup line must carry
+    QString tag;          // a piece of text only its line holds
 };
 
 const QString Site = QStringLiteral("987");
@@ -41,12 +41,8 @@ QList<Marker> markers(const QString& storedUser)
          {"31/12/2099", "23:59", "00:01:02", "2001", "003", "O'Neill \\ desk", "0113 496 0000", "1", "0",
           "1", "0", "1", "T01", "", Site},
          "'31/12/2099','23:59'"},
-        {"tblrawdata", "INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)",
-         {"12/31 23:59 it's a record \\ with, commas\r\n", Site},
-         {"12/31 23:59 it's a record \\ with, commas", Site},
-         "it''s a record"},
-        {"tblextensions", "INSERT INTO tblextensions(ExtensionNo, Name) VALUES(?, ?)",
-         {"9870", "Reception 'front' desk"}, {"9870", "Reception 'front' desk"}, "'9870','Reception"},
+        {"tblrawdata", "INSERT INTO tblrawdata(Data, SiteID) VALUES(?, ?)", {"12/31 23:59 it's a record \\ with, commas\r\n", Site}, {"12/31 23:59 it's a record \\ with, commas", Site}, "it''s a record"},
+        {"tblextensions", "INSERT INTO tblextensions(ExtensionNo, Name) VALUES(?, ?)", {"9870", "Reception 'front' desk"}, {"9870", "Reception 'front' desk"}, "'9870','Reception"},
         {"tblphonesystem",
          "INSERT INTO tblphonesystem(SystemID, Manafacturer, Model, IP, Port, Username, Password, VMNumber) "
          "VALUES(987, ?, ?, ?, ?, ?, ?, ?)",
@@ -63,7 +59,9 @@ QList<Marker> markers(const QString& storedUser)
          "('987','St Mary''s'"},
         {"tblusers",
          "INSERT INTO tblusers(Username, Password, Email, AccessType, GroupID) VALUES(?, 'x', '', '1', 0)",
-         {storedUser}, {}, storedUser},
+         {storedUser},
+         {},
+         storedUser},
     };
 }
 
@@ -149,7 +147,7 @@ TEST_P(CommandLineDb, BackupWritesTheSixTablesInOrderAndReadsBack)
     CloseDatabase();
 
     ASSERT_EQ(run({"Backup"}), 0) << m_stderr.toStdString();
-    EXPECT_EQ(fileMode(backupPath()), 0600);   // it holds the accounts
+    EXPECT_EQ(fileMode(backupPath()), 0600); // it holds the accounts
 
     QFile file(backupPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -188,14 +186,14 @@ TEST_P(CommandLineDb, BackupWritesTheSixTablesInOrderAndReadsBack)
 
 TEST_P(CommandLineDb, ValuesTheFileCannotHoldAreNamedOnStandardError)
 {
-    ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblextensions(ExtensionNo, Name) VALUES('9870', ?)",
-                                                {QString::fromUtf8("\u0141\u00f3d\u017a")}));
+    ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblextensions(ExtensionNo, Name) VALUES('9870', ?)", {QString::fromUtf8("\u0141\u00f3d\u017a")}));
     CloseDatabase();
     EXPECT_EQ(run({"Backup"}), 5);
     EXPECT_TRUE(m_stderr.contains("tblextensions ExtensionNo 9870")) << m_stderr.toStdString();
     QFile file(backupPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("VALUES ('9870','?\xf3" "d?')\r\n"));
+    EXPECT_TRUE(file.readAll().contains("VALUES ('9870','?\xf3"
+                                        "d?')\r\n"));
 }
 
 TEST_P(CommandLineDb, FailuresExitNonZeroWithAMessage)

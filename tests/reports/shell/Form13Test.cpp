@@ -30,7 +30,10 @@ protected:
     }
 
     template <class T = QWidget>
-    static T* child(QWidget* window, const char* name) { return window->findChild<T*>(QLatin1String(name)); }
+    static T* child(QWidget* window, const char* name)
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
 
     // Writes External.dll into the program folder.
     void writeLogo(const QByteArray& bytes) const
@@ -97,7 +100,7 @@ TEST_F(AboutWindow, CustomerLogoUnderSuppliedBy)
 {
     const struct {
         const char* what;
-        QByteArray file;   // empty: no External.dll
+        QByteArray file; // empty: no External.dll
         bool shown;
     } cases[] = {
         {"missing", {}, false},
@@ -135,7 +138,7 @@ TEST_F(AboutWindow, CloseReturnsToTheMainWindowInUse)
         SCOPED_TRACE(c.mainWindow);
         m_session.UseStatsMainForm = c.statsWindow;
         if (c.statsWindow)
-            loadWindow<Form18>(m_session);   // the opener, hidden while the About window is open
+            loadWindow<Form18>(m_session); // the opener, hidden while the About window is open
         Form13* about = show<Form13>();
         QTest::mouseClick(child(about, "Command1"), Qt::LeftButton);
         settle();

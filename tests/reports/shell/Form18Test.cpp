@@ -29,7 +29,7 @@ protected:
         ReportsWindowTest::SetUp();
         m_session.UseStatsMainForm = true;
         UpdateAvailable = false;
-        DBType = "4";   // no server of that type: the refresh fails at once
+        DBType = "4"; // no server of that type: the refresh fails at once
     }
 
     void TearDown() override
@@ -125,13 +125,13 @@ TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
     const struct {
         const char* over;
         const char* underlines;
-        const char* lit;        // the caption in its hover colour, "" for none
+        const char* lit; // the caption in its hover colour, "" for none
         QColor label9;
         QColor label13;
     } steps[] = {
         {"Label4", "010000", "Label4", Qt::black, Qt::black},
         {"Label8", "000001", "Label8", Qt::black, Qt::black},
-        {"Label6", "000000", "", Qt::black, Qt::black},   // Export: nothing, and clears the others
+        {"Label6", "000000", "", Qt::black, Qt::black}, // Export: nothing, and clears the others
         {"Label3", "100000", "Label3", Qt::black, Qt::black},
         {"Label9", "000000", "", QColor(0, 0, 255), Qt::black},
         {"Label10", "000000", "", Qt::black, Qt::black},
@@ -153,7 +153,7 @@ TEST_F(StatsWindow, PointingHighlightsOneItemAtATime)
         EXPECT_EQ(colour(child(stats, "Label13")), s.label13);
     }
     moveOver(child(stats, "Label9"));
-    moveOver(stats, {100, 300});   // the background
+    moveOver(stats, {100, 300}); // the background
     EXPECT_EQ(shownUnderlines(stats), "000000");
     EXPECT_EQ(colour(child(stats, "Label9")), QColor(Qt::black));
     EXPECT_EQ(colour(child(stats, "Label7")), QColor(Qt::black));
@@ -225,7 +225,7 @@ TEST_F(StatsWindow, ItemsOpenTheirWindowAndItBringsThisWindowBack)
         const char* returnsTo;
     } cases[] = {
         {"Label3", "Form7", "Form18"},
-        {"Label6", "Form3", "Form2"},   // Export, whose button is disabled, still opens
+        {"Label6", "Form3", "Form2"}, // Export, whose button is disabled, still opens
         {"Label8", "Form2", "Form18"},
         {"Label9", "Form13", "Form18"},
     };
@@ -243,7 +243,7 @@ TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
 {
     Form18* stats = showMainWindow<Form18>("111111");
     loadWindow<Form13>(m_session);
-    QTest::mouseClick(child(stats, "Command9"), Qt::LeftButton);   // Logout
+    QTest::mouseClick(child(stats, "Command9"), Qt::LeftButton); // Logout
     settle();
     EXPECT_EQ(Forms::loaded(), QStringList{"Form6"});
     EXPECT_TRUE(Forms::find("Form6")->isVisible());
@@ -251,9 +251,9 @@ TEST_F(StatsWindow, ExitAndLogoutUnloadTheirWindows)
 
     stats = showMainWindow<Form18>("111111");
     loadWindow<Form13>(m_session);
-    QTest::mouseClick(child(stats, "Command8"), Qt::LeftButton);   // Exit Reports
+    QTest::mouseClick(child(stats, "Command8"), Qt::LeftButton); // Exit Reports
     settle();
-    EXPECT_EQ(Forms::loaded(), QStringList{"Form13"});   // not among the windows Exit unloads
+    EXPECT_EQ(Forms::loaded(), QStringList{"Form13"}); // not among the windows Exit unloads
 }
 
 // Serves one version text over HTTP on 127.0.0.1.
@@ -266,8 +266,7 @@ public:
             QTcpSocket* socket = m_server.nextPendingConnection();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, version] {
                 socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(version.size()) +
-                              "\r\nConnection: close\r\n\r\n" + version);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(version.size()) + "\r\nConnection: close\r\n\r\n" + version);
                 socket->disconnectFromHost();
             });
         });
@@ -285,7 +284,7 @@ TEST_F(StatsWindow, UpdateCheckShowsItsOutcome)
         const char* noUpdates;
         UpdateOutcome outcome;
     } cases[] = {
-        {"1", UpdateOutcomes::SwitchedOff},   // the administrator's switch holds here too
+        {"1", UpdateOutcomes::SwitchedOff}, // the administrator's switch holds here too
         {"0", UpdateOutcomes::NewerVersion},
     };
     for (const auto& c : cases) {

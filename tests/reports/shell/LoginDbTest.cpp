@@ -135,13 +135,13 @@ TEST_P(LoginDb, NameInAnyCaseAndRightsFromAccountOrGroup)
 
 TEST_P(LoginDb, ThreeFailuresCloseTheWindowRefusalsDoNotCount)
 {
-    typeAndEnter("Htenuser", "secret1");   // wrong letter case
+    typeAndEnter("Htenuser", "secret1"); // wrong letter case
     EXPECT_EQ(outcome(), Form6::IncorrectDetails);
     EXPECT_TRUE(box("Text2")->text().isEmpty());
     EXPECT_EQ(box("Text1")->text(), "Htenuser");
     box("Text1")->clear();
 
-    typeAndEnter("Selectra", "Secret1");   // an SQL word: refused, not counted
+    typeAndEnter("Selectra", "Secret1"); // an SQL word: refused, not counted
     EXPECT_EQ(outcome(), Form6::NoDatabase);
     EXPECT_TRUE(box("Text2")->text().isEmpty());
     box("Text1")->clear();
@@ -149,7 +149,7 @@ TEST_P(LoginDb, ThreeFailuresCloseTheWindowRefusalsDoNotCount)
     EXPECT_EQ(outcome(), Form6::NoDatabase);
     box("Text1")->clear();
 
-    typeAndEnter("", "");                   // an empty name finds no account
+    typeAndEnter("", ""); // an empty name finds no account
     EXPECT_EQ(outcome(), Form6::IncorrectDetails);
     EXPECT_TRUE(MessageBox::shown().isEmpty());
     typeAndEnter("Nobody at all", "x");
@@ -208,8 +208,7 @@ TEST_P(LoginDb, TheWindowStaysAliveAndRefusesASecondAttemptWhileOneRuns)
     ASSERT_TRUE(OpenDatabase());
     QSqlDatabase holder = QSqlDatabase::database(DbConnection);
     ASSERT_TRUE(holder.transaction());
-    ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblusers SET Email = 'held' WHERE Username = ?",
-                                                {*encipherForStorage("Htenlegacy")}));
+    ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblusers SET Email = 'held' WHERE Username = ?", {*encipherForStorage("Htenlegacy")}));
 
     QTest::keyClicks(box("Text1"), "htenlegacy");
     QTest::keyClicks(box("Text2"), "Old'Secret");
@@ -222,7 +221,7 @@ TEST_P(LoginDb, TheWindowStaysAliveAndRefusesASecondAttemptWhileOneRuns)
 
     EXPECT_FALSE(button("Command4")->isEnabled());
     EXPECT_FALSE(box("Text2")->isEnabled());
-    m_login->login();   // a second start, as a click that got through would make
+    m_login->login(); // a second start, as a click that got through would make
     EXPECT_EQ(m_login->findChildren<Job*>().size(), 1);
     EXPECT_FALSE(m_login->close());
     EXPECT_TRUE(Forms::isLoaded("Form6"));
@@ -239,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, LoginDb, ::testing::ValuesIn(TestDatabase::Ser
                          [](const auto& info) { return TestDatabase::serverName(info.param).toStdString(); });
 
 // The login button follows the other box, before the key takes effect.
-class LoginWindow : public ReportsWindowTest {};
+class LoginWindow : public ReportsWindowTest { };
 
 TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
 {
@@ -249,11 +248,11 @@ TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
     auto* command4 = login->findChild<QPushButton*>("Command4");
     EXPECT_FALSE(command4->isEnabled());
     QTest::keyClick(text1, Qt::Key_A);
-    EXPECT_FALSE(command4->isEnabled());   // the password box is still empty
+    EXPECT_FALSE(command4->isEnabled()); // the password box is still empty
     QTest::keyClick(text2, Qt::Key_B);
-    EXPECT_TRUE(command4->isEnabled());    // the first key of the password
+    EXPECT_TRUE(command4->isEnabled()); // the first key of the password
     QTest::keyClick(text1, Qt::Key_Return);
-    EXPECT_TRUE(Forms::isLoaded("Form6"));  // Enter in the name box starts nothing
+    EXPECT_TRUE(Forms::isLoaded("Form6")); // Enter in the name box starts nothing
     EXPECT_FALSE(login->findChild<QLabel*>("Label4")->isVisible());
 
     text1->clear();
@@ -262,7 +261,7 @@ TEST_F(LoginWindow, LoginButtonFollowsTheOtherBox)
     QTest::keyClick(text2, Qt::Key_C);
     EXPECT_FALSE(command4->isEnabled());
     QTest::keyClick(text1, Qt::Key_D);
-    EXPECT_TRUE(command4->isEnabled());    // the first key of the name
+    EXPECT_TRUE(command4->isEnabled()); // the first key of the name
     EXPECT_EQ(text2->echoMode(), QLineEdit::Password);
 }
 

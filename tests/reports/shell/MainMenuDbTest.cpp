@@ -40,7 +40,10 @@ protected:
 
     void removeRows() { AccessLogRows::remove(User); }
 
-    QStringList auditRows() { return TestDatabase::onSharedConnection([] { return AccessLogRows::of(User); }); }
+    QStringList auditRows()
+    {
+        return TestDatabase::onSharedConnection([] { return AccessLogRows::of(User); });
+    }
 
     QFile tempDat() const { return QFile(QDir(folder()).filePath("Temp.dat")); }
 

@@ -14,7 +14,7 @@ using namespace Reports;
 // them, and the windows they open and return from.
 namespace {
 
-class MainMenu : public ReportsWindowTest {};
+class MainMenu : public ReportsWindowTest { };
 
 TEST_F(MainMenu, ItemsFollowTheRights)
 {
@@ -46,18 +46,18 @@ TEST_F(MainMenu, LoadShowsConnectionAndStatus)
 TEST_F(MainMenu, PointingAtAnItemAndBack)
 {
     Form1* menu = showMainWindow<Form1>("011111");
-    moveOver(child(menu, "Image10"));   // the Custom Reports cover
+    moveOver(child(menu, "Image10")); // the Custom Reports cover
     EXPECT_TRUE(child(menu, "Line3")->isVisible());
     EXPECT_EQ(colour(child(menu, "Label4")), QColor(205, 0, 0));
     EXPECT_FALSE(child(menu, "Image10")->isVisible());
-    EXPECT_TRUE(child(menu, "Image9")->isVisible());   // the Preset Reports cover, whatever the rights
+    EXPECT_TRUE(child(menu, "Image9")->isVisible()); // the Preset Reports cover, whatever the rights
 
-    moveOver(child(menu, "Label8"));    // the Options caption: its own item only
+    moveOver(child(menu, "Label8")); // the Options caption: its own item only
     EXPECT_TRUE(child(menu, "Line7")->isVisible());
     EXPECT_TRUE(child(menu, "Line3")->isVisible());
     EXPECT_EQ(colour(child(menu, "Label8")), QColor(255, 124, 11));
 
-    moveOver(child(menu, "Label6"));    // Export: no effect
+    moveOver(child(menu, "Label6")); // Export: no effect
     EXPECT_FALSE(child(menu, "Line5")->isVisible());
 
     moveOver(child(menu, "Label9"));
@@ -65,7 +65,7 @@ TEST_F(MainMenu, PointingAtAnItemAndBack)
     moveOver(child(menu, "Label10"));
     EXPECT_EQ(colour(child(menu, "Label9")), QColor(Qt::black));
 
-    moveOver(menu, {300, 62});          // the background: back as at load
+    moveOver(menu, {300, 62}); // the background: back as at load
     EXPECT_EQ(shownUnderlines(menu), "000000");
     EXPECT_EQ(colour(child(menu, "Label4")), QColor(Qt::black));
     EXPECT_FALSE(child(menu, "Image9")->isVisible());
@@ -77,7 +77,7 @@ TEST_F(MainMenu, ItemsOpenTheirWindowAndItBringsTheMenuBack)
     const struct {
         const char* clicked;
         const char* window;
-        const char* closeButton;   // "" for the close box
+        const char* closeButton; // "" for the close box
         const char* returnsTo;
     } cases[] = {
         {"Label3", "Form7", "Command4", "Form1"},

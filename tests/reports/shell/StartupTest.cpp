@@ -51,9 +51,9 @@ TEST_F(Startup, StepsLeadToTheLogin)
     EXPECT_EQ(text(form, "Label2"), "Version: 1.16.0");
     EXPECT_EQ(SQLUser, "ORVUSER");
     EXPECT_EQ(SQLPass, "fallbackpw");
-    EXPECT_TRUE(m_reg.productValue("SQLUser").isEmpty());   // the registry is not changed
+    EXPECT_TRUE(m_reg.productValue("SQLUser").isEmpty()); // the registry is not changed
 
-    form->tick();   // the first tick only moves to step 1
+    form->tick(); // the first tick only moves to step 1
     EXPECT_TRUE(text(form, "Label3").isEmpty());
     const struct {
         const char* text;
@@ -140,12 +140,12 @@ TEST_F(Startup, NoServerAddressAsksForItThenLogsIn)
     auto* save = settings->findChild<QPushButton*>("Command4");
     auto* result = settings->findChild<QLabel*>("Label3");
 
-    QTest::mouseClick(test, Qt::LeftButton);   // an empty box
+    QTest::mouseClick(test, Qt::LeftButton); // an empty box
     EXPECT_EQ(result->text(), "FAILED!");
     EXPECT_EQ(result->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_FALSE(save->isEnabled());
 
-    QTest::keyClicks(text1, "255.255.255.2550");   // the sixteenth character is not taken
+    QTest::keyClicks(text1, "255.255.255.2550"); // the sixteenth character is not taken
     EXPECT_EQ(text1->text(), "255.255.255.255");
     QTest::mouseClick(test, Qt::LeftButton);
     EXPECT_EQ(result->text(), "PASSED!");
@@ -153,7 +153,7 @@ TEST_F(Startup, NoServerAddressAsksForItThenLogsIn)
     ASSERT_TRUE(save->isEnabled());
 
     text1->clear();
-    QTest::keyClicks(text1, "10.9.8.7 ");   // edited after the test: saved as it stands
+    QTest::keyClicks(text1, "10.9.8.7 "); // edited after the test: saved as it stands
     QTest::mouseClick(save, Qt::LeftButton);
     settle();
     EXPECT_EQ(m_reg.productValue("DBIP"), "10.9.8.7 ");
@@ -188,9 +188,9 @@ TEST(StartMode, ArgumentForms)
         {{"orvane_reports", "Backup "}, Kind::Nothing, ""},
         {{"orvane_reports", "/Backup"}, Kind::Nothing, ""},
         {{"orvane_reports", "\"/opt/orvane/Reports/Reports/Scheduled/Daily calls.ovr\""},
-         Kind::ScheduledReport, "/opt/orvane/Reports/Reports/Scheduled/Daily calls.ovr"},
-        {{"orvane_reports", "/opt/Scheduled/Daily", "calls.ovr"}, Kind::ScheduledReport,
-         "/opt/Scheduled/Daily calls.ovr"},
+         Kind::ScheduledReport,
+         "/opt/orvane/Reports/Reports/Scheduled/Daily calls.ovr"},
+        {{"orvane_reports", "/opt/Scheduled/Daily", "calls.ovr"}, Kind::ScheduledReport, "/opt/Scheduled/Daily calls.ovr"},
         {{"orvane_reports", "", "", "Task.ovr"}, Kind::ScheduledReport, "Task.ovr"},
         {{"orvane_reports", "Task.OVR"}, Kind::Nothing, ""},
         {{"orvane_reports", "\"Task.ovr\" "}, Kind::Nothing, ""},
@@ -214,8 +214,7 @@ TEST_F(Startup, ArgumentModesWithoutWindows)
     } cases[] = {
         {"Something else", ExitCode::Done, {}},
         {"\"Daily.ovr\"", ExitCode::ScheduledReportFailed, {"The task file Daily.ovr cannot be read."}},
-        {"/opt/Scheduled/Daily calls.ovr", ExitCode::ScheduledReportFailed,
-         {"The task file /opt/Scheduled/Daily calls.ovr cannot be read."}},
+        {"/opt/Scheduled/Daily calls.ovr", ExitCode::ScheduledReportFailed, {"The task file /opt/Scheduled/Daily calls.ovr cannot be read."}},
     };
     for (const auto& c : cases) {
         MessageBox::clearScript();

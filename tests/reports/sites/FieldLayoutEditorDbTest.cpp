@@ -70,8 +70,7 @@ protected:
     static int auditRows()
     {
         EXPECT_TRUE(OpenDatabase());
-        const QString sql = "SELECT COUNT(*) FROM tbllogging WHERE " + column("User") + " = ? AND " +
-                            column("Data") + " = ?";
+        const QString sql = "SELECT COUNT(*) FROM tbllogging WHERE " + column("User") + " = ? AND " + column("Data") + " = ?";
         CloseDatabase();
         return count(sql, {User, AccessLogEvent::SavedCustomMappings});
     }
@@ -193,7 +192,7 @@ TEST_P(FieldLayoutEditorDb, ALayoutInUseIsNotDeleted)
     run("UPDATE tblsite SET SwitchMapping = ? WHERE ID = ?", {"Mitel", 181});
     ASSERT_TRUE(editor.remove("H18 In use").done);
     EXPECT_EQ(layoutRows("H18 In use"), 0);
-    EXPECT_EQ(auditRows(), 1);   // deleting writes no audit row
+    EXPECT_EQ(auditRows(), 1); // deleting writes no audit row
 
     // The layout in the editor, deleted, is stored again by its next save.
     ASSERT_TRUE(editor.save(User).done);
@@ -240,7 +239,8 @@ TEST_P(FieldLayoutEditorDb, ALineAfterManyEmptyRowsIsFound)
     const QString values = QStringList(250, "(?, ?)").join(',');
     QVariantList binds;
     for (int i = 0; i < 250; ++i)
-        binds << "" << "181";
+        binds << ""
+              << "181";
     Recordset sql(DbConnection);
     ASSERT_TRUE(sql.execute("INSERT INTO tblrawdata (Data, SiteID) VALUES " + values, binds)) << sql.lastError().toStdString();
     ASSERT_TRUE(sql.execute("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)", {"late", "181"}));

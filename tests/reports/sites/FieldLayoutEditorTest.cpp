@@ -17,9 +17,9 @@ int fieldNumber(const char* name)
 // A selection of the sample line mapped to one field.
 struct MapCase {
     const char* field;
-    int start;    // characters before the selection
+    int start; // characters before the selection
     int length;
-    const char* st;   // the boxes afterwards; empty when refused
+    const char* st; // the boxes afterwards; empty when refused
     const char* fn;
 };
 
@@ -28,7 +28,7 @@ void PrintTo(const MapCase& c, std::ostream* out)
     *out << c.field << " " << c.start << "+" << c.length;
 }
 
-class Mapping : public ::testing::TestWithParam<MapCase> {};
+class Mapping : public ::testing::TestWithParam<MapCase> { };
 
 // The finish is the position just past the selection: the processor cuts
 // FN - ST characters from ST, exactly the selected ones. A selection longer
@@ -170,7 +170,7 @@ struct BoxCase {
     bool usable;
 };
 
-class Boxes : public ::testing::TestWithParam<BoxCase> {};
+class Boxes : public ::testing::TestWithParam<BoxCase> { };
 
 // Filled boxes hold whole numbers from 1, and a finish never before its
 // start; empty boxes are saved as they are.

@@ -73,8 +73,7 @@ protected:
     static void cleanOwnRows()
     {
         AccessLogRows::remove(Marker);
-        Recordset(DbConnection).execute("DELETE FROM tblphonemapping WHERE Mapping_Name IN (?, ?)",
-                                        {"Night Shift", "Mitel 3300"});
+        Recordset(DbConnection).execute("DELETE FROM tblphonemapping WHERE Mapping_Name IN (?, ?)", {"Night Shift", "Mitel 3300"});
     }
 
     static void store(const QList<SiteRow>& rows)
@@ -86,13 +85,19 @@ protected:
             return true;
         });
     }
-    static QList<SiteRow> stored() { return onSharedConnection([] { return EmptySiteTable::rows(); }); }
-    static QStringList auditRows() { return onSharedConnection([] { return AccessLogRows::of(Marker); }); }
+    static QList<SiteRow> stored()
+    {
+        return onSharedConnection([] { return EmptySiteTable::rows(); });
+    }
+    static QStringList auditRows()
+    {
+        return onSharedConnection([] { return AccessLogRows::of(Marker); });
+    }
 
     static SiteRow site(int id, const QString& name)
     {
-        return SiteRow{id,       name,      "it@example.com", "1 High St", "", "", "", "LS1 1AA", "01234", "123",
-                       "10.0.0.9", "1752", "Avaya V7",     "3",         "1", "cdruser", Password, "asteriskcdrdb"};
+        return SiteRow{id, name, "it@example.com", "1 High St", "", "", "", "LS1 1AA", "01234", "123",
+                       "10.0.0.9", "1752", "Avaya V7", "3", "1", "cdruser", Password, "asteriskcdrdb"};
     }
 
     QString collector() const { return QDir(folder()).filePath("Collector/orvane_collector"); }
@@ -184,7 +189,7 @@ TEST_P(SitesWindowDb, AddAndEditCheckTheAddressAndPortAlike)
     const struct {
         const char* address;
         const char* port;
-        QStringList titles;   // of the messages shown, in order
+        QStringList titles; // of the messages shown, in order
         bool stored;
     } cases[] = {
         {"", "", {warnIp, warnIp}, true},
@@ -248,13 +253,12 @@ TEST_P(SitesWindowDb, SystemCodeFromTheModelList)
 {
     onSharedConnection([] {
         Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)", {"Night Shift"});
-        return Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)",
-                                               {"Mitel 3300"});
+        return Recordset(DbConnection).execute("INSERT INTO tblphonemapping (Mapping_Name) VALUES (?)", {"Mitel 3300"});
     });
     const struct {
         const char* why;
         const char* entry;
-        bool layout;   // the layout's entry rather than the model's
+        bool layout; // the layout's entry rather than the model's
         const char* code;
     } cases[] = {
         {"model", "Avaya V7", false, "3"},
@@ -341,10 +345,14 @@ TEST_P(SitesWindowDb, ExternalDatabaseBothWays)
 {
     const struct {
         const char* storedValue;
-        const char* shown;   // after Edit; the choice made before when unknown
+        const char* shown; // after Edit; the choice made before when unknown
         const char* saved;
     } cases[] = {
-        {"0", "None", "0"}, {"1", "Asterisk", "1"}, {"2", "FreePBX", "2"}, {"7", "FreePBX", "2"}, {"", "FreePBX", "2"},
+        {"0", "None", "0"},
+        {"1", "Asterisk", "1"},
+        {"2", "FreePBX", "2"},
+        {"7", "FreePBX", "2"},
+        {"", "FreePBX", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.storedValue);
@@ -360,7 +368,7 @@ TEST_P(SitesWindowDb, ExternalDatabaseBothWays)
         click(sites, "Command2");
         const SiteRow after = stored().first();
         EXPECT_EQ(after.PTDatabase, c.saved);
-        EXPECT_EQ(after.PTPass, Password);   // the empty box kept it
+        EXPECT_EQ(after.PTPass, Password); // the empty box kept it
         unloadAll();
     }
 }
@@ -385,17 +393,17 @@ TEST_P(SitesWindowDb, AStoredLayoutNoLongerListedIsKept)
 // Save stores each box's text in its own column.
 TEST_P(SitesWindowDb, EachBoxShowsAndSavesItsOwnColumn)
 {
-    const SiteRow row{1,          "Head office", "it@example.com", "1 High St", "Floor 2", "Leeds",
-                      "West Yorks", "LS1 1AA",     "01234",          "123",       "10.0.0.9", "1752",
-                      "Avaya V7",   "3",           "1",              "cdruser",   Password,  "asteriskcdrdb"};
-    const SiteRow typed{1,            "Branch", "ops@example.com", "2 Low Rd", "Unit 5",    "York",
-                        "North Yorks", "YO1 7HH", "01904",          "456",      "10.0.0.20", "2001",
-                        "Avaya V7",    "3",       "1",              "cdradmin", "N3w-pass",  "cdrdb2"};
-    const QString SiteRow::*Boxes[] = {&SiteRow::Name,     &SiteRow::Email,    &SiteRow::Addy1,
-                                       &SiteRow::Addy2,    &SiteRow::Addy3,    &SiteRow::Addy4,
+    const SiteRow row{1, "Head office", "it@example.com", "1 High St", "Floor 2", "Leeds",
+                      "West Yorks", "LS1 1AA", "01234", "123", "10.0.0.9", "1752",
+                      "Avaya V7", "3", "1", "cdruser", Password, "asteriskcdrdb"};
+    const SiteRow typed{1, "Branch", "ops@example.com", "2 Low Rd", "Unit 5", "York",
+                        "North Yorks", "YO1 7HH", "01904", "456", "10.0.0.20", "2001",
+                        "Avaya V7", "3", "1", "cdradmin", "N3w-pass", "cdrdb2"};
+    const QString SiteRow::*Boxes[] = {&SiteRow::Name, &SiteRow::Email, &SiteRow::Addy1,
+                                       &SiteRow::Addy2, &SiteRow::Addy3, &SiteRow::Addy4,
                                        &SiteRow::Postcode, &SiteRow::SwitchIP, &SiteRow::SwitchPort,
-                                       &SiteRow::PTUser,   &SiteRow::PTPass,   &SiteRow::PTName,
-                                       &SiteRow::VM,       &SiteRow::Area};   // Text1 to Text14
+                                       &SiteRow::PTUser, &SiteRow::PTPass, &SiteRow::PTName,
+                                       &SiteRow::VM, &SiteRow::Area}; // Text1 to Text14
     store({row});
     Form14* sites = show<Form14>();
     select(sites, "1");

@@ -80,9 +80,7 @@ TEST_F(SitesWindow, OpensWithItsControls)
     QStringList headings;
     for (int i = 0; i < list->columnCount(); ++i)
         headings << list->headerItem()->text(i);
-    EXPECT_EQ(headings, QStringList({"Site", "Name", "Email", "Address 1", "Address 2", "Address 3", "Address 4",
-                                     "Postcode", "Area", "VM", "Switch IP", "Switch Port", "Switch Map", "Code",
-                                     "3PTDatabase", "3PTUser", "3PTPass", "3PTName"}));
+    EXPECT_EQ(headings, QStringList({"Site", "Name", "Email", "Address 1", "Address 2", "Address 3", "Address 4", "Postcode", "Area", "VM", "Switch IP", "Switch Port", "Switch Map", "Code", "3PTDatabase", "3PTUser", "3PTPass", "3PTName"}));
     auto* frame = child<QGroupBox>(sites, "Frame1");
     EXPECT_EQ(frame->title(), "Site Data");
     EXPECT_FALSE(frame->isVisible());
@@ -102,7 +100,7 @@ TEST_F(SitesWindow, OpensWithItsControls)
         entries << models->itemText(i);
     EXPECT_EQ(entries, PbxModels::listedMappings());
     EXPECT_EQ(child<QComboBox>(sites, "Combo2")->count(), 3);
-    ASSERT_EQ(MessageBox::shown().size(), 1);   // why the sites are not listed
+    ASSERT_EQ(MessageBox::shown().size(), 1); // why the sites are not listed
 }
 
 TEST_F(SitesWindow, The3PTPasswordShowsAStarPerCharacter)

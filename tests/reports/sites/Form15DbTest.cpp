@@ -129,7 +129,7 @@ protected:
 struct Selection {
     const char* label;
     const char* text;
-    int from;   // where in the shown line to look for it
+    int from; // where in the shown line to look for it
 };
 
 TEST_P(MappingsWindowDb, TheProcessorCutsExactlyTheSelectedTexts)
@@ -154,11 +154,21 @@ TEST_P(MappingsWindowDb, TheProcessorCutsExactlyTheSelectedTexts)
 
     const int flags = int(shown.indexOf(" 1 0 0 0 1 ")) + 1;
     const Selection selections[] = {
-        {"Label3", "25/07/2014", 0},   {"Label4", "09:41", 0},         {"Label5", "00:03:12", 0},
-        {"Label6", "2041", 26},        {"Label7", "005", 26},          {"Label8", "01132496000", 0},
-        {"Label9", "07700900123", 0},  {"Label10", "07700900123", 0},  {"Label11", "1", flags},
-        {"Label12", "0", flags},       {"Label13", "0", flags + 3},    {"Label14", "0", flags + 5},
-        {"Label15", "1", flags + 2},   {"Label16", "T07", 0},          {"Label17", "88123", 0},
+        {"Label3", "25/07/2014", 0},
+        {"Label4", "09:41", 0},
+        {"Label5", "00:03:12", 0},
+        {"Label6", "2041", 26},
+        {"Label7", "005", 26},
+        {"Label8", "01132496000", 0},
+        {"Label9", "07700900123", 0},
+        {"Label10", "07700900123", 0},
+        {"Label11", "1", flags},
+        {"Label12", "0", flags},
+        {"Label13", "0", flags + 3},
+        {"Label14", "0", flags + 5},
+        {"Label15", "1", flags + 2},
+        {"Label16", "T07", 0},
+        {"Label17", "88123", 0},
     };
     for (int k = 1; k <= 15; ++k) {
         const Selection& s = selections[k - 1];
@@ -232,7 +242,7 @@ TEST_P(MappingsWindowDb, MapToFieldMapsTheCharactersDraggedOver)
     // Through the window, as the platform delivers a user's mouse.
     QWindow* window = form->windowHandle();
     const auto in = [form](QWidget* w, QPoint at) { return w->mapTo(form, at); };
-    auto* label = form->findChild<QWidget*>("Label6");   // Extension
+    auto* label = form->findChild<QWidget*>("Label6"); // Extension
     QTest::mouseClick(window, Qt::LeftButton, {}, in(label, label->rect().center()));
     const int y = sample->height() / 2;
     const QPoint from = in(sample, {xBefore(sample, at), y});

@@ -80,7 +80,7 @@ TEST_F(MappingsWindow, OpensWithEveryControlInItsFirstState)
     Form15* form = show<Form15>();
     EXPECT_EQ(form->windowTitle(), "Orvane Reports Tool - Custom Mappings");
     // Without a server the list cannot be read: said once, "<Create New>" still offered.
-    EXPECT_EQ(MessageBox::shown().size(), 2);   // the layouts and the sites
+    EXPECT_EQ(MessageBox::shown().size(), 2); // the layouts and the sites
     auto* list = child<QTreeWidget>(form, "ListView1");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "<Create New>");
@@ -90,10 +90,18 @@ TEST_F(MappingsWindow, OpensWithEveryControlInItsFirstState)
         const char* caption;
         bool enabled;
     } buttons[] = {
-        {"Command1", "Exit Mapping Screen", true}, {"Command2", "Get Data", false}, {"Command3", "Map To Field", false},
-        {"Command4", "Select", true},   {"Command5", "Reset Fields", false},   {"Command6", "Save Mapping", false},
-        {"Command7", "Delete", false},  {"Command8", "Importer", true},       {"Command11", ">", false},
-        {"Command12", "<", false},      {"Command9", "Save Changes", true},    {"Command10", "Cancel", true},
+        {"Command1", "Exit Mapping Screen", true},
+        {"Command2", "Get Data", false},
+        {"Command3", "Map To Field", false},
+        {"Command4", "Select", true},
+        {"Command5", "Reset Fields", false},
+        {"Command6", "Save Mapping", false},
+        {"Command7", "Delete", false},
+        {"Command8", "Importer", true},
+        {"Command11", ">", false},
+        {"Command12", "<", false},
+        {"Command9", "Save Changes", true},
+        {"Command10", "Cancel", true},
     };
     for (const auto& b : buttons) {
         auto* button = child<QPushButton>(form, b.name);

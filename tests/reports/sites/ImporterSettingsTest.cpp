@@ -159,7 +159,9 @@ TEST_F(ImporterSettingsTest, AMissingFileOrKeyLeavesItsBoxEmpty)
     writeFile(csvIni(), "[Values]\r\nTime=2\r\nSite=7\r\n");
     const Values values = ImporterSettings::load(folder());
     for (int key = 0; key < ImporterSettings::KeyCount; ++key)
-        EXPECT_EQ(values.columns[key], key == 1 ? "2" : key == 14 ? "7" : "") << key;
+        EXPECT_EQ(values.columns[key], key == 1 ? "2" : key == 14 ? "7"
+                                                                  : "")
+            << key;
 }
 
 TEST_F(ImporterSettingsTest, AMissingImporterFolderIsSaidAndNothingIsWritten)

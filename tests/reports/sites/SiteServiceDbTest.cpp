@@ -126,7 +126,7 @@ TEST_P(SiteServiceDb, AChangeOfADeletedSiteIsAFailureThatWritesNothing)
 
 TEST_P(SiteServiceDb, NullColumnsReadAsEmpty)
 {
-    ASSERT_TRUE(EmptySiteTable::insertIds({4}));   // the address, 3PTUser, 3PTPass and 3PTName left NULL
+    ASSERT_TRUE(EmptySiteTable::insertIds({4})); // the address, 3PTUser, 3PTPass and 3PTName left NULL
     SiteList list;
     QString error;
     ASSERT_TRUE(SiteService::load(&list, &error)) << error.toStdString();

@@ -54,8 +54,14 @@ TEST(SiteService, SystemCodeFromTheModelList)
         const char* mapping;
         const char* code;
     } cases[] = {
-        {"Mitel 3300", "1"},  {"Samsung OfficeServ 7200", "2"}, {"Avaya V7", "3"}, {"Mitel 5000", "4"},
-        {"Night Shift", "C"}, {"mitel 3300", "C"},              {"Custom", "C"},   {"", "C"},
+        {"Mitel 3300", "1"},
+        {"Samsung OfficeServ 7200", "2"},
+        {"Avaya V7", "3"},
+        {"Mitel 5000", "4"},
+        {"Night Shift", "C"},
+        {"mitel 3300", "C"},
+        {"Custom", "C"},
+        {"", "C"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SiteService::systemCodeFor(c.mapping), c.code) << c.mapping;
@@ -140,9 +146,8 @@ SitePanel typedPanel()
 TEST(SiteService, RowFromThePanel)
 {
     const SiteRow row = SiteService::rowFrom(typedPanel(), 7, "s3cret");
-    EXPECT_EQ(row, (SiteRow{7, "Head office", "it@example.com", "1 High St", "", "Leeds", "", "LS1 1AA", "0113", "123",
-                            "10.0.0.5", "1752", "Avaya V7", "3", "1", "cdruser", "s3cret", "asteriskcdrdb"}));
-    EXPECT_FALSE(row.Addy2.isNull());   // an empty box is stored as an empty text, not NULL
+    EXPECT_EQ(row, (SiteRow{7, "Head office", "it@example.com", "1 High St", "", "Leeds", "", "LS1 1AA", "0113", "123", "10.0.0.5", "1752", "Avaya V7", "3", "1", "cdruser", "s3cret", "asteriskcdrdb"}));
+    EXPECT_FALSE(row.Addy2.isNull()); // an empty box is stored as an empty text, not NULL
 
     SitePanel changed = typedPanel();
     changed.PTPass = "new pass";
@@ -167,9 +172,15 @@ TEST(SiteService, ARowWithoutAMappingShowsTheModelOfItsCode)
         const char* code;
         const char* shown;
     } cases[] = {
-        {"", "1", "Mitel 3300"}, {"", "2", "Samsung OfficeServ 7200"}, {"", "3", "Avaya V7"},
-        {"", "4", "Mitel 5000"}, {"", "C", ""},                         {"", "", ""},
-        {"", "9", ""},           {"Night Shift", "C", "Night Shift"},    {"Avaya V7", "1", "Avaya V7"},
+        {"", "1", "Mitel 3300"},
+        {"", "2", "Samsung OfficeServ 7200"},
+        {"", "3", "Avaya V7"},
+        {"", "4", "Mitel 5000"},
+        {"", "C", ""},
+        {"", "", ""},
+        {"", "9", ""},
+        {"Night Shift", "C", "Night Shift"},
+        {"Avaya V7", "1", "Avaya V7"},
     };
     for (const auto& c : cases) {
         SiteRow row;

@@ -21,7 +21,10 @@ TEST(RightsList, FortyTwoCaptionsInPositionOrder)
 // Short strings read as denied past their end; what is read back always has 42 characters.
 TEST(RightsList, ApplyAndReadRoundTrip)
 {
-    struct Case { QString applied; QString read; };
+    struct Case {
+        QString applied;
+        QString read;
+    };
     const QString full = QStringLiteral("101100000000000111110000000001000100000001");
     const Case cases[] = {
         {full, full},

@@ -83,7 +83,7 @@ TEST_P(UserAccountsDb, LengthsOfEachBox)
         {"H16 mail44", "p", mail44, Outcome::Done},
         {"H16 mail45", "p", "m" + mail44, Outcome::EmailIncorrect},
         {"H16 no at", "p", "nobody", Outcome::BadEmail},
-        {"", "", "", Outcome::UsernameIncorrect},   // the first failing check is the one shown
+        {"", "", "", Outcome::UsernameIncorrect}, // the first failing check is the one shown
         {"H16 both", long45, "", Outcome::PasswordIncorrect},
     };
     for (const auto& c : cases) {
@@ -123,8 +123,7 @@ TEST_P(UserAccountsDb, PasswordsAreHashedAndAnEmptyBoxKeepsThem)
     EXPECT_EQ(save({"H16 hash", "Other2", "new@mail", {}, details.rights}), Outcome::Done);
     EXPECT_FALSE(logIn("H16 hash", "Se'cret\"1").has_value());
     EXPECT_TRUE(logIn("H16 hash", "Other2").has_value());
-    EXPECT_EQ(auditRows(), (QStringList{"User Account Created - H16 hash", "User Account Modified - H16 hash",
-                                        "User Account Modified - H16 hash"}));
+    EXPECT_EQ(auditRows(), (QStringList{"User Account Created - H16 hash", "User Account Modified - H16 hash", "User Account Modified - H16 hash"}));
 }
 
 // A new account stores the list's rights and the chooser's group as given by
@@ -276,7 +275,7 @@ TEST_P(UserAccountsDb, LoginGrantsTheGroupsRightsUntilTheGroupGoes)
     AccountDetails details;
     QString error;
     ASSERT_EQ(accounts().find("H16 joiner", &details, &error), Outcome::Done);
-    const QString listed = details.rights.leftJustified(42, '0');   // as the rights list reads it
+    const QString listed = details.rights.leftJustified(42, '0'); // as the rights list reads it
     ASSERT_EQ(save({"H16 joiner", "", "a@b", "H16 login group", listed}), Outcome::Done);
     EXPECT_EQ(logIn("H16 joiner", "Join1"), groupRights);
 

@@ -75,7 +75,10 @@ protected:
     }
 
     template <class T = QWidget>
-    T* control(const char* name) const { return m_window->findChild<T*>(QLatin1String(name)); }
+    T* control(const char* name) const
+    {
+        return m_window->findChild<T*>(QLatin1String(name));
+    }
     void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
     void type(const char* box, const QString& text)
     {
@@ -135,7 +138,7 @@ TEST_P(UserAdministrationWindowDb, AddTypedAccount)
     EXPECT_TRUE(rows("ListView2").contains("H16 carol"));
     const StoredAccount carol = account("H16 carol");
     EXPECT_EQ(carol.rows, 1);
-    EXPECT_EQ(carol.rights, QString(42, '0'));   // nothing ticked
+    EXPECT_EQ(carol.rights, QString(42, '0')); // nothing ticked
     EXPECT_TRUE(verifyPassword(carol.password, "Carol1", applicationKey()).ok);
 
     // The same name again: the frame stays with what was typed.
@@ -166,8 +169,7 @@ TEST_P(UserAdministrationWindowDb, ANewAccountLogsInWithTheRightsTickedForIt)
         QString granted;
     } cases[] = {
         {"h16 preset only", {Right::PresetReports}, "", only({Right::PresetReports})},
-        {"h16 three", {Right::Export, Right::Users, Right::Permissions}, "",
-         only({Right::Export, Right::Users, Right::Permissions})},
+        {"h16 three", {Right::Export, Right::Users, Right::Permissions}, "", only({Right::Export, Right::Users, Right::Permissions})},
         {"h16 nothing", {}, "", QString(RightsList::Count, '0')},
         {"h16 grouped", {Right::Archive}, "H16 sales", QString("11").leftJustified(RightsList::Count, '0')},
     };
@@ -209,7 +211,7 @@ TEST_P(UserAdministrationWindowDb, EditShowsTheAccountAndItsGroupNeverThePasswor
 
     const int sales = account("H16 ann").groupId;
     ASSERT_NE(sales, 0);
-    click("Command12");   // saved untouched: the group stays
+    click("Command12"); // saved untouched: the group stays
     EXPECT_FALSE(control("Frame6")->isVisible());
     EXPECT_EQ(account("H16 ann").groupId, sales);
     EXPECT_TRUE(verifyPassword(account("H16 ann").password, "Ann1", applicationKey()).ok);
@@ -249,7 +251,7 @@ TEST_P(UserAdministrationWindowDb, DeleteAccountAndTheAdministratorRefused)
 
 TEST_P(UserAdministrationWindowDb, GroupsAddEditAndDelete)
 {
-    emit control<QTreeWidget>("ListView6")->header()->sectionClicked(0);   // sorted: new rows take their place
+    emit control<QTreeWidget>("ListView6")->header()->sectionClicked(0); // sorted: new rows take their place
     click("Command32");
     EXPECT_EQ(control<QGroupBox>("Frame17")->title(), "Add Group");
     type("Text19", "H16 night shift");
@@ -346,7 +348,7 @@ TEST_P(UserAdministrationWindowDb, WithoutGroupsTheListsAndChooserAreLockedAndKe
     click("Command10");
     EXPECT_FALSE(control("Combo1")->isEnabled());
     EXPECT_FALSE(control("List3")->isEnabled());
-    control<QComboBox>("Combo1")->setCurrentIndex(0);   // as code could, though the user cannot
+    control<QComboBox>("Combo1")->setCurrentIndex(0); // as code could, though the user cannot
     control<QListWidget>("List3")->item(5)->setCheckState(Qt::Checked);
     const StoredAccount before = account("H16 ann");
     click("Command12");

@@ -36,7 +36,10 @@ protected:
     }
 
     template <class T = QWidget>
-    T* control(const char* name) const { return m_window->findChild<T*>(QLatin1String(name)); }
+    T* control(const char* name) const
+    {
+        return m_window->findChild<T*>(QLatin1String(name));
+    }
     void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
     // Adds listed rows as a filled list would show them.
     void list(const char* name, const QList<QStringList>& rows)
@@ -268,19 +271,19 @@ TEST(UserAccountsValidation, ChecksInOrder)
         {"", "", "", true, Outcome::UsernameIncorrect},
         {n45, "p", "a@b", true, Outcome::UsernameIncorrect},
         {"a", "", "a@b", true, Outcome::PasswordIncorrect},
-        {"a", "", "a@b", false, Outcome::Done},   // editing: the stored password stays
+        {"a", "", "a@b", false, Outcome::Done}, // editing: the stored password stays
         {"a", n45, "a@b", false, Outcome::PasswordIncorrect},
         {"a", "p", "", true, Outcome::EmailIncorrect},
         {"a", "p", n45 + "@", true, Outcome::EmailIncorrect},
         {"a", "p", "ab", true, Outcome::BadEmail},
         // Words the login refuses, in any case, anywhere.
         {"Selectra", "p", "a@b", true, Outcome::UsernameRefused},
-        {"Selectra", "p", "a@b", false, Outcome::Done},   // editing: the listed name is not retyped
+        {"Selectra", "p", "a@b", false, Outcome::Done}, // editing: the listed name is not retyped
         {"a", "xDrOpx", "a@b", true, Outcome::PasswordRefused},
         {"a", "update1", "a@b", false, Outcome::PasswordRefused},
         {n45 + "DROP", "p", "a@b", true, Outcome::UsernameIncorrect},
         {"insert", n45, "a@b", true, Outcome::UsernameRefused},
-        {"a", "p", "drop@b", true, Outcome::Done},   // the login never sees the e-mail address
+        {"a", "p", "drop@b", true, Outcome::Done}, // the login never sees the e-mail address
     };
     for (const auto& c : cases)
         EXPECT_EQ(UserAccounts::validate({c.name, c.password, c.email, {}, {}}, c.adding), c.outcome)

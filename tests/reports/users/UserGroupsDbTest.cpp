@@ -66,14 +66,16 @@ protected:
         m_triggerSet = true;
         if (GetParam() == "3") {
             adminStatements({"CREATE FUNCTION h16_refuse_delete() RETURNS trigger AS $body$ BEGIN "
-                             "IF OLD.group_name = '" + StuckGroup + "' THEN RAISE EXCEPTION 'refused by test'; END IF; "
-                             "RETURN OLD; END $body$ LANGUAGE plpgsql",
+                             "IF OLD.group_name = '"
+                                 + StuckGroup + "' THEN RAISE EXCEPTION 'refused by test'; END IF; "
+                                                "RETURN OLD; END $body$ LANGUAGE plpgsql",
                              "CREATE TRIGGER h16_refuse_delete BEFORE DELETE ON tblusergroups "
                              "FOR EACH ROW EXECUTE FUNCTION h16_refuse_delete()"});
         } else {
             adminStatements({"CREATE TRIGGER h16_refuse_delete BEFORE DELETE ON tblusergroups FOR EACH ROW BEGIN "
-                             "IF OLD.Group_Name = '" + StuckGroup + "' THEN "
-                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; END IF; END"});
+                             "IF OLD.Group_Name = '"
+                             + StuckGroup + "' THEN "
+                                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by test'; END IF; END"});
         }
     }
 
@@ -90,7 +92,7 @@ protected:
 
 TEST_P(UserGroupsDb, NamesAsTypedDuplicatesAsTheServerCompares)
 {
-    const bool caseBlind = GetParam() == "1";   // MariaDB's default collation ignores case
+    const bool caseBlind = GetParam() == "1"; // MariaDB's default collation ignores case
     const struct {
         QString name;
         Outcome outcome;
@@ -98,7 +100,7 @@ TEST_P(UserGroupsDb, NamesAsTypedDuplicatesAsTheServerCompares)
         {"H16 Team", Outcome::Done},
         {"H16 Team", Outcome::AlreadyExists},
         {"h16 team", caseBlind ? Outcome::AlreadyExists : Outcome::Done},
-        {" H16 Team", Outcome::Done},   // kept as typed: no trimming
+        {" H16 Team", Outcome::Done}, // kept as typed: no trimming
         {"H16 it's \"ours\"", Outcome::Done},
         {"", Outcome::Done},
         {"", Outcome::AlreadyExists},
