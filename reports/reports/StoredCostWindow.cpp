@@ -76,24 +76,52 @@ qint64 StoredCostWindow::windowEnd(qint64 from)
     return std::min(end, lastOfItsDigits(from));
 }
 
+QString StoredCostWindow::windowFilter(const SqlDialect& dialect, qint64 from, qint64 last,
+                                       std::optional<qint64> highestCall)
+{
+    const QString dataId = dialect.name(QStringLiteral("DataID"));
+    if (!longerIdsBetween(from, highestCall))
+        return QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
+    QStringList ids;
+    ids.reserve(qsizetype(last - from + 1));
+    for (qint64 id = from; id <= last; ++id)
+        ids.append(quoted(id));
+    return dataId + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 from, qint64 last,
                                            std::optional<qint64> highestCall)
 {
     const QString dataId = dialect.name(QStringLiteral("DataID"));
-    QString where;
-    if (!longerIdsBetween(from, highestCall)) {
-        where = QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
-    } else {
-        QStringList ids;
-        ids.reserve(qsizetype(last - from + 1));
-        for (qint64 id = from; id <= last; ++id)
-            ids.append(quoted(id));
-        where = dataId + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
     // In DataID order, and a call's costs in ID order: the first one read
     // is the one written first.
-    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"), where, {},
-            {dataId, dialect.name(QStringLiteral("ID"))}};
+    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"),
+            windowFilter(dialect, from, last, highestCall), {}, {dataId, dialect.name(QStringLiteral("ID"))}};
+}
+
+QString StoredCostWindow::keyRangeSql(const SqlDialect& dialect, qint64 from, qint64 last,
+                                      std::optional<qint64> highestCall)
+{
+    const QString id = dialect.name(QStringLiteral("ID"));
+    QString where = windowFilter(dialect, from, last, highestCall);
+    // A range of texts also holds the texts of shorter IDs (and of any
+    // longer ones), whose costs were written at other times: only texts of
+    // the window's length count, read from the DataID index alone.
+    if (!longerIdsBetween(from, highestCall))
+        where += QStringLiteral(" AND %1 LIKE '%2'").arg(dialect.name(QStringLiteral("DataID")),
+                                                         QString(QString::number(from).size(), QLatin1Char('_')));
+    return QStringLiteral("SELECT MIN(%1), MAX(%1) FROM tblcostcount WHERE %2").arg(id, where);
+}
+
+PagedSelect StoredCostWindow::keySelect(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey)
+{
+    const QString id = dialect.name(QStringLiteral("ID"));
+    // In ID order: a call's first cost read is the one written first.
+    return {{dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost"))},
+            QStringLiteral("tblcostcount"),
+            QStringLiteral("%1 >= %2 AND %1 <= %3").arg(id).arg(firstKey).arg(lastKey),
+            {},
+            {id}};
 }
 
 bool StoredCostWindow::load(qint64 from)
@@ -112,7 +140,33 @@ bool StoredCostWindow::load(qint64 from)
     m_from = from;
     m_last = windowEnd(from);
     m_costs.assign(size_t(m_last - m_from + 1), std::nullopt);
-    return longerIdsBetween(from, *m_highestCall) ? readList(dialect) : readRange(dialect);
+    // The window's costs by the key range they were written in, where they
+    // lie close together (as a pass over the calls writes them); otherwise
+    // by their DataID texts.
+    std::optional<std::pair<qint64, qint64>> keys;
+    if (!readKeyRange(dialect, &keys))
+        return false;
+    if (!keys)
+        return true;   // none stored
+    if (keys->second - keys->first < SpreadKeys)
+        return readPages(m_keys, keySelect(dialect, keys->first, keys->second));
+    if (longerIdsBetween(from, *m_highestCall))
+        return readPages(m_list, windowSelect(dialect, m_from, m_last, *m_highestCall));
+    return readRange(dialect);
+}
+
+bool StoredCostWindow::readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys)
+{
+    PreparedStatement range(m_connection);
+    if (!range.run(keyRangeSql(dialect, m_from, m_last, *m_highestCall)) || !range.query().next()) {
+        m_error = QStringLiteral("The stored costs (tblcostcount) could not be read: %1").arg(range.lastError());
+        return false;
+    }
+    const QVariant first = range.query().value(0);
+    const QVariant last = range.query().value(1);
+    if (!first.isNull() && !last.isNull())
+        keys->emplace(first.toLongLong(), last.toLongLong());
+    return true;
 }
 
 bool StoredCostWindow::readRange(const SqlDialect& dialect)
@@ -162,22 +216,22 @@ bool StoredCostWindow::readRange(const SqlDialect& dialect)
     return true;
 }
 
-bool StoredCostWindow::readList(const SqlDialect& dialect)
+bool StoredCostWindow::readPages(std::unique_ptr<RowReader>& reader, const PagedSelect& select)
 {
     ++m_reads;
-    if (!m_list) {
-        m_list = std::make_unique<RowReader>(m_connection);
-        // A window's costs, mostly one per call, and one row more: a window of
-        // one cost a call then ends on its first page, without a second
+    if (!reader) {
+        reader = std::make_unique<RowReader>(m_connection);
+        // A window's costs, mostly one per call, and one row more: a window
+        // of one cost a call then ends on its first page, without a second
         // statement to find nothing after it.
-        m_list->setMostRowsPerPage(int(Span) + 1);
+        reader->setMostRowsPerPage(int(Span) + 1);
     }
-    if (m_list->open(windowSelect(dialect, m_from, m_last, *m_highestCall))) {
-        while (m_list->next()) {
-            hold(namedCall(m_list->text(0)), *m_list);
-        }
+    RowReader& rows = *reader;
+    if (rows.open(select)) {
+        while (rows.next())
+            hold(namedCall(rows.text(0)), rows);
     }
-    return !m_list->failed() || failRead(*m_list);
+    return !rows.failed() || failRead(rows);
 }
 
 void StoredCostWindow::hold(std::optional<qint64> id, const RowReader& rows)

@@ -19,11 +19,14 @@ namespace Reports {
 // whose DataID is exactly the call ID's decimal digits ("012", " 12" and
 // "12 " are not call 12).
 //
-// The windows of one number of digits come from one read of the DataID
-// texts from the first asking call's on, in pages its reader reads ahead
-// while the run works (a call far past the last window starts the read
-// again from there). Where longer call IDs could fall in that range of
-// texts, each window's IDs are listed and read by a statement of its own.
+// A window's costs are read by their own key range (tblcostcount.ID), found
+// from the DataID index, where they lie close together, as a pass over the
+// calls writes them. Where they are spread out, the windows of one number
+// of digits come from one read of the DataID texts from the first asking
+// call's on, in pages its reader reads ahead while the run works (a call
+// far past the last window starts the read again from there); where longer
+// call IDs could fall in that range of texts, each window's IDs are listed
+// and read by a statement of their own.
 //
 //   StoredCostWindow window(connection);
 //   std::optional<QString> cost = window.cost(u"1234");   // the first stored cost of call 1234
@@ -31,6 +34,10 @@ namespace Reports {
 class StoredCostWindow {
 public:
     static constexpr qint64 Span = 2000;
+    // Most keys a window's costs may spread over to be read by their key
+    // range: a few times a window, so that a few costs written later for
+    // some of its calls still leave it the cheaper read.
+    static constexpr qint64 SpreadKeys = 4 * Span;
 
     explicit StoredCostWindow(const QString& connectionName);
     ~StoredCostWindow();
@@ -40,8 +47,9 @@ public:
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
-    // Reads begun so far: one for the windows of one number of digits read
-    // as a range, one for each window read as a list.
+    // Reads of costs begun so far: one for each window read by its key
+    // range or as a list, one for the windows of one number of digits read
+    // as a range of DataID texts (a window without costs reads none).
     int reads() const { return m_reads; }
 
     // The last call ID of the window that starts at from: a window's IDs
@@ -60,11 +68,24 @@ public:
     // call ID tells) the window's IDs are listed one by one instead.
     static PagedSelect windowSelect(const SqlDialect& dialect, qint64 from, qint64 last,
                                     std::optional<qint64> highestCall);
+    // The statement that finds the lowest and highest key (ID) of the costs
+    // of calls [from, last] from the DataID index alone: their texts listed,
+    // or the range of texts of the window's length.
+    static QString keyRangeSql(const SqlDialect& dialect, qint64 from, qint64 last,
+                               std::optional<qint64> highestCall);
+    // The read of the costs with keys [firstKey, lastKey], in key order.
+    static PagedSelect keySelect(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey);
 
 private:
     bool load(qint64 from);
+    // The filter on DataID of windowSelect().
+    static QString windowFilter(const SqlDialect& dialect, qint64 from, qint64 last,
+                                std::optional<qint64> highestCall);
+    // The lowest and highest key of the window's costs; nothing when it has none.
+    bool readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys);
     bool readRange(const SqlDialect& dialect);
-    bool readList(const SqlDialect& dialect);
+    // Reads a window's costs by a select of their own, in pages.
+    bool readPages(std::unique_ptr<RowReader>& reader, const PagedSelect& select);
     // Keeps the current row's cost as the call's, if it is the window's
     // call's first.
     void hold(std::optional<qint64> id, const RowReader& rows);
@@ -86,7 +107,9 @@ private:
     qsizetype m_rangeDigits = 0;   // the digits of its IDs
     bool m_rangeEnded = false;  // its last row is read
     bool m_rowWaiting = false;  // the range's current row belongs to a later window
-    // The read of a window's IDs listed, with its page arrays.
+    // The reads of a window's key range and of its IDs listed, with their
+    // page arrays.
+    std::unique_ptr<RowReader> m_keys;
     std::unique_ptr<RowReader> m_list;
 };
 
