@@ -113,13 +113,13 @@ QString StoredCostWindow::keyRangeSql(const SqlDialect& dialect, qint64 from, qi
     return QStringLiteral("SELECT MIN(%1), MAX(%1) FROM tblcostcount WHERE %2").arg(id, where);
 }
 
-PagedSelect StoredCostWindow::keySelect(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey)
+PagedSelect StoredCostWindow::keySelect(const SqlDialect& dialect, qint64 firstKey)
 {
     const QString id = dialect.name(QStringLiteral("ID"));
     // In ID order: a call's first cost read is the one written first.
-    return {{dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost"))},
+    return {{dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost")), id},
             QStringLiteral("tblcostcount"),
-            QStringLiteral("%1 >= %2 AND %1 <= %3").arg(id).arg(firstKey).arg(lastKey),
+            QStringLiteral("%1 >= %2").arg(id).arg(firstKey),
             {},
             {id}};
 }
@@ -149,9 +149,9 @@ bool StoredCostWindow::load(qint64 from)
     if (!keys)
         return true;   // none stored
     if (keys->second - keys->first < SpreadKeys)
-        return readPages(m_keys, keySelect(dialect, keys->first, keys->second));
+        return readKeys(dialect, keys->first, keys->second);
     if (longerIdsBetween(from, *m_highestCall))
-        return readPages(m_list, windowSelect(dialect, m_from, m_last, *m_highestCall));
+        return readList(dialect);
     return readRange(dialect);
 }
 
@@ -166,6 +166,45 @@ bool StoredCostWindow::readKeyRange(const SqlDialect& dialect, std::optional<std
     const QVariant last = range.query().value(1);
     if (!first.isNull() && !last.isNull())
         keys->emplace(first.toLongLong(), last.toLongLong());
+    return true;
+}
+
+bool StoredCostWindow::readKeys(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey)
+{
+    // The read of keys goes on where this window's costs follow the last
+    // window's closely; otherwise it starts again at its first key, rather
+    // than read the costs between.
+    const bool goesOn = m_keysOpen && !m_keysEnded && firstKey >= m_keysNext && firstKey - m_keysNext <= SpreadKeys;
+    if (!goesOn) {
+        ++m_reads;
+        if (!m_keys) {
+            m_keys = std::make_unique<RowReader>(m_connection);
+            m_keys->setReadAhead(true);
+            // A page of about a window's costs.
+            m_keys->setMostRowsPerPage(int(Span) + 1);
+        }
+        m_keyWaiting = m_keysEnded = false;
+        m_keysOpen = m_keys->open(keySelect(dialect, firstKey));
+        if (!m_keysOpen)
+            return failRead(*m_keys);
+    }
+    m_keysNext = lastKey + 1;
+    while (!m_keysEnded) {
+        if (!m_keyWaiting && !m_keys->next()) {
+            m_keysEnded = true;
+            if (m_keys->failed()) {
+                m_keysOpen = false;
+                return failRead(*m_keys);
+            }
+            break;
+        }
+        if (m_keys->integer(2) > lastKey) {
+            m_keyWaiting = true;   // a later window's
+            return true;
+        }
+        m_keyWaiting = false;
+        hold(namedCall(m_keys->text(0)), *m_keys);
+    }
     return true;
 }
 
@@ -216,22 +255,22 @@ bool StoredCostWindow::readRange(const SqlDialect& dialect)
     return true;
 }
 
-bool StoredCostWindow::readPages(std::unique_ptr<RowReader>& reader, const PagedSelect& select)
+bool StoredCostWindow::readList(const SqlDialect& dialect)
 {
     ++m_reads;
-    if (!reader) {
-        reader = std::make_unique<RowReader>(m_connection);
-        // A window's costs, mostly one per call, and one row more: a window
-        // of one cost a call then ends on its first page, without a second
+    if (!m_list) {
+        m_list = std::make_unique<RowReader>(m_connection);
+        // A window's costs, mostly one per call, and one row more: a window of
+        // one cost a call then ends on its first page, without a second
         // statement to find nothing after it.
-        reader->setMostRowsPerPage(int(Span) + 1);
+        m_list->setMostRowsPerPage(int(Span) + 1);
     }
-    RowReader& rows = *reader;
-    if (rows.open(select)) {
-        while (rows.next())
-            hold(namedCall(rows.text(0)), rows);
+    if (m_list->open(windowSelect(dialect, m_from, m_last, *m_highestCall))) {
+        while (m_list->next()) {
+            hold(namedCall(m_list->text(0)), *m_list);
+        }
     }
-    return !rows.failed() || failRead(rows);
+    return !m_list->failed() || failRead(*m_list);
 }
 
 void StoredCostWindow::hold(std::optional<qint64> id, const RowReader& rows)

@@ -21,7 +21,8 @@ namespace Reports {
 //
 // A window's costs are read by their own key range (tblcostcount.ID), found
 // from the DataID index, where they lie close together, as a pass over the
-// calls writes them. Where they are spread out, the windows of one number
+// calls writes them: one read in key order, read ahead while the run works,
+// goes on from window to window. Where they are spread out, the windows of one number
 // of digits come from one read of the DataID texts from the first asking
 // call's on, in pages its reader reads ahead while the run works (a call
 // far past the last window starts the read again from there); where longer
@@ -73,8 +74,8 @@ public:
     // or the range of texts of the window's length.
     static QString keyRangeSql(const SqlDialect& dialect, qint64 from, qint64 last,
                                std::optional<qint64> highestCall);
-    // The read of the costs with keys [firstKey, lastKey], in key order.
-    static PagedSelect keySelect(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey);
+    // The read of the costs from key firstKey on, in key order, the key last.
+    static PagedSelect keySelect(const SqlDialect& dialect, qint64 firstKey);
 
 private:
     bool load(qint64 from);
@@ -83,9 +84,10 @@ private:
                                 std::optional<qint64> highestCall);
     // The lowest and highest key of the window's costs; nothing when it has none.
     bool readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys);
+    // Holds the costs of keys [firstKey, lastKey].
+    bool readKeys(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey);
     bool readRange(const SqlDialect& dialect);
-    // Reads a window's costs by a select of their own, in pages.
-    bool readPages(std::unique_ptr<RowReader>& reader, const PagedSelect& select);
+    bool readList(const SqlDialect& dialect);
     // Keeps the current row's cost as the call's, if it is the window's
     // call's first.
     void hold(std::optional<qint64> id, const RowReader& rows);
@@ -107,9 +109,13 @@ private:
     qsizetype m_rangeDigits = 0;   // the digits of its IDs
     bool m_rangeEnded = false;  // its last row is read
     bool m_rowWaiting = false;  // the range's current row belongs to a later window
-    // The reads of a window's key range and of its IDs listed, with their
-    // page arrays.
+    // The read of the costs by key, from window to window.
     std::unique_ptr<RowReader> m_keys;
+    bool m_keysOpen = false;
+    qint64 m_keysNext = -1;     // the first key the windows have not held
+    bool m_keysEnded = false;   // its last row is read
+    bool m_keyWaiting = false;  // its current row belongs to a later window
+    // The read of a window's IDs listed, with its page arrays.
     std::unique_ptr<RowReader> m_list;
 };
 

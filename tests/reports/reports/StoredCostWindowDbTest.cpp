@@ -69,15 +69,15 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
     EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
-    // A read for each window: by its key range where its costs lie close
-    // together (10-99, 100-999, 3000-4999, 5000-6999, 7000-8010), by its
-    // DataID texts where a second cost written last spreads them (1-9,
-    // 1000-2999); then the first again.
-    EXPECT_EQ(window.reads(), 8);
+    // One read in key order for the windows whose costs lie close together
+    // (10-99 on to 7000-8010), one read of DataID texts for each window a
+    // second cost written last spreads out (1-9, 1000-2999); then the first
+    // again.
+    EXPECT_EQ(window.reads(), 4);
     // A call far past the last window starts a read there.
     EXPECT_EQ(window.cost(u"1000"), "1000.07");
     EXPECT_EQ(window.cost(u"8000"), "8000.07");
-    EXPECT_EQ(window.reads(), 10);
+    EXPECT_EQ(window.reads(), 6);
 }
 
 // A call's cost is the lowest ID whose DataID is exactly its digits, read
