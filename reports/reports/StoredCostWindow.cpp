@@ -140,9 +140,14 @@ bool StoredCostWindow::load(qint64 from)
     m_from = from;
     m_last = windowEnd(from);
     m_costs.assign(size_t(m_last - m_from + 1), std::nullopt);
-    // The window's costs by the key range they were written in, where they
-    // lie close together (as a pass over the calls writes them); otherwise
-    // by their DataID texts.
+    // A range of DataID texts read ahead from window to window costs the
+    // run no statement of its own. Where longer call IDs could fall in it,
+    // the window's costs are read by the key range they were written in,
+    // found from its IDs listed in the DataID index, where they lie close
+    // together (as a pass over the calls writes them), and by its IDs
+    // listed otherwise.
+    if (!longerIdsBetween(from, *m_highestCall))
+        return readRange(dialect);
     std::optional<std::pair<qint64, qint64>> keys;
     if (!readKeyRange(dialect, &keys))
         return false;
@@ -150,9 +155,7 @@ bool StoredCostWindow::load(qint64 from)
         return true;   // none stored
     if (keys->second - keys->first < SpreadKeys)
         return readKeys(dialect, keys->first, keys->second);
-    if (longerIdsBetween(from, *m_highestCall))
-        return readList(dialect);
-    return readRange(dialect);
+    return readList(dialect);
 }
 
 bool StoredCostWindow::readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys)

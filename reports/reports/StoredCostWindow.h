@@ -19,15 +19,16 @@ namespace Reports {
 // whose DataID is exactly the call ID's decimal digits ("012", " 12" and
 // "12 " are not call 12).
 //
-// A window's costs are read by their own key range (tblcostcount.ID), found
-// from the DataID index, where they lie close together, as a pass over the
-// calls writes them: one read in key order, read ahead while the run works,
-// goes on from window to window. Where they are spread out, the windows of one number
-// of digits come from one read of the DataID texts from the first asking
-// call's on, in pages its reader reads ahead while the run works (a call
-// far past the last window starts the read again from there); where longer
-// call IDs could fall in that range of texts, each window's IDs are listed
-// and read by a statement of their own.
+// The windows of one number of digits come from one read of the DataID
+// texts from the first asking call's on, in pages its reader reads ahead
+// while the run works (a call far past the last window starts the read
+// again from there). Where longer call IDs could fall in that range of
+// texts, a window's costs are read by the key range (tblcostcount.ID) they
+// were written in, found from its IDs listed in the DataID index, where
+// they lie close together, as a pass over the calls writes them: one read
+// in key order, read ahead, goes on from such a window to the next. Where
+// they are spread out, the window's IDs are listed and read by a statement
+// of their own.
 //
 //   StoredCostWindow window(connection);
 //   std::optional<QString> cost = window.cost(u"1234");   // the first stored cost of call 1234
@@ -48,9 +49,10 @@ public:
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
-    // Reads of costs begun so far: one for each window read by its key
-    // range or as a list, one for the windows of one number of digits read
-    // as a range of DataID texts (a window without costs reads none).
+    // Reads of costs begun so far: one for the windows of one number of
+    // digits read as a range of DataID texts, one for windows read on in
+    // key order, one for each window read as a list (a window found to have
+    // no costs reads none).
     int reads() const { return m_reads; }
 
     // The last call ID of the window that starts at from: a window's IDs

@@ -69,15 +69,13 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_FALSE(window.failed()) << window.lastError().toStdString();
     EXPECT_EQ(window.cost(u"1"), "1.07");   // back to an earlier window
     EXPECT_EQ(window.cost(u"x"), std::nullopt);
-    // One read in key order for the windows whose costs lie close together
-    // (10-99 on to 7000-8010), one read of DataID texts for each window a
-    // second cost written last spreads out (1-9, 1000-2999); then the first
-    // again.
-    EXPECT_EQ(window.reads(), 4);
+    // A read for each number of digits (1-9, 10-99, 100-999, and 1000-8010
+    // in four windows), then the first again.
+    EXPECT_EQ(window.reads(), 5);
     // A call far past the last window starts a read there.
     EXPECT_EQ(window.cost(u"1000"), "1000.07");
     EXPECT_EQ(window.cost(u"8000"), "8000.07");
-    EXPECT_EQ(window.reads(), 6);
+    EXPECT_EQ(window.reads(), 7);
 }
 
 // Costs read by their keys give the whole table's answers however the
