@@ -76,52 +76,24 @@ qint64 StoredCostWindow::windowEnd(qint64 from)
     return std::min(end, lastOfItsDigits(from));
 }
 
-QString StoredCostWindow::windowFilter(const SqlDialect& dialect, qint64 from, qint64 last,
-                                       std::optional<qint64> highestCall)
-{
-    const QString dataId = dialect.name(QStringLiteral("DataID"));
-    if (!longerIdsBetween(from, highestCall))
-        return QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
-    QStringList ids;
-    ids.reserve(qsizetype(last - from + 1));
-    for (qint64 id = from; id <= last; ++id)
-        ids.append(quoted(id));
-    return dataId + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 PagedSelect StoredCostWindow::windowSelect(const SqlDialect& dialect, qint64 from, qint64 last,
                                            std::optional<qint64> highestCall)
 {
     const QString dataId = dialect.name(QStringLiteral("DataID"));
+    QString where;
+    if (!longerIdsBetween(from, highestCall)) {
+        where = QStringLiteral("%1 >= %2 AND %1 <= %3").arg(dataId, quoted(from), quoted(last));
+    } else {
+        QStringList ids;
+        ids.reserve(qsizetype(last - from + 1));
+        for (qint64 id = from; id <= last; ++id)
+            ids.append(quoted(id));
+        where = dataId + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     // In DataID order, and a call's costs in ID order: the first one read
     // is the one written first.
-    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"),
-            windowFilter(dialect, from, last, highestCall), {}, {dataId, dialect.name(QStringLiteral("ID"))}};
-}
-
-QString StoredCostWindow::keyRangeSql(const SqlDialect& dialect, qint64 from, qint64 last,
-                                      std::optional<qint64> highestCall)
-{
-    const QString id = dialect.name(QStringLiteral("ID"));
-    QString where = windowFilter(dialect, from, last, highestCall);
-    // A range of texts also holds the texts of shorter IDs (and of any
-    // longer ones), whose costs were written at other times: only texts of
-    // the window's length count, read from the DataID index alone.
-    if (!longerIdsBetween(from, highestCall))
-        where += QStringLiteral(" AND %1 LIKE '%2'").arg(dialect.name(QStringLiteral("DataID")),
-                                                         QString(QString::number(from).size(), QLatin1Char('_')));
-    return QStringLiteral("SELECT MIN(%1), MAX(%1) FROM tblcostcount WHERE %2").arg(id, where);
-}
-
-PagedSelect StoredCostWindow::keySelect(const SqlDialect& dialect, qint64 firstKey)
-{
-    const QString id = dialect.name(QStringLiteral("ID"));
-    // In ID order: a call's first cost read is the one written first.
-    return {{dialect.name(QStringLiteral("DataID")), dialect.name(QStringLiteral("Cost")), id},
-            QStringLiteral("tblcostcount"),
-            QStringLiteral("%1 >= %2").arg(id).arg(firstKey),
-            {},
-            {id}};
+    return {{dataId, dialect.name(QStringLiteral("Cost"))}, QStringLiteral("tblcostcount"), where, {},
+            {dataId, dialect.name(QStringLiteral("ID"))}};
 }
 
 bool StoredCostWindow::load(qint64 from)
@@ -140,75 +112,7 @@ bool StoredCostWindow::load(qint64 from)
     m_from = from;
     m_last = windowEnd(from);
     m_costs.assign(size_t(m_last - m_from + 1), std::nullopt);
-    // A range of DataID texts read ahead from window to window costs the
-    // run no statement of its own. Where longer call IDs could fall in it,
-    // the window's costs are read by the key range they were written in,
-    // found from its IDs listed in the DataID index, where they lie close
-    // together (as a pass over the calls writes them), and by its IDs
-    // listed otherwise.
-    if (!longerIdsBetween(from, *m_highestCall))
-        return readRange(dialect);
-    std::optional<std::pair<qint64, qint64>> keys;
-    if (!readKeyRange(dialect, &keys))
-        return false;
-    if (!keys)
-        return true;   // none stored
-    if (keys->second - keys->first < SpreadKeys)
-        return readKeys(dialect, keys->first, keys->second);
-    return readList(dialect);
-}
-
-bool StoredCostWindow::readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys)
-{
-    PreparedStatement range(m_connection);
-    if (!range.run(keyRangeSql(dialect, m_from, m_last, *m_highestCall)) || !range.query().next()) {
-        m_error = QStringLiteral("The stored costs (tblcostcount) could not be read: %1").arg(range.lastError());
-        return false;
-    }
-    const QVariant first = range.query().value(0);
-    const QVariant last = range.query().value(1);
-    if (!first.isNull() && !last.isNull())
-        keys->emplace(first.toLongLong(), last.toLongLong());
-    return true;
-}
-
-bool StoredCostWindow::readKeys(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey)
-{
-    // The read of keys goes on where this window's costs follow the last
-    // window's closely; otherwise it starts again at its first key, rather
-    // than read the costs between.
-    const bool goesOn = m_keysOpen && !m_keysEnded && firstKey >= m_keysNext && firstKey - m_keysNext <= SpreadKeys;
-    if (!goesOn) {
-        ++m_reads;
-        if (!m_keys) {
-            m_keys = std::make_unique<RowReader>(m_connection);
-            m_keys->setReadAhead(true);
-            // A page of about a window's costs.
-            m_keys->setMostRowsPerPage(int(Span) + 1);
-        }
-        m_keyWaiting = m_keysEnded = false;
-        m_keysOpen = m_keys->open(keySelect(dialect, firstKey));
-        if (!m_keysOpen)
-            return failRead(*m_keys);
-    }
-    m_keysNext = lastKey + 1;
-    while (!m_keysEnded) {
-        if (!m_keyWaiting && !m_keys->next()) {
-            m_keysEnded = true;
-            if (m_keys->failed()) {
-                m_keysOpen = false;
-                return failRead(*m_keys);
-            }
-            break;
-        }
-        if (m_keys->integer(2) > lastKey) {
-            m_keyWaiting = true;   // a later window's
-            return true;
-        }
-        m_keyWaiting = false;
-        hold(namedCall(m_keys->text(0)), *m_keys);
-    }
-    return true;
+    return longerIdsBetween(from, *m_highestCall) ? readList(dialect) : readRange(dialect);
 }
 
 bool StoredCostWindow::readRange(const SqlDialect& dialect)

@@ -23,12 +23,7 @@ namespace Reports {
 // texts from the first asking call's on, in pages its reader reads ahead
 // while the run works (a call far past the last window starts the read
 // again from there). Where longer call IDs could fall in that range of
-// texts, a window's costs are read by the key range (tblcostcount.ID) they
-// were written in, found from its IDs listed in the DataID index, where
-// they lie close together, as a pass over the calls writes them: one read
-// in key order, read ahead, goes on from such a window to the next. Where
-// they are spread out, the window's IDs are listed and read by a statement
-// of their own.
+// texts, each window's IDs are listed and read by a statement of its own.
 //
 //   StoredCostWindow window(connection);
 //   std::optional<QString> cost = window.cost(u"1234");   // the first stored cost of call 1234
@@ -36,10 +31,6 @@ namespace Reports {
 class StoredCostWindow {
 public:
     static constexpr qint64 Span = 2000;
-    // Most keys a window's costs may spread over to be read by their key
-    // range: a few times a window, so that a few costs written later for
-    // some of its calls still leave it the cheaper read.
-    static constexpr qint64 SpreadKeys = 4 * Span;
 
     explicit StoredCostWindow(const QString& connectionName);
     ~StoredCostWindow();
@@ -49,10 +40,8 @@ public:
 
     bool failed() const { return !m_error.isEmpty(); }
     QString lastError() const { return m_error; }
-    // Reads of costs begun so far: one for the windows of one number of
-    // digits read as a range of DataID texts, one for windows read on in
-    // key order, one for each window read as a list (a window found to have
-    // no costs reads none).
+    // Reads begun so far: one for the windows of one number of digits read
+    // as a range, one for each window read as a list.
     int reads() const { return m_reads; }
 
     // The last call ID of the window that starts at from: a window's IDs
@@ -71,23 +60,9 @@ public:
     // call ID tells) the window's IDs are listed one by one instead.
     static PagedSelect windowSelect(const SqlDialect& dialect, qint64 from, qint64 last,
                                     std::optional<qint64> highestCall);
-    // The statement that finds the lowest and highest key (ID) of the costs
-    // of calls [from, last] from the DataID index alone: their texts listed,
-    // or the range of texts of the window's length.
-    static QString keyRangeSql(const SqlDialect& dialect, qint64 from, qint64 last,
-                               std::optional<qint64> highestCall);
-    // The read of the costs from key firstKey on, in key order, the key last.
-    static PagedSelect keySelect(const SqlDialect& dialect, qint64 firstKey);
 
 private:
     bool load(qint64 from);
-    // The filter on DataID of windowSelect().
-    static QString windowFilter(const SqlDialect& dialect, qint64 from, qint64 last,
-                                std::optional<qint64> highestCall);
-    // The lowest and highest key of the window's costs; nothing when it has none.
-    bool readKeyRange(const SqlDialect& dialect, std::optional<std::pair<qint64, qint64>>* keys);
-    // Holds the costs of keys [firstKey, lastKey].
-    bool readKeys(const SqlDialect& dialect, qint64 firstKey, qint64 lastKey);
     bool readRange(const SqlDialect& dialect);
     bool readList(const SqlDialect& dialect);
     // Keeps the current row's cost as the call's, if it is the window's
@@ -111,12 +86,6 @@ private:
     qsizetype m_rangeDigits = 0;   // the digits of its IDs
     bool m_rangeEnded = false;  // its last row is read
     bool m_rowWaiting = false;  // the range's current row belongs to a later window
-    // The read of the costs by key, from window to window.
-    std::unique_ptr<RowReader> m_keys;
-    bool m_keysOpen = false;
-    qint64 m_keysNext = -1;     // the first key the windows have not held
-    bool m_keysEnded = false;   // its last row is read
-    bool m_keyWaiting = false;  // its current row belongs to a later window
     // The read of a window's IDs listed, with its page arrays.
     std::unique_ptr<RowReader> m_list;
 };

@@ -78,11 +78,11 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_EQ(window.reads(), 7);
 }
 
-// Costs read by their keys give the whole table's answers however the
-// costs were written: in call order or against it, with other texts and
-// later costs of the same calls among them, and with or without calls of
-// longer IDs (the window's IDs listed to find its keys).
-TEST_P(StoredCostWindowDb, CostsReadByTheirKeysGiveTheWholeTablesAnswers)
+// The windows give the whole table's answers however the costs were
+// written: in call order or against it, with other texts and later costs
+// of the same calls among them, and with or without calls of longer IDs
+// (read as ranges of texts or as the windows' IDs listed).
+TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersWhateverTheOrderCostsWereWrittenIn)
 {
     RolledBackTransaction scope(DbConnection, {"tblcostcount", "tblphonedata"});
     ASSERT_TRUE(scope.started()) << scope.error().toStdString();

@@ -51,34 +51,4 @@ TEST(StoredCostWindow, AWindowIsReadAsARangeOrAListOnEachServer)
     }
 }
 
-// The keys of a window's costs come from the DataID index: the texts of
-// the window's length in its range of texts, or its IDs listed; its costs
-// are then read by key from the first one on.
-TEST(StoredCostWindow, AWindowsKeysAreFoundFromItsTexts)
-{
-    struct Case {
-        Server server;
-        qint64 from;
-        qint64 last;
-        std::optional<qint64> highestCall;
-        QString sql;
-    };
-    const Case cases[] = {
-        {Server::MySql, 120000, 121999, 125455,
-         "SELECT MIN(`ID`), MAX(`ID`) FROM tblcostcount WHERE `DataID` >= '120000' AND `DataID` <= '121999' "
-         "AND `DataID` LIKE '______'"},
-        {Server::PostgreSql, 1, 9, std::nullopt,
-         "SELECT MIN(ID), MAX(ID) FROM tblcostcount WHERE DataID >= '1' AND DataID <= '9' AND DataID LIKE '_'"},
-        {Server::SqlServer, 120000, 120001, 1200000,
-         "SELECT MIN([ID]), MAX([ID]) FROM tblcostcount WHERE [DataID] IN ('120000','120001')"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StoredCostWindow::keyRangeSql(SqlDialect(c.server), c.from, c.last, c.highestCall), c.sql)
-            << int(c.server);
-    const PagedSelect select = StoredCostWindow::keySelect(SqlDialect(Server::MySql), 4711);
-    EXPECT_EQ(select.columns, QStringList({"`DataID`", "`Cost`", "`ID`"}));
-    EXPECT_EQ(select.where, "`ID` >= 4711");
-    EXPECT_EQ(select.keys, QStringList({"`ID`"}));
-}
-
 } // namespace
