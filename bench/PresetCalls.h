@@ -114,8 +114,11 @@ inline bool fillPresetCalls(int count, QString* error)
         rows.append(QStringLiteral("('%1', '%2.%3', '%4')").arg(number(random).left(2 + i % 4)).arg(i % 9).arg(i % 100).arg(i));
     if (!insertRows("tblcosts", "Number, Cost, CostID", rows, error))
         return false;
+    // A cost for every call, written in call ID order as Compute Costs
+    // writes them (without the order the server reads the calls by the
+    // smallest index that holds their IDs, by date).
     Recordset ids(DbConnection);
-    if (!ids.execute(QStringLiteral("INSERT INTO tblcostcount (DataID, Cost) SELECT %1, '1.23' FROM tblphonedata")
+    if (!ids.execute(QStringLiteral("INSERT INTO tblcostcount (DataID, Cost) SELECT %1, '1.23' FROM tblphonedata ORDER BY ID")
                          .arg(mySql ? "CAST(ID AS CHAR)" : "CAST(ID AS VARCHAR(20))"))) {
         *error = ids.lastError();
         return false;

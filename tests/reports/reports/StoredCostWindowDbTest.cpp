@@ -78,6 +78,77 @@ TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersAWindowAtATime)
     EXPECT_EQ(window.reads(), 7);
 }
 
+// The windows give the whole table's answers however the costs were
+// written: in call order or against it, with other texts and later costs
+// of the same calls among them, and with or without calls of longer IDs
+// (read as ranges of texts or as the windows' IDs listed).
+TEST_P(StoredCostWindowDb, GivesTheWholeTablesAnswersWhateverTheOrderCostsWereWrittenIn)
+{
+    RolledBackTransaction scope(DbConnection, {"tblcostcount", "tblphonedata"});
+    ASSERT_TRUE(scope.started()) << scope.error().toStdString();
+    Recordset sql(DbConnection);
+    constexpr qint64 Last = 3 * StoredCostWindow::Span + 5;
+    // The costs of calls first to last in order, every fifth call none, and
+    // after every hundredth a text that is no call's or another call's.
+    const auto pass = [](qint64 first, qint64 last, const QString& cents) {
+        const QStringList others = {"0123", " 123", "+123", "12x4", "12", "123456", "3"};
+        QList<std::pair<QString, QString>> rows;
+        for (qint64 id = first; first <= last ? id <= last : id >= last; id += first <= last ? 1 : -1) {
+            if (id % 5 != 4)
+                rows.append({QString::number(id), QString::number(id) + cents});
+            if (id % 100 == 0)
+                rows.append({others.at(id / 100 % others.size()), "7.77"});
+        }
+        return rows;
+    };
+    struct Layout {
+        const char* name;
+        QList<std::pair<QString, QString>> rows;
+    };
+    const Layout layouts[] = {
+        {"in call order", pass(0, Last, ".01")},
+        {"against call order", pass(Last, 0, ".01")},
+        // A second pass over some calls: the first one's costs count.
+        {"a later pass", pass(0, Last, ".01") + pass(1500, 2500, ".02")},
+        // A few calls' first costs written after everything else.
+        {"a few written last", pass(10, Last, ".01") + pass(0, 9, ".03") + pass(2999, 3001, ".03")},
+    };
+    for (const bool longerCalls : {false, true}) {
+        ASSERT_TRUE(sql.execute("DELETE FROM tblphonedata")) << sql.lastError().toStdString();
+        // The highest call: with it 100000, a call's ID can begin with the
+        // digits of every window.
+        ASSERT_TRUE(sql.execute("INSERT INTO tblphonedata (ID, Date) VALUES (?, '01/01/2024')",
+                                {longerCalls ? 100000 : Last}))
+            << sql.lastError().toStdString();
+        for (const Layout& layout : layouts) {
+            const std::string name = std::string(layout.name) + (longerCalls ? ", longer calls" : "");
+            ASSERT_TRUE(sql.execute("DELETE FROM tblcostcount")) << sql.lastError().toStdString();
+            for (qsizetype at = 0; at < layout.rows.size(); at += 500) {
+                QStringList marks;
+                QVariantList values;
+                for (const auto& [dataId, cost] : layout.rows.mid(at, 500)) {
+                    marks.append("(?, ?)");
+                    values << dataId << cost;
+                }
+                ASSERT_TRUE(sql.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES " + marks.join(", "), values))
+                    << sql.lastError().toStdString();
+            }
+            QString error;
+            const std::shared_ptr<const LookupService> whole =
+                LookupService::load(DbConnection, {LookupTable::CostCount}, &error);
+            ASSERT_TRUE(whole) << error.toStdString();
+            StoredCostWindow window(DbConnection);
+            // Past the last call too: a cost stored for an ID without a call.
+            for (qint64 id = 0; id <= Last + 10; ++id) {
+                const QString call = QString::number(id);
+                ASSERT_EQ(window.cost(call), whole->storedCost(call)) << name << " " << id;
+            }
+            EXPECT_EQ(window.cost(u"123456"), "7.77") << name;
+            EXPECT_FALSE(window.failed()) << name << " " << window.lastError().toStdString();
+        }
+    }
+}
+
 // A call's cost is the lowest ID whose DataID is exactly its digits, read
 // as a range of DataID texts (no longer call IDs) or as a list of the
 // window's IDs (a call ten times the window's first ID exists).
