@@ -123,7 +123,10 @@ TEST_P(UserAccountsDb, PasswordsAreHashedAndAnEmptyBoxKeepsThem)
     EXPECT_EQ(save({"H16 hash", "Other2", "new@mail", {}, details.rights}), Outcome::Done);
     EXPECT_FALSE(logIn("H16 hash", "Se'cret\"1").has_value());
     EXPECT_TRUE(logIn("H16 hash", "Other2").has_value());
-    EXPECT_EQ(auditRows(), (QStringList{"User Account Created - H16 hash", "User Account Modified - H16 hash", "User Account Modified - H16 hash"}));
+    // tbllogging has no key: the server may return its rows in any order.
+    QStringList rows = auditRows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"User Account Created - H16 hash", "User Account Modified - H16 hash", "User Account Modified - H16 hash"}));
 }
 
 // A new account stores the list's rights and the chooser's group as given by
@@ -205,7 +208,9 @@ TEST_P(UserAccountsDb, DeleteRemovesEveryRowOfTheName)
     QString error;
     EXPECT_EQ(accounts().remove("H16 leaving", &error), Outcome::Done) << error.toStdString();
     EXPECT_EQ(stored("H16 leaving").rows, 0);
-    EXPECT_EQ(auditRows(), (QStringList{"User Account Created - H16 leaving", "User Account Deleted - H16 leaving"}));
+    QStringList rows = auditRows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"User Account Created - H16 leaving", "User Account Deleted - H16 leaving"}));
 }
 
 TEST_P(UserAccountsDb, AnAccountGoneMeanwhileIsNotFound)
