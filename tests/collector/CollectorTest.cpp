@@ -273,13 +273,8 @@ TEST_P(HeldLoop, RecordWhoseRestWaitedUnreadIsStoredWhole)
         pty = std::make_unique<PtyPair>(m_rig.root() + "/pbx-end", m_rig.root() + "/collector-end");
         ASSERT_TRUE(pty->isUp());
         ASSERT_TRUE(serialPbx.open(QIODevice::ReadWrite)) << serialPbx.errorString().toStdString();
-        m_reg.setProductValue("CommMethod", "2");
+        m_rig.configureSerial(m_reg);
         m_reg.setProductValue("SwitchComm", "1");
-        m_reg.setProductValue("SwitchDevice", m_rig.root() + "/collector-end");
-        m_reg.setProductValue("SwitchBaud", "9600");
-        m_reg.setProductValue("SwitchParity", "N");
-        m_reg.setProductValue("SwitchBits", "8");
-        m_reg.setProductValue("SwitchStop", "1");
         // The port is opened for a site row, whatever the row names.
         CollectorService& collector = start({site("004", 1)});
         ASSERT_TRUE(collector.form().serialLink().MSComm1->isOpen());

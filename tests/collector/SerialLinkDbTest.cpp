@@ -126,12 +126,7 @@ TEST(SerialPort, APortThatCannotBeOpenedIsLoggedAndTriedAgain)
     CollectorRig rig("");
     rig.configure(reg);
     reg.setProductValue("CollectDB", "yes");
-    reg.setProductValue("CommMethod", "2");
-    reg.setProductValue("SwitchDevice", rig.root() + "/collector-end");
-    reg.setProductValue("SwitchBaud", "9600");
-    reg.setProductValue("SwitchParity", "N");
-    reg.setProductValue("SwitchBits", "8");
-    reg.setProductValue("SwitchStop", "1");
+    rig.configureSerial(reg);
     SerialLink& form = rig.start({CollectorRig::site("004", 1)}).form().serialLink();
     EXPECT_FALSE(form.MSComm1->isOpen());
     EXPECT_TRUE(form.retryTimer()->isActive());

@@ -35,6 +35,18 @@ public:
         reg.setProductValue(QStringLiteral("ListenPort"), QString::number(m_listenPort));
     }
 
+    // Sets the serial link of the collector's side of a pseudo-terminal pair
+    // made at root()/collector-end: 9600 baud, no parity, 8 bits, 1 stop bit.
+    void configureSerial(TempRegistry& reg) const
+    {
+        reg.setProductValue(QStringLiteral("CommMethod"), QStringLiteral("2"));
+        reg.setProductValue(QStringLiteral("SwitchDevice"), root() + QStringLiteral("/collector-end"));
+        reg.setProductValue(QStringLiteral("SwitchBaud"), QStringLiteral("9600"));
+        reg.setProductValue(QStringLiteral("SwitchParity"), QStringLiteral("N"));
+        reg.setProductValue(QStringLiteral("SwitchBits"), QStringLiteral("8"));
+        reg.setProductValue(QStringLiteral("SwitchStop"), QStringLiteral("1"));
+    }
+
     QString root() const { return m_dir.path(); }
     QString folder() const { return m_folder; }
     quint16 listenPort() const { return m_listenPort; }
