@@ -46,6 +46,23 @@ void drawMark(QPainter& p, const QRectF& disc, const QColor& light, const QColor
     }
 }
 
+// A disc of the colour, lighter at the top left, on a transparent square.
+QPixmap plainDisc(const QColor& colour, int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0.5, 0.5, size - 1, size - 1);
+    QRadialGradient fill(box.center() - QPointF(size / 5.0, size / 5.0), size * 0.8);
+    fill.setColorAt(0, colour.lighter(140));
+    fill.setColorAt(1, colour);
+    p.setPen(QPen(colour.darker(130), qMax(1.0, size / 24.0)));
+    p.setBrush(fill);
+    p.drawEllipse(box);
+    return picture;
+}
+
 } // namespace
 
 QPixmap trayPicture(int index, int size)
@@ -136,6 +153,31 @@ QPixmap banner(int width, int height)
     p.setPen(Qt::white);
     p.drawText(QRectF(d + 16, 0, width - d - 16, height), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Orvane"));
+    return picture;
+}
+
+QPixmap aboutPicture(int size)
+{
+    QPixmap picture = plainDisc(QColor(30, 90, 190), size);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const qreal s = size;
+    p.drawEllipse(QPointF(s * 0.5, s * 0.28), s * 0.08, s * 0.08);
+    p.drawRoundedRect(QRectF(s * 0.42, s * 0.42, s * 0.16, s * 0.38), s * 0.05, s * 0.05);
+    return picture;
+}
+
+QPixmap exitPicture(int size)
+{
+    QPixmap picture = plainDisc(QColor(200, 30, 35), size);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    p.setPen(QPen(Qt::white, qMax(1.5, s / 8.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(s * 0.32, s * 0.32), QPointF(s * 0.68, s * 0.68));
+    p.drawLine(QPointF(s * 0.68, s * 0.32), QPointF(s * 0.32, s * 0.68));
     return picture;
 }
 

@@ -28,6 +28,10 @@ QPixmap tile(const QColor& colour, int size);
 QPixmap logo(int width, int height);
 // The about box's banner.
 QPixmap banner(int width, int height);
+// The pictures beside the icon menu's items: About an "i" on a blue disc,
+// Exit a white cross on a red disc.
+QPixmap aboutPicture(int size);
+QPixmap exitPicture(int size);
 
 } // namespace MonitorArtwork
 

@@ -2,6 +2,7 @@
 
 #include "ui_exitme.h"
 
+#include "monitor/MonitorArtwork.h"
 #include "monitor/MonitorProgram.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/RegistryProcedures.h"
@@ -22,6 +23,13 @@ exitme::exitme()
     m_ui->setupUi(this);
     MonitorWindow::setUpFixedWhite(this);
 
+    // Hidden pictures: the menu items' two, and the icon's plain and live pictures.
+    const int side = m_ui->Image1->width();
+    m_ui->Image1->setPixmap(MonitorArtwork::aboutPicture(side));
+    m_ui->Image2->setPixmap(MonitorArtwork::exitPicture(side));
+    m_ui->Image3->setPixmap(MonitorArtwork::trayPicture(MonitorArtwork::IdlePicture, side));
+    m_ui->Image4->setPixmap(MonitorArtwork::trayPicture(MonitorArtwork::LivePicture, side));
+
     // The question in one line inside the dialog: a smaller font where the
     // desktop's would be cut.
     QLabel* label = m_ui->Label1;
@@ -37,6 +45,16 @@ exitme::exitme()
 }
 
 exitme::~exitme() = default;
+
+QPixmap exitme::aboutPicture() const
+{
+    return m_ui->Image1->pixmap();
+}
+
+QPixmap exitme::exitPicture() const
+{
+    return m_ui->Image2->pixmap();
+}
 
 void exitme::showEvent(QShowEvent* event)
 {

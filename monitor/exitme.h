@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +20,11 @@ class exitme : public QWidget {
 public:
     exitme();
     ~exitme() override;
+
+    // The hidden pictures that the icon's menu shows beside its items:
+    // Image1 beside About, Image2 beside Exit.
+    QPixmap aboutPicture() const;
+    QPixmap exitPicture() const;
 
     // "&Yes": unloads the monitor's windows in turn, the icon's first; with
     // no window left the program ends.

@@ -33,6 +33,10 @@ frmTaskSample::frmTaskSample()
     m_about->setObjectName(QStringLiteral("mnuAbout"));
     m_exit = m_menu->addAction(QStringLiteral("Exit"), this, &frmTaskSample::showExit);
     m_exit->setObjectName(QStringLiteral("mnuExit"));
+    // The items' pictures are the exit dialog's hidden ones (loading it, unshown).
+    const exitme* dialog = Forms::Load<exitme>();
+    m_about->setIcon(dialog->aboutPicture());
+    m_exit->setIcon(dialog->exitPicture());
 
     if (QSystemTrayIcon::isSystemTrayAvailable())
         createTrayIcon();

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
+#include "reports/common/Artwork.h"
 #include "reports/common/DatabaseJob.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/ProgramValues.h"
@@ -68,6 +69,11 @@ Form9::Form9(Session& session, QWidget* parent)
 {
     m_ui->setupUi(this);
     WindowHeader::setUp(this, *m_ui);
+    // Decoration: a warning beside the notice, a calendar over the period
+    // and a store over the destination.
+    m_ui->Picture1->setPixmap(Artwork::itemPicture(QStringLiteral("!"), QColor(230, 140, 0), m_ui->Picture1->width()));
+    m_ui->Picture3->setPixmap(Artwork::itemPicture(QStringLiteral("31"), QColor(2, 176, 230), m_ui->Picture3->width()));
+    m_ui->Picture4->setPixmap(Artwork::store(QColor(0, 0, 128), m_ui->Picture4->width()));
     QFont bigger = m_ui->Label11->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.6);
     m_ui->Label11->setFont(bigger);

@@ -122,6 +122,30 @@ QPixmap padlock(const QColor& colour, int size)
     return pixmap;
 }
 
+QPixmap store(const QColor& colour, int size)
+{
+    QPixmap pixmap = tile(QString(), colour.lighter(125), colour, size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const QRectF body(s * 0.28, s * 0.22, s * 0.44, s * 0.56);
+    const qreal lid = s * 0.14;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(body.left(), body.top() + lid / 2, body.width(), body.height() - lid));
+    p.drawEllipse(QRectF(body.left(), body.bottom() - lid, body.width(), lid));
+    // The layers' rims in the tile's colour, the top one the lid.
+    p.setPen(QPen(colour, qMax(1.0, s / 24.0)));
+    for (int layer = 1; layer < 3; ++layer) {
+        const qreal y = body.top() + layer * (body.height() - lid) / 3;
+        p.drawArc(QRectF(body.left(), y, body.width(), lid), 180 * 16, 180 * 16);
+    }
+    p.setBrush(colour.lighter(160));
+    p.setPen(QPen(Qt::white, qMax(1.0, s / 24.0)));
+    p.drawEllipse(QRectF(body.left(), body.top(), body.width(), lid));
+    return pixmap;
+}
+
 QPixmap stepMarker(const QColor& colour, int size)
 {
     QPixmap pixmap(size, size);

@@ -27,6 +27,8 @@ QPixmap itemPicture(const QString& glyph, const QColor& colour, int size);
 QPixmap itemCover(const QString& glyph, const QColor& colour, int size);
 // The login's padlock on a tile of the given colour.
 QPixmap padlock(const QColor& colour, int size);
+// A store of data (a drum of three layers) on a tile of the given colour.
+QPixmap store(const QColor& colour, int size);
 // A start-up step marker: a small disc.
 QPixmap stepMarker(const QColor& colour, int size);
 

@@ -7,6 +7,7 @@
 #include "reports/common/Artwork.h"
 #include "reports/shell/Form6.h"
 #include "reports/common/Navigation.h"
+#include "reports/common/WindowHeader.h"
 #include "reports/common/WindowPlacement.h"
 #include "reports/common/ProgramValues.h"
 #include "reports/shell/StartupSteps.h"
@@ -25,8 +26,7 @@ Form11::Form11(Session& session, QWidget* parent)
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Artwork::setBackground(this, Qt::white);
-    m_ui->Image1->setPixmap(Artwork::productBanner(260, 52, Qt::white, QColor(0, 0, 128)));
-    Artwork::setBackground(m_ui->Line1, QColor(0, 0, 128));
+    WindowHeader::paintHeader(m_ui->Image1, m_ui->Image2, m_ui->Line1);
     WindowPlacement::manage(this);
 
     connect(m_ui->Command2, &QPushButton::clicked, this, &Form11::test);

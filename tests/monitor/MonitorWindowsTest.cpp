@@ -221,6 +221,35 @@ TEST_F(MonitorWindows, ExitDialogTogglesTheAutostartEntry)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(MonitorWindows, MenuItemsShowTheExitDialogsHiddenPictures)
+{
+    startMonitor();
+    auto* dialog = Forms::loadedForm<exitme>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    for (const char* name : {"Image1", "Image2", "Image3", "Image4"}) {
+        auto* picture = child<QLabel>(dialog, name);
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_FALSE(picture->isVisibleTo(dialog)) << name;
+        EXPECT_EQ(picture->size(), QSize(17, 17)) << name; // 255 twips
+        EXPECT_FALSE(picture->pixmap().isNull()) << name;
+        EXPECT_EQ(picture->pixmap().size(), QSize(17, 17)) << name;
+    }
+    const struct {
+        const char* item;
+        const char* picture;
+    } items[] = {{"mnuAbout", "Image1"}, {"mnuExit", "Image2"}};
+    auto* menu = child<QMenu>(tray(), "mnuRightClick");
+    for (const auto& item : items) {
+        QAction* action = menu->findChild<QAction*>(item.item);
+        ASSERT_NE(action, nullptr) << item.item;
+        EXPECT_EQ(action->icon().pixmap(17).toImage(), child<QLabel>(dialog, item.picture)->pixmap().toImage())
+            << item.item;
+    }
+    EXPECT_NE(child<QLabel>(dialog, "Image1")->pixmap().toImage(), child<QLabel>(dialog, "Image2")->pixmap().toImage());
+    saveScreenshot(menu, "monitor-menu");
+}
+
 TEST_F(MonitorWindows, YesEndsTheProgram)
 {
     startMonitor();

@@ -22,6 +22,8 @@
 #include "support/ScratchInstallation.h"
 #include "support/TempRegistry.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 using namespace Reports;
@@ -116,7 +118,8 @@ const LayoutCase Windows[] = {
     {"Form20", opens<Form20>(), {}},
 };
 
-class WindowLayout : public NoServerWindowTest, public ::testing::WithParamInterface<LayoutCase> {
+// A window of the reports tool opened as a user first sees it, with every right.
+class OpenedWindowTest : public NoServerWindowTest {
 protected:
     void SetUp() override
     {
@@ -132,15 +135,23 @@ protected:
         m_installation.reset();
     }
 
+    QWidget* opened(const std::function<QWidget*(Session&)>& open)
+    {
+        QWidget* window = open(m_session);
+        settle();
+        return window;
+    }
+
     TempRegistry m_registry;
     std::unique_ptr<ScratchInstallation> m_installation;
 };
 
+class WindowLayout : public OpenedWindowTest, public ::testing::WithParamInterface<LayoutCase> { };
+
 TEST_P(WindowLayout, ControlsLieInsideTheirFramesApartAndUncut)
 {
-    QWidget* window = GetParam().open(m_session);
+    QWidget* window = opened(GetParam().open);
     ASSERT_NE(window, nullptr);
-    settle();
     ASSERT_TRUE(window->isVisible()) << "the window closed: " << MessageBox::shown().value(0).text.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(LayoutCheck::soundLayout(window, GetParam().name, GetParam().placed));
@@ -150,5 +161,66 @@ INSTANTIATE_TEST_SUITE_P(ReportsTool, WindowLayout, ::testing::ValuesIn(Windows)
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return QString::fromLatin1(info.param.name).remove('-').toStdString();
                          });
+
+// The windows' pictures: each shows its picture at the control's size.
+struct PictureCase {
+    const char* window;
+    std::function<QWidget*(Session&)> open;
+    const char* control;
+    QSize size;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.window << "." << c.control;
+}
+
+const PictureCase Pictures[] = {
+    {"Form11", opens<Form11>(), "Image1", {204, 54}},
+    {"Form11", opens<Form11>(), "Image2", {46, 46}},
+    {"Form7", opens<Form7>(), "Image1", {204, 54}},
+    {"Form7", opens<Form7>(), "Image2", {46, 46}},
+    {"Form9", opens<Form9>(), "Image2", {46, 46}},
+    {"Form9", opens<Form9>(), "Picture1", {36, 36}},
+    {"Form9", opens<Form9>(), "Picture3", {32, 32}},
+    {"Form9", opens<Form9>(), "Picture4", {32, 32}},
+};
+
+class WindowPictures : public OpenedWindowTest, public ::testing::WithParamInterface<PictureCase> { };
+
+TEST_P(WindowPictures, ShowTheirPictureAtTheirSize)
+{
+    QWidget* window = opened(GetParam().open);
+    ASSERT_NE(window, nullptr);
+    auto* picture = window->findChild<QLabel*>(GetParam().control);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->size(), GetParam().size);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportsTool, WindowPictures, ::testing::ValuesIn(Pictures),
+                         [](const ::testing::TestParamInfo<WindowPictures::ParamType>& info) {
+                             return std::string(info.param.window) + info.param.control;
+                         });
+
+// The controls that hold others or draw a frame without a picture.
+TEST_F(OpenedWindowTest, HoldersAndFramesAreInPlace)
+{
+    QWidget* archive = opened(opens<Form9>());
+    auto* divider = archive->findChild<QFrame*>("Frame3");
+    ASSERT_NE(divider, nullptr);
+    EXPECT_TRUE(divider->isVisible());
+    EXPECT_EQ(divider->parentWidget()->objectName(), "Frame1");
+
+    QWidget* options = opened(optionsTab(6));
+    for (const char* button : {"Command47", "Command48"}) {
+        auto* control = options->findChild<QPushButton*>(button);
+        ASSERT_NE(control, nullptr) << button;
+        EXPECT_EQ(control->parentWidget()->objectName(), "Picture21") << button;
+        EXPECT_TRUE(control->isVisible()) << button;
+    }
+}
 
 } // namespace
