@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -18,10 +19,6 @@ namespace Process {
 
 namespace {
 
-// How long one look at the waited-for program blocks before our own events
-// get their turn again: short enough for a responsive window, long enough
-// not to spin.
-constexpr int LookMs = 20;
 // Where a start without close_range stops marking descriptors.
 constexpr long MaxDescriptors = 65536;
 
@@ -89,6 +86,18 @@ Result startDetached(QProcess& process, const Options& options)
     return result;
 }
 
+// A program still running at the limit: its process object lives on until
+// the program ends and is then deleted, which reaps it (deleting it earlier
+// would kill it). It moves to the application's thread, whose event loop
+// sees the end; a Job's worker thread that called us has none.
+void leaveRunning(QProcess* running)
+{
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && running->thread() != app->thread())
+        running->moveToThread(app->thread());
+}
+
 } // namespace
 
 Result run(const QString& program, const QStringList& arguments, const Options& options)
@@ -113,13 +122,14 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
     result.started = true;
     result.pid = process->processId();
 
+    // A plain blocking wait: nothing else of the calling thread runs meanwhile,
+    // so a window calls this only from a Job.
     const QDeadlineTimer deadline = options.limitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                                         : QDeadlineTimer(options.limitMs);
     for (;;) {
-        QCoreApplication::processEvents();
         const qint64 remaining = deadline.remainingTime(); // -1: no limit
-        const int look = remaining < 0 ? LookMs : int(qMin<qint64>(LookMs, remaining));
-        if (process->state() == QProcess::NotRunning || process->waitForFinished(look)) {
+        const int look = remaining < 0 ? -1 : int(qMin<qint64>(remaining, std::numeric_limits<int>::max()));
+        if (process->waitForFinished(look) || process->state() == QProcess::NotRunning) {
             readEnd(*process, result);
             return result;
         }
@@ -133,10 +143,7 @@ Result run(const QString& program, const QStringList& arguments, const Options& 
         result.errorOutput = QString::fromLocal8Bit(process->readAllStandardError());
         return result;
     }
-    // Left running: the process object lives on until the program ends, so
-    // it is reaped then and never killed by our clean-up.
-    QProcess* running = process.release();
-    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    leaveRunning(process.release());
     return result;
 }
 

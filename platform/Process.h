@@ -28,7 +28,8 @@ struct Options {
     // negative limit waits until the program ends; 0 looks once and returns.
     qint64 limitMs = -1;
     // A program still running when the limit passes is killed, or left to
-    // run on (it is reaped when it ends while our event loop runs).
+    // run on (it is reaped when it ends while the application's event loop
+    // runs).
     bool killAtLimit = false;
     QString workingDirectory; // empty: ours
     // Variables set for the program on top of our own environment.
@@ -57,8 +58,10 @@ struct Result {
     QString errorOutput; // with captureErrorOutput, what it wrote there
 };
 
-// Starts program with arguments and, when asked, waits for it while our
-// event loop keeps running (windows stay responsive).
+// Starts program with arguments and, when asked, waits for it. The wait
+// blocks the calling thread and runs none of its events, so a window calls
+// this only from a Job; the main thread of a program without windows may
+// call it directly.
 Result run(const QString& program, const QStringList& arguments, const Options& options = {});
 
 // Splits a Windows command line into its arguments: white space separates;

@@ -125,17 +125,22 @@ std::optional<QString> EncryptionTools::MD5HashString(const QString& text) const
     return digestText(QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
 }
 
-std::optional<QString> EncryptionTools::MD5HashFile(const QString& path) const
+std::optional<QString> EncryptionTools::MD5HashFile(const QString& path, QString* error) const
 {
+    const auto failed = [&](const QString& step, const QFile& file) -> std::optional<QString> {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be %2: %3").arg(path, step, file.errorString());
+        return std::nullopt;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return failed(QStringLiteral("opened"), file);
     QCryptographicHash hash(QCryptographicHash::Md5);
     for (;;) {
         const QByteArray block = file.read(kFileBlock);
         if (block.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
-                return std::nullopt;
+                return failed(QStringLiteral("read"), file);
             break;
         }
         hash.addData(block);

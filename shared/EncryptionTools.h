@@ -19,10 +19,10 @@ public:
 
     // MD5 digests as 32 upper-case hexadecimal digits. The string's
     // characters are taken as Windows-1252 bytes (fails on a character
-    // without one); the file is read in blocks (fails when it cannot be
-    // opened or read).
+    // without one); the file is read in blocks and fails when it cannot be
+    // opened or read, error (when given) then naming the file and the cause.
     std::optional<QString> MD5HashString(const QString& text) const;
-    std::optional<QString> MD5HashFile(const QString& path) const;
+    std::optional<QString> MD5HashFile(const QString& path, QString* error = nullptr) const;
 
     // Percent form: letters and digits copied, everything else "%" and the
     // two hexadecimal digits of its Windows-1252 code (a space is "%20").

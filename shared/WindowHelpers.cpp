@@ -54,3 +54,31 @@ bool IsIP(const QString& text)
     }
     return true;
 }
+
+namespace {
+
+// The wait in Process's terms, which read 0 and negative limits the other
+// way round: negative waits without limit, 0 looks once.
+qint64 processLimitMs(qint32 limitSeconds)
+{
+    if (limitSeconds == 0)
+        return -1;
+    if (limitSeconds < 0)
+        return 0;
+    return qint64(limitSeconds) * 1000;
+}
+
+} // namespace
+
+bool ShellandWait(const QString& commandLine, qint32 limitSeconds)
+{
+    const QStringList arguments = Process::splitCommandLine(commandLine);
+    if (arguments.isEmpty())
+        return false;
+    Process::Options options;
+    options.window = Process::Window::Hidden;
+    options.limitMs = processLimitMs(limitSeconds);
+    options.killAtLimit = false;
+    Process::run(arguments.first(), arguments.mid(1), options);
+    return false;
+}

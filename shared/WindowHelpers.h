@@ -21,3 +21,14 @@ bool IsIP(const QString& text);
 // only (no blanks, no sign). NotAPortMessage names the box that holds it.
 bool IsPort(const QString& text);
 QString NotAPortMessage(const QString& box, const QString& text);
+
+// Runs a command line without a window and waits for it to end.
+// limitSeconds > 0 stops waiting after that many seconds on a monotonic
+// clock (so midnight changes nothing), 0 waits without limit, a negative
+// limit stops after the first look; a program still running when the wait
+// stops is left running. A command that cannot be started returns at once.
+// The command line is split into arguments by the Windows rules and never
+// handed to a shell. The wait blocks the calling thread without running its
+// events, so a window runs this in a Job. Callers use it for its wait: the
+// result is always false.
+bool ShellandWait(const QString& commandLine, qint32 limitSeconds);

@@ -11,9 +11,11 @@
 #include "reports/common/WindowPlacement.h"
 #include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
+#include "reports/reports/ReportPrinter.h"
 #include "shared/Rights.h"
 
 #include <QDir>
+#include <QTextEdit>
 
 namespace Reports {
 
@@ -43,6 +45,11 @@ Form7::Form7(Session& session, QWidget* parent)
 }
 
 Form7::~Form7() = default;
+
+bool Form7::PrintRTF(const QTextEdit& RTF, QPrinter& printer, const QMarginsF& margins, QString* error)
+{
+    return ReportPrinter::printRichText(*RTF.document(), printer, margins, error);
+}
 
 void Form7::wireControls()
 {

@@ -3,9 +3,13 @@
 #include "reports/reports/PresetReportRun.h"
 #include "reports/reports/ReportWindowParts.h"
 
+#include <QMarginsF>
 #include <QWidget>
 
 #include <memory>
+
+class QPrinter;
+class QTextEdit;
 
 namespace Ui {
 class Form7;
@@ -26,6 +30,10 @@ public:
 
     // Which box the calendar writes to: 1 start date, 2 end date, 0 not yet used.
     int CalendarTarget = 0;
+
+    // Prints a rich-text box page by page inside margins in points from the
+    // paper's edges. Nothing in the window calls it.
+    static bool PrintRTF(const QTextEdit& RTF, QPrinter& printer, const QMarginsF& margins, QString* error);
 
 private:
     void wireControls();

@@ -42,6 +42,17 @@ std::unique_ptr<ReportDocument> layOut(const ReportPages& pages, int index, QPri
     return document;
 }
 
+// Draws one page of a document laid out in pages of size, the page's top
+// left corner at origin. drawContents clips the painter to the page, so the
+// lines of a neighbouring page that the layout also draws stay unseen.
+void drawPage(QPainter& painter, QTextDocument& document, int page, const QPointF& origin, const QSizeF& size)
+{
+    painter.save();
+    painter.translate(origin.x(), origin.y() - page * size.height());
+    document.drawContents(&painter, QRectF(0, page * size.height(), size.width(), size.height()));
+    painter.restore();
+}
+
 } // namespace
 
 namespace ReportPrinter {
@@ -72,15 +83,40 @@ bool print(const ReportPages& pages, QPrinter& printer, QString* error)
             if (printed > 0)
                 printer.newPage();
             ++printed;
-            painter.save();
-            painter.translate(0, -page * size.height());
-            const QRectF clip(0, page * size.height(), size.width(), size.height());
-            document->drawContents(&painter, clip);
-            painter.restore();
+            drawPage(painter, *document, page, {0, 0}, size);
             painter.setFont(footerFont);
             painter.drawText(QRectF(0, size.height(), size.width(), footerHeight), Qt::AlignCenter,
                              QStringLiteral("Page %1 of %2").arg(printed).arg(total));
         }
+    }
+    painter.end();
+    return true;
+}
+
+bool printRichText(const QTextDocument& text, QPrinter& printer, const QMarginsF& margins, QString* error)
+{
+    // Margins count from the paper's edges, not from the printable area.
+    printer.setFullPage(true);
+    const qreal perPoint = printer.resolution() / 72.0;
+    const QRectF box = printer.paperRect(QPrinter::DevicePixel).marginsRemoved(margins * perPoint);
+    if (box.width() < 1 || box.height() < 1) {
+        *error = QStringLiteral("the margins leave no room on the page");
+        return false;
+    }
+    const std::unique_ptr<QTextDocument> document(text.clone());
+    document->documentLayout()->setPaintDevice(&printer);
+    document->setDocumentMargin(0); // the margins are the caller's
+    document->setPageSize(box.size());
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("the printer could not be started");
+        return false;
+    }
+    for (int page = 0; page < document->pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        drawPage(painter, *document, page, box.topLeft(), box.size());
     }
     painter.end();
     return true;

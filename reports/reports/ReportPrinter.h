@@ -2,7 +2,10 @@
 
 #include "reports/reports/ReportPages.h"
 
+#include <QMarginsF>
+
 class QPrinter;
+class QTextDocument;
 
 namespace Reports {
 
@@ -13,6 +16,10 @@ namespace Reports {
 namespace ReportPrinter {
 
 bool print(const ReportPages& pages, QPrinter& printer, QString* error);
+
+// Prints a rich text page by page inside margins given in points from the
+// paper's edges; no header or footer. A line never straddles two pages.
+bool printRichText(const QTextDocument& text, QPrinter& printer, const QMarginsF& margins, QString* error);
 
 } // namespace ReportPrinter
 

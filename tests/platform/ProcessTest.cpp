@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -88,13 +90,31 @@ TEST(ProcessRun, AProgramThatCannotStartSaysWhy)
     EXPECT_FALSE(result.error.isEmpty());
 }
 
-TEST(ProcessRun, EventsRunWhileWaiting)
+TEST(ProcessRun, TheWaitRunsNoEventsOfTheCallingThread)
 {
     bool timerFired = false;
     QTimer::singleShot(10, [&] { timerFired = true; });
     const auto result = Process::run("/bin/sleep", {"1"});
     EXPECT_TRUE(result.finished);
-    EXPECT_TRUE(timerFired);
+    EXPECT_FALSE(timerFired); // no nested event loop ran it
+    EXPECT_TRUE(waitUntil([&] { return timerFired; }));
+}
+
+TEST(ProcessRun, AProgramLeftRunningByAWorkerIsReapedWhenItEnds)
+{
+    Process::Result result;
+    QThread* worker = QThread::create([&] {
+        Process::Options options;
+        options.limitMs = 50;
+        result = Process::run("/bin/sleep", {"1"}, options);
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    delete worker;
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.finished);
+    // Reaped: no zombie left under its pid once the main thread's loop runs.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QString("/proc/%1").arg(result.pid)); }));
 }
 
 TEST(ProcessRun, AtTheLimitTheProgramIsLeftRunningOrKilled)

@@ -226,13 +226,30 @@ TEST(EncryptionTools, MD5HashFileMatchesTheStringOfItsBytes)
     }
 }
 
-TEST(EncryptionTools, MD5HashFileFailsWithoutAReadableFile)
+TEST(EncryptionTools, MD5HashFileSaysWhyItFails)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const EncryptionTools tools;
-    EXPECT_FALSE(tools.MD5HashFile(dir.filePath(QStringLiteral("missing.bin"))));
-    EXPECT_FALSE(tools.MD5HashFile(dir.path()));
+    const QString missing = dir.filePath(QStringLiteral("missing.bin"));
+    const struct {
+        QString path;
+        QString error; // what the text begins with
+        const char* cause;
+    } rows[] = {
+        {missing, u"The file "_s + missing + u" cannot be opened: "_s, "No such file"},
+        {dir.path(), u"The file "_s + dir.path() + u" cannot be opened: "_s, "directory"},
+        // Opens, but its first read fails (nothing is mapped at address 0).
+        {u"/proc/self/mem"_s, u"The file /proc/self/mem cannot be read: "_s, "Input/output error"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        QString error;
+        EXPECT_FALSE(tools.MD5HashFile(row.path, &error));
+        EXPECT_TRUE(error.startsWith(row.error)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1StringView(row.cause), Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_FALSE(tools.MD5HashFile(row.path)); // without an error text too
+    }
 }
 
 } // namespace

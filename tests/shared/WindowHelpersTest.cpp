@@ -1,10 +1,14 @@
 #include "shared/WindowHelpers.h"
+#include "support/EventWait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
+#include <sys/types.h>
 
 namespace {
 
@@ -72,6 +76,73 @@ TEST(ShellOpenTest, AMissingTargetGivesFileNotFound)
     // Opening itself is the desktop's; its tests live with the process runner.
     QTemporaryDir dir;
     EXPECT_EQ(ShellOpen(dir.filePath("missing.pdf"), 1), 2);
+}
+
+// ---- ShellandWait ------------------------------------------------------------
+
+// Ends a process and the processes it started (a shell's sleep).
+void killTree(qint64 pid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                killTree(child.trimmed().toLongLong());
+    }
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+TEST(ShellandWaitTest, WaitsAsItsLimitSays)
+{
+    // {pid} and {marker} are files in the row's folder: the shell writes its
+    // process id at once and the marker once its sleep is over.
+    const QString twoSeconds = R"(/bin/sh -c "echo $$ > '{pid}'; /bin/sleep 2; echo done > '{marker}'")";
+    const QString thirtySeconds = R"(/bin/sh -c "echo $$ > '{pid}'; /bin/sleep 30; echo done > '{marker}'")";
+    const QString missing = "/nonexistent/orvane-no-such-program /s";
+    const struct {
+        const char* what;
+        QString command;
+        qint32 limit;
+        bool endedAtReturn;   // the command had ended when the call returned
+        bool runningAtReturn; // it still ran (it wrote its pid, which lives)
+    } rows[] = {
+        {"0 waits until the command has ended", twoSeconds, 0, true, false},
+        {"a limit beyond the command's end returns at its end", twoSeconds, 60, true, false},
+        {"a command that ends at once", "/bin/true", 60, true, false},
+        {"a positive limit returns and leaves the command running", thirtySeconds, 1, false, true},
+        {"a negative limit returns after the first look", twoSeconds, -1, false, true},
+        {"a missing program returns at once", missing, 60, true, false},
+        {"a missing program without limit", missing, 0, true, false},
+        {"an empty command line", "", 60, true, false},
+        {"a blank command line", "   ", 0, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("pid");
+        const QString marker = dir.filePath("marker");
+        QString command = row.command;
+        command.replace("{pid}", pidFile).replace("{marker}", marker);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(ShellandWait(command, row.limit));
+        const bool markerAtReturn = QFile::exists(marker);
+        if (row.endedAtReturn && row.limit > 0) {
+            EXPECT_LT(clock.elapsed(), row.limit * 1000); // not held to the limit
+        }
+        if (row.command.contains("{marker}")) {
+            EXPECT_EQ(markerAtReturn, row.endedAtReturn);
+        }
+
+        qint64 pid = 0;
+        QFile file(pidFile);
+        if (waitUntil([&] { return file.size() > 0; }, row.runningAtReturn ? 10000 : 0) && file.open(QIODevice::ReadOnly))
+            pid = file.readAll().trimmed().toLongLong();
+        EXPECT_EQ(pid > 0 && ::kill(pid_t(pid), 0) == 0, row.runningAtReturn);
+        if (pid > 0)
+            killTree(pid);
+    }
 }
 
 } // namespace

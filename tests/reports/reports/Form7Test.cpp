@@ -11,12 +11,20 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 
 using namespace Reports;
 
@@ -475,6 +483,154 @@ TEST_F(PresetReportsWindow, CancelBringsTheMainMenuBack)
     settle();
     EXPECT_FALSE(Forms::isLoaded("Form7"));
     EXPECT_TRUE(isShown("Form1"));
+}
+
+// ---- PrintRTF --------------------------------------------------------------
+
+struct PrintedWord {
+    QString text;
+    int page;
+    QRectF box; // points, from the paper's top left
+};
+
+QByteArray toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(30000)) << program.toStdString() << " (poppler-utils) is needed";
+    return tool.readAllStandardOutput();
+}
+
+// The words of a PDF's text with their pages and boxes. The text holds what
+// the clip of a page hides too.
+QList<PrintedWord> textWords(const QString& pdf, QSizeF* paper, int* pages)
+{
+    const QString html = QString::fromUtf8(toolOutput("pdftotext", {"-bbox", pdf, "-"}));
+    static const QRegularExpression pageTag(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+    static const QRegularExpression wordTag(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<PrintedWord> words;
+    *pages = 0;
+    for (const QString& page : html.split("<page ").mid(1)) {
+        ++*pages;
+        const auto size = pageTag.match("<page " + page);
+        *paper = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+        for (auto it = wordTag.globalMatch(page); it.hasNext();) {
+            const auto w = it.next();
+            words.append({w.captured(5), *pages,
+                          QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                 QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+        }
+    }
+    return words;
+}
+
+// Each page as it shows, one pixel a point.
+QList<QImage> shownPages(const QString& pdf, const QString& folder)
+{
+    toolOutput("pdftoppm", {"-r", "72", "-gray", pdf, folder + "/page"});
+    QList<QImage> pages;
+    QStringList files = QDir(folder).entryList({"page-*.pgm"}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        pages.append(QImage(folder + "/" + file).convertToFormat(QImage::Format_Grayscale8));
+    return pages;
+}
+
+TEST(PrintRTF, PrintsEveryLineOncePageByPageInsideTheMargins)
+{
+    // Paragraphs of unique words, some long enough to wrap, in two sizes and
+    // weights: several pages of A4.
+    QTextEdit box;
+    QTextCursor cursor(box.document());
+    QStringList written;
+    for (int paragraph = 0; paragraph < 160; ++paragraph) {
+        QTextCharFormat format;
+        format.setFontPointSize(paragraph % 7 == 0 ? 14 : 10);
+        format.setFontWeight(paragraph % 3 == 0 ? QFont::Bold : QFont::Normal);
+        if (paragraph > 0)
+            cursor.insertBlock();
+        QStringList words;
+        for (int word = 0; word < (paragraph % 5 == 0 ? 40 : 4); ++word)
+            words << QString("w%1x%2").arg(paragraph, 3, 10, QChar('0')).arg(word, 2, 10, QChar('0'));
+        cursor.insertText(words.join(' '), format);
+        written << words;
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("text.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QMarginsF margins(72, 54, 36, 90); // all different: a swapped side shows
+    QString error;
+    ASSERT_TRUE(Form7::PrintRTF(box, printer, margins, &error)) << error.toStdString();
+
+    QSizeF paper;
+    int pages = 0;
+    const QList<PrintedWord> words = textWords(pdf, &paper, &pages);
+    EXPECT_GE(pages, 3);
+    const QRectF inside = QRectF(QPointF(0, 0), paper).marginsRemoved(margins);
+    constexpr qreal Slack = 1.0; // rounding of the PDF's font boxes
+
+    // Nothing shows outside the margins, and every page shows text.
+    const QList<QImage> shown = shownPages(pdf, dir.path());
+    ASSERT_EQ(shown.size(), pages);
+    const QRect inked = inside.adjusted(-Slack, -Slack, Slack, Slack).toAlignedRect();
+    for (int page = 0; page < pages; ++page) {
+        int outside = 0;
+        int within = 0;
+        const QImage& image = shown[page];
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 200)
+                    ++(inked.contains(x, y) ? within : outside);
+            }
+        }
+        EXPECT_EQ(outside, 0) << "page " << page + 1;
+        EXPECT_GT(within, 0) << "page " << page + 1;
+    }
+
+    // The words inside the margins (the rest is clipped away): every word
+    // once, in order, so every line is on exactly one page.
+    QStringList printed;
+    int lastPage = 1;
+    QList<qreal> lowest(pages + 1, 0);
+    QRectF used;
+    for (const PrintedWord& word : words) {
+        if (!inside.adjusted(-Slack, -Slack, Slack, Slack).contains(word.box))
+            continue;
+        printed << word.text;
+        EXPECT_GE(word.page, lastPage) << word.text.toStdString();
+        lastPage = word.page;
+        lowest[word.page] = qMax(lowest[word.page], word.box.bottom());
+        used = used.isNull() ? word.box : used.united(word.box);
+    }
+    EXPECT_EQ(printed, written);
+    EXPECT_EQ(lastPage, pages); // no empty page at the end
+    // The text reaches the margins: it starts at the top left and wraps at the right.
+    EXPECT_NEAR(used.left(), inside.left(), Slack);
+    EXPECT_LT(used.top() - inside.top(), 8);
+    EXPECT_GT(used.right(), inside.right() - 60);
+    // Each page but the last is filled down to its bottom margin, less than a line short.
+    for (int page = 1; page < pages; ++page)
+        EXPECT_LT(inside.bottom() - lowest[page], 30) << "page " << page;
+}
+
+TEST(PrintRTF, MarginsThatLeaveNoRoomAreRefused)
+{
+    QTextEdit box("text");
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("text.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    for (const QMarginsF& margins : {QMarginsF(300, 0, 300, 0), QMarginsF(0, 500, 0, 400)}) {
+        QString error;
+        EXPECT_FALSE(Form7::PrintRTF(box, printer, margins, &error));
+        EXPECT_EQ(error, "the margins leave no room on the page");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("text.pdf")));
 }
 
 } // namespace
