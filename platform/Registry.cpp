@@ -3,6 +3,7 @@
 #include "platform/Ansi.h"
 #include "platform/Folders.h"
 #include "platform/RegularFile.h"
+#include "platform/TextDecoding.h"
 
 #include <QDebug>
 #include <QDir>
@@ -225,19 +226,6 @@ struct ParsedFile {
     QList<ParsedSection> sections;
 };
 
-QString decodeText(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder utf16(QStringConverter::Utf16LE);
-        return utf16(bytes.mid(2));
-    }
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(body);
-    // A hand-made file saved in the Windows code page is still read.
-    return utf8.hasError() ? Ansi::toUnicode(body) : text;
-}
-
 // Reads a quoted text starting at line[pos] == '"'; pos ends past the
 // closing quote. Only \\ and \" are escapes; any other backslash stands.
 std::optional<QString> readQuoted(const QString& line, qsizetype& pos)
@@ -386,7 +374,7 @@ std::optional<ParsedSection> readSectionLine(const QString& line)
 ParsedFile parse(const QByteArray& bytes)
 {
     ParsedFile file;
-    QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
+    QStringList lines = TextDecoding::decode(bytes).split(QLatin1Char('\n'));
     bool unicode = true;
     ParsedSection* current = nullptr;
     bool started = false;

@@ -5,6 +5,20 @@
 #include "shared/Recordset.h"
 #include "shared/RunLock.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> waitLimit{LockedSave::WaitSeconds};
+
+QString stillSaving(const QString& table)
+{
+    return QStringLiteral("Another user's change to %1 is still being saved. Nothing was saved; please try again.")
+        .arg(table);
+}
+
+} // namespace
+
 LockedSave::LockedSave(const QString& connection, const QString& table)
     : m_connection(connection), m_table(table)
 {
@@ -20,6 +34,11 @@ QString LockedSave::lockName(const QString& table)
     return QStringLiteral("Orvane save %1").arg(table);
 }
 
+void LockedSave::setWaitSeconds(int seconds)
+{
+    waitLimit = seconds;
+}
+
 bool LockedSave::begin(QString* error)
 {
     end();
@@ -28,21 +47,17 @@ bool LockedSave::begin(QString* error)
         *error = QStringLiteral("The database connection is not open.");
         return false;
     }
-    if (dialect->server() == SqlDialect::Server::MySql) {
-        // GET_LOCK answers 1 once the lock is held, 0 when the wait ran out.
+    const int seconds = waitLimit;
+    if (const std::optional<QString> take = dialect->takeSaveLock(lockName(m_table), seconds)) {
         Recordset answer(m_connection);
-        if (!answer.open(QStringLiteral("SELECT GET_LOCK(%1, %2)")
-                             .arg(dialect->literal(lockName(m_table), QLatin1Char('\'')))
-                             .arg(WaitSeconds))) {
+        if (!answer.open(*take)) {
             *error = QStringLiteral("%1 could not be locked: %2").arg(m_table, answer.lastError());
             return false;
         }
         const QString taken = answer.eof() ? QString() : answer.field(0);
         if (taken != QLatin1String("1")) {
             *error = taken == QLatin1String("0")
-                ? QStringLiteral("Another user's change to %1 is still being saved. Nothing was saved; "
-                                 "please try again.")
-                      .arg(m_table)
+                ? stillSaving(m_table)
                 : QStringLiteral("%1 could not be locked: the server refused it.").arg(m_table);
             return false;
         }
@@ -53,15 +68,30 @@ bool LockedSave::begin(QString* error)
         end();
         return false;
     }
-    if (const std::optional<QString> lock = dialect->lockTableForRewrite(m_table)) {
-        PreparedStatement statement(m_connection);
-        if (!statement.run(*lock)) {
-            *error = QStringLiteral("%1 could not be locked: %2").arg(m_table, statement.lastError());
-            end();
-            return false;
+    const std::optional<QString> lock = dialect->lockTableForRewrite(m_table);
+    if (!lock)
+        return true;
+    PreparedStatement statement(m_connection);
+    const std::optional<QString> limit = dialect->limitLockWait(seconds);
+    const bool limited = !limit || statement.run(*limit);
+    bool locked = limited && statement.run(*lock);
+    if (!locked) {
+        *error = dialect->lockWaitRanOut(statement.lastErrorState(), statement.lastErrorCode())
+            ? stillSaving(m_table)
+            : QStringLiteral("%1 could not be locked: %2").arg(m_table, statement.lastError());
+    }
+    // A limit that outlives the transaction (SQL Server's) is taken off
+    // again, whether or not the lock came.
+    if (const std::optional<QString> unlimit = dialect->endLockWaitLimit(); limit && limited && unlimit) {
+        PreparedStatement reset(m_connection);
+        if (!reset.run(*unlimit) && locked) {
+            *error = QStringLiteral("%1 could not be locked: %2").arg(m_table, reset.lastError());
+            locked = false;
         }
     }
-    return true;
+    if (!locked)
+        end();
+    return locked;
 }
 
 bool LockedSave::commit(QString* error)

@@ -16,16 +16,22 @@
 // On PostgreSQL and SQL Server the table is locked within the transaction
 // (SqlDialect::lockTableForRewrite). MariaDB/MySQL give no such lock, so
 // there the save holds a named server lock for the table, taken before the
-// transaction starts and let go after it ends.
+// transaction starts and let go after it ends. On every server begin()
+// waits at most WaitSeconds for another user's save, then gives up with
+// "Another user's change to <table> is still being saved. Nothing was
+// saved; please try again." The wait is on the caller's thread: a window
+// that begins a save may not answer for up to that limit.
 //
 //   LockedSave save(DbConnection, QStringLiteral("tblgroupnames"));
 //   if (!save.begin(error) || nameTaken(error) || !insertRow(error) || !save.commit(error))
 //       return;   // nothing written
 class LockedSave {
 public:
-    // How long begin() waits for another user's save of the table on
-    // MariaDB/MySQL before it gives up.
+    // How long begin() waits for another user's save of the table before
+    // it gives up.
     static constexpr int WaitSeconds = 60;
+    // Sets that wait for every save from now on (tests make it shorter).
+    static void setWaitSeconds(int seconds);
 
     LockedSave(const QString& connection, const QString& table);
     ~LockedSave(); // an uncommitted save is rolled back, then the next one let in

@@ -36,6 +36,7 @@ bool PreparedStatement::open()
 {
     m_error.clear();
     m_errorCode.clear();
+    m_errorState.clear();
     m_prepared = false;
     QSqlDatabase db = Database::connection(m_connection);
     if (!db.isValid() || !db.isOpen()) {
@@ -62,6 +63,7 @@ bool PreparedStatement::failed()
         text = odbcConnectionDiagnostic(m_query.driver());
     m_error = text.simplified();
     m_errorCode = e.nativeErrorCode();
+    m_errorState = odbcStatementState(m_query);
     return false;
 }
 
@@ -85,6 +87,7 @@ bool PreparedStatement::execute(const QVariantList& values)
 {
     m_error.clear();
     m_errorCode.clear();
+    m_errorState.clear();
     if (!m_prepared) {
         m_error = QStringLiteral("The statement is not prepared.");
         return false;

@@ -43,6 +43,9 @@ public:
     QString lastError() const { return m_error; }
     // The driver's own number of the last failure; empty when it gave none.
     QString lastErrorCode() const { return m_errorCode; }
+    // The SQLSTATE of the last failure (odbcStatementState); empty when the
+    // driver gave none.
+    QString lastErrorState() const { return m_errorState; }
 
 private:
     // A value as the connection's server takes it. An unset value binds as a
@@ -60,4 +63,5 @@ private:
     bool m_prepared = false;
     QString m_error;
     QString m_errorCode;
+    QString m_errorState;
 };

@@ -209,6 +209,47 @@ std::optional<QString> SqlDialect::lockTableForRewrite(const QString& table) con
     return std::nullopt;
 }
 
+std::optional<QString> SqlDialect::takeSaveLock(const QString& lockName, int seconds) const
+{
+    if (m_server != Server::MySql)
+        return std::nullopt;
+    return QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(literal(lockName, QLatin1Char('\''))).arg(seconds);
+}
+
+std::optional<QString> SqlDialect::limitLockWait(int seconds) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        break;
+    case Server::PostgreSql:
+        // LOCAL: the limit ends with the transaction.
+        return QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(seconds);
+    case Server::SqlServer:
+        return QStringLiteral("SET LOCK_TIMEOUT %1").arg(qint64(seconds) * 1000);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SqlDialect::endLockWaitLimit() const
+{
+    if (m_server != Server::SqlServer)
+        return std::nullopt;
+    return QStringLiteral("SET LOCK_TIMEOUT -1");
+}
+
+bool SqlDialect::lockWaitRanOut(const QString& state, const QString& nativeCode) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return nativeCode == QLatin1String("1205"); // ER_LOCK_WAIT_TIMEOUT
+    case Server::PostgreSql:
+        return state == QLatin1String("55P03"); // lock_not_available
+    case Server::SqlServer:
+        return nativeCode == QLatin1String("1222"); // "Lock request time out period exceeded."
+    }
+    return false;
+}
+
 bool SqlDialect::ordersByPlace(QStringView ordering)
 {
     static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),

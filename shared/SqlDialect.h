@@ -63,6 +63,22 @@ public:
     // (InnoDB), so the second save's DELETE waits in the same way.
     std::optional<QString> lockTableForRewrite(const QString& table) const;
 
+    // What a save that looks at a table and then adds to it (LockedSave)
+    // runs to wait for the table's save lock, waiting at most seconds:
+    // - before its transaction, MySQL/MariaDB take the named lock of the
+    //   table's saves (they have no table lock for it): one row, 1 once the
+    //   lock is held, 0 when the wait ran out; nothing elsewhere;
+    std::optional<QString> takeSaveLock(const QString& lockName, int seconds) const;
+    // - in its transaction, before lockTableForRewrite(), the limit on the
+    //   wait for locks (PostgreSQL's for the transaction, SQL Server's for
+    //   the session); nothing on MySQL/MariaDB;
+    std::optional<QString> limitLockWait(int seconds) const;
+    // - after that lock, SQL Server's limit taken off again; nothing elsewhere.
+    std::optional<QString> endLockWaitLimit() const;
+    // Whether a failed statement's error (its SQLSTATE and the driver's own
+    // number) says that the wait for a lock ran out at that limit.
+    bool lockWaitRanOut(const QString& state, const QString& nativeCode) const;
+
     // Whether an ordering (what follows ORDER BY) names a column by its
     // place in the select list ("5 DESC, 3"): an item of it, outside
     // brackets and quotes, that is a whole number, alone or with its

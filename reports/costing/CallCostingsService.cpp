@@ -1,6 +1,6 @@
 #include "reports/costing/CallCostingsService.h"
 
-#include "platform/Ansi.h"
+#include "platform/TextDecoding.h"
 #include "reports/costing/LookupService.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
@@ -153,7 +153,7 @@ std::optional<CostingRow> parseCostingLine(const QString& line)
 QList<CostingRow> parseCostingFile(const QByteArray& text)
 {
     QList<CostingRow> rows;
-    for (QString line : Ansi::toUnicode(text).split(u'\n')) {
+    for (QString line : TextDecoding::decode(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (const std::optional<CostingRow> row = parseCostingLine(line))

@@ -67,9 +67,9 @@ QString storedRate(const QString& rate);
 // then replaces it whole.
 bool save(const QString& connection, const QList<CostingRow>& rows, const QString& standardCost, QString* error);
 
-// The rows of a tariff file, one a line: fields separated by commas, the
-// prefix in field 2 and the rate in field 3, blanks around each field
-// trimmed. A line of fewer than two fields adds nothing; one of exactly two
+// The rows of a tariff file (its encoding as TextDecoding decides it), one a
+// line: fields separated by commas, the prefix in field 2 and the rate in
+// field 3, blanks around each field trimmed. A line of fewer than two fields adds nothing; one of exactly two
 // adds a row without a rate.
 QList<CostingRow> parseCostingFile(const QByteArray& text);
 std::optional<CostingRow> parseCostingLine(const QString& line);

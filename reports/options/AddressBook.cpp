@@ -1,6 +1,6 @@
 #include "reports/options/AddressBook.h"
 
-#include "platform/Ansi.h"
+#include "platform/TextDecoding.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
@@ -67,22 +67,17 @@ ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers)
 {
     ImportPlan plan;
     QSet<QString> known = knownNumbers;
-    // A file that opens with the UTF-8 byte-order mark is UTF-8 (as editors
-    // save it); the mark is no part of the first number.
-    static const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
-    const bool utf8 = file.startsWith(Utf8Mark);
-    QList<QByteArray> lines = (utf8 ? file.mid(Utf8Mark.size()) : file).split('\n');
+    QStringList lines = TextDecoding::decode(file).split(QLatin1Char('\n'));
     // The end of the last line is no line of its own.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (QByteArray line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty()) {
+    for (QString text : lines) {
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        if (text.isEmpty()) {
             ++plan.emptyLines;
             continue;
         }
-        const QString text = utf8 ? QString::fromUtf8(line) : Ansi::toUnicode(line);
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         if (comma < 0) {
             ++plan.linesWithoutComma;

@@ -40,9 +40,9 @@ struct ImportPlan {
     QString skippedMessage() const;
 };
 
-// Reads an import file (Windows-1252, or UTF-8 when it opens with the UTF-8
-// byte-order mark, which is dropped; CR before LF dropped): each line is a
-// number, a comma and a name (further commas belong to the name).
+// Reads an import file (its encoding as TextDecoding decides it; CR before
+// LF dropped): each line is a number, a comma and a name (further commas
+// belong to the name).
 ImportPlan planImport(const QByteArray& file, const QSet<QString>& knownNumbers);
 
 // The rows of tbladdressbook on the named connection, as the table gives them.

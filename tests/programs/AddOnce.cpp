@@ -4,6 +4,7 @@
 // holds every right.
 //   orvane_test_add import <file> | number <number> | group <name>
 //                  | usergroup <name> | account <name> | layout <name> | site <name>
+//                  [<seconds to wait for another user's save>]
 // Prints what the user would be told, as one line ("Done", "NameTaken",
 // "Saved 2", "added 3, skipped 0" ...), and exits 0; 1 with the reason on
 // standard error when the add failed; 2 on a bad call or no database.
@@ -16,6 +17,7 @@
 #include "reports/users/UserAccounts.h"
 #include "reports/users/UserGroups.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 
 #include <QCoreApplication>
 
@@ -121,11 +123,14 @@ const std::map<QString, std::function<Told(const QString&, QString*)>> Adds = {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const auto add = argc == 3 ? Adds.find(QString::fromLocal8Bit(argv[1])) : Adds.end();
+    const auto add = argc == 3 || argc == 4 ? Adds.find(QString::fromLocal8Bit(argv[1])) : Adds.end();
     if (add == Adds.end()) {
-        std::fprintf(stderr, "usage: orvane_test_add import|number|group|usergroup|account|layout|site <value>\n");
+        std::fprintf(stderr,
+                     "usage: orvane_test_add import|number|group|usergroup|account|layout|site <value> [<seconds>]\n");
         return 2;
     }
+    if (argc == 4)
+        LockedSave::setWaitSeconds(QByteArray(argv[3]).toInt());
     loadDatabaseSettings();
     QString error;
     if (!OpenDatabase(&error)) {

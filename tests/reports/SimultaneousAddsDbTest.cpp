@@ -2,6 +2,7 @@
 #include "reports/options/ExtensionGroups.h"
 #include "reports/sites/SiteService.h"
 #include "shared/Database.h"
+#include "shared/LockedSave.h"
 #include "shared/Recordset.h"
 #include "support/KeptTables.h"
 #include "support/TestDatabase.h"
@@ -86,6 +87,27 @@ protected:
         return held ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << rs.lastError().toStdString();
     }
 
+    // Holds the table's save lock on a connection of its own, as another
+    // user's unfinished save does: the named lock on MariaDB, the table
+    // lock on PostgreSQL.
+    static ::testing::AssertionResult holdSaveLock(const QString& table)
+    {
+        QString error;
+        if (!Database::cloneConnection(DbConnection, Holder, &error))
+            return ::testing::AssertionFailure() << error.toStdString();
+        Recordset rs(Holder);
+        if (GetParam() == "3") {
+            if (!Database::connection(Holder).transaction())
+                return ::testing::AssertionFailure() << "no transaction";
+            if (!rs.execute(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table)))
+                return ::testing::AssertionFailure() << rs.lastError().toStdString();
+            return ::testing::AssertionSuccess();
+        }
+        if (!rs.open(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(LockedSave::lockName(table))))
+            return ::testing::AssertionFailure() << rs.lastError().toStdString();
+        return rs.field(0) == "1" ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "not taken";
+    }
+
     // The sessions waiting at the server for a lock: an insert, or a save's
     // wait for the table.
     static int waiting()
@@ -154,6 +176,38 @@ TEST_P(SimultaneousAddsDb, TheSecondOfTwoAddsAtOnceFindsTheFirst)
         Recordset rs(DbConnection);
         ASSERT_TRUE(rs.open(QString::fromLatin1(c.count))) << rs.lastError().toStdString();
         EXPECT_EQ(rs.field(0).toInt(), c.rows);
+    }
+}
+
+// An add that waits for another user's save gives up at the limit on every
+// server, says so and saves nothing.
+TEST_P(SimultaneousAddsDb, AnAddWaitingForAnotherUsersSaveGivesUpAtTheLimit)
+{
+    const int limit = 2;
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_kept.empty());
+        const QString value = valueFor(c);
+        ASSERT_TRUE(holdSaveLock(c.table));
+        QProcess user;
+        user.start(ORVANE_TEST_ADD, {c.what, value, QString::number(limit)});
+        ASSERT_TRUE(user.waitForStarted());
+        const bool ended = user.waitForFinished((limit + 15) * 1000);
+        Database::connection(Holder).rollback();
+        Database::closeConnection(Holder);
+        if (!ended) {
+            ADD_FAILURE() << "the add still waits past its limit of " << limit << " s";
+            user.waitForFinished(90000);
+        }
+        EXPECT_EQ(user.exitCode(), 1);
+        const QString told = QString::fromUtf8(user.readAllStandardError());
+        EXPECT_TRUE(told.contains(QStringLiteral("Another user's change to %1 is still being saved. Nothing was "
+                                                 "saved; please try again.")
+                                      .arg(c.table)))
+            << told.toStdString();
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.open(QString::fromLatin1(c.count))) << rs.lastError().toStdString();
+        EXPECT_EQ(rs.field(0).toInt(), 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "reports/options/Form2.h"
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
+#include "support/PersonMadeFiles.h"
 #include "support/ReportsWindows.h"
 #include "support/RolledBackTransaction.h"
 #include "support/Screenshot.h"
@@ -387,22 +388,35 @@ TEST_P(DirectoryDb, ImportAddsNewNumbersAndCountsTheSkippedLines)
     EXPECT_TRUE(ownNumbers().contains(ListRow{QString::fromUtf8("Caf\u00e9"), "H19 9"}));
 }
 
-// A file that opens with the UTF-8 byte-order mark is read as UTF-8, the mark
-// in no number; a file without it is read as ANSI (Windows-1252).
-TEST_P(DirectoryDb, ImportReadsAMarkedFileAsUtf8)
+// Each file is read in one encoding: UTF-8 with the byte-order mark, or
+// without it when every byte is UTF-8; Windows-1252 otherwise. The names are
+// stored as they read.
+TEST_P(DirectoryDb, ImportReadsEachFileInOneEncoding)
 {
-    const QByteArray mark = "\xEF\xBB\xBF";
+    const auto line = [](int i, const QByteArray& name) { return "H19 " + QByteArray::number(i) + "," + name; };
+    for (const PersonMadeFile& file : PersonMadeFiles) {
+        SCOPED_TRACE(file.why);
+        removeOwnRows();
+        AddressBook::ImportPlan plan;
+        QString error;
+        ASSERT_TRUE(AddressBook::import(DbConnection, writeFile(bytesOf(file, line)), &plan, &error))
+            << error.toStdString();
+        EXPECT_EQ(plan.skipped(), 0);
+        QList<ListRow> expected;
+        for (int i = 0; i < file.texts.size(); ++i)
+            expected.append({file.texts.at(i), QStringLiteral("H19 %1").arg(i)});
+        QList<ListRow> stored = ownNumbers();
+        std::sort(stored.begin(), stored.end(), [](const ListRow& a, const ListRow& b) { return a.sub < b.sub; });
+        EXPECT_EQ(stored, expected);
+    }
+    // The mark is in no number, with or without a last line end.
     const struct {
         const char* why;
         QByteArray file;
         QList<ListRow> stored;
     } cases[] = {
-        {"marked, CRLF", mark + "H19 1,M\xC3\xBCller\r\nH19 2,Caf\xC3\xA9 \xE2\x82\xAC\r\n", {{QString::fromUtf8("M\u00fcller"), "H19 1"}, {QString::fromUtf8("Caf\u00e9 \u20ac"), "H19 2"}}},
-        {"marked, one line without an end", mark + "H19 1,\xC3\x85se", {{QString::fromUtf8("\u00c5se"), "H19 1"}}},
-        {"only the mark", mark, {}},
-        {"ANSI", "H19 1,M\xFCller \x80\n", {{QString::fromUtf8("M\u00fcller \u20ac"), "H19 1"}}},
-        // Without the mark UTF-8 bytes are ANSI characters, as before.
-        {"UTF-8 without the mark", "H19 1,M\xC3\xBCller\n", {{QString::fromUtf8("M\u00c3\u00bcller"), "H19 1"}}},
+        {"marked, one line without an end", Utf8Mark + "H19 1,\xC3\x85se", {{QStringLiteral("\u00C5se"), "H19 1"}}},
+        {"only the mark", Utf8Mark, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -411,9 +425,7 @@ TEST_P(DirectoryDb, ImportReadsAMarkedFileAsUtf8)
         QString error;
         ASSERT_TRUE(AddressBook::import(DbConnection, writeFile(c.file), &plan, &error)) << error.toStdString();
         EXPECT_EQ(plan.skipped(), 0);
-        QList<ListRow> stored = ownNumbers();
-        std::sort(stored.begin(), stored.end(), [](const ListRow& a, const ListRow& b) { return a.sub < b.sub; });
-        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(ownNumbers(), c.stored);
     }
 }
 
