@@ -72,7 +72,9 @@ std::optional<QStringList> readScriptFromData(const QString& dataFile, SqlDialec
 bool RunDatabaseScript(const QString& connection, const QStringList& lines, const QString& scriptName,
                        SqlDialect::Server server, QString* error, const ScriptProgress& progress)
 {
-    const bool convert = server != SqlDialect::Server::MySql;
+    // The scripts write text values in double quotes, MySQL's value quote;
+    // other servers take them in apostrophes.
+    const bool convert = SqlDialect(server).valueQuote() != QLatin1String("\"");
     Recordset statement(connection);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const std::optional<QString> sql = convert ? ConvertInsertQuotes(lines.at(i)) : lines.at(i);

@@ -53,15 +53,9 @@ QStringList extensionStatements(Server server, const UpgradeFacts& facts)
         return {};
     // A fixed-width column pads its values; a variable one keeps them as typed.
     const int width = std::max(ExtensionWidth, facts.extensionLength);
-    switch (server) {
-    case Server::MySql:
-        return {QStringLiteral("ALTER TABLE tblextensions MODIFY ExtensionNo varchar(%1);").arg(width)};
-    case Server::SqlServer:
-        return {QStringLiteral("ALTER TABLE tblextensions ALTER COLUMN ExtensionNo varchar(%1);").arg(width)};
-    case Server::PostgreSql:
-        return {QStringLiteral("ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE varchar(%1);").arg(width)};
-    }
-    return {};
+    return {SqlDialect(server).alterColumnType(QStringLiteral("tblextensions"), QStringLiteral("ExtensionNo"),
+                                               QStringLiteral("varchar(%1)").arg(width))
+            + QLatin1Char(';')};
 }
 
 QStringList idStatements(Server server, const UpgradeFacts& facts)
@@ -335,9 +329,12 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
     QString ignored;
     error = error ? error : &ignored;
     const QString type = Settings::text(Setting::DBType);
-    const Server server = type == QLatin1String("1") ? Server::MySql
-        : type == QLatin1String("2")                 ? Server::SqlServer
-                                                     : Server::PostgreSql;
+    const std::optional<SqlDialect> dialect = SqlDialect::forType(type);
+    if (!dialect)
+        return fail(error, QStringLiteral("The database cannot be upgraded: the setting %1 (\"%2\") names no database "
+                                          "server.")
+                               .arg(Settings::name(Setting::DBType), type));
+    const Server server = dialect->server();
     const QString password = Settings::text(Setting::DefaultSQLPass);
     if (password.isEmpty())
         return fail(error, QStringLiteral("The database cannot be upgraded: the setting %1 is empty.").arg(Settings::name(Setting::DefaultSQLPass)));

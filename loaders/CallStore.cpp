@@ -15,15 +15,9 @@ using BulkRows::ArrayText;
 using BulkRows::JsonRows;
 using BulkRows::jsonTableIn;
 
-// Rows per insert statement where each value is bound on its own: few round
-// trips, within each server's limit of bound values (15 a call record; SQL
-// Server takes at most 2100 in one statement; MySQL's driver slows down on
-// many more than 4000). PostgreSQL and newer MySQL/MariaDB servers take a
-// batch's rows in one statement.
-int rowsPerInsert(const SqlDialect& dialect)
-{
-    return dialect.server() == SqlDialect::Server::SqlServer ? 100 : 250;
-}
+// Values a call record binds where each value is bound on its own; PostgreSQL
+// and newer MySQL/MariaDB servers take a batch's rows in one statement.
+constexpr int ValuesPerCall = 15;
 
 // Raw-row IDs per delete statement: one bound value each.
 constexpr int IdsPerDelete = 1000;
@@ -68,7 +62,7 @@ private:
 CallStore::CallStore(const QString& connection, const SqlDialect& dialect)
     : m_connection(connection),
       m_dialect(dialect),
-      m_rowsPerInsert(rowsPerInsert(dialect))
+      m_rowsPerInsert(dialect.rowsPerValuesInsert(ValuesPerCall))
 {
 }
 
@@ -187,12 +181,12 @@ bool CallStore::writeCalls()
         std::optional<PreparedStatement> shortPart;
         const QString values = QStringLiteral("VALUES ");
         PreparedStatement* insert = rows == m_rowsPerInsert
-            ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, 15))
-            : prepared(shortPart, head + values + valueRows(int(rows), 15));
+            ? prepared(m_callInsert, head + values + valueRows(m_rowsPerInsert, ValuesPerCall))
+            : prepared(shortPart, head + values + valueRows(int(rows), ValuesPerCall));
         if (!insert)
             return false;
         QVariantList binds;
-        binds.reserve(rows * 15);
+        binds.reserve(rows * ValuesPerCall);
         for (qsizetype row = first; row < first + rows; ++row) {
             const CallRecord& r = m_calls.at(row);
             for (const QString* text : {&r.Date, &r.Time, &r.Duration, &r.Extension, &r.NumRings, &r.OrigNum,

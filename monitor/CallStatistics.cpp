@@ -22,18 +22,8 @@ std::optional<qint64> count(Recordset& rs, const QString& sql, const QVariantLis
 
 QString extensionCountsSql(const SqlDialect& dialect)
 {
-    switch (dialect.server()) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT Extension COLLATE utf8mb4_bin AS Ext, COUNT(*) AS Calls FROM tblphonedata "
-                              "GROUP BY Ext ORDER BY Ext");
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("SELECT Extension COLLATE Latin1_General_BIN AS Ext, COUNT(*) AS Calls "
-                              "FROM tblphonedata GROUP BY Extension COLLATE Latin1_General_BIN ORDER BY Ext");
-    case SqlDialect::Server::PostgreSql:
-        break;
-    }
-    return QStringLiteral("SELECT Extension AS Ext, COUNT(*) AS Calls FROM tblphonedata "
-                          "GROUP BY Extension ORDER BY Extension COLLATE \"C\"");
+    return QStringLiteral("SELECT %1 AS Ext, COUNT(*) AS Calls FROM tblphonedata GROUP BY %1 ORDER BY Ext")
+        .arg(dialect.binaryText(QStringLiteral("Extension")));
 }
 
 QString mostActiveExtension(const QList<ExtensionCount>& counts)

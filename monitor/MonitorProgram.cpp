@@ -3,6 +3,8 @@
 #include "monitor/Form1.h"
 #include "monitor/RegistryProcedures.h"
 #include "monitor/frmTaskSample.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/gui/Forms.h"
 #include "shared/Database.h"
 #include "shared/Settings.h"
@@ -17,8 +19,14 @@ QString programPath()
     return QCoreApplication::applicationFilePath();
 }
 
-void startMonitor()
+bool startMonitor()
 {
+    // Settings that cannot be read (a folder, a FIFO, no access) are said at
+    // once, before anything is written, as the collector and the loaders do.
+    if (const std::optional<QString> problem = Registry::readProblem(Registry::Hive::LocalMachine)) {
+        MessageBox::show(*problem, MonitorTitle, MessageBox::Icon::Exclamation);
+        return false;
+    }
     SetRegValue(Registry::Hive::CurrentUser, RunKey, RunValueName, programPath(), Registry::String);
     SetRegValue(Registry::Hive::LocalMachine, Settings::keyPath(Setting::MonitorVersion),
                 Settings::name(Setting::MonitorVersion), QString::fromLatin1(OrvaneVersion), Registry::String);
@@ -29,6 +37,7 @@ void startMonitor()
     if (!Settings::isOn(Setting::MonitorBar))
         Forms::Show<Form1>();
     tray->addIcon();
+    return true;
 }
 
 } // namespace Monitor

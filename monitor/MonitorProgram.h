@@ -13,6 +13,8 @@ QString programPath();
 // The start-up: the autostart entry, the version value, the database
 // settings, the hidden window with its icon, and the realtime view unless
 // MonitorBar is "1". The caller has made sure no other instance runs.
-void startMonitor();
+// False, with the cause shown and nothing written, when the settings
+// (HKLM.reg) cannot be read.
+bool startMonitor();
 
 } // namespace Monitor

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false); // the program ends with its last loaded window
     installWindowedServices();
     MessageBox::setMode(MessageBox::Mode::Dialog);
-    startMonitor();
+    if (!startMonitor())
+        return 1;
     return app.exec();
 }

@@ -3,81 +3,11 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 
-#include <QCryptographicHash>
-#include <QtEndian>
-
 #include <optional>
-
-namespace {
-
-// The lock names are the programs' own constants; quoted all the same.
-QString quoted(SqlDialect::Server server, const QString& name)
-{
-    return SqlDialect(server).literal(name, QLatin1Char('\''));
-}
-
-// PostgreSQL's advisory locks are numbered: a number that stays the same
-// for a name across processes and machines.
-qint64 advisoryKey(const QString& name)
-{
-    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
-    return qFromBigEndian<qint64>(digest.constData());
-}
-
-} // namespace
-
-QString RunLock::takeStatement(SqlDialect::Server server, const QString& name)
-{
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(quoted(server, name));
-    case SqlDialect::Server::PostgreSql:
-        return QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(advisoryKey(name));
-    case SqlDialect::Server::SqlServer:
-        // sp_getapplock answers -1 when the lock is held elsewhere, 0 or 1
-        // when it was granted, less than -1 on a failure.
-        return QStringLiteral("SET NOCOUNT ON; DECLARE @Result int; "
-                              "EXEC @Result = sp_getapplock @Resource = N%1, @LockMode = 'Exclusive', "
-                              "@LockOwner = 'Session', @LockTimeout = 0; "
-                              "SELECT CASE WHEN @Result >= 0 THEN 1 WHEN @Result = -1 THEN 0 END")
-            .arg(quoted(server, name));
-    }
-    return {};
-}
 
 QString RunLock::releaseStatement(SqlDialect::Server server, const QString& name)
 {
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(quoted(server, name));
-    case SqlDialect::Server::PostgreSql:
-        return QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(advisoryKey(name));
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("EXEC sp_releaseapplock @Resource = N%1, @LockOwner = 'Session'").arg(quoted(server, name));
-    }
-    return {};
-}
-
-QString RunLock::heldStatement(SqlDialect::Server server, const QString& name)
-{
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral("SELECT CASE WHEN IS_USED_LOCK(%1) IS NULL THEN 0 ELSE 1 END").arg(quoted(server, name));
-    case SqlDialect::Server::PostgreSql: {
-        // An advisory lock on a bigint shows its high half as classid, its
-        // low half as objid and 1 as objsubid.
-        const quint64 key = quint64(advisoryKey(name));
-        return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                              "AND classid = '%1'::oid AND objid = '%2'::oid AND objsubid = 1) THEN 1 ELSE 0 END")
-            .arg(key >> 32)
-            .arg(key & 0xffffffffu);
-    }
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("SELECT CASE WHEN APPLOCK_TEST('public', N%1, 'Exclusive', 'Session') = 1 THEN 0 ELSE 1 END")
-            .arg(quoted(server, name));
-    }
-    return {};
+    return SqlDialect(server).releaseNamedLock(name);
 }
 
 RunLock::~RunLock()
@@ -127,7 +57,7 @@ RunLock::Result RunLock::ask()
     if (!dialect)
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken on this database").arg(m_name));
     Recordset answer(m_connection);
-    if (!answer.open(takeStatement(dialect->server(), m_name)))
+    if (!answer.open(dialect->takeNamedLock(m_name)))
         return fail(Result::Failed,
                     QStringLiteral("The run lock \"%1\" cannot be taken: %2").arg(m_name, answer.lastError()));
     const QString taken = answer.eof() ? QString() : answer.field(0);
@@ -150,7 +80,7 @@ std::optional<bool> RunLock::othersHold(const QString& name)
         return std::nullopt;
     }
     Recordset answer(m_connection);
-    if (!answer.open(heldStatement(dialect->server(), name)) || answer.eof()) {
+    if (!answer.open(dialect->namedLockHeld(name)) || answer.eof()) {
         m_error = QStringLiteral("The run lock \"%1\" cannot be looked at: %2").arg(name, answer.lastError());
         return std::nullopt;
     }
@@ -165,7 +95,7 @@ void RunLock::release()
         // Closing the connection ends the lock as well; the release says so
         // to the server first, in case the driver keeps connections open.
         if (const std::optional<SqlDialect> dialect = Database::dialect(m_connection))
-            Recordset(m_connection).open(releaseStatement(dialect->server(), m_name));
+            Recordset(m_connection).open(dialect->releaseNamedLock(m_name));
         m_held = false;
     }
     Database::closeConnection(m_connection);

@@ -48,14 +48,9 @@ public:
     // Why the lock was not taken: for Busy, that another run holds it.
     const QString& error() const { return m_error; }
 
-    // The statement that tries the lock without waiting; it returns one row
-    // whose first column is 1 when the lock was taken, 0 when another
-    // session holds it (NULL or no row on a failure).
-    static QString takeStatement(SqlDialect::Server server, const QString& name);
+    // The statement that releases the lock called name (SqlDialect's
+    // releaseNamedLock), for code that holds a named lock of its own.
     static QString releaseStatement(SqlDialect::Server server, const QString& name);
-    // The statement that tells whether a session holds the lock: one row
-    // whose first column is 1 when one does, 0 when none does.
-    static QString heldStatement(SqlDialect::Server server, const QString& name);
 
 private:
     void begin(const QString& name);

@@ -1,7 +1,9 @@
 #include "shared/SqlDialect.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtEndian>
 
 namespace {
 
@@ -276,4 +278,147 @@ bool SqlDialect::ordersByPlace(QStringView ordering)
         }
     }
     return false;
+}
+
+QString SqlDialect::binaryText(const QString& expression) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return expression + QStringLiteral(" COLLATE utf8mb4_bin");
+    case Server::SqlServer:
+        return expression + QStringLiteral(" COLLATE Latin1_General_BIN");
+    case Server::PostgreSql:
+        break;
+    }
+    return expression + QStringLiteral(" COLLATE \"C\"");
+}
+
+QString SqlDialect::dayMonthYearOrder(const QString& expression) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("LPAD(SUBSTRING_INDEX(%1, '/', -1), 4, '0'), "
+                              "LPAD(SUBSTRING_INDEX(SUBSTRING_INDEX(%1, '/', 2), '/', -1), 2, '0'), "
+                              "LPAD(SUBSTRING_INDEX(%1, '/', 1), 2, '0')")
+            .arg(expression);
+    case Server::SqlServer:
+        return QStringLiteral("TRY_CONVERT(date, %1, 103)").arg(expression);
+    case Server::PostgreSql:
+        break;
+    }
+    return QStringLiteral("LPAD(SPLIT_PART(%1, '/', 3), 4, '0'), LPAD(SPLIT_PART(%1, '/', 2), 2, '0'), "
+                          "LPAD(SPLIT_PART(%1, '/', 1), 2, '0')")
+        .arg(expression);
+}
+
+int SqlDialect::rowsPerValuesInsert(int valuesPerRow) const
+{
+    if (m_server == Server::SqlServer)
+        return qBound(1, 2000 / qMax(1, valuesPerRow), 1000);
+    return 250;
+}
+
+std::optional<QString> SqlDialect::allowKeyValues(const QString& table) const
+{
+    if (m_server == Server::SqlServer)
+        return QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(name(table));
+    return std::nullopt;
+}
+
+std::optional<QString> SqlDialect::keysAfterGivenValues(const QString& table, const QString& key) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        break;
+    case Server::PostgreSql:
+        // false: the next key is the value itself, so a table without rows
+        // starts at 1.
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), COALESCE(MAX(%3), 0) + 1, false) FROM %4")
+            .arg(literal(table.toLower()), literal(key.toLower()), name(key), name(table));
+    case Server::SqlServer:
+        return QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(name(table));
+    }
+    return std::nullopt;
+}
+
+QString SqlDialect::alterColumnType(const QString& table, const QString& column, const QString& type) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("ALTER TABLE %1 MODIFY %2 %3").arg(name(table), name(column), type);
+    case Server::SqlServer:
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(name(table), name(column), type);
+    case Server::PostgreSql:
+        break;
+    }
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(name(table), name(column), type);
+}
+
+namespace {
+
+// PostgreSQL's advisory locks are numbered: a number that stays the same
+// for a name across processes and machines.
+qint64 advisoryKey(const QString& name)
+{
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+} // namespace
+
+QString SqlDialect::takeNamedLock(const QString& lock) const
+{
+    const QString quoted = literal(lock, QLatin1Char('\''));
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(quoted);
+    case Server::PostgreSql:
+        return QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(%1) THEN 1 ELSE 0 END").arg(advisoryKey(lock));
+    case Server::SqlServer:
+        // sp_getapplock answers -1 when the lock is held elsewhere, 0 or 1
+        // when it was granted, less than -1 on a failure.
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @Result int; "
+                              "EXEC @Result = sp_getapplock @Resource = N%1, @LockMode = 'Exclusive', "
+                              "@LockOwner = 'Session', @LockTimeout = 0; "
+                              "SELECT CASE WHEN @Result >= 0 THEN 1 WHEN @Result = -1 THEN 0 END")
+            .arg(quoted);
+    }
+    return {};
+}
+
+QString SqlDialect::releaseNamedLock(const QString& lock) const
+{
+    const QString quoted = literal(lock, QLatin1Char('\''));
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(quoted);
+    case Server::PostgreSql:
+        return QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(advisoryKey(lock));
+    case Server::SqlServer:
+        return QStringLiteral("EXEC sp_releaseapplock @Resource = N%1, @LockOwner = 'Session'").arg(quoted);
+    }
+    return {};
+}
+
+QString SqlDialect::namedLockHeld(const QString& lock) const
+{
+    const QString quoted = literal(lock, QLatin1Char('\''));
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("SELECT CASE WHEN IS_USED_LOCK(%1) IS NULL THEN 0 ELSE 1 END").arg(quoted);
+    case Server::PostgreSql: {
+        // An advisory lock on a bigint shows its high half as classid, its
+        // low half as objid and 1 as objsubid.
+        const quint64 key = quint64(advisoryKey(lock));
+        return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                              "AND classid = '%1'::oid AND objid = '%2'::oid AND objsubid = 1) THEN 1 ELSE 0 END")
+            .arg(key >> 32)
+            .arg(key & 0xffffffffu);
+    }
+    case Server::SqlServer:
+        return QStringLiteral("SELECT CASE WHEN APPLOCK_TEST('public', N%1, 'Exclusive', 'Session') = 1 THEN 0 ELSE 1 END")
+            .arg(quoted);
+    }
+    return {};
 }

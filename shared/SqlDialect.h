@@ -85,6 +85,42 @@ public:
     // direction. Every server reads such an item so.
     static bool ordersByPlace(QStringView ordering);
 
+    // Forms of the reports', the monitor's, the restore's and the upgrade's
+    // statements:
+
+    // An expression whose text compares and orders byte by byte, whatever
+    // the column's collation: COLLATE with the server's binary collation.
+    QString binaryText(const QString& expression) const;
+
+    // An expression that orders a d/m/yyyy text (as tblphonedata's Date)
+    // by its date: the parts padded year first, or SQL Server's conversion.
+    QString dayMonthYearOrder(const QString& expression) const;
+
+    // Rows of bound placeholders one INSERT ... VALUES may carry, for rows of
+    // this many values: SQL Server takes at most 2100 bound values and 1000
+    // rows a statement; MySQL's driver slows down past a few thousand.
+    int rowsPerValuesInsert(int valuesPerRow) const;
+
+    // The statement that lets an INSERT give a generated key column its
+    // values: SQL Server's IDENTITY_INSERT; nothing elsewhere.
+    std::optional<QString> allowKeyValues(const QString& table) const;
+    // The statement after such inserts, so the keys of rows added later
+    // follow the largest given one: PostgreSQL's sequence moved past it, SQL
+    // Server's IDENTITY_INSERT switched off; nothing on MySQL, whose
+    // AUTO_INCREMENT follows by itself.
+    std::optional<QString> keysAfterGivenValues(const QString& table, const QString& key) const;
+
+    // The statement that gives a column a new type.
+    QString alterColumnType(const QString& table, const QString& column, const QString& type) const;
+
+    // A run lock: a lock named across the server, held by a session until it
+    // releases it or ends. take answers one row, 1 when the lock was taken
+    // and 0 when another session holds it; held answers 1 or 0 likewise.
+    // PostgreSQL's advisory locks are numbered by a hash of the name.
+    QString takeNamedLock(const QString& name) const;
+    QString releaseNamedLock(const QString& name) const;
+    QString namedLockHeld(const QString& name) const;
+
 private:
     Server m_server;
 };

@@ -309,8 +309,8 @@ private:
             return serverFailure(QStringLiteral("%1 could not be read").arg(table.name), why);
         if (!run(QStringLiteral("DELETE FROM %1").arg(table.name), {}, &why))
             return serverFailure(QStringLiteral("%1 could not be emptied").arg(table.name), why);
-        if (isUsers(table) && m_dialect.server() == SqlDialect::Server::SqlServer
-            && !run(QStringLiteral("SET IDENTITY_INSERT tblusers ON"), {}, &why))
+        const std::optional<QString> keyValues = isUsers(table) ? m_dialect.allowKeyValues(table.name) : std::nullopt;
+        if (keyValues && !run(*keyValues, {}, &why))
             return serverFailure(table.name, why);
         m_begun.append(table.name);
         return true;
@@ -461,9 +461,7 @@ private:
     bool insertValues(QString* why)
     {
         const qsizetype columns = m_columns.size();
-        const qsizetype perStatement = m_dialect.server() == SqlDialect::Server::SqlServer
-            ? qMin<qsizetype>(1000, 2000 / columns)
-            : 250;
+        const qsizetype perStatement = m_dialect.rowsPerValuesInsert(int(columns));
         const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(columns).chopped(1) + QLatin1Char(')');
         for (qsizetype first = 0; first < m_batch.size(); first += perStatement) {
             const qsizetype count = qMin(perStatement, m_batch.size() - first);
@@ -496,16 +494,12 @@ private:
         if (!m_begun.contains(QLatin1String("tblusers")))
             return true;
         QString why;
-        if (isPostgreSql()
-            && !run(QStringLiteral("SELECT setval(pg_get_serial_sequence('tblusers', 'userid'), "
-                                   "COALESCE(MAX(UserID), 0) + 1, false) FROM tblusers"),
-                    {}, &why))
+        const std::optional<QString> move =
+            m_dialect.keysAfterGivenValues(QStringLiteral("tblusers"), QStringLiteral("UserID"));
+        if (move && !run(*move, {}, &why))
             return serverFailure(QStringLiteral("the key of new accounts cannot be moved past the restored "
                                                 "UserIDs"),
                                  why);
-        if (m_dialect.server() == SqlDialect::Server::SqlServer
-            && !run(QStringLiteral("SET IDENTITY_INSERT tblusers OFF"), {}, &why))
-            return serverFailure(QStringLiteral("tblusers"), why);
         return true;
     }
 

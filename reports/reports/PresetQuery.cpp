@@ -59,8 +59,8 @@ bool beginsWithWord(const QString& text, const QString& word)
 WhereClause WhereClause::split(const QString& where, SqlDialect::Server server)
 {
     QString text = where.trimmed();
-    if (server != SqlDialect::Server::MySql)
-        text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    // Text values written in double quotes take the server's value quote.
+    text.replace(QLatin1Char('"'), SqlDialect(server).valueQuote());
     WhereClause clause;
     if (text.isEmpty())
         return clause;
@@ -93,20 +93,9 @@ QString WhereClause::orderingOf(const QString& orderBy)
 
 QString PresetQuery::siteOrdering(SqlDialect::Server server)
 {
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return QStringLiteral(
-            "ORDER BY LPAD(SUBSTRING_INDEX(Date, '/', -1), 4, '0'), "
-            "LPAD(SUBSTRING_INDEX(SUBSTRING_INDEX(Date, '/', 2), '/', -1), 2, '0'), "
-            "LPAD(SUBSTRING_INDEX(Date, '/', 1), 2, '0'), Time, Site");
-    case SqlDialect::Server::PostgreSql:
-        return QStringLiteral(
-            "ORDER BY LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), LPAD(SPLIT_PART(Date, '/', 2), 2, '0'), "
-            "LPAD(SPLIT_PART(Date, '/', 1), 2, '0'), Time, Site");
-    case SqlDialect::Server::SqlServer:
-        return QStringLiteral("ORDER BY TRY_CONVERT(date, [Date], 103), [Time], Site");
-    }
-    return {};
+    const SqlDialect dialect(server);
+    return QStringLiteral("ORDER BY %1, %2, Site")
+        .arg(dialect.dayMonthYearOrder(dialect.name(QStringLiteral("Date"))), dialect.name(QStringLiteral("Time")));
 }
 
 bool PresetQuery::usesGroup(const PresetDefinition& d, const FilterBoxes& boxes)

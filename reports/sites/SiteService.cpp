@@ -97,44 +97,22 @@ SiteRow rowFrom(const SitePanel& panel, int id, const QString& storedPassword)
 {
     SiteRow row;
     row.ID = id;
-    row.Name = stored(panel.Name);
-    row.Email = stored(panel.Email);
-    row.Addy1 = stored(panel.Addy1);
-    row.Addy2 = stored(panel.Addy2);
-    row.Addy3 = stored(panel.Addy3);
-    row.Addy4 = stored(panel.Addy4);
-    row.Postcode = stored(panel.Postcode);
-    row.Area = stored(panel.Area);
-    row.VM = stored(panel.VM);
-    row.SwitchIP = stored(panel.SwitchIP);
-    row.SwitchPort = stored(panel.SwitchPort);
+    for (const auto& [box, field] : PanelFields)
+        row.*field = stored(panel.*box);
     row.SwitchMapping = stored(panel.Mapping);
     row.SystemCode = systemCodeFor(panel.Mapping);
     row.PTDatabase = externalDatabaseFor(panel.System);
-    row.PTUser = stored(panel.PTUser);
     row.PTPass = panel.PTPass.isEmpty() ? storedPassword : panel.PTPass;
-    row.PTName = stored(panel.PTName);
     return row;
 }
 
 SitePanel panelFrom(const SiteRow& row)
 {
     SitePanel panel;
-    panel.Name = row.Name;
-    panel.Email = row.Email;
-    panel.Addy1 = row.Addy1;
-    panel.Addy2 = row.Addy2;
-    panel.Addy3 = row.Addy3;
-    panel.Addy4 = row.Addy4;
-    panel.Postcode = row.Postcode;
-    panel.VM = row.VM;
-    panel.Area = row.Area;
-    panel.SwitchIP = row.SwitchIP;
-    panel.SwitchPort = row.SwitchPort;
+    for (const auto& [box, field] : PanelFields)
+        panel.*box = row.*field;
     panel.Mapping = row.SwitchMapping.isEmpty() ? modelFor(row.SystemCode) : row.SwitchMapping;
     panel.System = systemFor(row.PTDatabase).value_or(QString());
-    panel.PTUser = row.PTUser;
-    panel.PTName = row.PTName;
     return panel;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace Reports {
 
@@ -31,6 +32,26 @@ struct SitePanel {
     QString PTName;     // Text12
 
     bool operator==(const SitePanel&) const = default;
+};
+
+// The panel's text boxes and the stored site fields they hold, one row a
+// field: Save stores each as typed and the load shows each as stored. The
+// two lists (Mapping, System) and the password box (PTPass) are stored and
+// shown by hand in rowFrom and panelFrom.
+inline constexpr std::pair<QString SitePanel::*, QString SiteRow::*> PanelFields[] = {
+    {&SitePanel::Name, &SiteRow::Name},
+    {&SitePanel::Email, &SiteRow::Email},
+    {&SitePanel::Addy1, &SiteRow::Addy1},
+    {&SitePanel::Addy2, &SiteRow::Addy2},
+    {&SitePanel::Addy3, &SiteRow::Addy3},
+    {&SitePanel::Addy4, &SiteRow::Addy4},
+    {&SitePanel::Postcode, &SiteRow::Postcode},
+    {&SitePanel::VM, &SiteRow::VM},
+    {&SitePanel::Area, &SiteRow::Area},
+    {&SitePanel::SwitchIP, &SiteRow::SwitchIP},
+    {&SitePanel::SwitchPort, &SiteRow::SwitchPort},
+    {&SitePanel::PTUser, &SiteRow::PTUser},
+    {&SitePanel::PTName, &SiteRow::PTName},
 };
 
 // One message of Save's checks: a warning lets the save go on, a stop ends it.

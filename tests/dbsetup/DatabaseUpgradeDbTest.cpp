@@ -249,6 +249,20 @@ TEST_P(DatabaseUpgradeDb, ALoginThatMayNotActForTheOwnerChangesNothing)
     EXPECT_EQ(f->extensionLength, 4);
 }
 
+// A DBType that names no server is refused before anything is opened,
+// rather than taken for one of them.
+TEST_P(DatabaseUpgradeDb, ATypeThatNamesNoServerChangesNothing)
+{
+    m_reg.setProductValue("DBType", "4");
+    QString error;
+    EXPECT_FALSE(UpgradeDatabase(DataFile, &error));
+    EXPECT_EQ(error, "The database cannot be upgraded: the setting DBType (\"4\") names no database server.");
+    ASSERT_TRUE(openAdmin());
+    const std::optional<UpgradeFacts> f = facts();
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->costCountExists);
+}
+
 TEST_P(DatabaseUpgradeDb, AWrongLoginChangesNothingAndSaysWhy)
 {
     m_reg.setProductValue("DefaultSQLPass", "Not-The-Password");

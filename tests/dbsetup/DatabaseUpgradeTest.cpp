@@ -55,13 +55,13 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
     } cases[] = {
         {"no tblcostcount", Server::MySql, [](UpgradeFacts& f) { f.costCountExists = false; }, CostCount},
         {"no tblrawstores", Server::MySql, [](UpgradeFacts& f) { f.rawStoresExists = false; }, RawStores},
-        {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; }, {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(6);"}},
-        {"char(10) keeps its width", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 10; }, {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(10);"}},
-        {"varchar(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionLength = 4; }, {"ALTER TABLE tblextensions MODIFY ExtensionNo varchar(6);"}},
+        {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},
+        {"char(10) keeps its width", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 10; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(10);"}},
+        {"varchar(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},
         {"plain int key", Server::MySql, [](UpgradeFacts& f) { f.idGenerated = false; }, {"ALTER TABLE tblphonedata MODIFY ID int(11) NOT NULL AUTO_INCREMENT;"}},
         {"plain int", Server::MySql, [](UpgradeFacts& f) { f.idGenerated = false; f.idKeyed = false; }, {"ALTER TABLE tblphonedata MODIFY ID int(11) NOT NULL AUTO_INCREMENT, ADD PRIMARY KEY (ID);"}},
         {"text ID", Server::MySql, [](UpgradeFacts& f) { f.idType = "varchar"; f.idColumnType = "varchar(10)"; f.idGenerated = false; }, {"ALTER TABLE tblphonedata MODIFY ID int NOT NULL AUTO_INCREMENT;"}},
-        {"PostgreSQL char(4)", Server::PostgreSql, [](UpgradeFacts& f) { f.extensionType = "character"; f.extensionLength = 4; f.idType = "integer"; }, {"ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE varchar(6);"}},
+        {"PostgreSQL char(4)", Server::PostgreSql, [](UpgradeFacts& f) { f.extensionType = "character"; f.extensionLength = 4; f.idType = "integer"; }, {"ALTER TABLE tblextensions ALTER COLUMN ExtensionNo TYPE varchar(6);"}},
         {"PostgreSQL plain int", Server::PostgreSql, [](UpgradeFacts& f) { f.idType = "integer"; f.idGenerated = false; f.idKeyed = false; }, {"CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;", "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;", "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');", "ALTER TABLE tblphonedata ADD PRIMARY KEY (id);"}},
         {"PostgreSQL text ID, generated", Server::PostgreSql, [](UpgradeFacts& f) { f.idType = "character varying"; }, {"ALTER TABLE tblphonedata ALTER COLUMN id TYPE integer USING id::integer;"}},
         {"PostgreSQL daily login's rights on what is new", Server::PostgreSql,
@@ -85,7 +85,7 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              f.tableOwner = "postgres";
          },
          {}},
-        {"SQL Server", Server::SqlServer, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; f.idGenerated = false; }, {"ALTER TABLE tblextensions ALTER COLUMN ExtensionNo varchar(6);", "ALTER TABLE tblphonedata DROP COLUMN ID;", "ALTER TABLE tblphonedata ADD ID int IDENTITY(1,1) NOT NULL PRIMARY KEY;"}},
+        {"SQL Server", Server::SqlServer, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; f.idGenerated = false; }, {"ALTER TABLE [tblextensions] ALTER COLUMN [ExtensionNo] varchar(6);", "ALTER TABLE tblphonedata DROP COLUMN ID;", "ALTER TABLE tblphonedata ADD ID int IDENTITY(1,1) NOT NULL PRIMARY KEY;"}},
     };
     for (const auto& c : cases) {
         UpgradeFacts f = current();

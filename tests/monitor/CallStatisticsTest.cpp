@@ -27,15 +27,18 @@ TEST(CallStatistics, MostActiveExtension)
 
 TEST(CallStatistics, CountListGroupsAndOrdersByCharacterCodes)
 {
-    EXPECT_EQ(extensionCountsSql(SqlDialect(SqlDialect::Server::MySql)),
-              "SELECT Extension COLLATE utf8mb4_bin AS Ext, COUNT(*) AS Calls FROM tblphonedata "
-              "GROUP BY Ext ORDER BY Ext");
-    EXPECT_EQ(extensionCountsSql(SqlDialect(SqlDialect::Server::PostgreSql)),
-              "SELECT Extension AS Ext, COUNT(*) AS Calls FROM tblphonedata "
-              "GROUP BY Extension ORDER BY Extension COLLATE \"C\"");
-    EXPECT_EQ(extensionCountsSql(SqlDialect(SqlDialect::Server::SqlServer)),
-              "SELECT Extension COLLATE Latin1_General_BIN AS Ext, COUNT(*) AS Calls "
-              "FROM tblphonedata GROUP BY Extension COLLATE Latin1_General_BIN ORDER BY Ext");
+    const struct {
+        SqlDialect::Server server;
+        const char* binary;
+    } cases[] = {
+        {SqlDialect::Server::MySql, "Extension COLLATE utf8mb4_bin"},
+        {SqlDialect::Server::PostgreSql, "Extension COLLATE \"C\""},
+        {SqlDialect::Server::SqlServer, "Extension COLLATE Latin1_General_BIN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extensionCountsSql(SqlDialect(c.server)),
+                  QStringLiteral("SELECT %1 AS Ext, COUNT(*) AS Calls FROM tblphonedata GROUP BY %1 ORDER BY Ext")
+                      .arg(QLatin1String(c.binary)));
 }
 
 TEST(CallStatistics, UnknownServerTypeReadsNothing)

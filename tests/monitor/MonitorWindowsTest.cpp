@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -113,6 +114,22 @@ TEST_F(MonitorWindows, StartupWithoutTheMonitorKeyReportsAndGoesOn)
     EXPECT_EQ(boxes(), (QStringList{"orvane_monitor: RegOpenKey error - 2", "orvane_monitor: SetValue error - 6"}));
     EXPECT_EQ(m_reg.productValue("Version", "Monitor"), "");
     EXPECT_TRUE(shown("Form1"));
+}
+
+// Settings that cannot be read stop the start-up before it writes anything.
+TEST_F(MonitorWindows, UnreadableSettingsStopTheStartupBeforeAnyWrite)
+{
+    const QString hive = Registry::hiveFile(Registry::Hive::LocalMachine);
+    ASSERT_TRUE(QFile::remove(hive));
+    ASSERT_TRUE(QDir().mkpath(hive));
+    ASSERT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_FALSE(startMonitor());
+    ASSERT_EQ(boxes().size(), 1) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(boxes().first().startsWith("orvane_monitor: ")) << boxes().first().toStdString();
+    EXPECT_TRUE(boxes().first().contains(hive)) << boxes().first().toStdString();
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+    ASSERT_TRUE(QDir(hive).removeRecursively());
 }
 
 TEST_F(MonitorWindows, MonitorBarOneOpensNoRealtimeView)

@@ -2,6 +2,7 @@
 
 #include "shared/DatabaseSettings.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +117,96 @@ TEST(SqlDialect, AnOrderingByPlaceIsAWholeNumberItem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqlDialect::ordersByPlace(QString::fromLatin1(c.ordering)), c.byPlace) << c.ordering;
+}
+
+} // namespace
+
+namespace {
+
+struct FormCase {
+    const char* dbType;
+    std::function<std::optional<QString>(const SqlDialect&)> form;
+    std::optional<QString> expected;
+};
+
+// The statement forms each server writes its own way.
+TEST(SqlDialect, StatementFormsOfEachServer)
+{
+    const auto binary = [](const SqlDialect& d) { return std::optional(d.binaryText("Extension")); };
+    const auto dayMonthYear = [](const SqlDialect& d) { return std::optional(d.dayMonthYearOrder("Date")); };
+    const auto allowKeys = [](const SqlDialect& d) { return d.allowKeyValues("tblusers"); };
+    const auto keysAfter = [](const SqlDialect& d) { return d.keysAfterGivenValues("tblusers", "UserID"); };
+    const auto alter = [](const SqlDialect& d) {
+        return std::optional(d.alterColumnType("tblextensions", "ExtensionNo", "varchar(6)"));
+    };
+    const FormCase cases[] = {
+        {"1", binary, "Extension COLLATE utf8mb4_bin"},
+        {"2", binary, "Extension COLLATE Latin1_General_BIN"},
+        {"3", binary, "Extension COLLATE \"C\""},
+        {"1", dayMonthYear,
+         "LPAD(SUBSTRING_INDEX(Date, '/', -1), 4, '0'), "
+         "LPAD(SUBSTRING_INDEX(SUBSTRING_INDEX(Date, '/', 2), '/', -1), 2, '0'), "
+         "LPAD(SUBSTRING_INDEX(Date, '/', 1), 2, '0')"},
+        {"2", dayMonthYear, "TRY_CONVERT(date, Date, 103)"},
+        {"3", dayMonthYear,
+         "LPAD(SPLIT_PART(Date, '/', 3), 4, '0'), LPAD(SPLIT_PART(Date, '/', 2), 2, '0'), "
+         "LPAD(SPLIT_PART(Date, '/', 1), 2, '0')"},
+        {"1", allowKeys, std::nullopt},
+        {"2", allowKeys, "SET IDENTITY_INSERT [tblusers] ON"},
+        {"3", allowKeys, std::nullopt},
+        {"1", keysAfter, std::nullopt},
+        {"2", keysAfter, "SET IDENTITY_INSERT [tblusers] OFF"},
+        {"3", keysAfter,
+         "SELECT setval(pg_get_serial_sequence('tblusers', 'userid'), COALESCE(MAX(UserID), 0) + 1, false) "
+         "FROM tblusers"},
+        {"1", alter, "ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6)"},
+        {"2", alter, "ALTER TABLE [tblextensions] ALTER COLUMN [ExtensionNo] varchar(6)"},
+        {"3", alter, "ALTER TABLE tblextensions ALTER COLUMN ExtensionNo TYPE varchar(6)"},
+    };
+    for (const FormCase& c : cases)
+        EXPECT_EQ(c.form(*SqlDialect::forType(c.dbType)), c.expected) << c.dbType << " " << c.expected.value_or("nothing").toStdString();
+}
+
+// SQL Server takes at most 2100 bound values and 1000 rows a statement.
+TEST(SqlDialect, RowsOfPlaceholdersStayWithinTheServersLimits)
+{
+    const struct {
+        const char* dbType;
+        int valuesPerRow;
+        int rows;
+    } cases[] = {
+        {"1", 15, 250},
+        {"3", 15, 250},
+        {"2", 15, 133},
+        {"2", 1, 1000},
+        {"2", 3000, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlDialect::forType(c.dbType)->rowsPerValuesInsert(c.valuesPerRow), c.rows)
+            << c.dbType << " " << c.valuesPerRow;
+}
+
+// A run lock's three statements: the name is quoted as a text on MySQL and
+// SQL Server, and numbered on PostgreSQL, the same number for the same name.
+TEST(SqlDialect, NamedLocksOfEachServer)
+{
+    const SqlDialect mySql(SqlDialect::Server::MySql);
+    EXPECT_EQ(mySql.takeNamedLock("Orvane Processor"), "SELECT GET_LOCK('Orvane Processor', 0)");
+    EXPECT_EQ(mySql.releaseNamedLock("it's"), "SELECT RELEASE_LOCK('it''s')");
+    EXPECT_EQ(mySql.namedLockHeld("a\\b"), "SELECT CASE WHEN IS_USED_LOCK('a\\\\b') IS NULL THEN 0 ELSE 1 END");
+
+    const SqlDialect sqlServer(SqlDialect::Server::SqlServer);
+    EXPECT_TRUE(sqlServer.takeNamedLock("x").contains("sp_getapplock @Resource = N'x'"));
+    EXPECT_EQ(sqlServer.releaseNamedLock("x"), "EXEC sp_releaseapplock @Resource = N'x', @LockOwner = 'Session'");
+    EXPECT_TRUE(sqlServer.namedLockHeld("x").contains("APPLOCK_TEST('public', N'x', 'Exclusive', 'Session')"));
+
+    const SqlDialect postgreSql(SqlDialect::Server::PostgreSql);
+    const QString take = postgreSql.takeNamedLock("Orvane Processor");
+    EXPECT_TRUE(take.startsWith("SELECT CASE WHEN pg_try_advisory_lock(")) << take.toStdString();
+    EXPECT_EQ(take, postgreSql.takeNamedLock("Orvane Processor"));
+    EXPECT_NE(take, postgreSql.takeNamedLock("Orvane Importer"));
+    const QString number = take.section('(', 1).section(')', 0, 0);
+    EXPECT_EQ(postgreSql.releaseNamedLock("Orvane Processor"), "SELECT pg_advisory_unlock(" + number + ")");
 }
 
 } // namespace
