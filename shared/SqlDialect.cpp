@@ -209,6 +209,13 @@ std::optional<QString> SqlDialect::lockTableForRewrite(const QString& table) con
     return std::nullopt;
 }
 
+QString SqlDialect::repeatableReadOnly() const
+{
+    if (m_server == Server::SqlServer)
+        return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
 bool SqlDialect::ordersByPlace(QStringView ordering)
 {
     static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),

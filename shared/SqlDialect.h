@@ -63,6 +63,11 @@ public:
     // (InnoDB), so the second save's DELETE waits in the same way.
     std::optional<QString> lockTableForRewrite(const QString& table) const;
 
+    // The statement that makes a transaction just begun a repeatable read,
+    // read-only where the server has such transactions (not SQL Server):
+    // what a report or backup reads in it is one snapshot of the data.
+    QString repeatableReadOnly() const;
+
     // Whether an ordering (what follows ORDER BY) names a column by its
     // place in the select list ("5 DESC, 3"): an item of it, outside
     // brackets and quotes, that is a whole number, alone or with its
