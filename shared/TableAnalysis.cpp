@@ -20,6 +20,8 @@ TableAnalysisResult analyse(const QString& connection, const SqlDialect& dialect
 {
     TableAnalysisResult result;
     result.table = write.table;
+    if (!write.rewritten && write.rows < TableAnalysis::MinimumRows)
+        return result; // too few whatever the table holds: no need to ask the server
     const auto failed = [&result](const QString& why) {
         result.outcome = TableAnalysisResult::Outcome::Failed;
         result.error = QStringLiteral("%1 was not analysed: %2").arg(result.table, why);
