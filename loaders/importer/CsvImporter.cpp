@@ -88,7 +88,10 @@ ImportOutcome CsvImporter::run()
             break;
         }
     }
-    analyseWrittenTables(ConnectionName, {{QStringLiteral("tblphonedata"), outcome.calls}, {QStringLiteral("tblbaddata"), outcome.rejected}});
+    analyseWrittenTables(ConnectionName, {
+                                             {QStringLiteral("tblphonedata"), outcome.calls},
+                                             {QStringLiteral("tblbaddata"), outcome.rejected},
+                                         });
     Database::closeConnection(ConnectionName);
     return outcome;
 }

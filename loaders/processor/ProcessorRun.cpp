@@ -100,7 +100,11 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
         if (!parseSite(startup, *model, site, writes))
             allParsed = false;
     }
-    analyseWrittenTables(ConnectionName, {{QStringLiteral("tblphonedata"), writes.calls}, {QStringLiteral("tblbaddata"), writes.rejected}, {QStringLiteral("tblrawdata"), writes.rawRows}});
+    analyseWrittenTables(ConnectionName, {
+                                             {QStringLiteral("tblphonedata"), writes.calls},
+                                             {QStringLiteral("tblbaddata"), writes.rejected},
+                                             {QStringLiteral("tblrawdata"), writes.rawRows},
+                                         });
     return allParsed;
 }
 
