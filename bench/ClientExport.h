@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 // What a user could run instead of a report: the server's own client
 // exporting the same rows to a CSV file (psql's \copy (SELECT ...) TO on
@@ -145,11 +146,14 @@ RunFigures measureRun(RunFigures f, Work&& work)
 // A report run Figures::Runs times, each beside the client's export of
 // sql: each run printed, then the figures. run() runs the report once
 // (timed); settle(&rows, &error) then says whether it was done and clears
-// what it left (untimed); false skips the benchmark with its error. The
-// runs measured (fewer than Figures::Runs after a failure).
+// what it left (untimed); false skips the benchmark with its error.
+// before(&error), when given, runs right before each run (untimed, after
+// the client's export), false skipping the benchmark likewise. The runs
+// measured (fewer than Figures::Runs after a failure).
 template <typename Run, typename Settle>
 QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what, const QString& dbType,
-                                    const QString& sql, Run&& run, Settle&& settle)
+                                    const QString& sql, Run&& run, Settle&& settle,
+                                    const std::function<bool(QString*)>& before = {})
 {
     const char* client = dbType == "1" ? "mariadb -B -e" : "psql \\copy TO";
     std::printf("%s: %s\n", qPrintable(what), qPrintable(sql));
@@ -159,6 +163,10 @@ QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what
         QString error;
         const RunFigures exported = measureClient(dbType, sql, &error);
         if (exported.clientSeconds <= 0) {
+            state.SkipWithError(qPrintable(error));
+            return runs;
+        }
+        if (before && !before(&error)) {
             state.SkipWithError(qPrintable(error));
             return runs;
         }

@@ -53,7 +53,10 @@ inline QString number(QRandomGenerator& random)
     return text.left(length);
 }
 
-inline bool fillPresetCalls(int count, QString* error)
+// storedCosts: a cost for every call in tblcostcount, analysed as the
+// calls are; otherwise tblcostcount is left empty and analysed so, as a
+// server in use holds it before a Compute Costs.
+inline bool fillPresetCalls(int count, QString* error, bool storedCosts = true)
 {
     QRandomGenerator random(22);
     // The calls go in by the server's own bulk load, from a file in its text form.
@@ -118,8 +121,7 @@ inline bool fillPresetCalls(int count, QString* error)
     // writes them (without the order the server reads the calls by the
     // smallest index that holds their IDs, by date).
     Recordset ids(DbConnection);
-    if (!ids.execute(QStringLiteral("INSERT INTO tblcostcount (DataID, Cost) SELECT %1, '1.23' FROM tblphonedata ORDER BY ID")
-                         .arg(mySql ? "CAST(ID AS CHAR)" : "CAST(ID AS VARCHAR(20))"))) {
+    if (storedCosts && !ids.execute(QStringLiteral("INSERT INTO tblcostcount (DataID, Cost) SELECT %1, '1.23' FROM tblphonedata ORDER BY ID").arg(mySql ? "CAST(ID AS CHAR)" : "CAST(ID AS VARCHAR(20))"))) {
         *error = ids.lastError();
         return false;
     }

@@ -1,7 +1,9 @@
 // The preset report run over 100,000 and 1,000,000 varied calls on each
 // server, every column on and providers with countries, its cost setting
 // read from the registry as in production: coloured HTML with costs
-// computed, and CSV with the stored costs; and the coloured HTML over all
+// computed, and CSV with the stored costs, each run of it right after a
+// real Compute Costs (as the product's login, on the database the setup
+// made, with nothing analysed in between); and the coloured HTML over all
 // sites, whose statement orders the calls by date, time and site. Against
 // the server's own client exporting the report's rows to CSV; and the run's
 // peak memory.
@@ -10,10 +12,12 @@
 #include "bench/ClientExport.h"
 #include "bench/Figures.h"
 #include "bench/PresetCalls.h"
+#include "reports/costing/ComputeCosts.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/PresetReportRun.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/Settings.h"
 #include "shared/SiteTable.h"
 #include "shared/modReg.h"
 
@@ -31,7 +35,8 @@ using namespace PresetCalls;
 struct PresetVariant {
     const char* name;
     bool csv;
-    bool allSites; // the "ALL" site filter: the calls ordered by date, time and site
+    bool allSites;                  // the "ALL" site filter: the calls ordered by date, time and site
+    bool afterComputeCosts = false; // each run right after a Compute Costs
 
     PresetReportRequest request() const
     {
@@ -42,6 +47,22 @@ struct PresetVariant {
         return r;
     }
 };
+
+// A real Compute Costs on the shared connection, as the options window's
+// job runs it, over a cost table the server last analysed empty (its
+// background analysis after an earlier run would otherwise have counted
+// the same costs already); what the run leaves, its own analysis included,
+// is what the report after it finds.
+bool computeCostsNow(QString* error)
+{
+    const QString dbType = Database::dialect(DbConnection)->dbType();
+    if (!Recordset(DbConnection).execute(QStringLiteral("DELETE FROM tblcostcount"))
+        || !analyzeTable(dbType, QStringLiteral("tblcostcount"), error))
+        return false;
+    const ComputeCostsResult costs = computeCostsOn(DbConnection, Settings::text(Setting::Billing));
+    *error = QStringLiteral("Compute Costs: ") + costs.error;
+    return costs.ok;
+}
 
 // state.range(0) is the DBType: 1 MariaDB, 3 PostgreSQL.
 void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& variants)
@@ -63,7 +84,8 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
         QList<QList<RunFigures>> last(variants.size());
         for (const int calls : sizes) {
             cleanPresetTables(DbConnection);
-            if (!fillPresetCalls(calls, &error)) {
+            // The stored costs are Compute Costs' own: none before it.
+            if (!fillPresetCalls(calls, &error, false)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
@@ -83,7 +105,8 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
                         *rows = result.rows;
                         *error = result.error;
                         return result.outcome == PresetReportResult::Outcome::Done;
-                    });
+                    },
+                    variant.afterComputeCosts ? computeCostsNow : std::function<bool(QString*)>());
                 if (runs.size() < Figures::Runs)
                     break;
                 (calls == sizes.first() ? first : last)[v] = runs;
@@ -104,7 +127,7 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
 
 void BM_PresetReport(benchmark::State& state)
 {
-    runPresetVariants(state, {{"coloured HTML, computed costs", false, false}, {"CSV, stored costs", true, false}});
+    runPresetVariants(state, {{"coloured HTML, computed costs", false, false}, {"CSV, stored costs right after Compute Costs", true, false, true}});
 }
 
 // The ordered statement: no page by ID gives its order.

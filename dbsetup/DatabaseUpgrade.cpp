@@ -175,6 +175,13 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
     sql += extensionStatements(server, facts);
     const QStringList id = idStatements(server, facts);
     sql += id;
+    if (server == Server::PostgreSql && facts.analyseFunctionMissing) {
+        const QString function = QStringLiteral(" FUNCTION %1(").arg(SqlDialect::AnalyseFunction);
+        for (const QString& line : script) {
+            if (line.contains(function, Qt::CaseInsensitive))
+                sql << line;
+        }
+    }
     // The daily login's rights on all tables and sequences do not reach the
     // ones made now.
     if (server == Server::PostgreSql && !facts.dailyLogin.isEmpty()) {
@@ -186,6 +193,8 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
             sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO %1;").arg(role);
         if (!facts.rawStoresExists)
             sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblrawstores TO %1;").arg(role);
+        if (facts.analyseFunctionMissing)
+            sql << QStringLiteral("GRANT EXECUTE ON FUNCTION %1(text) TO %2;").arg(SqlDialect::AnalyseFunction, role);
     }
     return sql;
 }
@@ -231,8 +240,12 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
 QStringList tableStatements(const QStringList& script, const QString& table)
 {
     QStringList statements;
+    const QString created = QStringLiteral("CREATE TABLE %1 (").arg(table);
+    const QString indexed = QStringLiteral(" ON %1 (").arg(table);
     for (const QString& line : script) {
-        if (line.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive) && line.contains(table, Qt::CaseInsensitive))
+        if (line.startsWith(created, Qt::CaseInsensitive)
+            || (line.startsWith(QLatin1String("CREATE INDEX "), Qt::CaseInsensitive)
+                && line.contains(indexed, Qt::CaseInsensitive)))
             statements.append(line);
     }
     return statements;
@@ -311,6 +324,13 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
             facts.tableOwner = row.value(QStringLiteral("owner"));
             facts.mayActAsOwner = row.value(QStringLiteral("member")).toInt() == 1;
         }
+        const auto function = ask(connection,
+                                  QStringLiteral("SELECT COUNT(*) AS n FROM pg_proc WHERE proname = ? "
+                                                 "AND pronamespace = current_schema()::regnamespace"),
+                                  {SqlDialect::AnalyseFunction}, {QStringLiteral("n")}, error);
+        if (!function)
+            return std::nullopt;
+        facts.analyseFunctionMissing = function->value(0).value(QStringLiteral("n")).toInt() == 0;
     }
 
     if (server == Server::PostgreSql && !dailyLogin.isEmpty()) {

@@ -11,8 +11,9 @@
 namespace DbSetup {
 
 // Brings an older (1.8) product database to the current layout in place:
-// the table tblcostcount, tblextensions.ExtensionNo six characters wide and
-// tblphonedata.ID an integer key whose values the server generates. Each
+// the table tblcostcount, tblextensions.ExtensionNo six characters wide,
+// tblphonedata.ID an integer key whose values the server generates and, on
+// PostgreSQL, the function through which the daily login analyses tables. Each
 // change is made only when the catalogue shows it is missing, so the
 // upgrade can run again and then changes nothing. Where the server's DDL is
 // transactional (PostgreSQL, SQL Server) the changes are made in one
@@ -35,6 +36,9 @@ struct UpgradeFacts {
     // act as that owner (a superuser, or a member of the owner's role).
     QString tableOwner;
     bool mayActAsOwner = true;
+    // PostgreSQL: the creation script's function that analyses a table for
+    // the daily login (SqlDialect::AnalyseFunction) is not there.
+    bool analyseFunctionMissing = false;
 };
 
 // The statements that make the missing changes, in order. script is the
@@ -45,7 +49,8 @@ struct UpgradeFacts {
 // a column must have the column's table's owner.
 QStringList upgradeStatements(SqlDialect::Server server, const UpgradeFacts& facts, const QStringList& script);
 
-// The creation script's statements that make a table (and its indexes).
+// The creation script's statements that make a table (and its indexes):
+// "CREATE TABLE <table> (" and "CREATE INDEX ... ON <table> (".
 QStringList tableStatements(const QStringList& script, const QString& table);
 
 // Reads the facts on an open connection to the product database; the daily

@@ -49,6 +49,8 @@ QStringList postgreSqlStatements(const QString& secret, bool loginExists)
         QStringLiteral("GRANT USAGE ON SCHEMA public TO %1;").arg(role),
         QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA public TO %2;").arg(DataRights, role),
         QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1;").arg(role),
+        // Only a table's owner may analyse it: the script's function does it for the programs.
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1(text) TO %2;").arg(SqlDialect::AnalyseFunction, role),
     };
 }
 

@@ -10,8 +10,9 @@
 namespace DbSetup {
 
 // The default daily login "ORVUSER". It gets only what the suite's programs do
-// with the product database (read, add, change and delete rows), never rights
-// on other databases or on the server.
+// with the product database (read, add, change and delete rows, and on
+// PostgreSQL analyse the tables through the creation script's function),
+// never rights on other databases or on the server.
 
 inline const QString DefaultLoginName = DatabaseSettings::DefaultUser;
 

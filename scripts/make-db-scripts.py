@@ -140,10 +140,23 @@ class Server:
             yield head + ", ".join("(" + ", ".join(literal(v) for v in row) + ")"
                                    for row in chunk) + ";"
 
+    def analyse_function(self):
+        # PostgreSQL lets only a table's owner analyse it; the programs' login
+        # owns none, so it analyses the tables it has written through this
+        # function, which runs as the tables' owner and takes only their names.
+        if self.name != "pg":
+            return []
+        names = ", ".join("'" + t + "'" for t, _ in TABLES)
+        return ["CREATE FUNCTION orvane_analyze(tbl text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+                "SET search_path FROM CURRENT AS $$BEGIN IF tbl IN (" + names + ") THEN "
+                "EXECUTE format('ANALYZE %I', tbl); END IF; END$$;",
+                "REVOKE ALL ON FUNCTION orvane_analyze(text) FROM PUBLIC;"]
+
     def lines(self):
         out = list(self.head)
         out += [self.create_table(t, c) for t, c in TABLES]
         out += [self.create_index(t, c) for t, c in INDEXES]
+        out += self.analyse_function()
         for table, file, columns in REFERENCE:
             out += list(self.inserts(table, columns, read_tsv(file, columns)))
         return out

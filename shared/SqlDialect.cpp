@@ -252,6 +252,44 @@ bool SqlDialect::lockWaitRanOut(const QString& state, const QString& nativeCode)
     return false;
 }
 
+QString SqlDialect::repeatableReadOnly() const
+{
+    if (m_server == Server::SqlServer)
+        return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
+QString SqlDialect::tableStatistics() const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("SELECT TABLE_ROWS, 1 FROM information_schema.TABLES "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?");
+    case Server::PostgreSql:
+        return QStringLiteral("SELECT reltuples, CASE WHEN pg_has_role(relowner, 'USAGE') THEN 1 ELSE 0 END "
+                              "FROM pg_class WHERE oid = to_regclass(?)");
+    case Server::SqlServer:
+        return QStringLiteral("SELECT SUM(rows), 1 FROM sys.partitions "
+                              "WHERE object_id = OBJECT_ID(?) AND index_id IN (0, 1)");
+    }
+    return {};
+}
+
+QString SqlDialect::analyseTable(const QString& table, bool ownsTable) const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return QStringLiteral("ANALYZE TABLE ") + name(table);
+    case Server::PostgreSql:
+        if (!ownsTable)
+            return QStringLiteral("SELECT %1(%2)").arg(AnalyseFunction, literal(table));
+        return QStringLiteral("ANALYZE ") + name(table);
+    case Server::SqlServer:
+        return QStringLiteral("UPDATE STATISTICS ") + name(table);
+    }
+    return {};
+}
+
 bool SqlDialect::ordersByPlace(QStringView ordering)
 {
     static const QRegularExpression place(QStringLiteral("^\\s*\\d+(\\s+(ASC|DESC|NULLS\\s+(FIRST|LAST))\\b.*)?\\s*$"),

@@ -79,6 +79,25 @@ public:
     // number) says that the wait for a lock ran out at that limit.
     bool lockWaitRanOut(const QString& state, const QString& nativeCode) const;
 
+    // The statement that makes a transaction just begun a repeatable read,
+    // read-only where the server has such transactions (not SQL Server):
+    // what a report or backup reads in it is one snapshot of the data.
+    QString repeatableReadOnly() const;
+
+    // A select of one row for a table (bound as its one value, the name as
+    // created): the server's estimate of its rows, as its statistics or
+    // its own count have it (negative when never counted), and 1 when this
+    // login may analyse it itself, else 0 (on PostgreSQL only the table's
+    // owner may).
+    QString tableStatistics() const;
+
+    // The statement that brings the server's statistics of a table up to
+    // date: ANALYZE, ANALYZE TABLE, UPDATE STATISTICS. A PostgreSQL login
+    // that does not own the table calls the setup's function for it
+    // (AnalyseFunction), which analyses as the owner.
+    QString analyseTable(const QString& table, bool ownsTable) const;
+    static inline const QString AnalyseFunction = QStringLiteral("orvane_analyze");
+
     // Whether an ordering (what follows ORDER BY) names a column by its
     // place in the select list ("5 DESC, 3"): an item of it, outside
     // brackets and quotes, that is a whole number, alone or with its

@@ -6,6 +6,7 @@
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
+#include "shared/TableAnalysis.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,10 @@ ImportOutcome CsvImporter::run()
             break;
         }
     }
+    analyseWrittenTables(ConnectionName, {
+                                             {QStringLiteral("tblphonedata"), outcome.calls},
+                                             {QStringLiteral("tblbaddata"), outcome.rejected},
+                                         });
     Database::closeConnection(ConnectionName);
     return outcome;
 }

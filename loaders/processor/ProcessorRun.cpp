@@ -8,6 +8,7 @@
 #include "platform/RestrictedFile.h"
 #include "shared/Database.h"
 #include "shared/SiteTable.h"
+#include "shared/TableAnalysis.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +38,17 @@ void logError(const QString& folder, const QString& description, const QString& 
                description + QStringLiteral("    ") + (number.isEmpty() ? QStringLiteral("0") : number));
 }
 
-// Parses one site; false (with its error logged) when its run failed.
-bool parseSite(Loaders::ServiceStartup& startup, const ParserModel& model, const SiteSettings& site)
+// The rows the sites' runs wrote: calls and rejected lines stored, raw rows deleted.
+struct RunWrites {
+    qint64 calls = 0;
+    qint64 rejected = 0;
+    qint64 rawRows = 0;
+};
+
+// Parses one site, adding what it wrote to writes; false (with its error
+// logged) when its run failed.
+bool parseSite(Loaders::ServiceStartup& startup, const ParserModel& model, const SiteSettings& site,
+               RunWrites& writes)
 {
     startup.log(model.logLine);
     const std::unique_ptr<LineParser> parser = model.make();
@@ -48,7 +58,12 @@ bool parseSite(Loaders::ServiceStartup& startup, const ParserModel& model, const
         return false;
     }
     ParseLoop loop(site.connection, *parser, site);
-    if (!loop.run()) {
+    const bool parsed = loop.run();
+    // Counted by the batches committed, whether or not a later one failed.
+    writes.calls += loop.calls();
+    writes.rejected += loop.rejected();
+    writes.rawRows += loop.calls() + loop.rejected() + loop.blanks();
+    if (!parsed) {
         logError(startup.folder(), QStringLiteral("Site %1: %2").arg(site.site, loop.error()), loop.errorCode());
         return false;
     }
@@ -69,6 +84,7 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
         return false;
     }
     bool allParsed = true;
+    RunWrites writes;
     for (const SiteRow& row : *sites) {
         const ParserModel* model = ParserRegistry::find(row.SystemCode);
         const QString number = SiteTable::siteNumber(row.ID);
@@ -81,9 +97,14 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
         site.switchMapping = row.SwitchMapping;
         site.lostCallsOn = startup.lostCallsOn();
         site.connection = ConnectionName;
-        if (!parseSite(startup, *model, site))
+        if (!parseSite(startup, *model, site, writes))
             allParsed = false;
     }
+    analyseWrittenTables(ConnectionName, {
+                                             {QStringLiteral("tblphonedata"), writes.calls},
+                                             {QStringLiteral("tblbaddata"), writes.rejected},
+                                             {QStringLiteral("tblrawdata"), writes.rawRows},
+                                         });
     return allParsed;
 }
 

@@ -12,6 +12,7 @@
 #include "shared/RowReader.h"
 #include "shared/RunLock.h"
 #include "shared/SqlDialect.h"
+#include "shared/TableAnalysis.h"
 #include "shared/Transaction.h"
 #include "zip/ZipCheck.h"
 #include "zip/modVBZip.h"
@@ -210,6 +211,19 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
         }
     } restart{this, &outcome};
     step(Step::CollectorStopped);
+    // However the run ends, the calls it moved or deleted are analysed for.
+    struct Analysis {
+        ArchiveCalls* run;
+        ArchiveOutcome* outcome;
+        ~Analysis()
+        {
+            const bool toDatabase = run->m_choices.destination == ArchiveDestination::ToDatabase;
+            analyseWrittenTables(
+                run->m_connection,
+                {{QStringLiteral("tblphonedata"), outcome->archived + outcome->earlierCompleted},
+                 {QStringLiteral("tblarchive"), toDatabase ? outcome->archived : 0}});
+        }
+    } analysis{this, &outcome};
     if (!completeEarlierRuns(&outcome))
         return outcome;
 

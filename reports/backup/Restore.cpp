@@ -6,9 +6,11 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/SiteTable.h"
+#include "shared/TableAnalysis.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSqlDatabase>
 
 #include <optional>
@@ -240,6 +242,10 @@ public:
             if (db.commit()) {
                 m_open = false;
                 m_summary.inserted += m_inserted;
+                QList<TableWrite> writes;
+                for (const QString& table : std::as_const(m_begun))
+                    writes.append({table, m_tableRows.value(table), true});
+                analyseWrittenTables(m_connection, writes);
                 return;
             }
             note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), Database::errorText(db)));
@@ -334,6 +340,7 @@ private:
             if (isPostgreSql())
                 run(QStringLiteral("RELEASE SAVEPOINT restore_batch"));
             m_inserted += m_batch.size();
+            m_tableRows[m_table->name] += m_batch.size();
             clearBatch();
             return true;
         }
@@ -345,6 +352,7 @@ private:
                 run(QStringLiteral("SAVEPOINT restore_row"));
             if (insertOne(row, &why)) {
                 ++m_inserted;
+                ++m_tableRows[m_table->name];
                 continue;
             }
             if (isPostgreSql())
@@ -517,6 +525,7 @@ private:
     QList<Pending> m_batch;
     qsizetype m_batchBytes = 0; // the size of the batch's values
     qint64 m_inserted = 0;
+    QHash<QString, qint64> m_tableRows; // rows inserted, by table
     std::map<QString, std::unique_ptr<PreparedStatement>> m_single;
     std::optional<bool> m_jsonTable;
 };

@@ -36,10 +36,7 @@ ReadSnapshot::ReadSnapshot(const QString& connection, SqlDialect::Server server)
     }
     if (!begin())
         return;
-    const QString level = server == SqlDialect::Server::MySql
-        ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-        : QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-    run(connection, level, &m_error);
+    run(connection, SqlDialect(server).repeatableReadOnly(), &m_error);
 }
 
 ReadSnapshot::ReadSnapshot(const QString& connection, const QString& exported)

@@ -7,6 +7,7 @@
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
 #include "shared/RunLock.h"
+#include "shared/TableAnalysis.h"
 #include "shared/TableRewrite.h"
 
 #include <QElapsedTimer>
@@ -190,6 +191,8 @@ ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& 
     if (!replaceCosts(connectionName, *dialect, *tariffs, billingUnit(BillingRule::ComputeCosts, billing), progress,
                       &result, &error))
         return failed(error);
+    // The whole table is new: reports read it next.
+    analyseWrittenTables(connectionName, {{QStringLiteral("tblcostcount"), result.rows, true}});
     result.ok = true;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/common/BusinessHours.h"
 #include "reports/common/ProgramValues.h"
+#include "reports/common/ReadSnapshot.h"
 #include "reports/common/WorkFolder.h"
 #include "reports/costing/Billing.h"
 #include "reports/reports/CallRows.h"
@@ -94,6 +95,12 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         return made;
     };
 
+    // The sites, lookups, calls and stored costs are read in one snapshot,
+    // so a Compute Costs or a load that ends meanwhile reaches no part of it.
+    const ReadSnapshot snapshot(connection, dialect.server());
+    if (!snapshot.error().isEmpty())
+        return failed(Outcome::DatabaseFailed, snapshot.error());
+
     // The first site: the lowest ID.
     SiteTable siteTable(connection);
     const std::optional<QList<SiteRow>> sites = siteTable.readAll();
@@ -132,9 +139,9 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
         return made;
     }
 
-    // Stored costs are read beside the calls.
+    // Stored costs are read beside the calls, in the same snapshot.
     const std::optional<SideConnection> side =
-        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, nullptr) : std::nullopt;
+        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, &snapshot) : std::nullopt;
     RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
                                       side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error))

@@ -84,7 +84,9 @@ TEST(DatabaseScript, ScriptsAreOneStatementPerCrLfLineWithEveryTable)
         EXPECT_EQ(lines.size(), raw.count("\r\n")) << "no blank lines";
         for (const QString& line : lines) {
             EXPECT_TRUE(line.endsWith(';')) << line.left(80).toStdString();
-            EXPECT_EQ(line.count(';'), 1) << "one statement: " << line.left(80).toStdString();
+            // A function's dollar-quoted body holds statements of its own.
+            const QString outside = QString(line).remove(QRegularExpression("\\$\\$.*\\$\\$"));
+            EXPECT_EQ(outside.count(';'), 1) << "one statement: " << line.left(80).toStdString();
             EXPECT_FALSE(line.startsWith("--") || line.startsWith("/*"));
             if (line.startsWith("INSERT")) {
                 EXPECT_TRUE(line.contains("VALUES ")) << line.left(80).toStdString();

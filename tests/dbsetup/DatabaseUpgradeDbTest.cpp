@@ -5,6 +5,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/TableAnalysis.h"
 #include "support/SetupDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -56,6 +57,7 @@ protected:
                   << "GRANT CREATE, USAGE ON SCHEMA public TO \"ORVANE\""
                   << "DROP TABLE tblcostcount"
                   << "DROP TABLE tblrawstores"
+                  << "DROP FUNCTION orvane_analyze(text)"
                   << "ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE char(4)"
                   << "ALTER TABLE tblphonedata ALTER COLUMN id DROP DEFAULT"
                   << "DROP SEQUENCE tblphonedata_id_seq"
@@ -175,6 +177,9 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
         EXPECT_TRUE(work.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('10', '0.20')"))
             << work.lastError().toStdString();
         EXPECT_TRUE(work.execute("DELETE FROM tblrawstores WHERE Token = 'upgrade'")) << work.lastError().toStdString();
+        const QList<TableAnalysisResult> analysed = analyseWrittenTables("upgrade_daily", {{"tblcostcount", 100}});
+        ASSERT_EQ(analysed.size(), 1);
+        EXPECT_EQ(analysed.first().outcome, TableAnalysisResult::Outcome::Analysed) << analysed.first().error.toStdString();
     }
     Database::closeConnection("upgrade_daily");
 

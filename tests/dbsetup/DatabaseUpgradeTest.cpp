@@ -10,8 +10,10 @@ using Server = SqlDialect::Server;
 
 const QStringList CostCount = {"CREATE TABLE tblcostcount (x);", "CREATE INDEX ix ON tblcostcount (x);"};
 const QStringList RawStores = {"CREATE TABLE tblrawstores (x);"};
+const QStringList AnalyseFunction = {"CREATE FUNCTION orvane_analyze(tbl text) AS $$IN ('tblcostcount')$$;",
+                                     "REVOKE ALL ON FUNCTION orvane_analyze(text) FROM PUBLIC;"};
 // The creation script, as far as the upgrade takes from it.
-const QStringList Script = QStringList{"CREATE TABLE tblphonedata (x);"} + CostCount + RawStores;
+const QStringList Script = QStringList{"CREATE TABLE tblphonedata (x);"} + CostCount + RawStores + AnalyseFunction;
 
 UpgradeFacts current()
 {
@@ -79,6 +81,14 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              f.tableOwner = "postgres";
          },
          {"SET LOCAL ROLE \"postgres\";", "CREATE SEQUENCE IF NOT EXISTS tblphonedata_id_seq OWNED BY tblphonedata.id;", "SELECT setval('tblphonedata_id_seq', COALESCE(MAX(id), 0) + 1, false) FROM tblphonedata;", "ALTER TABLE tblphonedata ALTER COLUMN id SET DEFAULT nextval('tblphonedata_id_seq');"}},
+        {"PostgreSQL without the analysis function", Server::PostgreSql, [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.extensionType = "character varying";
+             f.tableOwner = "postgres";
+             f.dailyLogin = "ORVUSER";
+             f.analyseFunctionMissing = true;
+         },
+         QStringList{"SET LOCAL ROLE \"postgres\";"} + AnalyseFunction + QStringList{"GRANT EXECUTE ON FUNCTION orvane_analyze(text) TO \"ORVUSER\";"}},
         {"PostgreSQL tables of another owner, nothing to change", Server::PostgreSql, [](UpgradeFacts& f) {
              f.idType = "integer";
              f.extensionType = "character varying";
@@ -99,6 +109,7 @@ TEST(DatabaseUpgrade, TheNewTablesComeFromTheCreationScript)
     const QStringList script = {"CREATE TABLE tblphonedata (ID SERIAL);", "CREATE TABLE tblcostcount (ID SERIAL);",
                                 "CREATE TABLE tblrawstores (Token varchar(36) NOT NULL, PRIMARY KEY (Token));",
                                 "INSERT INTO tblintcodes (Code) VALUES ('tblcostcount');",
+                                "CREATE FUNCTION f(t text) AS $$IN ('tblcostcount', 'tblrawstores')$$;",
                                 "CREATE INDEX ix_tblcostcount_dataid ON tblcostcount (DataID);"};
     EXPECT_EQ(tableStatements(script, "tblcostcount"),
               QStringList({"CREATE TABLE tblcostcount (ID SERIAL);",

@@ -91,6 +91,22 @@ TEST(SqlDialect, ServerTypesAndTheirForms)
               "SELECT ID FROM [tblphonedata] WITH (UPDLOCK, HOLDLOCK) WHERE ID IN (?) ORDER BY ID");
     EXPECT_EQ(SqlDialect::forType("3")->selectForUpdate("ID", "tblphonedata", "WHERE ID IN (?) ORDER BY ID"),
               "SELECT ID FROM tblphonedata WHERE ID IN (?) ORDER BY ID FOR UPDATE");
+
+    // A PostgreSQL login that does not own the table analyses it through the setup's function.
+    const struct {
+        const char* type;
+        bool owns;
+        const char* analyse;
+    } analyses[] = {
+        {"1", false, "ANALYZE TABLE `tblcostcount`"},
+        {"2", false, "UPDATE STATISTICS [tblcostcount]"},
+        {"3", true, "ANALYZE tblcostcount"},
+        {"3", false, "SELECT orvane_analyze('tblcostcount')"},
+    };
+    for (const auto& a : analyses)
+        EXPECT_EQ(SqlDialect::forType(a.type)->analyseTable("tblcostcount", a.owns), a.analyse) << a.type << a.owns;
+    EXPECT_EQ(SqlDialect::forType("1")->repeatableReadOnly(), "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    EXPECT_EQ(SqlDialect::forType("2")->repeatableReadOnly(), "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
 }
 
 // An ordering names a column by its place only through an item that is a

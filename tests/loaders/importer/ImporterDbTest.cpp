@@ -4,6 +4,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/Recordset.h"
 #include "shared/RunLock.h"
+#include "support/ServerStatistics.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -162,6 +163,27 @@ TEST_P(ImporterDbTest, TheExampleCallWithDefaultsForEveryOtherField)
     EXPECT_EQ(files("Inbox"), QStringList());
     EXPECT_EQ(read("Archive/17-05-2024.csv"), "17/05/2024 09:30 00:02:10\r\n");
     EXPECT_EQ(files("Importing"), QStringList());
+}
+
+// A run that adds more than a tenth of the calls leaves the server's
+// statistics counting them, analysed as the programs' login.
+TEST_P(ImporterDbTest, AnalysesTheCallsItAddedToAMuchLargerTable)
+{
+    Recordset count(DbConnection);
+    ASSERT_TRUE(count.open("SELECT COUNT(*) FROM tblphonedata"));
+    const qint64 before = count.field(0).toLongLong();
+    QString error;
+    ASSERT_TRUE(ServerStatistics::analyse(GetParam(), "tblphonedata", &error)) << error.toStdString();
+    const int lines = int(qMax<qint64>(300, before / 5));
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += call("2001");
+    write("Inbox/calls.csv", text);
+
+    const ImportOutcome outcome = run();
+    ASSERT_TRUE(outcome.ok) << outcome.errors.join("; ").toStdString();
+    ASSERT_EQ(outcome.calls, lines);
+    EXPECT_EQ(ServerStatistics::rows(GetParam(), "tblphonedata", &error), before + lines) << error.toStdString();
 }
 
 TEST_P(ImporterDbTest, FilesLoadInNameOrderSkippingBlankLinesAndRejectingBadOnes)

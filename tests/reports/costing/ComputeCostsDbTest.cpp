@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include "support/RefusingCheck.h"
+#include "support/ServerStatistics.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -153,6 +154,32 @@ TEST_P(ComputeCostsDb, AnsweredExternalCallsByBillingUnit)
         EXPECT_EQ(written.value(ids[4]), QString::fromLatin1(c.fifth)) << c.billing;
         EXPECT_EQ(result.rows, written.size());
     }
+}
+
+// The costs written are analysed at the end of the run, as the programs'
+// login, so a report right after it is planned on statistics that count
+// them (here from a table the server last counted empty).
+TEST_P(ComputeCostsDb, LeavesTheServersStatisticsCountingTheCosts)
+{
+    setTariff({{"Default", "1.00"}});
+    QList<TestCall> calls;
+    for (int i = 0; i < 400; ++i)
+        calls.append({"00:01:00", "01132000000", 0});
+    ASSERT_EQ(addCalls(calls).size(), 400);
+    ASSERT_TRUE(Recordset(DbConnection).execute("DELETE FROM tblcostcount"));
+    if (GetParam() == "3") { // the setup's tables are not the login's own, so ANALYZE alone would be skipped
+        Recordset owner(DbConnection);
+        ASSERT_TRUE(owner.open("SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE relname = 'tblcostcount'"));
+        ASSERT_FALSE(owner.value(owner.fieldNames().value(0)).toBool());
+    }
+    QString error;
+    ASSERT_TRUE(ServerStatistics::analyse(GetParam(), "tblcostcount", &error)) << error.toStdString();
+    ASSERT_EQ(ServerStatistics::rows(GetParam(), "tblcostcount", &error), 0) << error.toStdString();
+
+    const ComputeCostsResult result = run("M");
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_GE(result.rows, 400);
+    EXPECT_EQ(ServerStatistics::rows(GetParam(), "tblcostcount", &error), result.rows) << error.toStdString();
 }
 
 TEST_P(ComputeCostsDb, NoDefaultRateCostsNothing)

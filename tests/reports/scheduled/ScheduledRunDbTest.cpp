@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "reports/common/ProgramValues.h"
+#include "reports/costing/ComputeCosts.h"
 #include "reports/scheduled/ReportDelivery.h"
 #include "reports/scheduled/ScheduledRun.h"
 #include "reports/scheduled/ScheduledTask.h"
@@ -350,6 +351,51 @@ TEST_P(ScheduledRunDb, StoredCostsThatCannotBeReadFailTheRun)
         EXPECT_EQ(result.outcome, ScheduledRunResult::Outcome::DatabaseFailed) << result.deliveredTo.toStdString();
         EXPECT_TRUE(result.error.contains("tblcostcount")) << result.error.toStdString();
         EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// A Compute Costs that ends between the run's read of its calls and its
+// read of their stored costs (here at new rates) reaches no part of the
+// report: its costs are those stored when its calls were read, whether they
+// are read a window at a time (calls in ID order) or whole (another order).
+TEST_P(ScheduledRunDb, StoredCostsAreReadInTheCallsSnapshot)
+{
+    ComputeCostsResult computed = computeCosts(programDatabaseSettings(), "M");
+    ASSERT_TRUE(computed.ok) << computed.error.toStdString();
+    m_registry.setProductValue("CostCompute", "1");
+    for (const char* order : {"", "Where=ORDER BY Duration DESC\r\n"}) {
+        SCOPED_TRACE(order);
+        writeEveryColumn("Costed", order);
+        writeTask("Costed", "File", outFolder() + "/", "Costed");
+        const ScheduledRunResult before = runInProcess("Costed", CallFieldColumns);
+        ASSERT_EQ(before.outcome, ScheduledRunResult::Outcome::Delivered) << before.error.toStdString();
+        ASSERT_GT(before.totalPence, 0);
+
+        const QString path = taskPath("Costed");
+        const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
+        ScheduledRunRequest request = ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
+        bool rateChanged = false;
+        request.costCompute = [&] {
+            if (!rateChanged) {
+                rateChanged = true;
+                QString error; // the run's own connection reads in its snapshot
+                EXPECT_TRUE(TestDatabase::adminExecute(
+                    GetParam(), {"UPDATE tblcosts SET Cost = '99.00' WHERE Number = 'Default'"}, &error))
+                    << error.toStdString();
+                computed = computeCosts(programDatabaseSettings(), "M");
+                EXPECT_TRUE(computed.ok) << computed.error.toStdString();
+            }
+            return QStringLiteral("1");
+        };
+        const ScheduledRunResult during = ScheduledRun::run(request, DbConnection, QDate(2024, 3, 5));
+        ASSERT_EQ(during.outcome, ScheduledRunResult::Outcome::Delivered) << during.error.toStdString();
+        EXPECT_EQ(during.totalPence, before.totalPence);
+
+        const ScheduledRunResult after = runInProcess("Costed", CallFieldColumns);
+        EXPECT_GT(after.totalPence, before.totalPence); // the new costs once the run is over
+        run("UPDATE tblcosts SET Cost = ? WHERE Number = ?", {"12.50", "Default"});
+        computed = computeCosts(programDatabaseSettings(), "M");
+        ASSERT_TRUE(computed.ok) << computed.error.toStdString();
     }
 }
 
