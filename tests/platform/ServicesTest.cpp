@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "platform/PidFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 #include "support/StandInDaemon.h"
@@ -297,6 +298,40 @@ TEST_F(SystemdBackend, ACopyStartedByHandIsFoundBesideTheUnit)
     EXPECT_TRUE(byHand.waitForFinished(10000));
     EXPECT_EQ(Services::status(service(), &error), State::Stopped);
     EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[is-active][orvane-collect.service]", "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
+}
+
+// A start runs no unit when its program could not run: the pid file held by
+// a process that is not the service's program, or a reason the service
+// gives (its settings cannot be read).
+TEST_F(SystemdBackend, AStartThatCannotRunTheProgramFailsAndNamesWhy)
+{
+    install();
+    PidFile::Claim held;
+    const struct {
+        const char* why;
+        std::function<void(Service&)> prepare;
+        QString error;
+    } cases[] = {
+        {"pid file held by another program",
+         [&](Service&) { held = PidFile::hold(QFileInfo(m_program).path() + "/OrvaneCollect.pid"); },
+         QString("The service OrvaneCollect was not started: its pid file %1 is held by process %2, which is not %3 "
+                 "run by this user.")
+             .arg(QFileInfo(m_program).path() + "/OrvaneCollect.pid")
+             .arg(::getpid())
+             .arg(m_program)},
+        {"settings that cannot be read",
+         [](Service& s) { s.startProblem = [] { return std::optional<QString>("The registry file x cannot be read"); }; },
+         "The service OrvaneCollect was not started: The registry file x cannot be read"},
+    };
+    for (const auto& c : cases) {
+        Service s = service();
+        c.prepare(s);
+        QString error;
+        EXPECT_FALSE(Services::start(s, 60000, &error)) << c.why;
+        EXPECT_EQ(error, c.error) << c.why;
+        held.file.reset();
+    }
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]"}));
 }
 
 TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
