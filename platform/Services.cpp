@@ -267,6 +267,19 @@ QString heldByOther(const Service& service, const Holder& holder)
         .arg(pidFilePath(service), holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid) : QStringLiteral("a process that wrote no pid there"), service.program);
 }
 
+// What a start finds in the pid file: the service's program holds it and runs
+// already (true); any other holder fails the start, as error says (nothing);
+// none, or a file that cannot be read, leaves the start to go on (false).
+std::optional<bool> runsAlready(const Service& service, const Holder& holder, QString* error)
+{
+    if (holder.kind == Holder::Kind::Service)
+        return true;
+    if (holder.kind != Holder::Kind::Other)
+        return false;
+    setError(error, QStringLiteral("The service %1 was not started: %2").arg(service.name, heldByOther(service, holder)));
+    return std::nullopt;
+}
+
 bool stillHolds(const Service& service, qint64 pid)
 {
     const PidFile::Holder held = PidFile::holder(pidFilePath(service));
@@ -380,10 +393,9 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     if (!lock.locked())
         return setError(error, lock.failure());
     const Holder holder = holderOf(service);
-    if (holder.kind == Holder::Kind::Service)
-        return true;
-    if (holder.kind == Holder::Kind::Other)
-        return setError(error, QStringLiteral("The service %1 was not started: %2").arg(service.name, heldByOther(service, holder)));
+    const std::optional<bool> runs = runsAlready(service, holder, error);
+    if (!runs || *runs)
+        return runs.has_value();
     // The program ends at once when it cannot take its pid file: say why before.
     const QString pidProblem = holder.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : holder.error;
     if (!pidProblem.isEmpty())
@@ -590,11 +602,9 @@ bool start(const Service& service, qint64 limitMs, QString* error)
             return validate(service, true, error);
         // A copy started by hand runs already; with any other holder of the
         // pid file the unit's would end at once.
-        const Holder holder = holderOf(service);
-        if (holder.kind == Holder::Kind::Service)
-            return true;
-        if (holder.kind == Holder::Kind::Other)
-            return setError(error, QStringLiteral("The service %1 was not started: %2").arg(service.name, heldByOther(service, holder)));
+        const std::optional<bool> runs = runsAlready(service, holderOf(service), error);
+        if (!runs || *runs)
+            return runs.has_value();
         if (const QString problem = startProblem(service); !problem.isEmpty())
             return setError(error, problem);
         return systemdControl(service, QStringLiteral("start"), QStringLiteral("started"), limitMs, error);
