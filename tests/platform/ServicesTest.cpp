@@ -369,9 +369,11 @@ TEST_F(SystemdBackend, ARefusalIsAnErrorInSystemctlsWords)
     EXPECT_EQ(error, "The service OrvaneCollect could not be started: Failed to start orvane-collect.service: "
                      "Access denied");
     answer("stop", "exit", "1");
-    EXPECT_FALSE(Services::stop(service(), 60000, &error));
+    bool stillStopping = true;
+    EXPECT_FALSE(Services::stop(service(), 60000, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect could not be stopped: systemctl stop orvane-collect.service ended "
                      "with exit code 1.");
+    EXPECT_FALSE(stillStopping);
 }
 
 TEST_F(SystemdBackend, ASystemctlPastItsLimitIsEnded)
@@ -379,9 +381,11 @@ TEST_F(SystemdBackend, ASystemctlPastItsLimitIsEnded)
     install();
     answer("stop", "sleep", "30");
     QString error;
-    EXPECT_FALSE(Services::stop(service(), 300, &error));
+    bool stillStopping = false;
+    EXPECT_FALSE(Services::stop(service(), 300, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect could not be stopped: systemctl stop orvane-collect.service did not "
                      "finish within 1 seconds.");
+    EXPECT_TRUE(stillStopping) << "systemd goes on with the stop";
 }
 
 TEST_F(SystemdBackend, AMissingSystemctlSaysSo)
@@ -505,8 +509,10 @@ TEST_F(PidFileBackend, ADaemonThatIgnoresSigtermOutlastsTheLimit)
     const StandInDaemon::Started up = startAndWait(stubborn);
 
     QString error;
-    EXPECT_FALSE(Services::stop(stubborn, 300, &error));
+    bool stillStopping = false;
+    EXPECT_FALSE(Services::stop(stubborn, 300, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect did not stop within 1 seconds.");
+    EXPECT_TRUE(stillStopping);
     EXPECT_TRUE(StandInDaemon::running(up.pid, m_program));
     EXPECT_EQ(pidInFile(), up.pid); // kept: it still runs
 
