@@ -696,17 +696,21 @@ qint32 replaceFile(const QString& path, const QByteArray& bytes)
 }
 
 // Holds the hive's lock file for the life of the object; reading the
-// lock file is enough to take the lock.
+// lock file is enough to take the lock. A link in its place is never
+// followed (it would make the link's target), and a FIFO, a device or a
+// folder is refused at once rather than waited on.
 class HiveLock {
 public:
     explicit HiveLock(const QString& hivePath)
     {
         const QString path = hivePath + QLatin1String(".lock");
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
-        if (m_fd < 0) {
-            m_status = failed(QStringLiteral("opening the lock"), path);
+        const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY | O_CREAT, RegularFile::Links::Refuse, kNewFileMode);
+        if (!opened.ok()) {
+            qWarning().noquote() << "Registry:" << QStringLiteral("The lock file %1 cannot be opened: %2").arg(path, opened.why);
+            m_status = errorFromErrno(opened.code);
             return;
         }
+        m_fd = opened.fd;
         int result;
         do {
             result = ::flock(m_fd, LOCK_EX);

@@ -7,8 +7,9 @@
 
 // Opening a file in whose place a hostile local user may have put something
 // else: a FIFO or a device (whose open or read would wait for ever), a
-// folder, or a symbolic link (which would send a write to another file). The
-// open never waits, and gives a descriptor only for a regular file.
+// folder, a symbolic link (which would send a write to another file), or a
+// hard link to another user's file (whose mode and contents a write changes).
+// The open never waits, and gives a descriptor only for a regular file.
 //
 //   const RegularFile::Opened pid = RegularFile::open(path, O_RDWR | O_CREAT, RegularFile::Links::Refuse, 0644);
 //   if (!pid.ok()) return fail(QStringLiteral("The pid file %1 cannot be written: %2").arg(path, pid.why));
@@ -17,6 +18,9 @@ namespace RegularFile {
 enum class Links {
     Follow, // a link to a regular file is opened as that file
     Refuse, // a link in the file's place is refused, never followed
+    // As Refuse, and a file that has another name (a hard link) is refused too:
+    // for a file that is written or whose mode is set.
+    RefuseAny,
 };
 
 struct Opened {

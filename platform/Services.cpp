@@ -10,16 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
-#include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,15 +159,20 @@ bool systemdInstall(const Service& service, QString* error)
     return true;
 }
 
+// unfinished, when given, tells a systemctl ended at the limit: systemd goes
+// on with what it was asked.
 bool systemdControl(const Service& service, const QString& verb, const QString& done, qint64 limitMs,
-                    QString* error)
+                    QString* error, bool* unfinished = nullptr)
 {
     if (!QFileInfo::exists(unitPath(service)))
         return setError(error, notInstalled(service));
     const QStringList arguments{verb, *unitNameFor(service.name)};
-    const QString failure = systemctlFailure(runSystemctl(arguments, limitMs), arguments, limitMs);
+    const Process::Result result = runSystemctl(arguments, limitMs);
+    const QString failure = systemctlFailure(result, arguments, limitMs);
     if (failure.isEmpty())
         return true;
+    if (unfinished)
+        *unfinished = result.started && !result.finished;
     return setError(error, QStringLiteral("The service %1 could not be %2: %3").arg(service.name, done, failure));
 }
 
@@ -256,6 +260,26 @@ Holder holderOf(const Service& service)
     }
 }
 
+// "its pid file ... is held by ...": a holder that is not the service's program.
+QString heldByOther(const Service& service, const Holder& holder)
+{
+    return QStringLiteral("its pid file %1 is held by %2, which is not %3 run by this user.")
+        .arg(pidFilePath(service), holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid) : QStringLiteral("a process that wrote no pid there"), service.program);
+}
+
+// What a start finds in the pid file: the service's program holds it and runs
+// already (true); any other holder fails the start, as error says (nothing);
+// none, or a file that cannot be read, leaves the start to go on (false).
+std::optional<bool> runsAlready(const Service& service, const Holder& holder, QString* error)
+{
+    if (holder.kind == Holder::Kind::Service)
+        return true;
+    if (holder.kind != Holder::Kind::Other)
+        return false;
+    setError(error, QStringLiteral("The service %1 was not started: %2").arg(service.name, heldByOther(service, holder)));
+    return std::nullopt;
+}
+
 bool stillHolds(const Service& service, qint64 pid)
 {
     const PidFile::Holder held = PidFile::holder(pidFilePath(service));
@@ -264,7 +288,8 @@ bool stillHolds(const Service& service, qint64 pid)
 
 // Stops the process that holds the service's pid file, when it is the
 // service's program run by this user; waits for its end until deadline.
-bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 limitMs, QString* error)
+bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 limitMs, QString* error,
+                bool* stillStopping)
 {
     const Holder holder = holderOf(service);
     switch (holder.kind) {
@@ -273,9 +298,7 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
     case Holder::Kind::Unknown:
         return setError(error, QStringLiteral("The service %1 could not be stopped: %2").arg(service.name, holder.error));
     case Holder::Kind::Other:
-        return setError(error, QStringLiteral("The service %1 could not be stopped: its pid file %2 is held by %3, "
-                                              "which is not %4 run by this user.")
-                                   .arg(service.name, pidFilePath(service), holder.pid > 0 ? QStringLiteral("process %1").arg(holder.pid) : QStringLiteral("a process that wrote no pid there"), service.program));
+        return setError(error, QStringLiteral("The service %1 could not be stopped: %2").arg(service.name, heldByOther(service, holder)));
     case Holder::Kind::Service:
         break;
     }
@@ -285,33 +308,63 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
                                    .arg(service.name)
                                    .arg(holder.pid));
     while (stillHolds(service, holder.pid)) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            if (stillStopping)
+                *stillStopping = true;
             return setError(error, QStringLiteral("The service %1 did not stop within %2 seconds.").arg(service.name, seconds(limitMs)));
+        }
         QThread::msleep(PollMs);
     }
     return true;
 }
 
-// Start and stop of one service take turns, across programs too.
+// Start and stop of one service take turns, across programs too: each holds
+// an exclusive kernel lock (flock) on the lock file beside the pid file,
+// which the kernel drops when its holder ends. The lock file is never
+// followed through a link, and a FIFO, a device or a folder in its place is
+// refused at once.
 class ServiceLock {
 public:
     ServiceLock(const Service& service, qint64 limitMs)
-        : m_lock(pidFilePath(service) + QStringLiteral(".lock"))
     {
-        m_locked = m_lock.tryLock(int(std::clamp<qint64>(limitMs, 0, std::numeric_limits<int>::max())));
+        const QString path = pidFilePath(service) + QStringLiteral(".lock");
+        const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY | O_CREAT, RegularFile::Links::Refuse, 0644);
+        if (!opened.ok()) {
+            m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be opened: %3").arg(path, service.name, opened.why);
+            return;
+        }
+        const QDeadlineTimer deadline(limitMs);
+        for (;;) {
+            if (::flock(opened.fd, LOCK_EX | LOCK_NB) == 0) {
+                m_fd = opened.fd;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be locked: %3").arg(path, service.name, QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+            if (deadline.hasExpired()) {
+                m_failure = QStringLiteral("The service %1 is being started or stopped by another program.").arg(service.name);
+                break;
+            }
+            QThread::msleep(PollMs);
+        }
+        ::close(opened.fd);
     }
-    bool locked() const { return m_locked; }
-    QString failure(const Service& service) const
+    ~ServiceLock()
     {
-        if (m_lock.error() == QLockFile::LockFailedError)
-            return QStringLiteral("The service %1 is being started or stopped by another program.").arg(service.name);
-        return QStringLiteral("The lock file of the service %1 cannot be written in %2.")
-            .arg(service.name, QFileInfo(service.program).path());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
+    ServiceLock(const ServiceLock&) = delete;
+    ServiceLock& operator=(const ServiceLock&) = delete;
+
+    bool locked() const { return m_fd >= 0; }
+    QString failure() const { return m_failure; }
 
 private:
-    QLockFile m_lock;
-    bool m_locked = false;
+    int m_fd = -1;
+    QString m_failure;
 };
 
 // A service of the pid-file backend is installed when its program is there.
@@ -322,6 +375,15 @@ bool checkPidFileService(const Service& service, QString* error)
     return validate(service, false, error);
 }
 
+// Why the service's program cannot run now, as the service says; empty when it can.
+QString startProblem(const Service& service)
+{
+    if (!service.startProblem)
+        return {};
+    const std::optional<QString> problem = service.startProblem();
+    return problem ? QStringLiteral("The service %1 was not started: %2").arg(service.name, *problem) : QString();
+}
+
 bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
 {
     if (!checkPidFileService(service, error))
@@ -329,18 +391,23 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     const QDeadlineTimer deadline(limitMs);
     const ServiceLock lock(service, limitMs);
     if (!lock.locked())
-        return setError(error, lock.failure(service));
-    const PidFile::Holder held = PidFile::holder(pidFilePath(service));
-    if (held.held)
-        return true;
+        return setError(error, lock.failure());
+    const Holder holder = holderOf(service);
+    const std::optional<bool> runs = runsAlready(service, holder, error);
+    if (!runs || *runs)
+        return runs.has_value();
     // The program ends at once when it cannot take its pid file: say why before.
-    const QString pidProblem = held.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : held.error;
+    const QString pidProblem = holder.error.isEmpty() ? PidFile::writeProblem(pidFilePath(service)) : holder.error;
     if (!pidProblem.isEmpty())
         return setError(error, QStringLiteral("The service %1 was not started: its pid file cannot be written. %2").arg(service.name, pidProblem));
+    if (const QString problem = startProblem(service); !problem.isEmpty())
+        return setError(error, problem);
 
-    // Its error output goes to a file of its own, not to whoever started it.
+    // Its error output goes to a file of its own, not to whoever started it;
+    // never through a link of either kind, whose target the start would
+    // write and whose mode it would set.
     const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
-                                                         RegularFile::Links::Refuse, 0600);
+                                                         RegularFile::Links::RefuseAny, 0600);
     if (!errors.ok())
         return setError(error, QStringLiteral("The service %1 was not started: its error output file %2 cannot be "
                                               "written: %3")
@@ -363,9 +430,13 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
         if (stillHolds(service, started.pid))
             return true;
         if (!isServiceProcess(started.pid, service)) {
-            // A copy started beside it at the same moment runs in its place.
-            if (PidFile::holder(pidFilePath(service)).held)
+            // A copy started beside it at the same moment runs in its place;
+            // any other holder made it end at once.
+            const Holder now = holderOf(service);
+            if (now.kind == Holder::Kind::Service)
                 return true;
+            if (now.kind == Holder::Kind::Other)
+                return setError(error, QStringLiteral("The service %1 ended at once after its start: %2").arg(service.name, heldByOther(service, now)));
             return setError(error, QStringLiteral("The service %1 ended at once after its start.").arg(service.name));
         }
         if (deadline.hasExpired())
@@ -379,15 +450,15 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
                                .arg(service.name, seconds(limitMs)));
 }
 
-bool pidFileStop(const Service& service, qint64 limitMs, QString* error)
+bool pidFileStop(const Service& service, qint64 limitMs, QString* error, bool* stillStopping)
 {
     if (!checkPidFileService(service, error))
         return false;
     const QDeadlineTimer deadline(limitMs);
     const ServiceLock lock(service, limitMs);
     if (!lock.locked())
-        return setError(error, lock.failure(service));
-    return stopHolder(service, deadline, limitMs, error);
+        return setError(error, lock.failure());
+    return stopHolder(service, deadline, limitMs, error, stillStopping);
 }
 
 // Whether a copy of the service's program holds its pid file, however it
@@ -529,29 +600,36 @@ bool start(const Service& service, qint64 limitMs, QString* error)
     if (backend() == Backend::Systemd) {
         if (!unitNameFor(service.name))
             return validate(service, true, error);
-        // A copy started by hand runs already: the unit's would end at once.
-        if (holderRuns(service, nullptr).value_or(false))
-            return true;
+        // A copy started by hand runs already; with any other holder of the
+        // pid file the unit's would end at once.
+        const std::optional<bool> runs = runsAlready(service, holderOf(service), error);
+        if (!runs || *runs)
+            return runs.has_value();
+        if (const QString problem = startProblem(service); !problem.isEmpty())
+            return setError(error, problem);
         return systemdControl(service, QStringLiteral("start"), QStringLiteral("started"), limitMs, error);
     }
     return pidFileStart(service, limitMs, error);
 }
 
-bool stop(const Service& service, qint64 limitMs, QString* error)
+bool stop(const Service& service, qint64 limitMs, QString* error, bool* stillStopping)
 {
+    if (stillStopping)
+        *stillStopping = false;
     if (backend() == Backend::Systemd) {
         if (!unitNameFor(service.name))
             return validate(service, true, error);
         const QDeadlineTimer deadline(limitMs);
         const bool installed = QFileInfo::exists(unitPath(service));
-        if (installed && !systemdControl(service, QStringLiteral("stop"), QStringLiteral("stopped"), limitMs, error))
+        if (installed
+            && !systemdControl(service, QStringLiteral("stop"), QStringLiteral("stopped"), limitMs, error, stillStopping))
             return false;
         // Then a copy started by hand, which systemd does not know.
-        if (!stopHolder(service, deadline, limitMs, error))
+        if (!stopHolder(service, deadline, limitMs, error, stillStopping))
             return false;
         return installed || setError(error, notInstalled(service));
     }
-    return pidFileStop(service, limitMs, error);
+    return pidFileStop(service, limitMs, error, stillStopping);
 }
 
 std::optional<State> status(const Service& service, QString* error)

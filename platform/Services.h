@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Services: programs that run on their own until stopped. Where systemd runs
@@ -19,8 +20,10 @@
 // started, and ends at once when another copy holds it. So on either
 // backend a copy started by hand counts as running: status finds it, start
 // starts no second one and stop ends it, but only when the holder is the
-// service's program run by this user. A pid file that is a link or not a
-// regular file is refused, so the program is not started.
+// service's program run by this user. A start that finds the pid file held
+// by any other process fails and names it. A pid file, its lock file or the
+// error output file that is a link or not a regular file is refused, so the
+// program is not started.
 //
 //   const Services::Service collector{"OrvaneCollect", "/opt/orvane/Collector/orvane_collector"};
 //   QString error;
@@ -51,6 +54,10 @@ struct Service {
     // What the service is, for the service manager's listings; empty gives
     // "Orvane service <name>".
     QString description = {};
+    // Why the program cannot run now (its settings cannot be read, say);
+    // nothing when it can. A start asks it before it starts the program and
+    // starts nothing when there is a reason.
+    std::function<std::optional<QString>()> startProblem = {};
 };
 
 // The backend in use: ORVANE_SERVICE_BACKEND when it names one, else systemd
@@ -90,13 +97,17 @@ bool install(const Service& service, QString* error = nullptr);
 bool enable(const Service& service, QString* error = nullptr);
 
 // Starts the service unless it runs already (a second copy is never run).
-// Pid file: waits until the program holds its pid file, at most limitMs.
+// It runs already only when its pid file's holder is the service's program
+// run by this user; any other holder fails the start. Pid file: waits until
+// the program holds its pid file, at most limitMs.
 bool start(const Service& service, qint64 limitMs, QString* error = nullptr);
 
 // Stops the service and waits for its end, at most limitMs. A service that
 // does not run is stopped already. A holder of the pid file that is not the
 // service's program run by this user is never signalled: the stop fails.
-bool stop(const Service& service, qint64 limitMs, QString* error = nullptr);
+// stillStopping, when given, tells a failed stop whose service was asked to
+// stop but had not ended within the limit: it may end at any moment.
+bool stop(const Service& service, qint64 limitMs, QString* error = nullptr, bool* stillStopping = nullptr);
 
 // Whether the service is installed and runs; nothing when that cannot be told.
 std::optional<State> status(const Service& service, QString* error = nullptr);

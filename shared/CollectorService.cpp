@@ -15,5 +15,7 @@ Services::Service collectorService(const QString& installationRoot)
     service.description = CollectorServiceDescription;
     // The collector reads the settings this program reads.
     service.environment = Registry::childEnvironment();
+    // Without its settings it would run capturing nothing: a start says why instead.
+    service.startProblem = [] { return Registry::readProblem(Registry::Hive::LocalMachine); };
     return service;
 }

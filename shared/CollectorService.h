@@ -7,6 +7,7 @@
 // The collector as the service OrvaneCollect: the program
 // Collector/orvane_collector of the installation, run as the owner of the
 // installation's root folder with the registry folder this program uses.
+// It is not started while its settings cannot be read.
 // The reports tool (sites, archive) and the setup wizard control it.
 //
 //   QString error;

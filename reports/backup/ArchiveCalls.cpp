@@ -172,6 +172,11 @@ QString ArchiveCalls::fileLine(const QStringList& values)
     return values.join(QLatin1Char(' '));
 }
 
+void ArchiveCalls::setCollectorStopLimit(qint64 limitMs)
+{
+    s_collectorStopLimitMs = limitMs > 0 ? limitMs : CollectorStopLimitMs;
+}
+
 ArchiveCalls::ArchiveCalls(ArchiveChoices choices, Services::Service collector)
     : m_choices(std::move(choices)), m_collector(std::move(collector)), m_zipper(ZipFiles)
 {
@@ -192,13 +197,15 @@ ArchiveOutcome ArchiveCalls::run(const QString& connectionName, const Progress& 
         return outcome;
     }
     // The collector writes only raw lines, never the calls read here, and its
-    // pid file keeps it one: a collector that cannot be stopped goes on
-    // capturing and the run goes on, saying so at its end. One that is not
-    // installed does not run.
+    // pid file keeps it one: when it cannot be stopped the run goes on,
+    // saying so at its end. One that is not installed does not run.
     QString stopError;
-    if (!Services::stop(m_collector, CollectorStopLimitMs, &stopError)
-        && Services::status(m_collector) != Services::State::NotInstalled)
+    bool stillStopping = false;
+    if (!Services::stop(m_collector, s_collectorStopLimitMs, &stopError, &stillStopping)
+        && Services::status(m_collector) != Services::State::NotInstalled) {
         outcome.collectorStopFailure = stopError;
+        outcome.collectorStillStopping = stillStopping;
+    }
     // Started again however the run ends (a running one is left as it is).
     struct Restart {
         ArchiveCalls* run;

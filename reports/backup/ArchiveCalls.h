@@ -50,13 +50,14 @@ struct ArchiveChoices {
 
 // How a run ended.
 struct ArchiveOutcome {
-    qint64 rowsRead = 0;          // call rows read (and shown in the progress)
-    qint64 archived = 0;          // calls now in the archive and gone from tblphonedata
-    QString failure;              // what failed; empty when the run went through
-    QString collectorStopFailure; // why the collector was not stopped (it ran on); empty when it was
-    QString collectorFailure;     // why the collector was not started again; empty when it was
-    bool refused = false;         // the run did not start, as failure says
-    qint64 earlierCompleted = 0;  // calls of an interrupted earlier run's archive file, removed first
+    qint64 rowsRead = 0;                 // call rows read (and shown in the progress)
+    qint64 archived = 0;                 // calls now in the archive and gone from tblphonedata
+    QString failure;                     // what failed; empty when the run went through
+    QString collectorStopFailure;        // why the collector was not stopped; empty when it was
+    bool collectorStillStopping = false; // it was asked to stop and may still stop at any moment
+    QString collectorFailure;            // why the collector was not started again; empty when it was
+    bool refused = false;                // the run did not start, as failure says
+    qint64 earlierCompleted = 0;         // calls of an interrupted earlier run's archive file, removed first
 
     bool failed() const { return !failure.isEmpty(); }
     // The run found no call rows at all.
@@ -80,7 +81,8 @@ struct ArchiveOutcome {
 // A run reads only the calls there when it starts (up to the highest ID).
 // It holds the call-data lock, so no restore of the calls runs meanwhile
 // (CallDataLock.h). The collector is started again on every path; a
-// collector that cannot be stopped runs on beside the run, which says so.
+// collector that cannot be stopped does not keep the run from going on,
+// which says so at its end.
 //
 //   ArchiveCalls run(choices, collectorService(installationRoot()));
 //   const ArchiveOutcome outcome = run.run(connectionName, [](qint64 row, qint64 total) { ... });
@@ -113,6 +115,8 @@ public:
     // How long the collector may take to stop.
     static constexpr qint64 CollectorStopLimitMs = 60000;
     static constexpr qint64 CollectorStartLimitMs = 60000;
+    // Tests set a shorter stop limit; 0 gives CollectorStopLimitMs again.
+    static void setCollectorStopLimit(qint64 limitMs);
 
     // + the year text
     static inline const QString YearFaultText =
@@ -181,6 +185,8 @@ public:
     ArchiveOutcome run(const QString& connectionName, const Progress& progress);
 
 private:
+    static inline qint64 s_collectorStopLimitMs = CollectorStopLimitMs;
+
     // A call's line of archive.tmp, in the bytes written.
     struct CallLine {
         qint64 id = 0;

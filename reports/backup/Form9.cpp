@@ -222,7 +222,8 @@ void Form9::finishRun(const ArchiveOutcome& outcome)
     m_ui->Frame2->hide();
     QString collectorNote;
     if (!outcome.collectorStopFailure.isEmpty())
-        collectorNote += CollectorNotStoppedText.arg(outcome.collectorStopFailure);
+        collectorNote += (outcome.collectorStillStopping ? CollectorStillStoppingText : CollectorNotStoppedText)
+                             .arg(outcome.collectorStopFailure);
     if (!outcome.collectorFailure.isEmpty())
         collectorNote += CollectorDownText.arg(outcome.collectorFailure);
     if (outcome.failed()) {

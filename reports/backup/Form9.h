@@ -30,8 +30,12 @@ public:
     // + the failure, then the count of calls archived
     static inline const QString FailedText = QStringLiteral("The archive stopped: %1\r\n\r\nCalls archived: %2.");
     // + why, after the completion or failure text
-    static inline const QString CollectorNotStoppedText = QStringLiteral(
-        "\r\n\r\nThe collector could not be stopped, so it went on capturing calls during the archive: %1");
+    static inline const QString CollectorNotStoppedText =
+        QStringLiteral("\r\n\r\nThe collector could not be stopped before the archive: %1");
+    // + why (the stop's limit passed), after the completion or failure text
+    static inline const QString CollectorStillStoppingText = QStringLiteral(
+        "\r\n\r\nThe collector was asked to stop and had not stopped when the archive began: %1\r\nIt may still "
+        "stop at any moment, and once it does no calls are captured until it is started again.");
     // + why, after the completion or failure text
     static inline const QString CollectorDownText = QStringLiteral(
         "\r\n\r\nThe collector could not be started again: %1\r\nNo calls are captured until it runs.");

@@ -96,6 +96,9 @@ TEST_F(OneCollector, ACollectorStartedByHandIsFoundAndStoppedByTheServiceLayer)
 {
     const auto byHand = BuiltCollector::runByHand(m_a.program());
     ASSERT_TRUE(m_a.heldBy(byHand->processId())) << "the collector started by hand holds no pid file";
+    // Its settings read (a stop before ends it at once, by the signal): it
+    // marks its feed on right after.
+    ASSERT_TRUE(waitUntil([this] { return m_registry.productValue("FeedOn") == "1"; }));
     QString error;
     EXPECT_EQ(Services::status(m_a.service(), &error), Services::State::Running);
     EXPECT_TRUE(Services::start(m_a.service(), 10000, &error)) << error.toStdString();
@@ -146,8 +149,8 @@ TEST_F(OneCollector, CollectorsOfTwoInstallationsInDifferentFoldersBothRun)
 }
 
 // A stop signals only this installation's collector run by this user: any
-// other holder of the pid file is named, never signalled, and counts as
-// running, so no collector is started beside it.
+// other holder of the pid file is named and never signalled; a start fails
+// and names it too, and starts no collector beside it.
 TEST_F(OneCollector, AnyOtherHolderOfThePidFileIsNeverSignalled)
 {
     std::unique_ptr<QProcess> process;
@@ -183,15 +186,16 @@ TEST_F(OneCollector, AnyOtherHolderOfThePidFileIsNeverSignalled)
         const qint64 pid = row.hold();
         ASSERT_TRUE(m_a.heldBy(pid));
         EXPECT_EQ(Services::status(m_a.service()), Services::State::Running);
+        const QString heldBy = QString("its pid file %1 is held by process %2, which is not %3 run by this user.")
+                                   .arg(m_a.pidFile())
+                                   .arg(pid)
+                                   .arg(m_a.program());
         QString error;
         EXPECT_FALSE(Services::stop(m_a.service(), 5000, &error));
-        EXPECT_EQ(error, QString("The service OrvaneCollect could not be stopped: its pid file %1 is held by process "
-                                 "%2, which is not %3 run by this user.")
-                             .arg(m_a.pidFile())
-                             .arg(pid)
-                             .arg(m_a.program()));
+        EXPECT_EQ(error, "The service OrvaneCollect could not be stopped: " + heldBy);
         EXPECT_EQ(m_a.holder(), pid);
-        EXPECT_TRUE(Services::start(m_a.service(), 5000, &error)) << error.toStdString();
+        EXPECT_FALSE(Services::start(m_a.service(), 5000, &error));
+        EXPECT_EQ(error, "The service OrvaneCollect was not started: " + heldBy);
         EXPECT_EQ(m_a.holder(), pid);
         ours.file.reset();
         if (process) {

@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "platform/PidFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScopedEnv.h"
 #include "support/StandInDaemon.h"
@@ -299,6 +300,40 @@ TEST_F(SystemdBackend, ACopyStartedByHandIsFoundBesideTheUnit)
     EXPECT_EQ(calls(), QStringList({"[daemon-reload]", "[is-active][orvane-collect.service]", "[stop][orvane-collect.service]", "[is-active][orvane-collect.service]"}));
 }
 
+// A start runs no unit when its program could not run: the pid file held by
+// a process that is not the service's program, or a reason the service
+// gives (its settings cannot be read).
+TEST_F(SystemdBackend, AStartThatCannotRunTheProgramFailsAndNamesWhy)
+{
+    install();
+    PidFile::Claim held;
+    const struct {
+        const char* why;
+        std::function<void(Service&)> prepare;
+        QString error;
+    } cases[] = {
+        {"pid file held by another program",
+         [&](Service&) { held = PidFile::hold(QFileInfo(m_program).path() + "/OrvaneCollect.pid"); },
+         QString("The service OrvaneCollect was not started: its pid file %1 is held by process %2, which is not %3 "
+                 "run by this user.")
+             .arg(QFileInfo(m_program).path() + "/OrvaneCollect.pid")
+             .arg(::getpid())
+             .arg(m_program)},
+        {"settings that cannot be read",
+         [](Service& s) { s.startProblem = [] { return std::optional<QString>("The registry file x cannot be read"); }; },
+         "The service OrvaneCollect was not started: The registry file x cannot be read"},
+    };
+    for (const auto& c : cases) {
+        Service s = service();
+        c.prepare(s);
+        QString error;
+        EXPECT_FALSE(Services::start(s, 60000, &error)) << c.why;
+        EXPECT_EQ(error, c.error) << c.why;
+        held.file.reset();
+    }
+    EXPECT_EQ(calls(), QStringList({"[daemon-reload]"}));
+}
+
 TEST_F(SystemdBackend, EnableMakesTheUnitStartWithTheMachineNotNow)
 {
     QString error;
@@ -334,9 +369,11 @@ TEST_F(SystemdBackend, ARefusalIsAnErrorInSystemctlsWords)
     EXPECT_EQ(error, "The service OrvaneCollect could not be started: Failed to start orvane-collect.service: "
                      "Access denied");
     answer("stop", "exit", "1");
-    EXPECT_FALSE(Services::stop(service(), 60000, &error));
+    bool stillStopping = true;
+    EXPECT_FALSE(Services::stop(service(), 60000, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect could not be stopped: systemctl stop orvane-collect.service ended "
                      "with exit code 1.");
+    EXPECT_FALSE(stillStopping);
 }
 
 TEST_F(SystemdBackend, ASystemctlPastItsLimitIsEnded)
@@ -344,9 +381,11 @@ TEST_F(SystemdBackend, ASystemctlPastItsLimitIsEnded)
     install();
     answer("stop", "sleep", "30");
     QString error;
-    EXPECT_FALSE(Services::stop(service(), 300, &error));
+    bool stillStopping = false;
+    EXPECT_FALSE(Services::stop(service(), 300, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect could not be stopped: systemctl stop orvane-collect.service did not "
                      "finish within 1 seconds.");
+    EXPECT_TRUE(stillStopping) << "systemd goes on with the stop";
 }
 
 TEST_F(SystemdBackend, AMissingSystemctlSaysSo)
@@ -470,8 +509,10 @@ TEST_F(PidFileBackend, ADaemonThatIgnoresSigtermOutlastsTheLimit)
     const StandInDaemon::Started up = startAndWait(stubborn);
 
     QString error;
-    EXPECT_FALSE(Services::stop(stubborn, 300, &error));
+    bool stillStopping = false;
+    EXPECT_FALSE(Services::stop(stubborn, 300, &error, &stillStopping));
     EXPECT_EQ(error, "The service OrvaneCollect did not stop within 1 seconds.");
+    EXPECT_TRUE(stillStopping);
     EXPECT_TRUE(StandInDaemon::running(up.pid, m_program));
     EXPECT_EQ(pidInFile(), up.pid); // kept: it still runs
 

@@ -1,3 +1,4 @@
+#include "platform/PidFile.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "reports/common/ProgramValues.h"
@@ -59,6 +60,10 @@ public:
     }
     ~Rig()
     {
+        if (m_holder) {
+            m_holder->kill();
+            m_holder->waitForFinished(5000);
+        }
         StandInDaemon::killAll(collector());
         setProgramFolder({});
     }
@@ -70,7 +75,21 @@ public:
     QString collector() const { return path("Collector/orvane_collector"); }
     QString pidFile() const { return Services::pidFilePath(collectorService(m_root.path())); }
     QString hive() const { return Registry::hiveFile(Registry::Hive::LocalMachine); }
+    QString errorFile() const { return Services::errorFilePath(collectorService(m_root.path())); }
     TempRegistry& registry() { return m_registry; }
+
+    // A program that is not the collector (sleep) takes the pid file as the
+    // collector does, its own pid written there; its pid.
+    qint64 holdPidFileByAnotherProgram()
+    {
+        m_holder = std::make_unique<QProcess>();
+        m_holder->start("bash", {"-c", "exec 9<>\"$0\" && flock -x 9 && echo $$ >\"$0\" && exec sleep 60", pidFile()});
+        if (!m_holder->waitForStarted(10000)
+            || !waitUntil([this] { return PidFile::holder(pidFile()).pid == m_holder->processId(); }, 10000))
+            return 0;
+        return m_holder->processId();
+    }
+    bool holderRuns() const { return m_holder && m_holder->state() == QProcess::Running; }
 
     // What the collector of this installation runs as; nothing when none runs.
     QList<qint64> collectors() const { return StandInDaemon::processesOf(collector()); }
@@ -89,6 +108,7 @@ private:
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", QFile::encodeName(path("runtime"))};
     ScopedEnv m_cron{"ORVANE_CRON_DIR", QFile::encodeName(path("cron"))};
     bool m_copied = false;
+    std::unique_ptr<QProcess> m_holder; // ended with the rig
 };
 
 enum class Program {
@@ -195,6 +215,7 @@ struct HostileCase {
     QString server;                           // the database the case needs ("" none)
     int sizeLimitKiB = 0;
     std::function<void(const Rig&, const Ran&)> check = {};
+    bool succeeds = false; // a program that ends by itself with exit code 0 all the same
 };
 
 const QByteArray Kept = "a file the pid file was linked to\n";
@@ -236,6 +257,42 @@ void hiveFifo(Rig& rig)
 {
     makeFifo(rig.hive());
 }
+void hiveLockFifo(Rig& rig)
+{
+    makeFifo(rig.hive() + ".lock");
+}
+void hiveLockLinkedNowhere(Rig& rig)
+{
+    ASSERT_TRUE(QFile::link(rig.path("made-by-the-collector"), rig.hive() + ".lock"));
+}
+void pidLockFifo(Rig& rig)
+{
+    makeFifo(rig.pidFile() + ".lock");
+}
+void pidLockLinkedNowhere(Rig& rig)
+{
+    ASSERT_TRUE(QFile::link(rig.path("made-by-the-collector"), rig.pidFile() + ".lock"));
+}
+
+qint64 planted = 0; // the pid of the process a case planted
+
+void pidFileHeldByAnotherProgram(Rig& rig)
+{
+    planted = rig.holdPidFileByAnotherProgram();
+    ASSERT_GT(planted, 0);
+}
+
+// A file of the user's own, with a mode of its own, hard-linked as the
+// collector's error output file.
+void errorFileHardLinked(Rig& rig)
+{
+    QFile victim(rig.path("victim"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write(Kept);
+    victim.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(rig.path("victim")).constData(), 0644), 0);
+    ASSERT_EQ(::link(QFile::encodeName(rig.path("victim")).constData(), QFile::encodeName(rig.errorFile()).constData()), 0);
+}
 
 // Nothing the link leads to was written, made or started.
 void linkTargetUntouched(const Rig& rig, const Ran&)
@@ -248,6 +305,32 @@ void linkTargetUntouched(const Rig& rig, const Ran&)
 
 void noCollectorRuns(const Rig& rig, const Ran&)
 {
+    EXPECT_TRUE(rig.collectors().isEmpty());
+}
+
+// The start named the process that holds the pid file, left it running and
+// started no collector.
+void holderNamedAndLeftAlone(const Rig& rig, const Ran& ran)
+{
+    EXPECT_TRUE(ran.errors.contains(QStringLiteral("process %1,").arg(planted))) << ran.errors.toStdString();
+    EXPECT_TRUE(rig.holderRuns());
+    EXPECT_TRUE(rig.collectors().isEmpty());
+}
+
+// A link in a lock file's place made nothing where it leads.
+void linkLeftAsItStands(const Rig& rig, const Ran&)
+{
+    EXPECT_FALSE(QFileInfo::exists(rig.path("made-by-the-collector")));
+    EXPECT_TRUE(rig.collectors().isEmpty());
+}
+
+// The file hard-linked as the error output file kept its contents and mode.
+void hardLinkedFileUntouched(const Rig& rig, const Ran&)
+{
+    EXPECT_EQ(contents(rig.path("victim")), Kept);
+    struct stat victim { };
+    ASSERT_EQ(::stat(QFile::encodeName(rig.path("victim")).constData(), &victim), 0);
+    EXPECT_EQ(victim.st_mode & 0777, 0644u);
     EXPECT_TRUE(rig.collectors().isEmpty());
 }
 
@@ -267,6 +350,20 @@ void noCollectorLeft(const Rig& rig, const Ran& ran)
     hiveLeftAsItStands(rig, ran);
 }
 
+// The collector stopped by SIGTERM ended in order.
+void stoppedInOrder(const Rig& rig, const Ran& ran)
+{
+    EXPECT_EQ(ran.exitCode, 0);
+    linkLeftAsItStands(rig, ran);
+}
+
+// No collector runs, and the FIFO in the settings' place is left as it is.
+void noCollectorStarted(const Rig& rig, const Ran& ran)
+{
+    noCollectorRuns(rig, ran);
+    hiveLeftAsItStands(rig, ran);
+}
+
 // A report that cannot be written is a failed run: no report anywhere, no
 // work file left, the cause on the error output.
 void nothingHalfWritten(const Rig& rig, const Ran& ran)
@@ -279,6 +376,9 @@ void nothingHalfWritten(const Rig& rig, const Ran& ran)
 
 const auto PidFile = [](const Rig& rig) { return rig.pidFile(); };
 const auto Hive = [](const Rig& rig) { return rig.hive(); };
+const auto HiveLock = [](const Rig& rig) { return rig.hive() + ".lock"; };
+const auto PidLock = [](const Rig& rig) { return rig.pidFile() + ".lock"; };
+const auto ErrorFile = [](const Rig& rig) { return rig.errorFile(); };
 const auto WorkFile = [](const Rig&) { return QStringLiteral("rpt.tmp"); };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -288,6 +388,7 @@ void PrintTo(const HostileCase& c, std::ostream* out)
 
 const char* const Link = "it is a symbolic link, which is not followed";
 const char* const NotRegular = "it is not a regular file";
+const char* const HardLink = "it has more than one link (a hard link), which is not written to";
 
 const HostileCase Cases[] = {
     {"PidFileLinkedToAFileByHand", linkPidFileToAFile, Program::Collector, Link, PidFile, false, {}, 0, linkTargetUntouched},
@@ -301,6 +402,16 @@ const HostileCase Cases[] = {
     {"SettingsFifoCollector", hiveFifo, Program::Collector, NotRegular, Hive, true, {}, 0, noCollectorLeft},
     {"SettingsFifoProcessor", hiveFifo, Program::Processor, NotRegular, Hive, false, {}, 0, hiveLeftAsItStands},
     {"SettingsFifoScheduledReport", hiveFifo, Program::ScheduledReport, NotRegular, Hive, false, {}, 0, hiveLeftAsItStands},
+    {"SettingsFifoAsService", hiveFifo, Program::StartCollector, NotRegular, Hive, false, {}, 0, noCollectorStarted},
+    {"PidFileHeldByAnotherProgramAsService", pidFileHeldByAnotherProgram, Program::StartCollector, "which is not", PidFile, false, {}, 0, holderNamedAndLeftAlone},
+    // The settings are read; only their writes fail, each saying why.
+    {"SettingsLockFifoCollector", hiveLockFifo, Program::Collector, NotRegular, HiveLock, true, {}, 0, stoppedInOrder},
+    {"SettingsLockFifoProcessor", hiveLockFifo, Program::Processor, NotRegular, HiveLock, false, {}, 0, {}, true},
+    {"SettingsLockFifoScheduledReport", hiveLockFifo, Program::ScheduledReport, NotRegular, HiveLock, false, {}, 0},
+    {"SettingsLockLinkedNowhereCollector", hiveLockLinkedNowhere, Program::Collector, Link, HiveLock, true, {}, 0, stoppedInOrder},
+    {"PidLockFifoAsService", pidLockFifo, Program::StartCollector, NotRegular, PidLock, false, {}, 0, noCollectorRuns},
+    {"PidLockLinkedNowhereAsService", pidLockLinkedNowhere, Program::StartCollector, Link, PidLock, false, {}, 0, linkLeftAsItStands},
+    {"ErrorFileHardLinkedAsService", errorFileHardLinked, Program::StartCollector, HardLink, ErrorFile, false, {}, 0, hardLinkedFileUntouched},
     {"SizeLimitScheduledReportMariaDb", {}, Program::ScheduledReport, "File too large", WorkFile, false, "1", 2, nothingHalfWritten},
     {"SizeLimitScheduledReportPostgreSql", {}, Program::ScheduledReport, "File too large", WorkFile, false, "3", 2, nothingHalfWritten},
 };
@@ -377,7 +488,7 @@ TEST_P(HostileFilesDb, IsRefusedAtOnceAndNamed)
     EXPECT_FALSE(ran.crashed) << "signal " << ran.exitCode << ": " << ran.errors.toStdString();
     EXPECT_EQ(ran.endedAlone, !c.runsOn) << ran.errors.toStdString();
     if (!c.runsOn) {
-        EXPECT_NE(ran.exitCode, 0) << ran.errors.toStdString();
+        EXPECT_EQ(ran.exitCode == 0, c.succeeds) << ran.errors.toStdString();
     }
     EXPECT_TRUE(ran.errors.contains(named)) << ran.errors.toStdString();
     EXPECT_TRUE(ran.errors.contains(QLatin1String(c.says))) << ran.errors.toStdString();

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace Reports;
@@ -58,6 +59,7 @@ protected:
     void TearDown() override
     {
         Form9::setFileChooser({});
+        ArchiveCalls::setCollectorStopLimit(0);
         StandInDaemon::killAll(collector());
         if (OpenDatabase())
             clean();
@@ -298,8 +300,8 @@ TEST_P(ArchiveWindowDb, ACollectorStartedByHandIsStoppedAndOneRunsAfterTheArchiv
 // A collector that cannot be stopped (its pid file held by a process that is
 // not this installation's collector run by this user, as a collector run by
 // another account is) does not keep the archive from running: the calls are
-// archived, the closing box says the collector could not be stopped, and the
-// one collector is all there is afterwards.
+// archived, the closing box says the collector could not be stopped nor
+// started again, and no collector is started beside the holder.
 TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedLeavesTheArchiveRunningAndIsNamed)
 {
     store(Dates);
@@ -315,13 +317,14 @@ TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedLeavesTheArchiveRunningAndI
     runAndCheckRunningState(form);
 
     ASSERT_EQ(titles(), QStringList({"Archive", "Archive Complete!"}));
+    const QString heldBy =
+        QString("its pid file %1 is held by process %2, which is not %3 run by this user.").arg(pidFile).arg(::getpid()).arg(collector());
     EXPECT_EQ(MessageBox::shown().last().text,
-              QString("Orvane archive complete!\r\n\r\nThe collector could not be stopped, so it went on capturing "
-                      "calls during the archive: The service OrvaneCollect could not be stopped: its pid file %1 is "
-                      "held by process %2, which is not %3 run by this user.")
-                  .arg(pidFile)
-                  .arg(::getpid())
-                  .arg(collector()));
+              "Orvane archive complete!\r\n\r\nThe collector could not be stopped before the archive: The service "
+              "OrvaneCollect could not be stopped: "
+                  + heldBy
+                  + "\r\n\r\nThe collector could not be started again: The service OrvaneCollect was not started: "
+                  + heldBy + "\r\nNo calls are captured until it runs.");
     EXPECT_EQ(MessageBox::shown().last().icon, MessageBox::Icon::Information);
     EXPECT_EQ(count("tblarchive"), 2);
     EXPECT_EQ(count("tblphonedata"), Dates.size() - 2);
@@ -331,6 +334,34 @@ TEST_P(ArchiveWindowDb, ACollectorThatCannotBeStoppedLeavesTheArchiveRunningAndI
     const PidFile::Holder holder = PidFile::holder(pidFile);
     EXPECT_TRUE(holder.held);
     EXPECT_EQ(holder.pid, ::getpid());
+}
+
+// A collector that does not stop within the limit (here stopped by SIGSTOP)
+// was asked to stop and may stop at any moment after the archive: the
+// closing box says so, never that it captured calls meanwhile; and once it
+// does stop, none runs.
+TEST_P(ArchiveWindowDb, ACollectorStillStoppingAtTheLimitIsSaidToStopAnyMoment)
+{
+    store(Dates);
+    const qint64 pid = startCollector();
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    ArchiveCalls::setCollectorStopLimit(500);
+    Form9* form = show<Form9>();
+    click(form, "Option1");
+    QTest::keyClicks(child(form, "Text3"), "2006");
+    click(form, "Option4");
+
+    runAndCheckRunningState(form);
+    ::kill(pid_t(pid), SIGCONT);
+
+    ASSERT_EQ(titles(), QStringList({"Archive", "Archive Complete!"}));
+    EXPECT_EQ(MessageBox::shown().last().text,
+              "Orvane archive complete!\r\n\r\nThe collector was asked to stop and had not stopped when the archive "
+              "began: The service OrvaneCollect did not stop within 1 seconds.\r\nIt may still stop at any moment, and "
+              "once it does no calls are captured until it is started again.");
+    EXPECT_EQ(count("tblarchive"), 2);
+    EXPECT_TRUE(waitUntil([&] { return !StandInDaemon::running(pid, collector()); }, 10000));
+    EXPECT_TRUE(StandInDaemon::processesOf(collector()).isEmpty());
 }
 
 // A period that cannot be right is refused with a message naming its box,
