@@ -199,14 +199,18 @@ bool CuttingRelay::armedFor(const Pair&)
     return m_left > 0;
 }
 
+// Counted before the sides learn of it, so that a program that saw the cut
+// finds it counted.
 void CuttingRelay::cut(Pair& pair)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_left;
+        ++m_cuts;
+    }
     ::close(pair.client);
     ::close(pair.server);
     pair.client = pair.server = -1;
-    const std::lock_guard lock(m_mutex);
-    --m_left;
-    ++m_cuts;
 }
 
 void CuttingRelay::fromClient(Pair& pair)
