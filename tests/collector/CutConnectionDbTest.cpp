@@ -2,7 +2,6 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
-#include "shared/SqlDialect.h"
 #include "support/CollectorRig.h"
 #include "support/CuttingRelay.h"
 #include "support/EventWait.h"
@@ -55,13 +54,6 @@ protected:
         return times;
     }
 
-    CuttingRelay::Protocol protocol() const
-    {
-        return SqlDialect::forType(GetParam())->server() == SqlDialect::Server::PostgreSql
-            ? CuttingRelay::Protocol::PostgreSql
-            : CuttingRelay::Protocol::MariaDb;
-    }
-
     TempRegistry m_reg;
     CollectorRig m_rig{""};
 };
@@ -82,7 +74,7 @@ TEST_P(CutConnectionDb, EveryLineIsStoredOnceWhereverTheConnectionIsCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
-        CuttingRelay relay(protocol(), quint16(TestDatabase::port(GetParam())));
+        CuttingRelay relay(GetParam());
         ASSERT_NE(relay.port(), 0);
         relay.arm(c.cut, "INSERT INTO tblrawdata", 3);
         const QString throughRelay = connection + ";PORT=" + QString::number(relay.port());

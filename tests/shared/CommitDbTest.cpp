@@ -1,7 +1,6 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
-#include "shared/SqlDialect.h"
 #include "shared/Transaction.h"
 #include "support/CuttingRelay.h"
 #include "support/TempRegistry.h"
@@ -49,13 +48,6 @@ protected:
         return rs.field("n").toInt() > 0;
     }
 
-    CuttingRelay::Protocol protocol() const
-    {
-        return SqlDialect::forType(GetParam())->server() == SqlDialect::Server::PostgreSql
-            ? CuttingRelay::Protocol::PostgreSql
-            : CuttingRelay::Protocol::MariaDb;
-    }
-
     TempRegistry m_reg;
     QString m_token;
 };
@@ -75,7 +67,7 @@ TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CuttingRelay relay(protocol(), quint16(TestDatabase::port(GetParam())));
+        CuttingRelay relay(GetParam());
         ASSERT_NE(relay.port(), 0);
         if (c.cut)
             relay.arm(*c.cut, "INSERT INTO tblrawstores", 1);

@@ -1,10 +1,7 @@
 #include "support/CuttingRelay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "shared/SqlDialect.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -16,25 +13,6 @@ constexpr quint32 GssEncRequest = 80877104;
 constexpr char ComQuery = 0x03;
 constexpr char ComStmtPrepare = 0x16;
 constexpr char ComStmtExecute = 0x17;
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-void send(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; fd >= 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            return;
-        done += n;
-    }
-}
 
 quint32 bigEndian(const QByteArray& bytes, qsizetype at)
 {
@@ -87,28 +65,21 @@ QByteArray plainGreeting(QByteArray packet)
 } // namespace
 
 CuttingRelay::CuttingRelay(Protocol protocol, quint16 serverPort)
-    : m_protocol(protocol), m_serverPort(serverPort)
+    : LoopbackRelay(serverPort), m_protocol(protocol)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listen, 8) == 0
-        && ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { run(); });
+    start();
+}
+
+CuttingRelay::CuttingRelay(const QString& dbType)
+    : CuttingRelay(SqlDialect::forType(dbType)->server() == SqlDialect::Server::PostgreSql ? Protocol::PostgreSql
+                                                                                           : Protocol::MariaDb,
+                   quint16(TestDatabase::port(dbType)))
+{
 }
 
 CuttingRelay::~CuttingRelay()
 {
-    m_stop = true;
-    m_thread.join();
-    for (const Pair& pair : m_pairs) {
-        if (pair.client >= 0)
-            ::close(pair.client);
-        if (pair.server >= 0)
-            ::close(pair.server);
-    }
-    ::close(m_listen);
+    stop();
 }
 
 void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times)
@@ -118,47 +89,6 @@ void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times)
     m_statement = statement.toUpper();
     m_left = times;
     m_cuts = 0;
-}
-
-void CuttingRelay::run()
-{
-    while (!m_stop) {
-        std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
-        for (const Pair& pair : m_pairs) {
-            fds.push_back({pair.client, POLLIN, 0});
-            fds.push_back({pair.server, POLLIN, 0});
-        }
-        if (::poll(fds.data(), fds.size(), 50) <= 0)
-            continue;
-        const short ready = POLLIN | POLLHUP | POLLERR;
-        for (size_t i = 0; 2 * i + 2 < fds.size(); ++i) {
-            if (m_pairs[i].client >= 0 && (fds[1 + 2 * i].revents & ready))
-                fromClient(m_pairs[i]);
-            if (m_pairs[i].server >= 0 && (fds[2 + 2 * i].revents & ready))
-                fromServer(m_pairs[i]);
-        }
-        std::erase_if(m_pairs, [](const Pair& pair) { return pair.client < 0 && pair.server < 0; });
-        if (fds[0].revents & POLLIN)
-            accept();
-    }
-}
-
-void CuttingRelay::accept()
-{
-    const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0)
-        return;
-    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(m_serverPort);
-    if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(server);
-        ::close(client);
-        return;
-    }
-    Pair pair;
-    pair.client = client;
-    pair.server = server;
-    m_pairs.push_back(pair);
 }
 
 qsizetype CuttingRelay::clientMessage(const Pair& pair, const QByteArray& bytes) const
@@ -208,22 +138,18 @@ void CuttingRelay::cut(Pair& pair)
         --m_left;
         ++m_cuts;
     }
-    ::close(pair.client);
-    ::close(pair.server);
-    pair.client = pair.server = -1;
+    closeBoth(pair);
 }
 
-void CuttingRelay::fromClient(Pair& pair)
+void CuttingRelay::fromClient(Link& link)
 {
-    char buffer[65536];
-    const ssize_t n = ::read(pair.client, buffer, sizeof buffer);
-    if (n <= 0) {
-        ::close(pair.client);
-        ::close(pair.server);
-        pair.client = pair.server = -1;
+    Pair& pair = static_cast<Pair&>(link);
+    const QByteArray bytes = read(pair.client);
+    if (bytes.isEmpty()) {
+        closeBoth(pair);
         return;
     }
-    pair.fromClient.append(buffer, n);
+    pair.fromClient.append(bytes);
     Cut point;
     QByteArray statement;
     {
@@ -265,19 +191,17 @@ void CuttingRelay::fromClient(Pair& pair)
     }
 }
 
-void CuttingRelay::fromServer(Pair& pair)
+void CuttingRelay::fromServer(Link& link)
 {
-    char buffer[65536];
-    const ssize_t n = ::read(pair.server, buffer, sizeof buffer);
-    if (n <= 0) {
+    Pair& pair = static_cast<Pair&>(link);
+    const QByteArray bytes = read(pair.server);
+    if (bytes.isEmpty()) {
         // What the server sent is passed on before its end is.
         send(pair.client, pair.fromServer);
-        ::close(pair.client);
-        ::close(pair.server);
-        pair.client = pair.server = -1;
+        closeBoth(pair);
         return;
     }
-    pair.fromServer.append(buffer, n);
+    pair.fromServer.append(bytes);
     const bool cutting = armedFor(pair) && pair.statementSent && [this] {
         const std::lock_guard lock(m_mutex);
         return m_cut == Cut::AfterAnswer;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/LoopbackRelay.h"
+
 #include <QByteArray>
-#include <QtGlobal>
+#include <QString>
 
 #include <atomic>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 // A TCP relay on 127.0.0.1 between a program and its database server
 // (MariaDB or PostgreSQL) that passes the protocol's messages through whole
@@ -21,7 +21,7 @@
 //   its OK packet), nothing after it;
 // - AfterCommitSent: the first COMMIT after the statement is passed on, its
 //   answer is not.
-class CuttingRelay {
+class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
         MariaDb,
@@ -34,19 +34,16 @@ public:
     };
 
     CuttingRelay(Protocol protocol, quint16 serverPort);
-    ~CuttingRelay();
-    CuttingRelay(const CuttingRelay&) = delete;
-    CuttingRelay& operator=(const CuttingRelay&) = delete;
+    // To the test server of a DBType ("1" MariaDB, "3" PostgreSQL).
+    explicit CuttingRelay(const QString& dbType);
+    ~CuttingRelay() override;
 
-    quint16 port() const { return m_port; }
     void arm(Cut cut, const QByteArray& statement, int times);
     // Connections cut since the last arm().
     int cuts() const { return m_cuts; }
 
 private:
-    struct Pair {
-        int client = -1;
-        int server = -1;
+    struct Pair : Link {
         QByteArray fromClient; // bytes of a message not yet whole
         QByteArray fromServer;
         bool started = false;       // PostgreSQL: the startup message has passed
@@ -57,10 +54,9 @@ private:
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
     };
 
-    void run();
-    void accept();
-    void fromClient(Pair& pair);
-    void fromServer(Pair& pair);
+    std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
+    void fromClient(Link& link) override;
+    void fromServer(Link& link) override;
     // The length of the whole message at the start of bytes; 0 while it is not whole.
     qsizetype clientMessage(const Pair& pair, const QByteArray& bytes) const;
     qsizetype serverMessage(const Pair& pair, const QByteArray& bytes) const;
@@ -69,12 +65,6 @@ private:
     void cut(Pair& pair);
 
     Protocol m_protocol;
-    quint16 m_serverPort;
-    quint16 m_port = 0;
-    int m_listen = -1;
-    std::vector<Pair> m_pairs; // the relay thread's own
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false;
     std::atomic<int> m_cuts = 0;
     std::mutex m_mutex;
     Cut m_cut = Cut::AfterAnswer;
