@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -116,6 +117,11 @@ void LoopbackRelay::accept()
         ::close(client);
         return;
     }
+    // A relay that passes a read on in several writes must not wait for the
+    // peer's acknowledgement between them.
+    const int noDelay = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     std::unique_ptr<Link> link = newLink();
     link->client = client;
     link->server = server;
