@@ -18,7 +18,7 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
         if (!db.commit()) {
             // The COMMIT may have reached the server before its answer was lost.
             if (error)
-                *error = QStringLiteral("The changes could not be committed: ") + errorText(db);
+                *error = errorText(db);
             return CommitOutcome::Unknown;
         }
         if (check) {

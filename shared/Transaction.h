@@ -45,10 +45,13 @@ public:
     // (Database::commit).
     bool commit(QString* error)
     {
-        if (Database::commitConfirmed(m_connection, error)) {
+        QString why;
+        if (Database::commitConfirmed(m_connection, &why)) {
             m_open = false;
             return true;
         }
+        if (error)
+            *error = QStringLiteral("The changes could not be committed: ") + why;
         return false;
     }
 
