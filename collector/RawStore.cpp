@@ -3,6 +3,7 @@
 #include "collector/StoreOutcome.h"
 
 #include "platform/Clock.h"
+#include "shared/Commit.h"
 #include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
@@ -555,14 +556,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         }
         ok = rs.execute(head + groups.join(QStringLiteral(", ")), binds);
     }
-    bool committing = false;
-    if (ok) {
-        committing = true;
-        ok = inTurn([&] { return db.commit(); });
-    }
     if (!ok) {
-        if (committing)
-            m_unknownOutcome = UnknownOutcome{{token}, m_session};
         *error = !rs.lastError().isEmpty() ? rs.lastError()
             : !tokenError.isEmpty()        ? tokenError
                                            : Database::errorText(db);
@@ -571,11 +565,24 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         close();
         return 0;
     }
+    // The driver may report a COMMIT that it never sent (Database::commit):
+    // the store's token, looked for on the same connection, tells whether
+    // the server holds the rows. A token no spooled row names goes as it is
+    // found.
+    const Database::CommitOutcome outcome = Database::commit(m_connectionName, error, [&] {
+        return named ? StoreOutcome::anyTokenStored(m_connectionName, {token})
+                     : StoreOutcome::takeToken(m_connectionName, token);
+    });
+    if (outcome != Database::CommitOutcome::Committed) {
+        if (outcome == Database::CommitOutcome::Unknown)
+            m_unknownOutcome = UnknownOutcome{{token}, m_session};
+        inTurn([&] { return db.rollback(); });
+        close();
+        return 0;
+    }
     // The token is of no more use once no spooled row names it.
     if (named)
         m_doneTokens << token;
-    else
-        StoreOutcome::forgetTokens(m_connectionName, {token});
     log(QStringLiteral("Data Added!"));
     return rows.size();
 }

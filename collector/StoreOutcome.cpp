@@ -16,35 +16,6 @@ namespace Collector::StoreOutcome {
 
 namespace {
 
-// How a server lists its sessions: the table, the server's name for a
-// session as one text, and the condition that picks the asking session.
-// MySQL numbers sessions and never reuses a number while it runs (the time
-// the server started goes with it); PostgreSQL and SQL Server reuse theirs,
-// so the time the session began goes with it.
-struct SessionList {
-    QString table;
-    QString name;
-    QString own;
-};
-
-SessionList sessionList(SqlDialect::Server server)
-{
-    switch (server) {
-    case SqlDialect::Server::MySql:
-        return {QStringLiteral("information_schema.PROCESSLIST"), QStringLiteral("CAST(ID AS CHAR)"),
-                QStringLiteral("ID = CONNECTION_ID()")};
-    case SqlDialect::Server::PostgreSql:
-        return {QStringLiteral("pg_stat_activity"),
-                QStringLiteral("CAST(pid AS varchar) || ':' || CAST(backend_start AS varchar)"),
-                QStringLiteral("pid = pg_backend_pid()")};
-    case SqlDialect::Server::SqlServer:
-        return {QStringLiteral("sys.dm_exec_sessions"),
-                QStringLiteral("CAST(session_id AS varchar(10)) + ':' + CONVERT(varchar(30), login_time, 126)"),
-                QStringLiteral("session_id = @@SPID")};
-    }
-    return {};
-}
-
 // The session's number, for the servers whose statement to end a session
 // takes no bound value; nothing for a text that is not one.
 std::optional<qint64> sessionNumber(const QString& session)
@@ -119,7 +90,7 @@ std::optional<QString> sessionOf(const QString& connection)
     const std::optional<SqlDialect> dialect = Database::dialect(connection);
     if (!dialect)
         return std::nullopt;
-    const SessionList list = sessionList(dialect->server());
+    const SqlDialect::SessionList list = dialect->sessionList();
     Recordset rs(connection);
     if (!rs.open(QStringLiteral("SELECT %1 AS s FROM %2 WHERE %3").arg(list.name, list.table, list.own))
         || rs.eof() || rs.field("s").isEmpty())
@@ -177,6 +148,16 @@ std::optional<bool> anyTokenStored(const QString& connection, const QStringList&
     return rs.value("n").toLongLong() > 0;
 }
 
+std::optional<bool> takeToken(const QString& connection, const QString& token)
+{
+    Recordset rs(connection);
+    if (!rs.execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 = ?").arg(Database::columnName(connection, "Token")),
+                    {token})
+        || rs.rowsAffected() < 0)
+        return std::nullopt;
+    return rs.rowsAffected() > 0;
+}
+
 void forgetTokens(const QString& connection, const QStringList& tokens)
 {
     if (tokens.isEmpty())
@@ -190,7 +171,7 @@ Session endSession(const QString& connection, const QString& session)
     if (!dialect)
         return Session::Unknown;
     const SqlDialect::Server server = dialect->server();
-    const SessionList list = sessionList(server);
+    const SqlDialect::SessionList list = dialect->sessionList();
     const QString matching = QStringLiteral("FROM %1 WHERE %2 = ?").arg(list.table, list.name);
     QString name = session;
     if (server == SqlDialect::Server::MySql) {
@@ -213,11 +194,12 @@ Session endSession(const QString& connection, const QString& session)
     // Ending it rolls back a transaction it has not committed yet. Should the
     // server refuse, the session ends by itself once it reads that the
     // collector closed the connection.
+    // PostgreSQL ends a session named by a bound value; the others take its
+    // number written into the statement.
     if (server == SqlDialect::Server::PostgreSql) {
         Recordset(connection).open(QStringLiteral("SELECT pg_terminate_backend(pid) AS ended ") + matching, {name});
     } else if (const std::optional<qint64> number = sessionNumber(name)) {
-        const QString kill = server == SqlDialect::Server::MySql ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL %1");
-        Recordset(connection).execute(kill.arg(*number));
+        Recordset(connection).execute(dialect->endSession(*number));
     }
     return Session::Running;
 }

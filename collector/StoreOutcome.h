@@ -41,6 +41,10 @@ bool writeToken(const QString& connection, const QString& token, QString* error)
 // Whether one of the tokens is in tblrawstores; nothing when it cannot be read.
 std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens);
 
+// Deletes a store's token, and says whether it was there: the store's
+// transaction is then known to be committed. Nothing when it cannot be told.
+std::optional<bool> takeToken(const QString& connection, const QString& token);
+
 // Deletes the tokens; a failure leaves rows that nothing reads.
 void forgetTokens(const QString& connection, const QStringList& tokens);
 

@@ -155,9 +155,9 @@ bool CallStore::commit()
     if (!m_transaction)
         return true;
     StageTimer timer(m_times.commit);
-    if (!m_transaction->commit(nullptr))
-        return fail(QStringLiteral("The stored rows cannot be committed: %1")
-                        .arg(Database::errorText(Database::connection(m_connection))));
+    QString why;
+    if (!m_transaction->commit(&why))
+        return fail(why);
     m_transaction.reset();
     return true;
 }

@@ -460,3 +460,26 @@ QString SqlDialect::namedLockHeld(const QString& lock) const
     }
     return {};
 }
+
+SqlDialect::SessionList SqlDialect::sessionList() const
+{
+    switch (m_server) {
+    case Server::MySql:
+        return {QStringLiteral("information_schema.PROCESSLIST"), QStringLiteral("CAST(ID AS CHAR)"),
+                QStringLiteral("ID = CONNECTION_ID()")};
+    case Server::PostgreSql:
+        return {QStringLiteral("pg_stat_activity"),
+                QStringLiteral("CAST(pid AS varchar) || ':' || CAST(backend_start AS varchar)"),
+                QStringLiteral("pid = pg_backend_pid()")};
+    case Server::SqlServer:
+        return {QStringLiteral("sys.dm_exec_sessions"),
+                QStringLiteral("CAST(session_id AS varchar(10)) + ':' + CONVERT(varchar(30), login_time, 126)"),
+                QStringLiteral("session_id = @@SPID")};
+    }
+    return {};
+}
+
+QString SqlDialect::endSession(qint64 number) const
+{
+    return (m_server == Server::MySql ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL %1")).arg(number);
+}

@@ -140,6 +140,22 @@ public:
     QString releaseNamedLock(const QString& name) const;
     QString namedLockHeld(const QString& name) const;
 
+    // How the server lists its sessions: the table, the server's name for a
+    // session as one text, and the condition that picks the asking session.
+    // MySQL numbers sessions and never reuses a number while it runs;
+    // PostgreSQL and SQL Server reuse theirs, so the time the session began
+    // goes with the number there.
+    struct SessionList {
+        QString table;
+        QString name;
+        QString own;
+    };
+    SessionList sessionList() const;
+
+    // The statement that ends the session of a number, on the servers that
+    // end one by its number (MySQL, SQL Server).
+    QString endSession(qint64 number) const;
+
 private:
     Server m_server;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/Commit.h"
 #include "shared/ConnectionTurn.h"
 #include "shared/Database.h"
 
@@ -40,16 +41,17 @@ public:
         return m_open;
     }
 
+    // True only once the server is known to hold the changes
+    // (Database::commit).
     bool commit(QString* error)
     {
-        QSqlDatabase db = Database::connection(m_connection);
-        const ConnectionTurn turn(db.driver());
-        if (db.commit()) {
+        QString why;
+        if (Database::commitConfirmed(m_connection, &why)) {
             m_open = false;
             return true;
         }
         if (error)
-            *error = QStringLiteral("The changes could not be committed: ") + Database::errorText(db);
+            *error = QStringLiteral("The changes could not be committed: ") + why;
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "reports/backup/RestoreParser.h"
+#include "shared/Commit.h"
 #include "shared/BulkRows.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
@@ -238,8 +239,8 @@ public:
         if (!m_open)
             return;
         if (fileRead && flush() && moveUserKeys()) {
-            QSqlDatabase db = Database::connection(m_connection);
-            if (db.commit()) {
+            QString why;
+            if (Database::commitConfirmed(m_connection, &why)) {
                 m_open = false;
                 m_summary.inserted += m_inserted;
                 QList<TableWrite> writes;
@@ -248,7 +249,7 @@ public:
                 analyseWrittenTables(m_connection, writes);
                 return;
             }
-            note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), Database::errorText(db)));
+            note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), why));
         }
         fail();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/TextDecoding.h"
 #include "reports/costing/LookupService.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -135,8 +136,8 @@ bool save(const QString& connection, const QList<CostingRow>& rows, const QStrin
     }
     if (!insert.execute({DefaultNumber, storedRate(standardCost), DefaultCostId}))
         return fail(insert.lastError());
-    if (!db.commit())
-        return fail(Database::errorText(db));
+    if (!Database::commitConfirmed(connection, &why))
+        return fail(why);
     return true;
 }
 

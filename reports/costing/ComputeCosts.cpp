@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "reports/costing/Billing.h"
 #include "reports/costing/LookupService.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/RowReader.h"
@@ -143,8 +144,8 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
     if (!writer.flush(&writeError))
         return rollBack(writeError);
-    if (!db.commit())
-        return rollBack(QStringLiteral("The costs could not be committed: ") + Database::errorText(db));
+    if (!Database::commitConfirmed(connectionName, &why))
+        return rollBack(QStringLiteral("The costs could not be committed: ") + why);
     result->rows = writer.written();
     return true;
 }

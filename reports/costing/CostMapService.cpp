@@ -1,5 +1,6 @@
 #include "reports/costing/CostMapService.h"
 
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -68,8 +69,8 @@ bool save(const QList<CostMapRow>& rows, QString* error)
         if (!insert.execute({row.area, row.charge, QStringLiteral("1")}))
             return fail(insert.lastError());
     }
-    if (!db.commit())
-        return fail(Database::errorText(db));
+    if (!Database::commitConfirmed(DbConnection, &why))
+        return fail(why);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/options/AddressBook.h"
 
 #include "platform/TextDecoding.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
@@ -35,8 +36,7 @@ bool inTransaction(const QString& connection, const QString& what, const std::fu
         db.rollback();
         return failed(what, why, error);
     }
-    if (!db.commit()) {
-        why = Database::errorText(db);
+    if (!Database::commitConfirmed(connection, &why)) {
         db.rollback();
         return failed(what, why, error);
     }

@@ -1,5 +1,6 @@
 #include "reports/options/ExtensionGroups.h"
 
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
@@ -91,8 +92,7 @@ bool deleteGroup(int groupId, QString* error)
         db.rollback();
         return failed(QStringLiteral("The group could not be deleted"), why, error);
     }
-    if (!db.commit()) {
-        const QString why = Database::errorText(db);
+    if (QString why; !Database::commitConfirmed(DbConnection, &why)) {
         db.rollback();
         return failed(QStringLiteral("The group could not be deleted"), why, error);
     }

@@ -11,6 +11,7 @@
 #include "reports/options/ReportColours.h"
 #include "shared/AccessLog.h"
 #include "shared/CipherKey.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -184,9 +185,9 @@ bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QStr
         if (!done)
             why = statement.lastError();
     }
-    if (done && db.commit())
+    if (done && Database::commitConfirmed(connection, &why))
         return true;
-    *error = done ? Database::errorText(db) : why;
+    *error = why;
     db.rollback();
     const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
     if (!tooLong.isEmpty())

@@ -1,0 +1,236 @@
+#include "support/CuttingRelay.h"
+
+#include "shared/SqlDialect.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+// PostgreSQL's requests that the server answers with a single byte.
+constexpr quint32 SslRequest = 80877103;
+constexpr quint32 GssEncRequest = 80877104;
+
+// MariaDB's commands.
+constexpr char ComQuery = 0x03;
+constexpr char ComStmtPrepare = 0x16;
+constexpr char ComStmtExecute = 0x17;
+
+quint32 bigEndian(const QByteArray& bytes, qsizetype at)
+{
+    return quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16
+        | quint32(quint8(bytes[at + 2])) << 8 | quint32(quint8(bytes[at + 3]));
+}
+
+// A MariaDB packet: its payload's length in three bytes, its sequence number, the payload.
+qsizetype mariaDbPacket(const QByteArray& bytes)
+{
+    if (bytes.size() < 4)
+        return 0;
+    const qsizetype length = quint8(bytes[0]) | quint8(bytes[1]) << 8 | quint8(bytes[2]) << 16;
+    return bytes.size() >= 4 + length ? 4 + length : 0;
+}
+
+// A PostgreSQL message: its type byte, its length in four bytes (counting
+// themselves), the rest.
+qsizetype typedMessage(const QByteArray& bytes)
+{
+    if (bytes.size() < 5)
+        return 0;
+    const qsizetype length = 1 + qsizetype(bigEndian(bytes, 1));
+    return bytes.size() >= length ? length : 0;
+}
+
+// A MariaDB command packet (the first of its exchange) and its command.
+bool isCommand(const QByteArray& packet, char command)
+{
+    return packet.size() > 4 && packet[3] == 0 && packet[4] == command;
+}
+
+// MariaDB's greeting offers compression (which the product's connection
+// asks for) and encryption; the relay takes both out of the offer, so that
+// it can read the packets that pass.
+QByteArray plainGreeting(QByteArray packet)
+{
+    constexpr char Compress = 0x20;
+    constexpr char Ssl = 0x08; // of the capabilities' second byte
+    const qsizetype version = packet.indexOf('\0', 5);
+    // Then the connection id, eight bytes of the scramble, a filler byte, the capabilities.
+    const qsizetype capabilities = version + 1 + 4 + 8 + 1;
+    if (version < 0 || packet.size() < capabilities + 2)
+        return packet;
+    packet[capabilities] = char(packet[capabilities] & ~Compress);
+    packet[capabilities + 1] = char(packet[capabilities + 1] & ~Ssl);
+    return packet;
+}
+
+} // namespace
+
+CuttingRelay::CuttingRelay(Protocol protocol, quint16 serverPort)
+    : LoopbackRelay(serverPort), m_protocol(protocol)
+{
+    start();
+}
+
+CuttingRelay::CuttingRelay(const QString& dbType)
+    : CuttingRelay(SqlDialect::forType(dbType)->server() == SqlDialect::Server::PostgreSql ? Protocol::PostgreSql
+                                                                                           : Protocol::MariaDb,
+                   quint16(TestDatabase::port(dbType)))
+{
+}
+
+CuttingRelay::~CuttingRelay()
+{
+    stop();
+}
+
+void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times)
+{
+    const std::lock_guard lock(m_mutex);
+    m_cut = cut;
+    m_statement = statement.toUpper();
+    m_left = times;
+    m_cuts = 0;
+}
+
+qsizetype CuttingRelay::clientMessage(const Pair& pair, const QByteArray& bytes) const
+{
+    if (m_protocol == Protocol::MariaDb)
+        return mariaDbPacket(bytes);
+    if (pair.started)
+        return typedMessage(bytes);
+    // The startup message and the requests before it have no type byte.
+    if (bytes.size() < 4)
+        return 0;
+    const qsizetype length = qsizetype(bigEndian(bytes, 0));
+    return bytes.size() >= length ? length : 0;
+}
+
+qsizetype CuttingRelay::serverMessage(const Pair& pair, const QByteArray& bytes) const
+{
+    if (m_protocol == Protocol::MariaDb)
+        return mariaDbPacket(bytes);
+    if (pair.sslAsked)
+        return bytes.isEmpty() ? 0 : 1;
+    return typedMessage(bytes);
+}
+
+// Whether a statement's message holds text: PostgreSQL's Query or Parse,
+// MariaDB's query or prepare.
+bool CuttingRelay::holdsText(const QByteArray& message, const QByteArray& text) const
+{
+    const bool statement = m_protocol == Protocol::MariaDb
+        ? isCommand(message, ComQuery) || isCommand(message, ComStmtPrepare)
+        : message.startsWith('Q') || message.startsWith('P');
+    return statement && message.toUpper().contains(text);
+}
+
+bool CuttingRelay::armedFor(const Pair&)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_left > 0;
+}
+
+// Counted before the sides learn of it, so that a program that saw the cut
+// finds it counted.
+void CuttingRelay::cut(Pair& pair)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_left;
+        ++m_cuts;
+    }
+    closeBoth(pair);
+}
+
+void CuttingRelay::fromClient(Link& link)
+{
+    Pair& pair = static_cast<Pair&>(link);
+    const QByteArray bytes = read(pair.client);
+    if (bytes.isEmpty()) {
+        closeBoth(pair);
+        return;
+    }
+    pair.fromClient.append(bytes);
+    Cut point;
+    QByteArray statement;
+    {
+        const std::lock_guard lock(m_mutex);
+        point = m_cut;
+        statement = m_statement;
+    }
+    while (const qsizetype length = clientMessage(pair, pair.fromClient)) {
+        const QByteArray message = pair.fromClient.left(length);
+        pair.fromClient.remove(0, length);
+        bool cutAfter = false;
+        if (armedFor(pair)) {
+            if (!pair.statementSent && !pair.prepared && holdsText(message, statement)) {
+                if (point == Cut::BeforeStatement) {
+                    cut(pair);
+                    return;
+                }
+                if (m_protocol == Protocol::MariaDb && isCommand(message, ComStmtPrepare))
+                    pair.prepared = true;
+                else
+                    pair.statementSent = pair.answerStarts = true;
+            } else if (pair.prepared && isCommand(message, ComStmtExecute)) {
+                pair.prepared = false;
+                pair.statementSent = pair.answerStarts = true;
+            } else if (pair.statementSent && point == Cut::AfterCommitSent && holdsText(message, "COMMIT")) {
+                cutAfter = true;
+            }
+        }
+        send(pair.server, message);
+        if (cutAfter) {
+            cut(pair);
+            return;
+        }
+        if (m_protocol == Protocol::PostgreSql && !pair.started) {
+            const quint32 code = message.size() >= 8 ? bigEndian(message, 4) : 0;
+            pair.sslAsked = code == SslRequest || code == GssEncRequest;
+            pair.started = !pair.sslAsked;
+        }
+    }
+}
+
+void CuttingRelay::fromServer(Link& link)
+{
+    Pair& pair = static_cast<Pair&>(link);
+    const QByteArray bytes = read(pair.server);
+    if (bytes.isEmpty()) {
+        // What the server sent is passed on before its end is.
+        send(pair.client, pair.fromServer);
+        closeBoth(pair);
+        return;
+    }
+    pair.fromServer.append(bytes);
+    const bool cutting = armedFor(pair) && pair.statementSent && [this] {
+        const std::lock_guard lock(m_mutex);
+        return m_cut == Cut::AfterAnswer;
+    }();
+    const QByteArray verb = [this] {
+        const std::lock_guard lock(m_mutex);
+        return m_statement.left(m_statement.indexOf(' '));
+    }();
+    while (const qsizetype length = serverMessage(pair, pair.fromServer)) {
+        QByteArray message = pair.fromServer.left(length);
+        pair.fromServer.remove(0, length);
+        bool cutAfter = false;
+        if (m_protocol == Protocol::MariaDb && !pair.started) {
+            pair.started = true;
+            message = plainGreeting(message);
+        } else if (m_protocol == Protocol::MariaDb) {
+            cutAfter = cutting && pair.answerStarts;
+            pair.answerStarts = false;
+        } else if (pair.sslAsked) {
+            pair.sslAsked = false;
+        } else if (cutting && message.startsWith('C') && message.mid(5).startsWith(verb)) {
+            pair.completed = true;
+        } else {
+            cutAfter = cutting && pair.completed && message.startsWith('Z');
+        }
+        send(pair.client, message);
+        if (cutAfter) {
+            cut(pair);
+            return;
+        }
+    }
+}
