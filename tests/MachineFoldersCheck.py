@@ -26,25 +26,31 @@ SKIPPED = {"ccache"}
 
 def homes():
     """The home folders of root and of the user running the tests, from the
-    password database: the tests' own HOME points into the build tree."""
+    password database and from the HOME the run was started with (this check
+    runs with it; the tests' own points into the build tree)."""
     found = []
     for uid in (0, os.getuid()):
         try:
-            home = pwd.getpwuid(uid).pw_dir
+            found.append(pwd.getpwuid(uid).pw_dir)
         except KeyError:
-            continue
-        if home and home not in found:
-            found.append(home)
-    return found
+            pass
+    found.append(os.environ.get("HOME", ""))
+    return [home for i, home in enumerate(found) if home and home not in found[:i]]
 
 
 def machine_folders():
     folders = ["/etc/cron.d", "/etc/systemd/system", "/var/lib/orvane"]
     for home in homes():
         folders += [f"{home}/.config/autostart", f"{home}/.config/orvane", f"{home}/.cache"]
+    # The folders the run's own XDG variables name, where it was started with them.
+    if os.environ.get("XDG_CONFIG_HOME"):
+        folders += [os.environ["XDG_CONFIG_HOME"] + "/autostart", os.environ["XDG_CONFIG_HOME"] + "/orvane"]
+    if os.environ.get("XDG_CACHE_HOME"):
+        folders.append(os.environ["XDG_CACHE_HOME"])
     user = pwd.getpwuid(os.getuid()).pw_name
-    folders += [f"/run/user/{os.getuid()}/orvane", os.path.join(tempfile.gettempdir(), f"runtime-{user}")]
-    return folders
+    runtime = os.environ.get("XDG_RUNTIME_DIR") or f"/run/user/{os.getuid()}"
+    folders += [f"{runtime}/orvane", os.path.join(tempfile.gettempdir(), f"runtime-{user}")]
+    return list(dict.fromkeys(folders))
 
 
 def describe(path, status):
