@@ -60,7 +60,73 @@ ChosenValue chosenValue(Setting setting, const SetupChoices& c, const QString& r
         return {model && model->FramedLink ? QStringLiteral("1") : QStringLiteral("0")};
     }
     case Setting::DBType: return {SqlDialect(c.DBType).dbType()};
-    default: break;
+    // Settings the setup does not take from its choices: a fixed text, a copy
+    // of the default settings file, or a value the programs write.
+    case Setting::FeedOn:
+    case Setting::LostCalls:
+    case Setting::V1Reports:
+    case Setting::Providers:
+    case Setting::ReportTitleColour:
+    case Setting::ReportHeadingColour:
+    case Setting::ReportDetailColour:
+    case Setting::ReportBorderColour:
+    case Setting::Lang:
+    case Setting::SMTPAuth:
+    case Setting::SMTPEmail:
+    case Setting::SMTPPass:
+    case Setting::SMTPPort:
+    case Setting::SMTPServer:
+    case Setting::SMTPSSL:
+    case Setting::SMTPUser:
+    case Setting::ProxyIP:
+    case Setting::ProxyPort:
+    case Setting::UseProxy:
+    case Setting::CostCompute:
+    case Setting::DebugLogging:
+    case Setting::Importer:
+    case Setting::Billing:
+    case Setting::CollectDB:
+    case Setting::Set:
+    case Setting::DefaultSQLPass:
+    case Setting::Default3PTPass:
+    case Setting::DefaultAdminPass:
+    case Setting::CipherKey:
+    case Setting::ImporterVersion:
+    case Setting::SwitchMapping:
+    case Setting::SwitchDevice:
+    case Setting::LocalIP:
+    case Setting::IPCommands:
+    case Setting::CmdCon:
+    case Setting::ListenFeed:
+    case Setting::ListenPort:
+    case Setting::ListenPeers:
+    case Setting::MonitorBar:
+    case Setting::Currency:
+    case Setting::AreaCode:
+    case Setting::ReportAlign:
+    case Setting::TimeOpen:
+    case Setting::TimeClosed:
+    case Setting::TextEditor:
+    case Setting::PendingArchives:
+    case Setting::CCover:
+    case Setting::CTitle:
+    case Setting::CTitleText:
+    case Setting::CLogo:
+    case Setting::CArt:
+    case Setting::CDate:
+    case Setting::CTime:
+    case Setting::BBacking:
+    case Setting::BGen:
+    case Setting::BNote:
+    case Setting::UpdateURL:
+    case Setting::NoUpdates:
+    case Setting::WebsiteURL:
+    case Setting::GroupPageURL:
+    case Setting::DonationURL:
+    case Setting::ProfilePageURL:
+    case Setting::MicroblogURL:
+    case Setting::Count: // the end marker, no setting
+        break;
     }
     // A setting the table marks as chosen takes a case above.
     qFatal("The setup's choices give no text for the setting %s.", Settings::definition(setting).name);

@@ -15,7 +15,9 @@ PACKAGES=(
   mariadb-server mariadb-client postgresql postgresql-client
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  socat python3 poppler-utils clang-format
+  socat python3 poppler-utils
+  # The layout tests/FormatCheck.py checks is clang-format 14's.
+  clang-format-14 clang-format
   xvfb trayer x11-utils
 )
 

@@ -98,9 +98,20 @@ std::optional<ReportCell> CustomRowBuilder::cell(const ShownColumn& column, cons
         return ReportCell::yesNo(flagSet(field));
     case CellRule::TrunkNotZero:
         return ReportCell::yesNo(textOf(field) != QLatin1String("0"));
-    default: // ValueOrBlank
+    case CellRule::ValueOrBlank:
+    // The preset and scheduled reports' rules (RowBuilder): no custom column has one.
+    case CellRule::Stored:
+    case CellRule::BlankWhenSummed:
+    case CellRule::ExtensionName:
+    case CellRule::Forwarded:
+    case CellRule::DestinationWithAreaCode:
+    case CellRule::PresetArea:
+    case CellRule::ScheduledArea:
+    case CellRule::Country:
+    case CellRule::Cost:
         return valueOrBlank(field);
     }
+    Q_UNREACHABLE(); // every rule returns above
 }
 
 std::optional<ReportRow> CustomRowBuilder::build(const CallFields& call) const

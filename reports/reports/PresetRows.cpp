@@ -214,9 +214,18 @@ std::optional<ReportCell> RowBuilder::cell(const ShownColumn& column, const Call
         return countryCell(call);
     case CellRule::Cost:
         return costCell(call, pence);
-    default: // the custom report's rules (CustomRowBuilder)
+    // The custom report's rules (CustomRowBuilder): the field as stored.
+    case CellRule::NameSkippingTrunks:
+    case CellRule::DateWithin:
+    case CellRule::ValueOrBlank:
+    case CellRule::DurationCompared:
+    case CellRule::ExtensionEquals:
+    case CellRule::AccountEquals:
+    case CellRule::FlagIsOne:
+    case CellRule::TrunkNotZero:
         return ReportCell::of(field);
     }
+    Q_UNREACHABLE(); // every rule returns above
 }
 
 std::optional<ReportRow> RowBuilder::build(const CallFields& call, qint64* pence) const

@@ -239,7 +239,18 @@ QList<LookupTable> lookupTablesOf(const ShownColumns& columns, int providersMode
         case CellRule::Cost:
             add(LookupTable::Costs); // the stored costs only when the run uses them (RunCosts)
             break;
-        default:
+        // Rules that look nothing up.
+        case CellRule::Stored:
+        case CellRule::BlankWhenSummed:
+        case CellRule::Forwarded:
+        case CellRule::DestinationWithAreaCode:
+        case CellRule::DateWithin:
+        case CellRule::ValueOrBlank:
+        case CellRule::DurationCompared:
+        case CellRule::ExtensionEquals:
+        case CellRule::AccountEquals:
+        case CellRule::FlagIsOne:
+        case CellRule::TrunkNotZero:
             break;
         }
     }

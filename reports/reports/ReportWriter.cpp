@@ -307,8 +307,11 @@ public:
             case ReportCell::Kind::Amount:
                 bytes.addHtml(m_amount(cell.text));
                 break;
-            default:
+            case ReportCell::Kind::Value:
+            case ReportCell::Kind::Null:
+            case ReportCell::Kind::YesNo:
                 bytes.addHtml(cell.text);
+                break;
             }
             bytes.add("</TD>");
         }
@@ -399,8 +402,10 @@ public:
             case ReportCell::Kind::Amount:
                 bytes.addCsv(m_amount(cell.text));
                 break;
-            default:
+            case ReportCell::Kind::Value:
+            case ReportCell::Kind::YesNo:
                 bytes.addCsv(cell.text);
+                break;
             }
             bytes.add(',');
         }

@@ -41,18 +41,6 @@ const QString Agreement = QStringLiteral(
     "<p><b>6. Termination.</b> This licence ends if you break its terms; you must then remove every copy of "
     "the software.</p>");
 
-struct LinkDesign {
-    QLabel* Ui::Form13::*picture;
-    Setting link;
-};
-
-const LinkDesign Links[] = {
-    {&Ui::Form13::Image4, Setting::GroupPageURL},
-    {&Ui::Form13::Image5, Setting::DonationURL},
-    {&Ui::Form13::Image6, Setting::ProfilePageURL},
-    {&Ui::Form13::Image7, Setting::MicroblogURL},
-};
-
 // The donation link's picture: a rounded gold button.
 QPixmap donationPicture(const QSize& size)
 {
@@ -76,16 +64,33 @@ QPixmap donationPicture(const QSize& size)
     return pixmap;
 }
 
-QPixmap linkPicture(Setting link, const QSize& size)
+QPixmap groupPagePicture(const QSize& size)
 {
-    switch (link) {
-    case Setting::DonationURL: return donationPicture(size);
-    case Setting::GroupPageURL: return Artwork::itemPicture(QStringLiteral("\u263B"), QColor(59, 89, 152), size.width());
-    case Setting::ProfilePageURL: return Artwork::itemPicture(QStringLiteral("cv"), QColor(0, 119, 181), size.width());
-    case Setting::MicroblogURL: return Artwork::itemPicture(QStringLiteral("@"), QColor(29, 161, 242), size.width());
-    default: return {};
-    }
+    return Artwork::itemPicture(QStringLiteral("\u263B"), QColor(59, 89, 152), size.width());
 }
+
+QPixmap profilePagePicture(const QSize& size)
+{
+    return Artwork::itemPicture(QStringLiteral("cv"), QColor(0, 119, 181), size.width());
+}
+
+QPixmap microblogPicture(const QSize& size)
+{
+    return Artwork::itemPicture(QStringLiteral("@"), QColor(29, 161, 242), size.width());
+}
+
+struct LinkDesign {
+    QLabel* Ui::Form13::*picture;
+    Setting link;
+    QPixmap (*draw)(const QSize& size);
+};
+
+const LinkDesign Links[] = {
+    {&Ui::Form13::Image4, Setting::GroupPageURL, groupPagePicture},
+    {&Ui::Form13::Image5, Setting::DonationURL, donationPicture},
+    {&Ui::Form13::Image6, Setting::ProfilePageURL, profilePagePicture},
+    {&Ui::Form13::Image7, Setting::MicroblogURL, microblogPicture},
+};
 
 } // namespace
 
@@ -115,7 +120,7 @@ void Form13::setUpLinks()
 {
     for (const LinkDesign& design : Links) {
         QLabel* picture = (*m_ui).*design.picture;
-        picture->setPixmap(linkPicture(design.link, picture->size()));
+        picture->setPixmap(design.draw(picture->size()));
         const QString address = AboutDetails::linkAddress(design.link);
         picture->setProperty(LinkProperty, address);
         if (!address.isEmpty())

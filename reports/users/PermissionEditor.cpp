@@ -99,7 +99,15 @@ void PermissionEditor::save()
     case UserAccounts::Outcome::NotPermitted:
         MessageBox::show(NotPermitted, AccessChangesTitle, MessageBox::Icon::Exclamation);
         break;
-    default:
+    case UserAccounts::Outcome::UsernameIncorrect:
+    case UserAccounts::Outcome::UsernameRefused:
+    case UserAccounts::Outcome::PasswordIncorrect:
+    case UserAccounts::Outcome::PasswordRefused:
+    case UserAccounts::Outcome::EmailIncorrect:
+    case UserAccounts::Outcome::BadEmail:
+    case UserAccounts::Outcome::UsernameTaken:
+    case UserAccounts::Outcome::NotFound:
+    case UserAccounts::Outcome::Failed:
         // Nothing was written: the editor stays open with its marks.
         MessageBox::show(error, AccessChangesTitle, MessageBox::Icon::Exclamation);
         break;

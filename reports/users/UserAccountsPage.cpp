@@ -34,9 +34,17 @@ Notice validationNotice(UserAccounts::Outcome outcome)
     case UserAccounts::Outcome::BadEmail:
         return {"Bad Email Address",
                 "The email address you have entered is incorrectly formatted. Please check it and try again."};
-    default:
+    case UserAccounts::Outcome::Done:
+    case UserAccounts::Outcome::NotPermitted:
+    case UserAccounts::Outcome::UsernameRefused:
+    case UserAccounts::Outcome::PasswordRefused:
+    case UserAccounts::Outcome::UsernameTaken:
+    case UserAccounts::Outcome::NotFound:
+    case UserAccounts::Outcome::AdministratorKept:
+    case UserAccounts::Outcome::Failed:
         return {nullptr, nullptr};
     }
+    Q_UNREACHABLE(); // every outcome returns above
 }
 
 // Why a name or password holding a word the login refuses is not taken.
@@ -231,7 +239,14 @@ void UserAccountsPage::saveAccount()
     case UserAccounts::Outcome::PasswordRefused:
         report(outcome, QStringLiteral("Password Refused"), refusedWordText("password", input.password));
         break;
-    default:
+    case UserAccounts::Outcome::NotPermitted:
+    case UserAccounts::Outcome::UsernameIncorrect:
+    case UserAccounts::Outcome::PasswordIncorrect:
+    case UserAccounts::Outcome::EmailIncorrect:
+    case UserAccounts::Outcome::BadEmail:
+    case UserAccounts::Outcome::UsernameTaken:
+    case UserAccounts::Outcome::AdministratorKept:
+    case UserAccounts::Outcome::Failed:
         report(outcome, caption, error);
         break;
     }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace Reports;
 
@@ -50,7 +51,9 @@ void PrintTo(const RightCase& c, std::ostream* out)
     *out << RightsList::caption(c.right).toStdString();
 }
 
-class RightsWindows : public ReportsWindowTest, public ::testing::WithParamInterface<RightCase> {
+// The server, and the right.
+class RightsWindows : public ReportsWindowTest,
+                      public ::testing::WithParamInterface<std::tuple<QString, RightCase>> {
 public:
     using ReportsWindowTest::child;
     using ReportsWindowTest::isShown;
@@ -58,9 +61,9 @@ public:
     void SetUp() override
     {
         ReportsWindowTest::SetUp();
-        ORVANE_REQUIRE_TEST_SERVER(QStringLiteral("1"));
+        ORVANE_REQUIRE_TEST_SERVER(server());
         m_installation = std::make_unique<ScratchInstallation>();
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, QStringLiteral("1")));
+        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_registry, server()));
         CloseDatabase(); // the windows open the shared connection themselves
     }
 
@@ -69,6 +72,9 @@ public:
         ReportsWindowTest::TearDown();
         m_installation.reset();
     }
+
+    QString server() const { return std::get<0>(GetParam()); }
+    const RightCase& rightCase() const { return std::get<1>(GetParam()); }
 
     // A session of the Administrator with these rights.
     void logIn(const QString& rights)
@@ -260,7 +266,7 @@ const RightCase Cases[] = {
 
 TEST_P(RightsWindows, WithoutTheRightTheUserIsRefused)
 {
-    const RightCase& c = GetParam();
+    const RightCase& c = rightCase();
     QString rights(RightsList::Count, QLatin1Char('1'));
     rights[c.right - 1] = QLatin1Char('0');
     logIn(rights);
@@ -269,14 +275,16 @@ TEST_P(RightsWindows, WithoutTheRightTheUserIsRefused)
 
 TEST_P(RightsWindows, WithTheRightTheUserIsLetThrough)
 {
-    const RightCase& c = GetParam();
+    const RightCase& c = rightCase();
     logIn(QString(RightsList::Count, QLatin1Char('1')));
     EXPECT_TRUE(c.letThrough(*this)) << RightsList::caption(c.right).toStdString() << ": " << c.guards;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachRight, RightsWindows, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<RightCase>& info) {
-                             return "Position" + std::to_string(int(info.param.right));
+INSTANTIATE_TEST_SUITE_P(Servers, RightsWindows,
+                         ::testing::Combine(::testing::ValuesIn(TestDatabase::ServerTypes), ::testing::ValuesIn(Cases)),
+                         [](const auto& info) {
+                             return TestDatabase::serverName(std::get<0>(info.param)).toStdString() + "_Position"
+                                 + std::to_string(int(std::get<1>(info.param).right));
                          });
 
 // Every right but "Special > Permissions" has its row above.
