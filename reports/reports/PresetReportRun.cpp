@@ -168,11 +168,16 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
 
-    // Stored costs are read beside the calls, in the same snapshot.
-    const std::optional<SideConnection> side =
-        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, &snapshot) : std::nullopt;
-    RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
-                                      side ? side->name() : connection, query.plain);
+    // Stored costs are read beside the calls, in the same snapshot. Costs
+    // computed from the start read nothing there: the connection is not
+    // opened for them (stored costs asked for later in the run are read on
+    // the run's own connection).
+    const RunCosts::Read costSetting =
+        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting);
+    const std::optional<SideConnection> side = flags.Cost && RunCosts::usesStoredCosts(costSetting())
+        ? std::optional<SideConnection>(std::in_place, connection, &snapshot)
+        : std::nullopt;
+    RunCosts costs = RunCosts::forRun(costSetting, side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error)) {
         file.close();
         return failed(result, Outcome::QueryFailed, error);

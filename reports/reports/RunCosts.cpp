@@ -12,9 +12,9 @@ RunCosts::RunCosts(Read read, std::shared_ptr<StoredCostWindow> window)
 {
 }
 
-bool RunCosts::usesStoredCosts() const
+bool RunCosts::usesStoredCosts(const QString& setting)
 {
-    return m_setting.isEmpty() || m_setting == QLatin1String("1");
+    return setting.isEmpty() || setting == QLatin1String("1");
 }
 
 bool RunCosts::refresh(QString* error)

@@ -47,7 +47,9 @@ public:
     bool allRead(QString* error) const;
 
     const QString& setting() const { return m_setting; }
-    bool usesStoredCosts() const;
+    bool usesStoredCosts() const { return usesStoredCosts(m_setting); }
+    // Whether a CostCompute value asks for the stored costs.
+    static bool usesStoredCosts(const QString& setting);
     // The first stored cost of the call; nothing when it has none.
     std::optional<QString> storedCost(QStringView dataId) const;
 
