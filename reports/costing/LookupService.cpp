@@ -197,8 +197,8 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
         const QString& key = index.keys.at(i);
         if (key.isEmpty())
             continue;
-        if (!index.firstRow.contains(key))
-            index.firstRow.insert(key, i); // keeps the first row of a key
+        if (!index.firstRow.contains({key}))
+            index.firstRow.insert({key}, i); // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
         if (key.size() < 64)
             index.keyLengths |= quint64(1) << key.size();
@@ -218,7 +218,7 @@ const LookupService::Index* LookupService::index(LookupTable table) const
 
 std::optional<qsizetype> LookupService::firstRowOf(const Index& index, QStringView key)
 {
-    const auto it = index.firstRow.constFind(key);
+    const auto it = index.firstRow.constFind({key});
     if (it == index.firstRow.constEnd())
         return std::nullopt;
     return it.value();
