@@ -168,15 +168,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
         return failed(result, Outcome::QueryFailed, calls.lastError());
     }
 
-    // Stored costs are read beside the calls, in the same snapshot. Costs
-    // computed from the start read nothing there: the connection is not
-    // opened for them (stored costs asked for later in the run are read on
-    // the run's own connection).
+    // Stored costs are read beside the calls, in the same snapshot.
     const RunCosts::Read costSetting =
         request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting);
-    const std::optional<SideConnection> side = flags.Cost && RunCosts::usesStoredCosts(costSetting())
-        ? std::optional<SideConnection>(std::in_place, connection, &snapshot)
-        : std::nullopt;
+    const std::optional<SideConnection> side = RunCosts::sideConnection(flags.Cost, costSetting, connection, &snapshot);
     RunCosts costs = RunCosts::forRun(costSetting, side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error)) {
         file.close();

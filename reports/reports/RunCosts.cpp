@@ -71,6 +71,14 @@ RunCosts::Load RunCosts::storedCostsOf(const QString& connectionName)
     };
 }
 
+std::optional<SideConnection> RunCosts::sideConnection(bool costShown, const Read& read, const QString& connection,
+                                                       const ReadSnapshot* snapshot)
+{
+    if (!costShown || !usesStoredCosts(read ? read() : QString()))
+        return std::nullopt;
+    return std::optional<SideConnection>(std::in_place, connection, snapshot);
+}
+
 RunCosts RunCosts::forRun(Read read, const QString& connectionName, bool callsInIdOrder)
 {
     if (callsInIdOrder)
