@@ -77,8 +77,9 @@ public:
     QString string(int column) const { return text(column).toString(); }
     // The value's UTF-8 bytes as the driver gave them, without decoding them,
     // where the connection reads texts as UTF-8 and the value fits its
-    // array; std::nullopt otherwise (text() has it). NULL gives no bytes.
-    // Valid until the next call of next().
+    // array; std::nullopt otherwise (text() has it). NULL gives a null view
+    // (isNull()), an empty value an empty view that is not null, so one
+    // call tells the two apart. Valid until the next call of next().
     std::optional<QByteArrayView> utf8(int column) const;
     // An integer value (0 with *ok false when the text is not one).
     qint64 integer(int column, bool* ok = nullptr) const;

@@ -347,11 +347,19 @@ std::optional<QByteArrayView> RowReader::utf8(int column) const
     if (p.current < 0 || column < 0 || column >= p.shown())
         return QByteArrayView();
     const int row = p.at(p.current);
-    if (p.null(row, column))
+    // Called for every value of a long read: the value's place is found once.
+    if (p.packed) {
+        const Page::Value& value = p.values[size_t(row) * p.columns.size() + size_t(column)];
+        return value.length == SQL_NULL_DATA ? QByteArrayView() : QByteArrayView(value.bytes, qsizetype(value.length));
+    }
+    const SQLLEN length = p.indicator(row, column);
+    if (length == SQL_NULL_DATA)
         return QByteArrayView();
-    if (p.wide || p.cut(row, column))
+    if (p.wide || p.longerThanArray(row, column))
         return std::nullopt;
-    return QByteArrayView(p.valueBytes(row, column), qsizetype(p.indicator(row, column)));
+    const char* const bytes = p.valueBytes(row, column);
+    // An empty value's view is not null (its array's bytes), NULL's is.
+    return QByteArrayView(bytes, qsizetype(length));
 }
 
 qint64 RowReader::integer(int column, bool* ok) const

@@ -1,7 +1,7 @@
 #include "reports/costing/LookupService.h"
 
 #include "shared/Database.h"
-#include "shared/PreparedStatement.h"
+#include "shared/RowReader.h"
 
 #include <limits>
 
@@ -144,20 +144,22 @@ std::shared_ptr<const LookupService> LookupService::load(const QString& connecti
     LookupRows rows;
     for (LookupTable table : tables) {
         const Source source = sourceOf(table);
-        QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
-                          .arg(dialect->name(source.keyColumn), dialect->name(source.valueColumn), source.table);
+        // Read into column arrays a block of rows at a time: a value at a
+        // time through the query costs the drivers far more than the row.
         // The first stored cost of a call is the one written first.
-        if (table == LookupTable::CostCount)
-            sql += QStringLiteral(" ORDER BY ") + dialect->name(QStringLiteral("ID"));
-        PreparedStatement query(connectionName);
-        if (!query.run(sql)) {
+        RowReader read(connectionName);
+        const QStringList keys = table == LookupTable::CostCount ? QStringList{dialect->name(QStringLiteral("ID"))}
+                                                                 : QStringList();
+        QList<LookupRow>& into = rows[table];
+        if (read.open({{dialect->name(source.keyColumn), dialect->name(source.valueColumn)}, source.table, {}, {}, keys})) {
+            while (read.next())
+                into.append({read.string(0), read.string(1)});
+        }
+        if (read.failed()) {
             if (error)
-                *error = QStringLiteral("The table %1 could not be read: %2").arg(source.table, query.lastError());
+                *error = QStringLiteral("The table %1 could not be read: %2").arg(source.table, read.lastError());
             return nullptr;
         }
-        QList<LookupRow>& read = rows[table];
-        while (query.query().next())
-            read.append({query.query().value(0).toString(), query.query().value(1).toString()});
     }
     return fromRows(rows);
 }
@@ -195,8 +197,8 @@ void LookupService::addTable(LookupTable table, const QList<LookupRow>& rows)
         const QString& key = index.keys.at(i);
         if (key.isEmpty())
             continue;
-        if (!index.firstRow.contains(key))
-            index.firstRow.insert(key, i); // keeps the first row of a key
+        if (!index.firstRow.contains({key}))
+            index.firstRow.insert({key}, i); // keeps the first row of a key
         index.longestKey = qMax(index.longestKey, key.size());
         if (key.size() < 64)
             index.keyLengths |= quint64(1) << key.size();
@@ -216,7 +218,7 @@ const LookupService::Index* LookupService::index(LookupTable table) const
 
 std::optional<qsizetype> LookupService::firstRowOf(const Index& index, QStringView key)
 {
-    const auto it = index.firstRow.constFind(key);
+    const auto it = index.firstRow.constFind({key});
     if (it == index.firstRow.constEnd())
         return std::nullopt;
     return it.value();

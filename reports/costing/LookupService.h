@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -170,12 +171,36 @@ public:
 private:
     LookupService() = default;
 
+    // A normalised key as the index holds and finds it. A prefix answer
+    // hashes the number once for each code length it tries, and QtCore's
+    // string hash, made for any text, costs more than all the rest of a
+    // look-up; a key (mostly a few digits) is hashed here instead, inline:
+    // FNV-1a over its characters, the seed mixed in and the result's bits
+    // spread so that the table's low bits depend on every character.
+    struct KeyView {
+        QStringView text;
+        friend bool operator==(KeyView a, KeyView b)
+        {
+            return a.text.size() == b.text.size()
+                && std::equal(a.text.begin(), a.text.end(), b.text.begin());
+        }
+        friend size_t qHash(KeyView key, size_t seed) noexcept
+        {
+            quint64 h = 14695981039346656037ULL ^ seed;
+            for (const QChar c : key.text)
+                h = (h ^ c.unicode()) * 1099511628211ULL;
+            h ^= h >> 29;
+            h *= 0xbf58476d1ce4e5b9ULL;
+            return size_t(h ^ (h >> 32));
+        }
+    };
+
     // One table, indexed for both kinds of answers.
     struct Index {
         QList<LookupRow> rows; // as read
         QList<QString> keys;   // each row's normalised key (lookupKey)
         // Normalised key -> the first row holding it; the views point into keys.
-        QHash<QStringView, qsizetype> firstRow;
+        QHash<KeyView, qsizetype> firstRow;
         qsizetype longestKey = 0;
         quint64 keyLengths = 0; // bit n: a key of n characters (n < 64) is present
     };

@@ -17,13 +17,15 @@ namespace {
 // field: most are plain ASCII, one character a byte.
 void assign(std::optional<QString>& field, const RowReader& row, int column)
 {
-    if (row.isNull(column)) {
+    // One look at the value: its bytes, or NULL as a null view.
+    const std::optional<QByteArrayView> bytes = row.utf8(column);
+    if (bytes && bytes->isNull()) {
         field.reset();
         return;
     }
     if (!field)
         field.emplace();
-    if (const std::optional<QByteArrayView> bytes = row.utf8(column)) {
+    if (bytes) {
         field->resize(bytes->size());
         char16_t* const out = reinterpret_cast<char16_t*>(field->data());
         unsigned char high = 0;

@@ -169,10 +169,10 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     }
 
     // Stored costs are read beside the calls, in the same snapshot.
-    const std::optional<SideConnection> side =
-        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, &snapshot) : std::nullopt;
-    RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
-                                      side ? side->name() : connection, query.plain);
+    const RunCosts::Read costSetting =
+        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting);
+    const std::optional<SideConnection> side = RunCosts::sideConnection(flags.Cost, costSetting, connection, &snapshot);
+    RunCosts costs = RunCosts::forRun(costSetting, side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error)) {
         file.close();
         return failed(result, Outcome::QueryFailed, error);

@@ -244,11 +244,16 @@ bool RowBuilder::build(const CallFields& call, qint64* pence, ReportRow& row) co
     if (m_context.flags.DestNum && m_context.countsByNumber && call.DestNum && call.DestNum->size() == 4)
         return false;
 
-    row.reserve(m_columns.size());
+    // The cells are put in place: an append to the list for each one costs
+    // more than most cells' making.
+    row.resize(m_columns.size());
+    ReportCell* const cells = row.data();
+    qsizetype made = 0;
     for (const ShownColumn& column : m_columns) {
-        if (std::optional<ReportCell> made = cell(column, call, pence))
-            row.append(std::move(*made));
+        if (std::optional<ReportCell> one = cell(column, call, pence))
+            cells[made++] = std::move(*one);
     }
+    row.resize(made);
     return true;
 }
 

@@ -73,6 +73,24 @@ bool needsCsvQuotes(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; });
 }
 
+// A piece of markup written into every cell of a row, kept as a block of a
+// fixed size as well: a copy of a size known when compiling is a few moves
+// inlined, where the C library's copy of a size known only when running costs
+// a call, and on processors with wide vector units far more than the copy
+// itself when it follows the vector code that writes the cell's text.
+struct ShortBytes {
+    static constexpr qsizetype Room = 32;
+    QByteArray whole;
+    char block[Room] = {};
+    qsizetype size = 0;
+
+    explicit ShortBytes(const QByteArray& bytes)
+        : whole(bytes), size(bytes.size())
+    {
+        std::memcpy(block, bytes.constData(), size_t(std::min(size, Room)));
+    }
+};
+
 // A line's Windows-1252 bytes written at the end of a byte array through a
 // pointer, into room made once for the most they can take; the array keeps
 // what was written when the writer goes. Each row of a long report is one
@@ -91,6 +109,15 @@ public:
     LineBytes& operator=(const LineBytes&) = delete;
 
     void add(char c) { *m_at++ = c; }
+    // A short piece, copied as its whole block (see ShortBytes): the room
+    // made for the line holds ShortBytes::Room more bytes than it needs.
+    void add(const ShortBytes& piece)
+    {
+        if (piece.size > ShortBytes::Room)
+            return add(QByteArrayView(piece.whole));
+        std::memcpy(m_at, piece.block, ShortBytes::Room);
+        m_at += piece.size;
+    }
     void add(QByteArrayView bytes)
     {
         std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
@@ -205,7 +232,8 @@ public:
         m_rowOpen = Ansi::fromUnicode(QStringLiteral("<TR align=") + align + QLatin1Char('>'));
         m_dividedRowOpen = Ansi::fromUnicode(QStringLiteral("<TR align=") + align + QStringLiteral(" bgcolor=")
                                              + quoted(style.divideColour) + QLatin1Char('>'));
-        m_cellOpen = Ansi::fromUnicode(custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>'));
+        m_cellOpen = ShortBytes(
+            Ansi::fromUnicode(custom ? QStringLiteral("<TD>") : QStringLiteral("<TD align=") + align + QLatin1Char('>')));
     }
 
     QStringList head(const ReportPage& page) const override
@@ -293,9 +321,9 @@ public:
         const QByteArray& open = m_style.coloured && m_alternate ? m_dividedRowOpen : m_rowOpen;
         if (m_style.coloured)
             m_alternate = !m_alternate;
-        qsizetype most = open.size() + 5;
+        qsizetype most = open.size() + 5 + ShortBytes::Room;
         for (const ReportCell& cell : cells)
-            most += m_cellOpen.size() + 11 + (cell.text.size() + m_currency.size()) * MostHtmlBytes; // "&nbsp;</TD>"
+            most += m_cellOpen.size + 11 + (cell.text.size() + m_currency.size()) * MostHtmlBytes; // "&nbsp;</TD>"
         LineBytes bytes(line, most);
         bytes.add(open);
         for (const ReportCell& cell : cells) {
@@ -358,7 +386,7 @@ private:
     // as the file's bytes.
     QByteArray m_rowOpen;
     QByteArray m_dividedRowOpen;
-    QByteArray m_cellOpen;
+    ShortBytes m_cellOpen{QByteArray()};
     bool m_alternate = false;
     AmountText m_amount;
 };

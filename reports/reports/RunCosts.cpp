@@ -12,9 +12,9 @@ RunCosts::RunCosts(Read read, std::shared_ptr<StoredCostWindow> window)
 {
 }
 
-bool RunCosts::usesStoredCosts() const
+bool RunCosts::usesStoredCosts(const QString& setting)
 {
-    return m_setting.isEmpty() || m_setting == QLatin1String("1");
+    return setting.isEmpty() || setting == QLatin1String("1");
 }
 
 bool RunCosts::refresh(QString* error)
@@ -69,6 +69,14 @@ RunCosts::Load RunCosts::storedCostsOf(const QString& connectionName)
     return [connectionName](QString* error) {
         return LookupService::load(connectionName, {LookupTable::CostCount}, error);
     };
+}
+
+std::optional<SideConnection> RunCosts::sideConnection(bool costShown, const Read& read, const QString& connection,
+                                                       const ReadSnapshot* snapshot)
+{
+    if (!costShown || !usesStoredCosts(read ? read() : QString()))
+        return std::nullopt;
+    return std::optional<SideConnection>(std::in_place, connection, snapshot);
 }
 
 RunCosts RunCosts::forRun(Read read, const QString& connectionName, bool callsInIdOrder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/reports/SideConnection.h"
 #include "reports/reports/StoredCostWindow.h"
 #include "reports/costing/LookupService.h"
 
@@ -47,7 +48,9 @@ public:
     bool allRead(QString* error) const;
 
     const QString& setting() const { return m_setting; }
-    bool usesStoredCosts() const;
+    bool usesStoredCosts() const { return usesStoredCosts(m_setting); }
+    // Whether a CostCompute value asks for the stored costs.
+    static bool usesStoredCosts(const QString& setting);
     // The first stored cost of the call; nothing when it has none.
     std::optional<QString> storedCost(QStringView dataId) const;
 
@@ -55,6 +58,12 @@ public:
     static QString readSetting();
     // tblcostcount on that connection.
     static Load storedCostsOf(const QString& connectionName);
+    // The connection a run reads its stored costs on beside its calls (see
+    // SideConnection); none when the run shows no costs or computes them
+    // from the start, which reads nothing there (stored costs asked for
+    // later in the run are read on the run's own connection).
+    static std::optional<SideConnection> sideConnection(bool costShown, const Read& read, const QString& connection,
+                                                        const ReadSnapshot* snapshot);
     // The costs of a run on that connection: its stored costs a window at a
     // time when its calls come in ID order, otherwise loaded whole.
     static RunCosts forRun(Read read, const QString& connectionName, bool callsInIdOrder);

@@ -140,10 +140,10 @@ Made make(const ScheduledRunRequest& request, const QString& connection, const Q
     }
 
     // Stored costs are read beside the calls, in the same snapshot.
-    const std::optional<SideConnection> side =
-        flags.Cost ? std::optional<SideConnection>(std::in_place, connection, &snapshot) : std::nullopt;
-    RunCosts costs = RunCosts::forRun(request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting),
-                                      side ? side->name() : connection, query.plain);
+    const RunCosts::Read costSetting =
+        request.costCompute ? request.costCompute : RunCosts::Read(&RunCosts::readSetting);
+    const std::optional<SideConnection> side = RunCosts::sideConnection(flags.Cost, costSetting, connection, &snapshot);
+    RunCosts costs = RunCosts::forRun(costSetting, side ? side->name() : connection, query.plain);
     if (flags.Cost && !costs.start(&error))
         return failed(Outcome::DatabaseFailed, error);
 

@@ -57,6 +57,11 @@ protected:
             for (int c = 0; c < reader.columnCount(); ++c) {
                 EXPECT_EQ(reader.isNull(c), rs.isNull(rs.fieldNames().at(c))) << "row " << rows << " column " << c;
                 EXPECT_EQ(reader.string(c), rs.field(c)) << "row " << rows << " column " << c;
+                // The bytes alone tell a NULL (a null view) from an empty text.
+                if (const std::optional<QByteArrayView> bytes = reader.utf8(c)) {
+                    EXPECT_EQ(bytes->isNull(), reader.isNull(c)) << "row " << rows << " column " << c;
+                    EXPECT_EQ(QString::fromUtf8(*bytes), rs.field(c)) << "row " << rows << " column " << c;
+                }
             }
             // Another statement on the same connection between rows.
             PreparedStatement other(DbConnection);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -326,6 +327,26 @@ TEST_P(PresetReportRunDb, StoredCostsThatCannotBeReadFailTheRun)
         const PresetReportResult result = PresetReportRun::run(r, DbConnection);
         EXPECT_EQ(result.outcome, PresetReportResult::Outcome::QueryFailed) << contents(result.file).toStdString();
         EXPECT_TRUE(result.error.contains("tblcostcount")) << result.error.toStdString();
+    }
+}
+
+// Stored costs are read on a second connection beside the calls (on
+// PostgreSQL); costs computed from the start read none, and open none.
+TEST_P(PresetReportRunDb, OnlyStoredCostsOpenASecondConnection)
+{
+    const QString side = DbConnection + QStringLiteral(" side");
+    for (const QString setting : {"0", "1"}) {
+        SCOPED_TRACE(setting.toStdString());
+        PresetReportRequest r = request(everyColumn());
+        bool opened = false;
+        r.costCompute = [&] {
+            opened |= QSqlDatabase::contains(side);
+            return setting;
+        };
+        const PresetReportResult result = PresetReportRun::run(r, DbConnection);
+        ASSERT_EQ(result.outcome, PresetReportResult::Outcome::Done) << result.error.toStdString();
+        EXPECT_EQ(opened, setting == "1" && GetParam() == "3");
+        EXPECT_FALSE(QSqlDatabase::contains(side)); // closed with the run
     }
 }
 

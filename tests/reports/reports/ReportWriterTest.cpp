@@ -19,6 +19,7 @@ struct RowCase {
     QString currency;
     ReportRow cells;
     QByteArray expected; // the file's bytes, each row's line ended by CR LF
+    QString rowAlign = QStringLiteral("Center");
 };
 
 QByteArray repeated(const QByteArray& piece, int times)
@@ -49,6 +50,8 @@ std::vector<RowCase> rowCases()
         {"coloured HTML alternates the divide colour", false, true, "\u20B9", mixed,
          "<TR align=\"Center\">" + mixedHtml + "<TR align=\"Center\" bgcolor=\"#A2C45B\">" + mixedHtml},
         {"HTML of the widest characters", false, false, "\u20B9", widest, "<TR align=\"Center\">" + widestHtml},
+        // A cell's opening longer than the pieces copied as a fixed block.
+        {"HTML with a long alignment", false, false, "", {ReportCell::value("a"), ReportCell::blank()}, "<TR align=\"" + QByteArray(40, 'x') + "\"><TD align=\"" + QByteArray(40, 'x') + "\">a</TD><TD align=\"" + QByteArray(40, 'x') + "\">&nbsp;</TD></TR>\r\n", QString(40, QChar('x'))},
         {"CSV: quoted fields, '?' for a character without a byte", true, false, "\u00a3", {ReportCell::value("1,2\"3"), ReportCell::blank(), ReportCell::null(), ReportCell::value("\u260e\u00e9"), ReportCell::amount("2,50"), ReportCell::value("two\r\nlines")}, "\"1,2\"\"3\",,,?\xe9,\"\xa3"
                                                                                                                                                                                                                                                                     "2,50\",\"two\r\nlines\",\r\n"},
         {"CSV of the widest characters", true, false, "\u00a3", {ReportCell::value(QString(300, QChar('"')))}, "\"" + repeated("\"\"", 300) + "\",\r\n"},
@@ -83,6 +86,7 @@ TEST(ReportWriterRows, LinesAsTheFileHoldsThem)
         ReportStyle style;
         style.coloured = c.coloured;
         style.divideColour = "#A2C45B";
+        style.rowAlign = c.rowAlign;
         const std::unique_ptr<ReportWriter> writer = ReportWriter::create(c.csv, style, c.currency);
         QTemporaryDir folder;
         ReportFile file;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -351,6 +352,30 @@ TEST_P(ScheduledRunDb, StoredCostsThatCannotBeReadFailTheRun)
         EXPECT_EQ(result.outcome, ScheduledRunResult::Outcome::DatabaseFailed) << result.deliveredTo.toStdString();
         EXPECT_TRUE(result.error.contains("tblcostcount")) << result.error.toStdString();
         EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// Stored costs are read on a second connection beside the calls (on
+// PostgreSQL); costs computed from the start read none, and open none.
+TEST_P(ScheduledRunDb, OnlyStoredCostsOpenASecondConnection)
+{
+    const QString side = DbConnection + QStringLiteral(" side");
+    writeEveryColumn("Costed", "");
+    writeTask("Costed", "File", outFolder() + "/", "Costed");
+    const QString path = taskPath("Costed");
+    const auto key = [&path](const char* name) { return ReadIni("General", QLatin1String(name), path); };
+    for (const QString setting : {"0", "1"}) {
+        SCOPED_TRACE(setting.toStdString());
+        ScheduledRunRequest request = ScheduledRunRequest::take(key("Report"), key("Output"), key("OutputLocation"), path);
+        bool opened = false;
+        request.costCompute = [&] {
+            opened |= QSqlDatabase::contains(side);
+            return setting;
+        };
+        const ScheduledRunResult result = ScheduledRun::run(request, DbConnection, QDate(2024, 3, 5));
+        ASSERT_EQ(result.outcome, ScheduledRunResult::Outcome::Delivered) << result.error.toStdString();
+        EXPECT_EQ(opened, setting == "1" && GetParam() == "3");
+        EXPECT_FALSE(QSqlDatabase::contains(side)); // closed with the run
     }
 }
 
