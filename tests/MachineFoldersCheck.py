@@ -41,10 +41,13 @@ def homes():
 def machine_folders():
     folders = ["/etc/cron.d", "/etc/systemd/system", "/var/lib/orvane"]
     for home in homes():
-        folders += [f"{home}/.config/autostart", f"{home}/.config/orvane", f"{home}/.cache"]
+        # QtProject.conf: where Qt's file dialogs keep their history.
+        folders += [f"{home}/.config/autostart", f"{home}/.config/orvane", f"{home}/.config/QtProject.conf",
+                    f"{home}/.cache"]
     # The folders the run's own XDG variables name, where it was started with them.
     if os.environ.get("XDG_CONFIG_HOME"):
-        folders += [os.environ["XDG_CONFIG_HOME"] + "/autostart", os.environ["XDG_CONFIG_HOME"] + "/orvane"]
+        config = os.environ["XDG_CONFIG_HOME"]
+        folders += [config + "/autostart", config + "/orvane", config + "/QtProject.conf"]
     if os.environ.get("XDG_CACHE_HOME"):
         folders.append(os.environ["XDG_CACHE_HOME"])
     user = pwd.getpwuid(os.getuid()).pw_name
@@ -152,6 +155,10 @@ def plant_removal(root):
     (root / "cron.d" / "e2scrub_all").unlink()
 
 
+def plant_settings_file(root):
+    (root / "QtProject.conf").write_text("[FileDialog]\nlastVisited=file:///tmp/gone\n")
+
+
 def plant_skipped(root):
     (root / "cache" / "ccache" / "0" / "stats").write_text("1\n")
 
@@ -164,6 +171,7 @@ SELF_TEST_CASES = [
     ("a file's text changed", plant_change, True),
     ("a file's mode changed", plant_mode, True),
     ("a file removed", plant_removal, True),
+    ("a watched settings file written", plant_settings_file, True),
     ("the compiler cache written", plant_skipped, False),
 ]
 
@@ -176,7 +184,7 @@ def self_test():
             (root / "cron.d").mkdir()
             (root / "cron.d" / "e2scrub_all").write_text("30 3 * * 0 root e2scrub_all\n")
             (root / "cache" / "ccache" / "0").mkdir(parents=True)
-            watched = [str(root / "cron.d"), str(root / "cache"), str(root / "autostart")]
+            watched = [str(root / "cron.d"), str(root / "cache"), str(root / "autostart"), str(root / "QtProject.conf")]
             state = root / "state.json"
             made = root / "run" / "runtime"
             before(str(state), watched, [], [str(made)])
