@@ -10,7 +10,9 @@ that branches without being named and exits 1 when there is one.
 import pathlib
 import re
 import sys
-import tempfile
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
+import PlantedBreaches  # noqa: E402
 
 FOLDERS = ["collector", "dbsetup", "loaders", "monitor", "reports", "shared", "zip", "platform"]
 DIALECT = {"shared/SqlDialect.h", "shared/SqlDialect.cpp"}
@@ -79,30 +81,5 @@ SELF_TEST_CASES = [
 ]
 
 
-def self_test() -> int:
-    with tempfile.TemporaryDirectory() as folder:
-        source = pathlib.Path(folder)
-        (source / "docs").mkdir()
-        (source / "docs" / "DESIGN.md").write_text(PAGE)
-        for file, line, _ in SELF_TEST_CASES:
-            path = source / file
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(line + "\n")
-        found = {b.split(":")[0] for b in check(source)}
-        failed = [f for f, _, breach in SELF_TEST_CASES if (f in found) != breach]
-        for file in failed:
-            print(f"self-test: {file} was judged wrongly")
-        return 1 if failed else 0
-
-
-def main() -> int:
-    if sys.argv[1:] == ["--self-test"]:
-        return self_test()
-    breaches = check(pathlib.Path(sys.argv[1]))
-    for breach in breaches:
-        print(breach)
-    return 1 if breaches else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(PlantedBreaches.main(check, SELF_TEST_CASES, {"docs/DESIGN.md": PAGE}))
