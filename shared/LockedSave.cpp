@@ -3,7 +3,6 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
-#include "shared/RunLock.h"
 
 #include <atomic>
 
@@ -109,5 +108,5 @@ void LockedSave::end()
     if (!m_named)
         return;
     m_named = false;
-    Recordset(m_connection).open(RunLock::releaseStatement(SqlDialect::Server::MySql, lockName(m_table)));
+    Recordset(m_connection).open(SqlDialect(SqlDialect::Server::MySql).releaseNamedLock(lockName(m_table)));
 }

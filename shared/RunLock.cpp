@@ -5,11 +5,6 @@
 
 #include <optional>
 
-QString RunLock::releaseStatement(SqlDialect::Server server, const QString& name)
-{
-    return SqlDialect(server).releaseNamedLock(name);
-}
-
 RunLock::~RunLock()
 {
     release();

@@ -48,10 +48,6 @@ public:
     // Why the lock was not taken: for Busy, that another run holds it.
     const QString& error() const { return m_error; }
 
-    // The statement that releases the lock called name (SqlDialect's
-    // releaseNamedLock), for code that holds a named lock of its own.
-    static QString releaseStatement(SqlDialect::Server server, const QString& name);
-
 private:
     void begin(const QString& name);
     Result fail(Result result, const QString& error);
