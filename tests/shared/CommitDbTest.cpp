@@ -64,6 +64,7 @@ TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
         {"nothing cut", std::nullopt, true, true},
         {"cut right after the answer to the INSERT", CuttingRelay::Cut::AfterAnswer, false, false},
         {"cut after the COMMIT was sent", CuttingRelay::Cut::AfterCommitSent, false, std::nullopt},
+        {"the COMMIT run and its answer lost", CuttingRelay::Cut::AnswerLost, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

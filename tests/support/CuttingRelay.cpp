@@ -3,6 +3,8 @@
 #include "shared/SqlDialect.h"
 #include "support/TestDatabase.h"
 
+#include <cctype>
+
 namespace {
 
 // PostgreSQL's requests that the server answers with a single byte.
@@ -113,14 +115,23 @@ qsizetype CuttingRelay::serverMessage(const Pair& pair, const QByteArray& bytes)
     return typedMessage(bytes);
 }
 
-// Whether a statement's message holds text: PostgreSQL's Query or Parse,
-// MariaDB's query or prepare.
+// Whether a statement's message holds text as whole words: PostgreSQL's
+// Query or Parse, MariaDB's query or prepare.
 bool CuttingRelay::holdsText(const QByteArray& message, const QByteArray& text) const
 {
     const bool statement = m_protocol == Protocol::MariaDb
         ? isCommand(message, ComQuery) || isCommand(message, ComStmtPrepare)
-        : message.startsWith('Q') || message.startsWith('P');
-    return statement && message.toUpper().contains(text);
+        : message.startsWith('P') || message.startsWith('Q');
+    if (!statement || text.isEmpty())
+        return false;
+    const auto word = [](char c) { return std::isalnum(quint8(c)) || c == '_'; };
+    const QByteArray upper = message.toUpper();
+    for (qsizetype at = upper.indexOf(text); at >= 0; at = upper.indexOf(text, at + 1)) {
+        const qsizetype end = at + text.size();
+        if ((at == 0 || !word(upper[at - 1])) && (end == upper.size() || !word(upper[end])))
+            return true;
+    }
+    return false;
 }
 
 bool CuttingRelay::armedFor(const Pair&)
@@ -141,6 +152,20 @@ void CuttingRelay::cut(Pair& pair)
     closeBoth(pair);
 }
 
+void CuttingRelay::hold(Pair& pair)
+{
+    const std::lock_guard lock(m_mutex);
+    --m_left;
+    ++m_cuts;
+    pair.held = true;
+}
+
+CuttingRelay::Cut CuttingRelay::point()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cut;
+}
+
 void CuttingRelay::fromClient(Link& link)
 {
     Pair& pair = static_cast<Pair&>(link);
@@ -150,11 +175,11 @@ void CuttingRelay::fromClient(Link& link)
         return;
     }
     pair.fromClient.append(bytes);
-    Cut point;
+    const Cut point = this->point();
+    const bool losesAnswer = point == Cut::AnswerLost || point == Cut::AnswerHeld;
     QByteArray statement;
     {
         const std::lock_guard lock(m_mutex);
-        point = m_cut;
         statement = m_statement;
     }
     while (const qsizetype length = clientMessage(pair, pair.fromClient)) {
@@ -169,11 +194,14 @@ void CuttingRelay::fromClient(Link& link)
                 }
                 if (m_protocol == Protocol::MariaDb && isCommand(message, ComStmtPrepare))
                     pair.prepared = true;
-                else
+                else {
                     pair.statementSent = pair.answerStarts = true;
+                    pair.holding = losesAnswer;
+                }
             } else if (pair.prepared && isCommand(message, ComStmtExecute)) {
                 pair.prepared = false;
                 pair.statementSent = pair.answerStarts = true;
+                pair.holding = losesAnswer;
             } else if (pair.statementSent && point == Cut::AfterCommitSent && holdsText(message, "COMMIT")) {
                 cutAfter = true;
             }
@@ -197,11 +225,16 @@ void CuttingRelay::fromServer(Link& link)
     const QByteArray bytes = read(pair.server);
     if (bytes.isEmpty()) {
         // What the server sent is passed on before its end is.
-        send(pair.client, pair.fromServer);
+        if (!pair.holding)
+            send(pair.client, pair.fromServer);
         closeBoth(pair);
         return;
     }
     pair.fromServer.append(bytes);
+    if (pair.holding) {
+        holdAnswer(pair);
+        return;
+    }
     const bool cutting = armedFor(pair) && pair.statementSent && [this] {
         const std::lock_guard lock(m_mutex);
         return m_cut == Cut::AfterAnswer;
@@ -232,5 +265,31 @@ void CuttingRelay::fromServer(Link& link)
             cut(pair);
             return;
         }
+    }
+}
+
+// The answer to the armed statement is read and dropped; once the server has
+// run the statement to its end, the connection is cut or its answer held.
+void CuttingRelay::holdAnswer(Pair& pair)
+{
+    while (const qsizetype length = serverMessage(pair, pair.fromServer)) {
+        const QByteArray message = pair.fromServer.left(length);
+        pair.fromServer.remove(0, length);
+        if (pair.held)
+            continue;
+        bool ended = m_protocol == Protocol::MariaDb;
+        if (m_protocol == Protocol::PostgreSql) {
+            if (message.startsWith('C') || message.startsWith('E'))
+                pair.completed = true;
+            ended = pair.completed && message.startsWith('Z');
+        }
+        if (!ended)
+            continue;
+        if (point() == Cut::AnswerHeld) {
+            hold(pair);
+            continue;
+        }
+        cut(pair);
+        return;
     }
 }

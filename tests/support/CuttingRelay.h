@@ -20,7 +20,14 @@
 //   (PostgreSQL: up to the ReadyForQuery after its CommandComplete; MariaDB:
 //   its OK packet), nothing after it;
 // - AfterCommitSent: the first COMMIT after the statement is passed on, its
-//   answer is not.
+//   answer is not;
+// - AnswerLost: the statement is passed on and the server runs it to its end
+//   (PostgreSQL: up to its ReadyForQuery; MariaDB: its first answer packet,
+//   an OK packet for a change), but none of the answer is passed back;
+// - AnswerHeld: as AnswerLost, but the connection is kept open with the
+//   answer held back, until the program closes its side (ended by the test).
+// A text matches whole words of the statement: "COMMIT" is not found in
+// "SET autocommit=0".
 class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
@@ -30,7 +37,9 @@ public:
     enum class Cut {
         BeforeStatement,
         AfterAnswer,
-        AfterCommitSent
+        AfterCommitSent,
+        AnswerLost,
+        AnswerHeld
     };
 
     CuttingRelay(Protocol protocol, quint16 serverPort);
@@ -39,7 +48,7 @@ public:
     ~CuttingRelay() override;
 
     void arm(Cut cut, const QByteArray& statement, int times);
-    // Connections cut since the last arm().
+    // Connections cut since the last arm(); with AnswerHeld, answers held.
     int cuts() const { return m_cuts; }
 
 private:
@@ -52,6 +61,8 @@ private:
         bool prepared = false;      // MariaDB: the statement was prepared; its execution is next
         bool answerStarts = false;  // MariaDB: the server's next packet answers the statement
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
+        bool holding = false;       // the server's answers are no longer passed back
+        bool held = false;          // AnswerHeld: the statement's answer is complete and held
     };
 
     std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
@@ -63,6 +74,10 @@ private:
     bool holdsText(const QByteArray& message, const QByteArray& text) const;
     bool armedFor(const Pair& pair);
     void cut(Pair& pair);
+    // Counts a cut without closing: the connection's answers stay held.
+    void hold(Pair& pair);
+    Cut point();
+    void holdAnswer(Pair& pair);
 
     Protocol m_protocol;
     std::atomic<int> m_cuts = 0;
