@@ -102,7 +102,8 @@ public:
         for (const QString& folder : {m_root.path(), this->path("Collector")})
             ::chmod(QFile::encodeName(folder).constData(), 0755);
         m_holder = std::make_unique<QProcess>();
-        m_holder->start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "bash", "-c", QStringLiteral("exec 9<\"$0\" && flock %1 9 && exec sleep 60").arg(lock), path});
+        // flock keeps the lock while its command runs, which gets no descriptor of it (-o).
+        m_holder->start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "flock", "-o", lock, path, "sleep", "30"});
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         const bool held = m_holder->waitForStarted(10000) && fd >= 0
             && waitUntil([&] { return LockFile::holder(fd).pid == m_holder->processId(); }, 10000);
