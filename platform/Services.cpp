@@ -503,8 +503,9 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
 
     // Its error output goes to a file of its own, not to whoever started it;
     // never through a link of either kind, whose target the start would
-    // write and whose mode it would set.
-    const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
+    // write and whose mode it would set. Read back, it says why a program
+    // that ended at once did.
+    const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_RDWR | O_CREAT | O_APPEND,
                                                          RegularFile::Links::RefuseAny, 0600);
     if (!errors.ok())
         return setError(error, QStringLiteral("The service %1 was not started: its error output file %2 cannot be "

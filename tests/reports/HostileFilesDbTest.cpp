@@ -94,16 +94,21 @@ public:
     }
     bool holderRuns() const { return m_holder && m_holder->state() == QProcess::Running; }
 
-    // Another user (nobody) opens the file at path and holds a lock on it,
-    // "-s" shared or "-x" exclusive, as flock takes them; its pid.
-    qint64 holdAsAnotherUser(const QString& path, const char* lock)
+    // A process (of another user, nobody, when asked) opens the file at path
+    // and holds a lock on it, "-s" shared or "-x" exclusive, as flock takes
+    // them; its pid.
+    qint64 holdWithFlock(const QString& path, const char* lock, bool asAnotherUser)
     {
-        // The folders as an installation has them: others may pass, not write.
-        for (const QString& folder : {m_root.path(), this->path("Collector")})
-            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QStringList command{"flock", "-o", lock, path, "sleep", "30"};
+        if (asAnotherUser) {
+            // The folders as an installation has them: others may pass, not write.
+            for (const QString& folder : {m_root.path(), this->path("Collector")})
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+        }
         m_holder = std::make_unique<QProcess>();
         // flock keeps the lock while its command runs, which gets no descriptor of it (-o).
-        m_holder->start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "flock", "-o", lock, path, "sleep", "30"});
+        m_holder->start(command.first(), command.mid(1));
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         const bool held = m_holder->waitForStarted(10000) && fd >= 0
             && waitUntil([&] { return LockFile::holder(fd).pid == m_holder->processId(); }, 10000);
@@ -303,6 +308,26 @@ void pidFileHeldByAnotherProgram(Rig& rig)
     ASSERT_GT(planted, 0);
 }
 
+// A process of the user's own keeps looking at the pid file (a shared lock),
+// so a collector cannot take it.
+void pidFileKeptLookedAt(Rig& rig)
+{
+    QFile file(rig.pidFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    planted = rig.holdWithFlock(rig.pidFile(), "-s", false);
+    ASSERT_GT(planted, 0);
+}
+
+// The start named the pid file and the process that kept it, as the
+// collector said, and started no collector.
+void lookerNamed(const Rig& rig, const Ran& ran)
+{
+    EXPECT_TRUE(ran.errors.contains(QStringLiteral("process %1 ").arg(planted))) << ran.errors.toStdString();
+    EXPECT_TRUE(rig.collectors().isEmpty());
+}
+
 // A file of the user's own, with a mode of its own, hard-linked as the
 // collector's error output file.
 void errorFileHardLinked(Rig& rig)
@@ -426,6 +451,7 @@ const HostileCase Cases[] = {
     {"SettingsFifoAsService", hiveFifo, Program::StartCollector, NotRegular, Hive, false, {}, 0, noCollectorStarted},
     {"PidFileHeldByAnotherProgramAsService", pidFileHeldByAnotherProgram, Program::StartCollector, "which is not", PidFile, false, {}, 0, holderNamedAndLeftAlone},
     // The settings are read; only their writes fail, each saying why.
+    {"PidFileKeptLookedAtAsService", pidFileKeptLookedAt, Program::StartCollector, "keeps a shared lock on it", PidFile, false, {}, 0, lookerNamed},
     {"SettingsLockFifoCollector", hiveLockFifo, Program::Collector, NotRegular, HiveLock, true, {}, 0, stoppedInOrder},
     {"SettingsLockFifoProcessor", hiveLockFifo, Program::Processor, NotRegular, HiveLock, false, {}, 0, {}, true},
     {"SettingsLockFifoScheduledReport", hiveLockFifo, Program::ScheduledReport, NotRegular, HiveLock, false, {}, 0},
@@ -551,14 +577,14 @@ void pidLockLeftOpenToOthers(Rig& rig)
 void pidLockHeldByAnotherUser(Rig& rig)
 {
     pidLockLeftOpenToOthers(rig);
-    planted = rig.holdAsAnotherUser(rig.pidFile() + ".lock", "-x");
+    planted = rig.holdWithFlock(rig.pidFile() + ".lock", "-x", true);
     ASSERT_GT(planted, 0);
 }
 
 void pidLockOpenedByAnotherUserBeforeTheStart(Rig& rig)
 {
     pidLockLeftOpenToOthers(rig);
-    planted = rig.holdAsAnotherUser(rig.pidFile() + ".lock", "-s");
+    planted = rig.holdWithFlock(rig.pidFile() + ".lock", "-s", true);
     ASSERT_GT(planted, 0);
 }
 
@@ -572,7 +598,7 @@ void pidFileOfAKilledCollectorHeldByAnotherUser(Rig& rig)
     ASSERT_TRUE(BuiltCollector::ended(*killed));
     EXPECT_EQ(fileMode(rig.pidFile()), 0600);
     ASSERT_EQ(::chmod(QFile::encodeName(rig.pidFile()).constData(), 0644), 0);
-    planted = rig.holdAsAnotherUser(rig.pidFile(), "-s");
+    planted = rig.holdWithFlock(rig.pidFile(), "-s", true);
     ASSERT_GT(planted, 0);
 }
 
