@@ -33,7 +33,8 @@ bool heldExclusively(int fd)
 }
 
 // Puts a new empty 0600 file in place of the one open as fd, while path
-// still names that one; empty, or why not.
+// still names that one; empty, or why not. A lock taken on the old file
+// meanwhile excludes no one: lockers check stillAt once they hold it.
 QString replace(int fd, const QString& path)
 {
     QByteArray name = QFile::encodeName(path) + ".XXXXXX";
