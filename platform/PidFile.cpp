@@ -1,6 +1,6 @@
 #include "platform/PidFile.h"
 
-#include "platform/RegularFile.h"
+#include "platform/LockFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,22 +37,12 @@ qint64 readPid(int fd)
     return ok && pid > 0 ? pid : 0;
 }
 
-// Whether path itself (not a link put in its place) still names the file
-// open as fd: a holder that ended removed it, and a start that locked the
-// removed file must open the new one.
-bool stillAtPath(int fd, const QByteArray& path)
-{
-    struct stat opened {
-    }, named{};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-        && opened.st_ino == named.st_ino;
-}
-
 // The pid file is never followed through a link, which would have a start
-// write its pid over the link's target.
+// write its pid over the link's target, and is for its owner alone, so no
+// other user can hold it (platform/LockFile.h).
 RegularFile::Opened openPidFile(const QString& path, int flags)
 {
-    return RegularFile::open(path, flags, RegularFile::Links::Refuse, 0644);
+    return LockFile::open(path, flags);
 }
 
 enum class Lock {
@@ -95,7 +84,6 @@ Lock lockExclusive(int fd, int* code)
 
 PidFile::Claim PidFile::hold(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
     Claim claim;
     for (int tries = 0; tries < ReopenTries; ++tries) {
         const RegularFile::Opened opened = openPidFile(path, O_RDWR | O_CREAT);
@@ -114,11 +102,16 @@ PidFile::Claim PidFile::hold(const QString& path)
             return claim;
         }
         if (lock == Lock::Failed) {
+            const qint64 looker = code == EWOULDBLOCK ? LockFile::holder(fd).pid : 0;
             ::close(fd);
-            claim.error = QStringLiteral("The pid file %1 cannot be locked: %2").arg(path, systemError(code));
+            const QString why = looker > 0 ? QStringLiteral("process %1 keeps a shared lock on it").arg(looker)
+                                           : systemError(code);
+            claim.error = QStringLiteral("The pid file %1 cannot be locked: %2").arg(path, why);
             return claim;
         }
-        if (!stillAtPath(fd, name)) {
+        // A holder that ended removed it, and a start that locked the
+        // removed file must open the new one.
+        if (!LockFile::stillAt(fd, path)) {
             ::close(fd);
             continue;
         }
@@ -139,10 +132,18 @@ PidFile::Claim PidFile::hold(const QString& path)
 PidFile::Holder PidFile::holder(const QString& path)
 {
     Holder holder;
-    const RegularFile::Opened opened = openPidFile(path, O_RDONLY);
+    // A look only reads, and replaces nothing: it may be another user's.
+    const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY, RegularFile::Links::Refuse);
     if (!opened.ok()) {
-        if (opened.code != ENOENT)
+        // Another user's file, for its owner alone: the kernel's list of locks
+        // tells its holder.
+        const std::optional<LockFile::Listed> listed = opened.code == EACCES ? LockFile::holder(path) : std::nullopt;
+        if (listed) {
+            holder.held = listed->exclusive;
+            holder.pid = listed->exclusive ? listed->pid : 0;
+        } else if (opened.code != ENOENT) {
             holder.error = QStringLiteral("The pid file %1 cannot be read: %2").arg(path, opened.why);
+        }
         return holder;
     }
     const int fd = opened.fd;
@@ -169,8 +170,7 @@ QString PidFile::writeProblem(const QString& path)
 
 PidFile::~PidFile()
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    if (stillAtPath(m_fd, name))
-        ::unlink(name.constData());
+    if (LockFile::stillAt(m_fd, m_path))
+        ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
 }

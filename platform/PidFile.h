@@ -10,8 +10,10 @@
 // file that a killed process left behind names no running program and the
 // next start takes it over. Only the holder ever takes the exclusive lock
 // or removes the file; others look with a shared lock, which they drop at
-// once. The file is never followed through a symbolic link, and one that is
-// a link or not a regular file is refused, named in the error.
+// once. The file is for its owner alone (mode 0600), and one that other users
+// can open is replaced, so none of them can hold it (platform/LockFile.h). It
+// is never followed through a symbolic link, and one that is a link or not a
+// regular file is refused, named in the error.
 //
 //   PidFile::Claim claim = PidFile::hold(path);
 //   if (!claim.file) return fail(claim.holder ? "one runs already" : claim.error);
@@ -32,7 +34,9 @@ public:
         QString error;  // when whether it is held cannot be told
     };
 
-    // Who holds the file at path: not held when the file is missing.
+    // Who holds the file at path: not held when the file is missing. Another
+    // user's file, which this user cannot open, is looked up in the kernel's
+    // list of locks.
     static Holder holder(const QString& path);
 
     // Why the file at path (made when missing) cannot be held and written;

@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 
+#include "platform/LockFile.h"
 #include "platform/PidFile.h"
 #include "platform/Process.h"
 #include "platform/RegularFile.h"
@@ -221,6 +222,24 @@ std::optional<uid_t> processUser(qint64 pid)
     return std::nullopt;
 }
 
+// When a process started (clock ticks after boot, field 22 of
+// /proc/<pid>/stat), which tells it from a later process given the same pid;
+// nothing when it has ended: gone, or a zombie its parent has not reaped.
+std::optional<quint64> startTimeWhileRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
+        return std::nullopt;
+    bool ok = false;
+    const quint64 started = fields.at(19).toULongLong(&ok);
+    return ok ? std::optional<quint64>(started) : std::nullopt;
+}
+
 // Whether pid is a process of this user that runs the service's program:
 // the only process a stop signals.
 bool isServiceProcess(qint64 pid, const Service& service)
@@ -302,12 +321,18 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
     case Holder::Kind::Service:
         break;
     }
+    const std::optional<quint64> started = startTimeWhileRunning(holder.pid);
     if (::kill(pid_t(holder.pid), SIGTERM) != 0 && errno != ESRCH)
         return setError(error, QStringLiteral("The service %1 could not be stopped: no right to signal its "
                                               "process %2.")
                                    .arg(service.name)
                                    .arg(holder.pid));
-    while (stillHolds(service, holder.pid)) {
+    // The program lets its pid file go as its main returns, before its
+    // process has ended: stopped once both are done.
+    const auto runs = [&] {
+        return stillHolds(service, holder.pid) || (started && startTimeWhileRunning(holder.pid) == started);
+    };
+    while (runs()) {
         if (deadline.hasExpired()) {
             if (stillStopping)
                 *stillStopping = true;
@@ -320,36 +345,42 @@ bool stopHolder(const Service& service, const QDeadlineTimer& deadline, qint64 l
 
 // Start and stop of one service take turns, across programs too: each holds
 // an exclusive kernel lock (flock) on the lock file beside the pid file,
-// which the kernel drops when its holder ends. The lock file is never
-// followed through a link, and a FIFO, a device or a folder in its place is
-// refused at once.
+// which the kernel drops when its holder ends. The lock file is for its owner
+// alone, never followed through a link, and a FIFO, a device or a folder in
+// its place is refused at once (platform/LockFile.h).
 class ServiceLock {
 public:
     ServiceLock(const Service& service, qint64 limitMs)
     {
         const QString path = pidFilePath(service) + QStringLiteral(".lock");
-        const RegularFile::Opened opened = RegularFile::open(path, O_RDONLY | O_CREAT, RegularFile::Links::Refuse, 0644);
-        if (!opened.ok()) {
-            m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be opened: %3").arg(path, service.name, opened.why);
-            return;
-        }
         const QDeadlineTimer deadline(limitMs);
         for (;;) {
-            if (::flock(opened.fd, LOCK_EX | LOCK_NB) == 0) {
+            const RegularFile::Opened opened = LockFile::open(path, O_RDONLY | O_CREAT);
+            if (!opened.ok()) {
+                m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be opened: %3").arg(path, service.name, opened.why);
+                return;
+            }
+            int code = 0;
+            const bool taken = lock(opened.fd, deadline, &code);
+            // A lock on a file replaced meanwhile excludes no one.
+            if (taken && LockFile::stillAt(opened.fd, path)) {
                 m_fd = opened.fd;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be locked: %3").arg(path, service.name, QString::fromLocal8Bit(std::strerror(errno)));
-                break;
+            if (code != 0) {
+                m_failure = QStringLiteral("The lock file %1 of the service %2 cannot be locked: %3").arg(path, service.name, QString::fromLocal8Bit(std::strerror(code)));
+            } else if (!taken) {
+                const qint64 holder = LockFile::holder(opened.fd).pid;
+                m_failure = QStringLiteral("The service %1 is being started or stopped by another program: its "
+                                           "lock file %2 is held by %3.")
+                                .arg(service.name, path, holder > 0 ? QStringLiteral("process %1").arg(holder) : QStringLiteral("another process"));
+            } else if (deadline.hasExpired()) {
+                m_failure = QStringLiteral("The lock file %1 of the service %2 keeps being replaced.").arg(path, service.name);
             }
-            if (deadline.hasExpired()) {
-                m_failure = QStringLiteral("The service %1 is being started or stopped by another program.").arg(service.name);
-                break;
-            }
-            QThread::msleep(PollMs);
+            ::close(opened.fd);
+            if (!m_failure.isEmpty())
+                return;
         }
-        ::close(opened.fd);
     }
     ~ServiceLock()
     {
@@ -363,6 +394,23 @@ public:
     QString failure() const { return m_failure; }
 
 private:
+    // Takes the exclusive lock on fd before deadline; false when the wait
+    // passed it, or with *code set when the lock cannot be taken.
+    static bool lock(int fd, const QDeadlineTimer& deadline, int* code)
+    {
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                *code = errno;
+                return false;
+            }
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(PollMs);
+        }
+    }
+
     int m_fd = -1;
     QString m_failure;
 };
@@ -382,6 +430,56 @@ QString startProblem(const Service& service)
         return {};
     const std::optional<QString> problem = service.startProblem();
     return problem ? QStringLiteral("The service %1 was not started: %2").arg(service.name, *problem) : QString();
+}
+
+// The error output file of a program being started: what it wrote since the
+// start began, from offset on.
+struct ErrorOutput {
+    int fd;
+    off_t offset;
+};
+
+// The last line the program wrote to its error output since its start (its
+// reason to end at once), or where to look.
+QString saidSince(const ErrorOutput& output, const Service& service)
+{
+    constexpr off_t Tail = 4096;
+    const off_t end = ::lseek(output.fd, 0, SEEK_END);
+    const off_t from = qMax(output.offset, end - Tail);
+    QByteArray text(qMax<off_t>(end - from, 0), '\0');
+    const ssize_t length = text.isEmpty() ? 0 : ::pread(output.fd, text.data(), size_t(text.size()), from);
+    const QList<QByteArray> lines = text.left(qMax<ssize_t>(length, 0)).trimmed().split('\n');
+    if (!lines.last().trimmed().isEmpty())
+        return QStringLiteral("it said: ") + QString::fromLocal8Bit(lines.last().trimmed());
+    return QStringLiteral("it wrote nothing to its error output file %1.").arg(errorFilePath(service));
+}
+
+// Waits until the program started as pid holds its pid file, at most until
+// deadline: started then.
+bool awaitPidFile(const Service& service, qint64 pid, const QDeadlineTimer& deadline, qint64 limitMs,
+                  const ErrorOutput& said, QString* error)
+{
+    for (;;) {
+        if (stillHolds(service, pid))
+            return true;
+        if (!isServiceProcess(pid, service)) {
+            // A copy started beside it at the same moment runs in its place;
+            // any other holder made it end at once.
+            const Holder now = holderOf(service);
+            if (now.kind == Holder::Kind::Service)
+                return true;
+            const QString why = now.kind == Holder::Kind::Other ? heldByOther(service, now) : saidSince(said, service);
+            return setError(error, QStringLiteral("The service %1 ended at once after its start: %2").arg(service.name, why));
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(PollMs);
+    }
+    // A copy that never takes its pid file could never be stopped: end it again.
+    ::kill(pid_t(pid), SIGTERM);
+    return setError(error, QStringLiteral("The service %1 was not started: it did not take its pid file %2 within %3 "
+                                          "seconds.")
+                               .arg(service.name, pidFilePath(service), seconds(limitMs)));
 }
 
 bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
@@ -405,8 +503,9 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
 
     // Its error output goes to a file of its own, not to whoever started it;
     // never through a link of either kind, whose target the start would
-    // write and whose mode it would set.
-    const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_WRONLY | O_CREAT | O_APPEND,
+    // write and whose mode it would set. Read back, it says why a program
+    // that ended at once did.
+    const RegularFile::Opened errors = RegularFile::open(errorFilePath(service), O_RDWR | O_CREAT | O_APPEND,
                                                          RegularFile::Links::RefuseAny, 0600);
     if (!errors.ok())
         return setError(error, QStringLiteral("The service %1 was not started: its error output file %2 cannot be "
@@ -420,34 +519,13 @@ bool pidFileStart(const Service& service, qint64 limitMs, QString* error)
     options.errorOutput = errors.fd;
     options.environment = service.environment;
     options.workingDirectory = QFileInfo(service.program).path();
+    const ErrorOutput said{errors.fd, ::lseek(errors.fd, 0, SEEK_END)};
     const Process::Result started = Process::run(service.program, service.arguments, options);
+    const bool held = started.started && awaitPidFile(service, started.pid, deadline, limitMs, said, error);
     ::close(errors.fd);
     if (!started.started)
         return setError(error, QStringLiteral("The service %1 could not be started: %2").arg(service.name, started.error));
-
-    // Started once it holds its pid file.
-    for (;;) {
-        if (stillHolds(service, started.pid))
-            return true;
-        if (!isServiceProcess(started.pid, service)) {
-            // A copy started beside it at the same moment runs in its place;
-            // any other holder made it end at once.
-            const Holder now = holderOf(service);
-            if (now.kind == Holder::Kind::Service)
-                return true;
-            if (now.kind == Holder::Kind::Other)
-                return setError(error, QStringLiteral("The service %1 ended at once after its start: %2").arg(service.name, heldByOther(service, now)));
-            return setError(error, QStringLiteral("The service %1 ended at once after its start.").arg(service.name));
-        }
-        if (deadline.hasExpired())
-            break;
-        QThread::msleep(PollMs);
-    }
-    // A copy that never takes its pid file could never be stopped: end it again.
-    ::kill(pid_t(started.pid), SIGTERM);
-    return setError(error, QStringLiteral("The service %1 was not started: it did not take its pid file within %2 "
-                                          "seconds.")
-                               .arg(service.name, seconds(limitMs)));
+    return held;
 }
 
 bool pidFileStop(const Service& service, qint64 limitMs, QString* error, bool* stillStopping)

@@ -102,7 +102,8 @@ bool enable(const Service& service, QString* error = nullptr);
 // the program holds its pid file, at most limitMs.
 bool start(const Service& service, qint64 limitMs, QString* error = nullptr);
 
-// Stops the service and waits for its end, at most limitMs. A service that
+// Stops the service and waits for its end (its process gone, or a zombie its
+// parent has still to reap), at most limitMs. A service that
 // does not run is stopped already. A holder of the pid file that is not the
 // service's program run by this user is never signalled: the stop fails.
 // stillStopping, when given, tells a failed stop whose service was asked to

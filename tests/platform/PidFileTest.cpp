@@ -1,4 +1,5 @@
 #include "platform/PidFile.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The pid file in this process: what stands in its place is refused without
 // being followed, and the holder removes only the file it holds.
@@ -78,6 +82,83 @@ TEST(PidFile, TheHolderRemovesOnlyTheFileItHolds)
         ASSERT_TRUE(claim.file) << claim.error.toStdString();
     }
     EXPECT_FALSE(QFile::exists(moved));
+}
+
+// The inode of the file at path; 0 when there is none.
+ino_t inodeAt(const QString& path)
+{
+    struct stat named { };
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 ? named.st_ino : 0;
+}
+
+// A pid file is for its owner alone, whatever the umask: one that others can
+// open (0644, as earlier versions left it) is replaced, even while a look
+// (a shared lock) holds it, since a mode changed now would not take back a
+// descriptor opened before. One a program holds (an exclusive lock) is its
+// holder's and stays.
+TEST(PidFile, IsForItsOwnerAloneAndOneOthersCanOpenIsReplacedUnlessHeld)
+{
+    const ScopedUmask permissive(0);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("OrvaneCollect.pid");
+    const struct {
+        const char* what;
+        int mode;   // of the file there before; 0: none
+        int lock;   // that another descriptor holds on it; 0: none
+        bool stays; // the file is the one there before
+    } rows[] = {
+        {"no file", 0, 0, false},
+        {"a file for its owner alone", 0600, 0, true},
+        {"a file others can read", 0644, 0, false},
+        {"a file the group can write", 0620, 0, false},
+        {"a file others can read, looked at", 0644, LOCK_SH, false},
+        {"a file others can read, held by a program", 0644, LOCK_EX, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int other = -1;
+        if (row.mode != 0) {
+            other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, row.mode);
+            ASSERT_GE(other, 0);
+            ASSERT_EQ(::fchmod(other, mode_t(row.mode)), 0);
+            if (row.lock != 0)
+                ASSERT_EQ(::flock(other, row.lock), 0);
+        }
+        const ino_t before = inodeAt(path);
+        {
+            const PidFile::Claim claim = PidFile::hold(path);
+            EXPECT_EQ(bool(claim.file), row.lock != LOCK_EX) << claim.error.toStdString();
+            EXPECT_EQ(inodeAt(path) == before, row.stays);
+            EXPECT_EQ(fileMode(path), row.stays ? row.mode : 0600);
+            if (row.lock == LOCK_EX) {
+                EXPECT_EQ(claim.holder, -1) << "held by a program that wrote no pid";
+            }
+        }
+        if (other >= 0)
+            ::close(other);
+        QFile::remove(path);
+    }
+}
+
+// Another user's pid file, which this user cannot open, is held by the
+// process the kernel lists with an exclusive lock on it.
+TEST(PidFile, TheHolderOfAFileThisUserCannotOpenIsFound)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's view needs root to take";
+    const QTemporaryDir folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString path = folder.filePath("OrvaneCollect.pid");
+    const PidFile::Claim claim = PidFile::hold(path);
+    ASSERT_TRUE(claim.file) << claim.error.toStdString();
+    ASSERT_EQ(::seteuid(65534), 0);
+    const PidFile::Holder held = PidFile::holder(path);
+    const int opened = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_LT(opened, 0) << "the pid file is open to others";
+    EXPECT_TRUE(held.error.isEmpty()) << held.error.toStdString();
+    EXPECT_TRUE(held.held);
+    EXPECT_EQ(held.pid, qint64(::getpid()));
 }
 
 } // namespace

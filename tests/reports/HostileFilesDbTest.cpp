@@ -1,3 +1,4 @@
+#include "platform/LockFile.h"
 #include "platform/PidFile.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
@@ -8,6 +9,7 @@
 #include "shared/Settings.h"
 #include "support/BuiltCollector.h"
 #include "support/EventWait.h"
+#include "support/FileMode.h"
 #include "support/FakePbx.h"
 #include "support/KeptTables.h"
 #include "support/ScopedEnv.h"
@@ -71,6 +73,7 @@ public:
     Rig& operator=(const Rig&) = delete;
 
     bool ok() const { return m_root.isValid() && m_copied; }
+    QString root() const { return m_root.path(); }
     QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
     QString collector() const { return path("Collector/orvane_collector"); }
     QString pidFile() const { return Services::pidFilePath(collectorService(m_root.path())); }
@@ -90,6 +93,29 @@ public:
         return m_holder->processId();
     }
     bool holderRuns() const { return m_holder && m_holder->state() == QProcess::Running; }
+
+    // A process (of another user, nobody, when asked) opens the file at path
+    // and holds a lock on it, "-s" shared or "-x" exclusive, as flock takes
+    // them; its pid.
+    qint64 holdWithFlock(const QString& path, const char* lock, bool asAnotherUser)
+    {
+        QStringList command{"flock", "-o", lock, path, "sleep", "30"};
+        if (asAnotherUser) {
+            // The folders as an installation has them: others may pass, not write.
+            for (const QString& folder : {m_root.path(), this->path("Collector")})
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+        }
+        m_holder = std::make_unique<QProcess>();
+        // flock keeps the lock while its command runs, which gets no descriptor of it (-o).
+        m_holder->start(command.first(), command.mid(1));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = m_holder->waitForStarted(10000) && fd >= 0
+            && waitUntil([&] { return LockFile::holder(fd).pid == m_holder->processId(); }, 10000);
+        if (fd >= 0)
+            ::close(fd);
+        return held ? m_holder->processId() : 0;
+    }
 
     // What the collector of this installation runs as; nothing when none runs.
     QList<qint64> collectors() const { return StandInDaemon::processesOf(collector()); }
@@ -282,6 +308,26 @@ void pidFileHeldByAnotherProgram(Rig& rig)
     ASSERT_GT(planted, 0);
 }
 
+// A process of the user's own keeps looking at the pid file (a shared lock),
+// so a collector cannot take it.
+void pidFileKeptLookedAt(Rig& rig)
+{
+    QFile file(rig.pidFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    planted = rig.holdWithFlock(rig.pidFile(), "-s", false);
+    ASSERT_GT(planted, 0);
+}
+
+// The start named the pid file and the process that kept it, as the
+// collector said, and started no collector.
+void lookerNamed(const Rig& rig, const Ran& ran)
+{
+    EXPECT_TRUE(ran.errors.contains(QStringLiteral("process %1 ").arg(planted))) << ran.errors.toStdString();
+    EXPECT_TRUE(rig.collectors().isEmpty());
+}
+
 // A file of the user's own, with a mode of its own, hard-linked as the
 // collector's error output file.
 void errorFileHardLinked(Rig& rig)
@@ -405,6 +451,7 @@ const HostileCase Cases[] = {
     {"SettingsFifoAsService", hiveFifo, Program::StartCollector, NotRegular, Hive, false, {}, 0, noCollectorStarted},
     {"PidFileHeldByAnotherProgramAsService", pidFileHeldByAnotherProgram, Program::StartCollector, "which is not", PidFile, false, {}, 0, holderNamedAndLeftAlone},
     // The settings are read; only their writes fail, each saying why.
+    {"PidFileKeptLookedAtAsService", pidFileKeptLookedAt, Program::StartCollector, "keeps a shared lock on it", PidFile, false, {}, 0, lookerNamed},
     {"SettingsLockFifoCollector", hiveLockFifo, Program::Collector, NotRegular, HiveLock, true, {}, 0, stoppedInOrder},
     {"SettingsLockFifoProcessor", hiveLockFifo, Program::Processor, NotRegular, HiveLock, false, {}, 0, {}, true},
     {"SettingsLockFifoScheduledReport", hiveLockFifo, Program::ScheduledReport, NotRegular, HiveLock, false, {}, 0},
@@ -498,6 +545,116 @@ TEST_P(HostileFilesDb, IsRefusedAtOnceAndNamed)
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFilesDb, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// The service's lock file and pid file where another local user can open
+// and hold them (as earlier versions left them, 0644). The service layer's
+// start, as --start-collector runs it, with a short limit: a file others can
+// open is replaced by one for its owner alone, and one held exclusively
+// makes the start fail, naming the file and its holder.
+struct HeldCase {
+    const char* name;
+    std::function<void(Rig&)> plant;
+    bool byAnotherUser;                       // runs only as root
+    const char* says;                         // beside the file's path; nullptr: the start succeeds
+    std::function<QString(const Rig&)> named; // the file its message names
+};
+
+constexpr qint64 ShortStartLimitMs = 3000;
+
+void leftOpenToOthers(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+}
+
+void pidLockLeftOpenToOthers(Rig& rig)
+{
+    leftOpenToOthers(rig.pidFile() + ".lock");
+}
+
+void pidLockHeldByAnotherUser(Rig& rig)
+{
+    pidLockLeftOpenToOthers(rig);
+    planted = rig.holdWithFlock(rig.pidFile() + ".lock", "-x", true);
+    ASSERT_GT(planted, 0);
+}
+
+void pidLockOpenedByAnotherUserBeforeTheStart(Rig& rig)
+{
+    pidLockLeftOpenToOthers(rig);
+    planted = rig.holdWithFlock(rig.pidFile() + ".lock", "-s", true);
+    ASSERT_GT(planted, 0);
+}
+
+// A collector ended by SIGKILL leaves its pid file; an earlier version left
+// it 0644, which another user opens and holds.
+void pidFileOfAKilledCollectorHeldByAnotherUser(Rig& rig)
+{
+    const std::unique_ptr<QProcess> killed = BuiltCollector::runByHand(rig.collector());
+    ASSERT_TRUE(waitUntil([&] { return PidFile::holder(rig.pidFile()).pid == killed->processId(); }));
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    ASSERT_TRUE(BuiltCollector::ended(*killed));
+    EXPECT_EQ(fileMode(rig.pidFile()), 0600);
+    ASSERT_EQ(::chmod(QFile::encodeName(rig.pidFile()).constData(), 0644), 0);
+    planted = rig.holdWithFlock(rig.pidFile(), "-s", true);
+    ASSERT_GT(planted, 0);
+}
+
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const HeldCase HeldCases[] = {
+    {"PidLockHeldByAnotherUser", pidLockHeldByAnotherUser, true, "is held by process", PidLock},
+    {"PidLockOpenedByAnotherUserBeforeTheStart", pidLockOpenedByAnotherUserBeforeTheStart, true, nullptr, PidLock},
+    {"PidLockLeftOpenToOthers", pidLockLeftOpenToOthers, false, nullptr, PidLock},
+    {"PidFileOfAKilledCollectorHeldByAnotherUser", pidFileOfAKilledCollectorHeldByAnotherUser, true, nullptr, PidFile},
+};
+
+class HeldFiles : public ::testing::TestWithParam<HeldCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_rig.ok()); }
+
+    Rig m_rig;
+};
+
+TEST_P(HeldFiles, AreTakenBackOrNamed)
+{
+    const HeldCase& c = GetParam();
+    if (c.byAnotherUser && ::geteuid() != 0)
+        GTEST_SKIP() << "another user's process needs root to start";
+    planted = 0;
+    c.plant(m_rig);
+    if (HasFatalFailure())
+        return;
+    QString error;
+    const bool started = Services::start(collectorService(m_rig.root()), ShortStartLimitMs, &error);
+    const QString named = c.named(m_rig);
+    if (c.says) {
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(error.contains(named)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::number(planted))) << "the holder is named: " << error.toStdString();
+        EXPECT_TRUE(m_rig.collectors().isEmpty());
+    } else {
+        ASSERT_TRUE(started) << error.toStdString();
+        const QList<qint64> collectors = m_rig.collectors();
+        ASSERT_EQ(collectors.size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return PidFile::holder(m_rig.pidFile()).pid == collectors.first(); }));
+        // Replaced by a file of its owner alone; the other user's hold, on the
+        // file it opened, is left alone.
+        EXPECT_EQ(fileMode(named), 0600);
+        EXPECT_EQ(QFileInfo(named).ownerId(), ::geteuid());
+    }
+    if (planted > 0)
+        EXPECT_TRUE(m_rig.holderRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldFiles, ::testing::ValuesIn(HeldCases),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
 
 class HostileFiles : public ::testing::Test {
 protected:
@@ -604,6 +761,9 @@ TEST_F(HostileFiles, AStartedCollectorKeepsNoneOfItsStartersDescriptors)
     struct stat error { };
     ASSERT_EQ(::stat(QFile::encodeName(errorFile).constData(), &error), 0);
     EXPECT_EQ(error.st_mode & 0777, 0600u);
+    // No other user can open, and so hold, the files that exclude a second start.
+    EXPECT_EQ(fileMode(m_rig.pidFile()), 0600);
+    EXPECT_EQ(fileMode(m_rig.pidFile() + ".lock"), 0600);
     for (const QString& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System))
         EXPECT_NE(descriptorTarget(pid, fd.toInt()), ourPipe) << "descriptor " << fd.toStdString();
     // The collector without settings says so, into that file.
