@@ -1,7 +1,8 @@
 #include "collector/CdrPoll.h"
 
-#include "collector/SiteLink.h"
+#include "collector/CdrKeptRows.h"
 #include "collector/RawStore.h"
+#include "collector/SiteLink.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "shared/ConnectionString.h"
@@ -62,6 +63,30 @@ QString freePbxLine(const ColumnText& column)
         + text(column, "dst");
 }
 
+using LineOf = QString (*)(const ColumnText& column);
+
+// The line builder of a system's layout; none for None. The switch names
+// every system and has no default, so a system added without its layout
+// does not compile (-Werror=switch).
+LineOf lineOf(ExternalCdrSystem system)
+{
+    switch (system) {
+    case ExternalCdrSystem::None:
+        return nullptr;
+    case ExternalCdrSystem::Asterisk:
+        return asteriskLine;
+    case ExternalCdrSystem::FreePbx:
+        return freePbxLine;
+    }
+    return nullptr;
+}
+
+LineOf lineOf(const QString& layout)
+{
+    const std::optional<ExternalCdrSystem> system = ExternalCdrSystems::byCode(layout);
+    return system ? lineOf(*system) : nullptr;
+}
+
 // A column name as MySQL quotes it.
 QString quotedName(const QString& name)
 {
@@ -111,8 +136,7 @@ QByteArray fingerprint(const QVariantList& keys)
 
 bool hasLayout(const QString& layout)
 {
-    const auto system = ExternalCdrSystems::byCode(layout);
-    return system == ExternalCdrSystem::Asterisk || system == ExternalCdrSystem::FreePbx;
+    return lineOf(layout) != nullptr;
 }
 
 QString valueText(const QVariant& value)
@@ -138,18 +162,15 @@ QString valueText(const QVariant& value)
 
 QString line(const QString& layout, const ColumnText& column)
 {
-    const auto system = ExternalCdrSystems::byCode(layout);
-    if (system == ExternalCdrSystem::Asterisk)
-        return asteriskLine(column);
-    if (system == ExternalCdrSystem::FreePbx)
-        return freePbxLine(column);
-    return {};
+    const LineOf lineOfLayout = lineOf(layout);
+    return lineOfLayout ? lineOfLayout(column) : QString();
 }
 
-Result poll(const SiteLink& site, RawStore& store)
+Result poll(const SiteLink& site, RawStore& store, CdrKeptRows& kept)
 {
     Result result;
-    if (!hasLayout(site.PTDatabase))
+    const LineOf lineOfLayout = lineOf(site.PTDatabase);
+    if (!lineOfLayout)
         return result;
     // The switch's call records are in a MySQL database at its address.
     DatabaseSettings cdr;
@@ -180,30 +201,38 @@ Result poll(const SiteLink& site, RawStore& store)
                     return std::nullopt;
                 return valueText(rows.value(name));
             };
-            QSet<QByteArray>& kept = store.storedButKept(site.SiteID + QLatin1Char('\n') + site.SwitchIP
-                                                         + QLatin1Char('\n') + site.PTName);
+            const QString source = site.SiteID + QLatin1Char('\n') + site.SwitchIP + QLatin1Char('\n') + site.PTName;
+            QSet<QByteArray> seen; // the marked rows still in cdr
             Recordset statement(ConnectionName);
             for (; !rows.eof(); rows.moveNext()) {
                 QVariantList keys;
                 for (int i = 0; i < columns.size(); ++i)
                     keys << rows.value(keyName(i));
                 const QByteArray print = fingerprint(keys);
-                if (kept.contains(print))
+                if (kept.contains(source, print)) {
+                    seen.insert(print);
                     continue;
-                if (!store.storeNow({site.SiteID, line(site.PTDatabase, column), Clock::now()}, &error)) {
+                }
+                if (!store.storeNow({site.SiteID, lineOfLayout(column), Clock::now()}, &error)) {
                     result.error = QStringLiteral("a call record cannot be stored, it stays in cdr: ") + error;
                     break;
                 }
                 ++result.copied;
                 if (!statement.execute(remove, keys) || statement.rowsAffected() != 1) {
-                    // Stored, but still in cdr: never copied again by this collector.
-                    kept.insert(print);
+                    // Stored, but still in cdr: never copied again, by this
+                    // collector nor after its next start.
+                    seen.insert(print);
                     result.error = QStringLiteral("a stored call record cannot be deleted from cdr, it is not copied again: ")
                         + (statement.lastError().isEmpty() ? QStringLiteral("no row matched") : statement.lastError());
+                    if (!kept.add(source, print))
+                        result.error += QStringLiteral("; its mark is kept only until the collector stops: ") + kept.error();
                     if (!statement.lastError().isEmpty())
                         break;
                 }
             }
+            // A whole pass: the marks of rows gone from cdr are not needed.
+            if (rows.eof() && !kept.keepOnly(source, seen) && result.ok())
+                result.error = kept.error();
         }
     }
     Database::closeConnection(ConnectionName);

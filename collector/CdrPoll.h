@@ -8,6 +8,7 @@
 
 namespace Collector {
 
+class CdrKeptRows;
 class RawStore;
 struct SiteLink;
 
@@ -46,10 +47,11 @@ struct Result {
 // the site's number, and only then its cdr row (matched by the server's own
 // value of every column, one row) is deleted. A row whose raw row cannot be
 // stored stays in cdr for a later poll, and so do all after it. A stored row
-// that cannot be deleted is reported and not copied again while the
-// collector runs. A site without a layout is left
-// alone. The error text never holds the external password.
-Result poll(const SiteLink& site, RawStore& store);
+// that cannot be deleted is reported and marked in kept, so that it is not
+// copied again, after a new start of the collector either; a pass that reads
+// the whole table drops the marks of rows no longer in it. A site without a
+// layout is left alone. The error text never holds the external password.
+Result poll(const SiteLink& site, RawStore& store, CdrKeptRows& kept);
 
 } // namespace CdrPoll
 

@@ -12,7 +12,7 @@ CollectorForm::CollectorForm(const QString& collectorFolder, const CollectorSett
     : QObject(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    m_siteLinks = new SiteLinks(settings, ReplyTable::load(collectorFolder, ReplyTable::kNetworkFile), store, log, this);
+    m_siteLinks = new SiteLinks(collectorFolder, settings, ReplyTable::load(collectorFolder, ReplyTable::kNetworkFile), store, log, this);
     m_listener = new Listener(settings, store, log, this);
     m_serialLink = new SerialLink(settings, ReplyTable::load(collectorFolder, ReplyTable::kSerialFile), store, log,
                                   this);

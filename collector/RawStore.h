@@ -92,10 +92,6 @@ public:
     // would store it a second time.
     bool storeNow(const CapturedRecord& row, QString* error);
 
-    // Rows of a source (an external call-record table, by its name) that
-    // were stored but stayed in the source: marks, so they are not stored again.
-    QSet<QByteArray>& storedButKept(const QString& source) { return m_storedButKept[source]; }
-
     // Stores the spooled rows, oldest first, unless the store is offline;
     // true when the spool is empty.
     bool drain();
@@ -153,7 +149,6 @@ private:
     int m_connectTimeoutS = kConnectTimeoutS;
     int m_readWriteTimeoutS = kReadWriteTimeoutS;
     QTimer m_retry;
-    QHash<QString, QSet<QByteArray>> m_storedButKept;
 };
 
 } // namespace Collector

@@ -30,9 +30,9 @@ void writeFeedOn()
 
 } // namespace
 
-SiteLinks::SiteLinks(const CollectorSettings& settings, const ReplyTable& networkTable, RawStore& store,
-                     DebugLog& log, QObject* parent)
-    : QObject(parent), m_settings(settings), m_replies(networkTable), m_store(store), m_batch(store), m_log(log)
+SiteLinks::SiteLinks(const QString& collectorFolder, const CollectorSettings& settings, const ReplyTable& networkTable,
+                     RawStore& store, DebugLog& log, QObject* parent)
+    : QObject(parent), m_settings(settings), m_replies(networkTable), m_store(store), m_cdrKept(collectorFolder), m_batch(store), m_log(log)
 {
     for (int p = 0; p < kSiteSockets; ++p) {
         auto* socket = new QTcpSocket(this);
@@ -184,7 +184,9 @@ void SiteLinks::PollCdrTable(int position)
     if (position < 0 || position >= kSiteLinks)
         return;
     const SiteLink& site = m_sites[position];
-    const CdrPoll::Result result = CdrPoll::poll(site, m_store);
+    if (const QString unread = m_cdrKept.takeReadError(); !unread.isEmpty())
+        m_log.write(QStringLiteral("The marks of call records left in cdr tables are lost: ") + unread);
+    const CdrPoll::Result result = CdrPoll::poll(site, m_store, m_cdrKept);
     if (!result.ok())
         m_log.write(QStringLiteral("Call records of site %1 not copied: %2").arg(site.SiteID, result.error));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collector/CdrKeptRows.h"
 #include "collector/CollectorSettings.h"
 #include "collector/RecordBatch.h"
 #include "collector/RecordFramer.h"
@@ -44,8 +45,10 @@ public:
     // Sent on a framed link (MITINT "1") once a reconnected socket is up.
     static inline const QByteArray MitelStartMessage = QByteArray("\x02\x00\x00\x00\x84\x00", 6);
 
-    SiteLinks(const CollectorSettings& settings, const ReplyTable& networkTable, RawStore& store, DebugLog& log,
-              QObject* parent = nullptr);
+    // collectorFolder keeps the marks of call records copied from an
+    // external table but left in it (CdrKeptRows).
+    SiteLinks(const QString& collectorFolder, const CollectorSettings& settings, const ReplyTable& networkTable,
+              RawStore& store, DebugLog& log, QObject* parent = nullptr);
     ~SiteLinks() override;
 
     // Controls, named as their objectName. Winsock1 element p carries the
@@ -108,6 +111,7 @@ private:
     const CollectorSettings m_settings;
     const ReplyTable m_replies;
     RawStore& m_store;
+    CdrKeptRows m_cdrKept;
     RecordBatch m_batch;
     DebugLog& m_log;
     std::array<SiteLink, kSiteLinks> m_sites;

@@ -175,7 +175,8 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
     sql += extensionStatements(server, facts);
     const QStringList id = idStatements(server, facts);
     sql += id;
-    if (server == Server::PostgreSql && facts.analyseFunctionMissing) {
+    // The script's function replaces an earlier one, keeping its rights.
+    if (server == Server::PostgreSql && (facts.analyseFunctionMissing || facts.analyseFunctionOld)) {
         const QString function = QStringLiteral(" FUNCTION %1(").arg(SqlDialect::AnalyseFunction);
         for (const QString& line : script) {
             if (line.contains(function, Qt::CaseInsensitive))
@@ -324,13 +325,18 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
             facts.tableOwner = row.value(QStringLiteral("owner"));
             facts.mayActAsOwner = row.value(QStringLiteral("member")).toInt() == 1;
         }
+        // The script's form searches the function's schema, then pg_temp.
         const auto function = ask(connection,
-                                  QStringLiteral("SELECT COUNT(*) AS n FROM pg_proc WHERE proname = ? "
+                                  QStringLiteral("SELECT COUNT(*) AS n, COUNT(*) FILTER (WHERE proconfig = "
+                                                 "ARRAY['search_path=' || quote_ident(current_schema()) || ', pg_temp']) "
+                                                 "AS fixed FROM pg_proc WHERE proname = ? "
                                                  "AND pronamespace = current_schema()::regnamespace"),
-                                  {SqlDialect::AnalyseFunction}, {QStringLiteral("n")}, error);
+                                  {SqlDialect::AnalyseFunction}, {QStringLiteral("n"), QStringLiteral("fixed")}, error);
         if (!function)
             return std::nullopt;
-        facts.analyseFunctionMissing = function->value(0).value(QStringLiteral("n")).toInt() == 0;
+        const QHash<QString, QString> found = function->value(0);
+        facts.analyseFunctionMissing = found.value(QStringLiteral("n")).toInt() == 0;
+        facts.analyseFunctionOld = !facts.analyseFunctionMissing && found.value(QStringLiteral("fixed")).toInt() == 0;
     }
 
     if (server == Server::PostgreSql && !dailyLogin.isEmpty()) {

@@ -13,7 +13,9 @@ namespace DbSetup {
 // Brings an older (1.8) product database to the current layout in place:
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide,
 // tblphonedata.ID an integer key whose values the server generates and, on
-// PostgreSQL, the function through which the daily login analyses tables. Each
+// PostgreSQL, the function through which the daily login analyses tables
+// (an earlier version's, which searched a caller's temporary tables first,
+// is replaced). Each
 // change is made only when the catalogue shows it is missing, so the
 // upgrade can run again and then changes nothing. Where the server's DDL is
 // transactional (PostgreSQL, SQL Server) the changes are made in one
@@ -39,6 +41,10 @@ struct UpgradeFacts {
     // PostgreSQL: the creation script's function that analyses a table for
     // the daily login (SqlDialect::AnalyseFunction) is not there.
     bool analyseFunctionMissing = false;
+    // PostgreSQL: that function is there in an earlier version's form, whose
+    // search path is not its schema followed by pg_temp, so that a caller's
+    // temporary table of a product table's name is the one analysed.
+    bool analyseFunctionOld = false;
 };
 
 // The statements that make the missing changes, in order. script is the

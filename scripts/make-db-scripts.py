@@ -144,12 +144,17 @@ class Server:
         # PostgreSQL lets only a table's owner analyse it; the programs' login
         # owns none, so it analyses the tables it has written through this
         # function, which runs as the tables' owner and takes only their names.
+        # It names each table with the schema the script makes them in and
+        # searches that schema, then pg_temp: a caller's temporary table of
+        # the same name is never the one analysed. The schema is known only
+        # on the server, so a DO block makes the function with it.
         if self.name != "pg":
             return []
-        names = ", ".join("'" + t + "'" for t, _ in TABLES)
-        return ["CREATE FUNCTION orvane_analyze(tbl text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
-                "SET search_path FROM CURRENT AS $$BEGIN IF tbl IN (" + names + ") THEN "
-                "EXECUTE format('ANALYZE %I', tbl); END IF; END$$;",
+        names = ", ".join("''" + t + "''" for t, _ in TABLES)
+        return ["DO $do$BEGIN EXECUTE format('CREATE OR REPLACE FUNCTION orvane_analyze(tbl text) RETURNS void "
+                "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %I, pg_temp AS $f$BEGIN IF tbl IN (" + names
+                + ") THEN EXECUTE format(%L, %L, tbl); END IF; END$f$', current_schema(), 'ANALYZE %I.%I', "
+                "current_schema()); END$do$;",
                 "REVOKE ALL ON FUNCTION orvane_analyze(text) FROM PUBLIC;"]
 
     def lines(self):

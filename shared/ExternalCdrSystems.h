@@ -8,8 +8,10 @@
 
 // The external call-record systems a site's calls may be read from instead
 // of a PBX link: a cdr table in the system's own MySQL database. Each is
-// defined once here: the code that tblsite's 3PTDatabase holds, the name the
-// sites window lists, and the line layout the collector builds from its rows.
+// defined once here: the code that tblsite's 3PTDatabase holds and the name
+// the sites window lists. The line layout the collector builds from its rows
+// is a case of the switch over the systems in collector/CdrPoll.cpp, which
+// does not compile without one for each system.
 enum class ExternalCdrSystem {
     None, // no external table: the site's PBX sends SMDR text
     Asterisk,
@@ -22,8 +24,8 @@ struct ExternalCdrEntry {
     QString Name; // the sites window's list: "Asterisk"
 };
 
-//   const auto system = ExternalCdrSystems::byCode(site.PTDatabase);
-//   if (system == ExternalCdrSystem::Asterisk) ...
+//   if (const auto system = ExternalCdrSystems::byCode(site.PTDatabase))
+//       switch (*system) { case ExternalCdrSystem::None: ... }
 namespace ExternalCdrSystems {
 
 // Every system in the sites window's order, None first.

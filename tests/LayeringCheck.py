@@ -9,6 +9,7 @@ file:line: text and exits 1 when there is one.
         page and the build, and passes the includes they allow)
 """
 import pathlib
+import posixpath
 import re
 import sys
 import tempfile
@@ -52,10 +53,12 @@ def read_page_floors(source: pathlib.Path) -> list:
 
 
 # The reports tool's floors are read from reports/CMakeLists.txt, where each
-# folder's library links the floors it stands on (what the linker enforces):
+# folder's library, or its build tool's executable, links the floors it
+# stands on (what the linker enforces):
 #   orvane_reports_folder(<folder> orvane_reports_<below> ... <other libraries>)
+#   orvane_reports_tool(<folder> <target> orvane_reports_<below> ...)
 # A folder stands on the floors it links and on everything those stand on.
-FOLDER_CALL = re.compile(r"orvane_reports_folder\(([^)]*)\)")
+FOLDER_CALL = re.compile(r"orvane_reports_(?:folder|tool)\(([^)]*)\)")
 
 
 def reports_floors(cmake_text: str) -> dict:
@@ -145,8 +148,24 @@ class Floors:
         return f"reports/{folder}/ stands on {', '.join(below) if below else 'no other folder of the tool'} alone"
 
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".in"}
+
+
+def resolve(source: pathlib.Path, relative: str, included: str, quoted: bool) -> str:
+    """The path an include names, from the source folder, found as the
+    compiler finds it: a quoted include in the including file's folder
+    first, then (any include) from the source folder, the programs' one
+    include root. An include found in neither (a library's or a generated
+    header) is taken from the source folder, unless it climbs with "..":
+    that one is meant from the file's folder. A path that leaves the source
+    folder begins with "../"."""
+    beside = posixpath.normpath(posixpath.join(posixpath.dirname(relative), included))
+    rooted = posixpath.normpath(included)
+    for candidate in ([beside] if quoted else []) + [rooted]:
+        if not candidate.startswith("../") and (source / candidate).is_file():
+            return candidate
+    return beside if quoted and ".." in included.split("/") else rooted
 
 
 def check(source: pathlib.Path, floors: Floors) -> list:
@@ -165,15 +184,20 @@ def check(source: pathlib.Path, floors: Floors) -> list:
             match = INCLUDE.match(line)
             if not match:
                 continue
-            included = match.group(1)
+            included = resolve(source, relative, match.group(2), match.group(1) == '"')
+            if included == ".." or included.startswith("../"):
+                breaches.append(f"{relative}:{number}: {line.strip()}  (it leaves the source folder)")
+                continue
             other = floors.owner(included)
             if other is None:
-                continue  # a library's header, or one beside the file
+                continue  # a library's header, or a generated one
             if not floors.allows(folder, other):
                 why = floors.reason(folder, other)
             else:
                 why = floors.reports_breach(relative, included)
             if why:
+                if included != match.group(2):
+                    why += f"; it names {included}"
                 breaches.append(f"{relative}:{number}: {line.strip()}  ({why})")
     return breaches
 
@@ -229,7 +253,21 @@ SELF_TEST_CASES = [
     ("zip/pack/main.cpp", "zip/modVBZip.h", False),
     ("monitor/Form2.cpp", "reports/common/Artwork.h", True),
     ("monitor/Form1.cpp", "shared/Recordset.h", False),
+    # Includes found from the including file's folder, as the compiler finds them.
+    ("platform/Folders.cpp", "../shared/Database.h", True),
+    ("platform/Tasks.cpp", "gui/Forms.h", True),
+    ("reports/costing/Billing.cpp", "../sites/SiteService.h", True),
+    ("loaders/importer/ImporterRun.cpp", "../processor/CaptureTimes.h", True),
+    ("zip/modVBZip.cpp", "platform//gui/Forms.h", True),
+    ("platform/Clock.cpp", "../shared/NotInTheTree.h", True),
+    ("platform/Ansi.cpp", "../../OutsideTheSource.h", True),
+    ("platform/gui/Job.cpp", "Forms.h", False),
+    ("reports/reports/PresetRows.cpp", "../costing/Billing.h", False),
+    ("loaders/importer/CsvLine.cpp", "../CallStore.h", False),
+    ("zip/pack/main.cpp", "../modVBZip.h", False),
 ]
+# Headers the planted includes find in the tree (beside the cases' files).
+PLANTED_HEADERS = ["reports/sites/SiteService.h", "loaders/processor/CaptureTimes.h"]
 def planted_floor_cases(floors: dict) -> list:
     """For each folder of the tool: an include from every floor it stands on
     (allowed) and from every other folder (a breach)."""
@@ -248,6 +286,9 @@ orvane_reports_folder(low orvane_shared Qt6::Widgets)
 orvane_reports_folder(mid orvane_reports_low)
 orvane_reports_folder(top orvane_reports_mid
                       Qt6::Network)
+function(orvane_reports_tool folder target)
+endfunction()
+orvane_reports_tool(draw orvane_draw_it orvane_reports_mid)
 """
 
 PLANTED_PAGE = """# A page
@@ -272,7 +313,7 @@ Text.
 def self_test(source: pathlib.Path) -> list:
     failures = []
     parsed = reports_floors(PLANTED_CMAKE)
-    if parsed != {"low": [], "mid": ["low"], "top": ["low", "mid"]}:
+    if parsed != {"low": [], "mid": ["low"], "top": ["low", "mid"], "draw": ["low", "mid"]}:
         failures.append(f"floors parsed wrongly from a planted build file: {parsed}")
     parsed = page_floors(PLANTED_PAGE)
     expected = [(["base/"], None), (["tools/"], ["base/"]), (["core/", "extra/"], None), (["app/"], None),
@@ -283,7 +324,7 @@ def self_test(source: pathlib.Path) -> list:
     cases = SELF_TEST_CASES + planted_floor_cases(floors.reports)
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        lines = {}
+        lines = {header: [f"// {header}"] for header in PLANTED_HEADERS}
         for file, included, _ in cases:
             lines.setdefault(file, [f"// {file}"]).append(f'#include "{included}"')
         for file, text in lines.items():

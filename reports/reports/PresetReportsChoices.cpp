@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTime>
 
 namespace Reports {
 
@@ -85,17 +84,6 @@ QStringList dayTimes()
     for (int minute = 0; minute < 1440; ++minute)
         times << QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
     return times;
-}
-
-std::optional<qint32> TimeNo(const QString& time)
-{
-    const QString text = time.trimmed();
-    QTime parsed = QTime::fromString(text, QStringLiteral("H:mm:ss"));
-    if (!parsed.isValid())
-        parsed = QTime::fromString(text, QStringLiteral("H:mm"));
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed.toString(QStringLiteral("HHmmss")).toInt();
 }
 
 } // namespace PresetReportsChoices

@@ -53,10 +53,6 @@ QString dateText(const QDate& date);
 // The 1440 minutes of a day, "00:00" to "23:59".
 QStringList dayTimes();
 
-// A time "hh:mm[:ss]" as the number hhmmss ("17:30" -> 173000); nothing for
-// a text that is not a time.
-std::optional<qint32> TimeNo(const QString& time);
-
 } // namespace PresetReportsChoices
 
 } // namespace Reports

@@ -42,7 +42,9 @@ struct RowFilters {
 };
 
 // A time text ("hh:mm" or "hh:mm:ss", one-digit hours allowed) as the whole
-// number of its digits: "08:30" is 83000. Nothing for another text.
+// number of its digits: "08:30" is 83000. Nothing for another text. The
+// time window of the preset reports window and of a scheduled report
+// (RowFilters::from) reads its two times with it.
 std::optional<int> TimeNo(const QString& text);
 
 // What the cells of every row of one run depend on.

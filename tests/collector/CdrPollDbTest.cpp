@@ -1,4 +1,6 @@
 #include "collector/CdrPoll.h"
+
+#include "collector/CdrKeptRows.h"
 #include "collector/CollectorService.h"
 #include "collector/SiteLinks.h"
 #include "shared/ConnectionString.h"
@@ -9,6 +11,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -221,12 +224,16 @@ TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
         ASSERT_TRUE(admin("SET SESSION sql_mode = ''"));
         for (const QString& row : c.rows)
             ASSERT_TRUE(admin("INSERT INTO " + AsteriskDb + ".cdr " + c.columns + " VALUES " + row));
-        m_rig.stop();
-        SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb)}).form().siteLinks();
-        form.tmrSockCheck->stop();
-        form.Timer2->stop();
-        for (int poll = 0; poll < 3; ++poll)
-            form.tmrSockCheck_Timer();
+        // The second start is the collector's next one (the archive restarts
+        // it): the rows stored but left in cdr are not stored again.
+        for (int start = 0; start < 2; ++start) {
+            m_rig.stop();
+            SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb)}).form().siteLinks();
+            form.tmrSockCheck->stop();
+            form.Timer2->stop();
+            for (int poll = 0; poll < 3; ++poll)
+                form.tmrSockCheck_Timer();
+        }
 
         QStringList copied;
         for (const QString& data : rows("914"))
@@ -243,6 +250,21 @@ TEST_P(CdrPollDb, RowsAreCopiedOnceEvenWhenTheyDoNotRoundTrip)
                 << log.toStdString();
         }
     }
+
+    // Once the kept row has left cdr, a poll drops its mark.
+    const QString marks = m_rig.folder() + "/" + CdrKeptRows::kFile;
+    ASSERT_TRUE(QFileInfo::exists(marks));
+    EXPECT_EQ(QFileInfo(marks).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions())
+        << "the owner's alone";
+    EXPECT_GT(QFileInfo(marks).size(), 0);
+    ASSERT_TRUE(admin("DROP TRIGGER " + AsteriskDb + ".cdr_keep"));
+    ASSERT_TRUE(admin("DELETE FROM " + AsteriskDb + ".cdr"));
+    SiteLinks& form = m_rig.start({site("914", "1", AsteriskDb)}).form().siteLinks();
+    form.tmrSockCheck->stop();
+    form.tmrSockCheck_Timer();
+    m_rig.stop();
+    EXPECT_EQ(QFileInfo(marks).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CdrPollDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -84,8 +84,8 @@ TEST(DatabaseScript, ScriptsAreOneStatementPerCrLfLineWithEveryTable)
         EXPECT_EQ(lines.size(), raw.count("\r\n")) << "no blank lines";
         for (const QString& line : lines) {
             EXPECT_TRUE(line.endsWith(';')) << line.left(80).toStdString();
-            // A function's dollar-quoted body holds statements of its own.
-            const QString outside = QString(line).remove(QRegularExpression("\\$\\$.*\\$\\$"));
+            // A function's (or a DO block's) dollar-quoted body holds statements of its own.
+            const QString outside = QString(line).remove(QRegularExpression("\\$(\\w*)\\$.*\\$\\1\\$"));
             EXPECT_EQ(outside.count(';'), 1) << "one statement: " << line.left(80).toStdString();
             EXPECT_FALSE(line.startsWith("--") || line.startsWith("/*"));
             if (line.startsWith("INSERT")) {

@@ -143,6 +143,48 @@ protected:
         return f;
     }
 
+    // Opens the daily login's connection as the programs open it.
+    bool openDaily(const QString& name)
+    {
+        const QString daily = ConnectionString::forProduct(type(), "127.0.0.1", "ORVUSER",
+                                                           TestDatabase::fixtureValue("DefaultSQLPass"));
+        QString why;
+        const bool ok = Database::openConnection(daily, name, &why);
+        EXPECT_TRUE(ok) << why.toStdString();
+        return ok;
+    }
+
+    // PostgreSQL: the daily login, holding a temporary table named as the
+    // product's tblphonedata with rows, asks the function to analyse
+    // tblphonedata. True when the function analysed the product's table and
+    // not the temporary one (pg_stats holds rows for the one analysed).
+    ::testing::AssertionResult analysesTheProductsTable()
+    {
+        if (!openDaily("upgrade_daily"))
+            return ::testing::AssertionFailure() << "the daily login does not open";
+        Recordset rs("upgrade_daily");
+        const auto stats = [&rs](const char* schemas) {
+            return rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM pg_stats WHERE tablename = 'tblphonedata' AND %1")
+                               .arg(QLatin1String(schemas)))
+                ? rs.field("n").toInt()
+                : -1;
+        };
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        if (!rs.execute("CREATE TEMP TABLE tblphonedata (a int)")
+            || !rs.execute("INSERT INTO tblphonedata (a) SELECT generate_series(1, 200)")
+            || !rs.open("SELECT orvane_analyze('tblphonedata') AS done")) {
+            result = ::testing::AssertionFailure() << rs.lastError().toStdString();
+        } else {
+            const int temporary = stats("schemaname = pg_my_temp_schema()::regnamespace::text");
+            const int product = stats("schemaname = 'public'");
+            if (temporary != 0 || product <= 0)
+                result = ::testing::AssertionFailure()
+                    << "statistics rows of the temporary table: " << temporary << ", of the product's: " << product;
+        }
+        Database::closeConnection("upgrade_daily");
+        return result;
+    }
+
     TempRegistry m_reg;
 };
 
@@ -168,9 +210,7 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     Database::closeConnection(Admin);
 
     // The daily login works on what the upgrade made.
-    const QString daily = ConnectionString::forProduct(type(), "127.0.0.1", "ORVUSER",
-                                                       TestDatabase::fixtureValue("DefaultSQLPass"));
-    ASSERT_TRUE(Database::openConnection(daily, "upgrade_daily"));
+    ASSERT_TRUE(openDaily("upgrade_daily"));
     {
         Recordset work("upgrade_daily");
         EXPECT_TRUE(work.execute("INSERT INTO tblphonedata (Extension) VALUES ('3001')")) << work.lastError().toStdString();
@@ -183,12 +223,49 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     }
     Database::closeConnection("upgrade_daily");
 
+    if (!mysql()) {
+        EXPECT_TRUE(analysesTheProductsTable());
+    }
+
     // Again: nothing is left to change, and nothing fails.
     ASSERT_TRUE(UpgradeDatabase(DataFile, &error)) << error.toStdString();
     ASSERT_TRUE(openAdmin());
     const std::optional<UpgradeFacts> after = facts();
     ASSERT_TRUE(after);
     EXPECT_EQ(upgradeStatements(server(), *after, NewTables), QStringList());
+    Database::closeConnection(Admin);
+}
+
+// PostgreSQL: the analysis function an earlier version made searched the
+// caller's session's path, its temporary tables first; the upgrade replaces
+// it with the script's, which the daily login may still run.
+TEST_P(DatabaseUpgradeDb, AnEarlierAnalysisFunctionIsReplaced)
+{
+    if (mysql())
+        GTEST_SKIP() << "PostgreSQL only";
+    // Made by whoever made the tables, as the earlier script did.
+    const QString owner = GetParam().adminOwns ? TestDatabase::adminUser(type()) : "ORVANE";
+    ASSERT_TRUE(asAdmin({"CREATE FUNCTION orvane_analyze(tbl text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+                         "SET search_path FROM CURRENT AS $$BEGIN IF tbl IN ('tblphonedata') THEN "
+                         "EXECUTE format('ANALYZE %I', tbl); END IF; END$$",
+                         "ALTER FUNCTION orvane_analyze(text) OWNER TO \"" + owner + "\"",
+                         "REVOKE ALL ON FUNCTION orvane_analyze(text) FROM PUBLIC",
+                         "GRANT EXECUTE ON FUNCTION orvane_analyze(text) TO \"ORVUSER\""}));
+    const std::optional<UpgradeFacts> before = facts();
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->analyseFunctionMissing);
+    EXPECT_TRUE(before->analyseFunctionOld);
+    Database::closeConnection(Admin);
+    EXPECT_FALSE(analysesTheProductsTable()) << "the earlier function analyses the caller's temporary table";
+
+    QString error;
+    ASSERT_TRUE(UpgradeDatabase(DataFile, &error)) << error.toStdString();
+    EXPECT_TRUE(analysesTheProductsTable());
+    ASSERT_TRUE(openAdmin());
+    const std::optional<UpgradeFacts> after = facts();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->analyseFunctionMissing);
+    EXPECT_FALSE(after->analyseFunctionOld);
     Database::closeConnection(Admin);
 }
 

@@ -89,6 +89,14 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              f.analyseFunctionMissing = true;
          },
          QStringList{"SET LOCAL ROLE \"postgres\";"} + AnalyseFunction + QStringList{"GRANT EXECUTE ON FUNCTION orvane_analyze(text) TO \"ORVUSER\";"}},
+        {"PostgreSQL with an earlier version's analysis function: replaced, its rights kept", Server::PostgreSql, [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.extensionType = "character varying";
+             f.tableOwner = "postgres";
+             f.dailyLogin = "ORVUSER";
+             f.analyseFunctionOld = true;
+         },
+         QStringList{"SET LOCAL ROLE \"postgres\";"} + AnalyseFunction},
         {"PostgreSQL tables of another owner, nothing to change", Server::PostgreSql, [](UpgradeFacts& f) {
              f.idType = "integer";
              f.extensionType = "character varying";
