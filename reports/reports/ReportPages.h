@@ -31,9 +31,10 @@ struct ReportLayout {
 // printer: the report's head on the first page only, its column header on
 // every page, the footer on the last. The rows are read once, block by
 // block, keeping only where each page begins, so a report of any length
-// costs the same memory. openFirstPage reads no further than the first
-// page needs, so that page shows at once; indexRest reads the other rows
-// after (on a worker thread, on a copy, while the first page shows).
+// costs the same memory. openFirstPage reads no further than the first two
+// pages need, so the first shows at once whatever the report's length;
+// indexRest reads the other rows after (on a worker thread, on a copy,
+// while the first page shows).
 //
 //   QString error;
 //   if (const auto pages = ReportPages::open(file, layout, &error))
