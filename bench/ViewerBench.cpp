@@ -2,7 +2,8 @@
 // the calls of benchSizes(), cut to 1,000 rows and whole: time from loading
 // the viewer on the report file to its first page laid out (offscreen),
 // over setHtml of that page's HTML held in memory (bound: at most 2), three
-// runs a report; and the viewer's memory growth beside it.
+// runs a report; and beside it the viewer's memory growth and the time its
+// page index takes in the background.
 #include "bench/BenchApplication.h"
 #include "bench/BenchDatabase.h"
 #include "bench/Figures.h"
@@ -51,17 +52,20 @@ void layOut(QTextBrowser* browser)
     benchmark::DoNotOptimize(browser->document()->size());
 }
 
-// One round: the viewer to its first page, setHtml of that page, and the
-// viewer's memory growth.
+// One round: the viewer to its first page, setHtml of that page, the
+// viewer's memory growth, and the time its page index takes after.
 struct Round {
     double viewerSeconds = 0;
     double setHtmlSeconds = 0;
+    double indexedSeconds = 0;
     double growthKb = 0;
     double ratio() const { return setHtmlSeconds > 0 ? viewerSeconds / setHtmlSeconds : 0; }
 };
 
 // The viewer on a copy of the report (it deletes the file it shows when it
-// closes), and setHtml of the first page on a browser of the same size.
+// closes), and setHtml of the first page on a browser of the same size,
+// timed once the viewer has indexed every page, so its reading in the
+// background does not share the machine with it.
 Round measureOnce(const PresetReportResult& report, const ReportLayout& layout, const QString& firstPage,
                   Session& session, int round)
 {
@@ -81,6 +85,9 @@ Round measureOnce(const PresetReportResult& report, const ReportLayout& layout, 
     layOut(browser);
     measured.viewerSeconds = timer.nsecsElapsed() / 1e9;
     measured.growthKb = (residentBytes() - before) / 1024.0;
+    while (!viewer->indexed())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    measured.indexedSeconds = timer.nsecsElapsed() / 1e9;
 
     QTextBrowser plain;
     plain.resize(browser->size());
@@ -117,9 +124,9 @@ bool measure(const PresetReportResult& report, Session& session, const QString& 
         ratios << r.ratio();
         growths << r.growthKb;
         std::printf("%s, run %d: viewer to first page %.1f ms; setHtml of that page %.1f ms; ratio %.2f; "
-                    "memory growth %.0f KB\n",
+                    "memory growth %.0f KB; every page indexed after %.1f ms\n",
                     qPrintable(what), round + 1, r.viewerSeconds * 1000, r.setHtmlSeconds * 1000, r.ratio(),
-                    r.growthKb);
+                    r.growthKb, r.indexedSeconds * 1000);
         std::fflush(stdout);
     }
     Figures::report(what + QStringLiteral(": first page / setHtml of it"), ratios, Figures::atMost(RatioBound));

@@ -2,6 +2,7 @@
 
 #include "ui_Form8.h"
 
+#include "platform/gui/Job.h"
 #include "reports/common/Navigation.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
@@ -18,6 +19,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <utility>
+
 namespace Reports {
 
 namespace {
@@ -28,6 +31,12 @@ constexpr int RoundingSlack = 2;
 Form8::Preview& preview()
 {
     static Form8::Preview current;
+    return current;
+}
+
+std::function<void()>& indexPace()
+{
+    static std::function<void()> current;
     return current;
 }
 
@@ -66,6 +75,11 @@ void Form8::setPreview(Preview next)
     preview() = std::move(next);
 }
 
+void Form8::setIndexPace(std::function<void()> pace)
+{
+    indexPace() = std::move(pace);
+}
+
 Form8::Form8(Session& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_ui(std::make_unique<Ui::Form8>())
 {
@@ -85,7 +99,8 @@ Form8::Form8(Session& session, QWidget* parent)
     connect(m_ui->Command5, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_ui->Command6, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_ui->Command7, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(m_ui->Command8, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_ui->Command8, &QPushButton::clicked, this,
+            [this] { whenIndexed([this] { showPage(pageCount() - 1); }); });
     showPage(0);
     returnsToMainMenu(this);
 }
@@ -105,7 +120,7 @@ void Form8::showReport(const QString& file, const QString& runFolder, const Repo
     if (!runFolder.isEmpty())
         WorkFolder::hold(runFolder);
     QString error;
-    m_pages = ReportPages::open(file, layout, &error);
+    m_pages = ReportPages::openFirstPage(file, layout, &error);
     if (!m_pages) {
         m_ui->Label3->show(); // stays on the panel: there is nothing to show
         m_ui->Frame1->show();
@@ -113,26 +128,83 @@ void Form8::showReport(const QString& file, const QString& runFolder, const Repo
     }
     showPage(0);
     m_ui->Frame1->hide();
+    if (!m_pages->indexed())
+        indexInBackground();
+}
+
+// The rows past the first pages are indexed on a worker, into a copy of
+// the pages, so the first page shows and the window answers meanwhile; the
+// window takes the whole index when it is done.
+void Form8::indexInBackground()
+{
+    auto indexing = std::make_shared<ReportPages>(*m_pages);
+    Job* job = Job::startInBackground(this, [indexing, pace = indexPace()](JobContext& context) {
+        indexing->indexRest([&pace, &context] {
+            if (pace)
+                pace();
+            return !context.cancelled();
+        });
+        return JobResult::done();
+    });
+    connect(job, &Job::finished, this, [this, indexing] {
+        m_pages = std::move(*indexing);
+        const std::function<void()> then = std::exchange(m_afterIndex, nullptr);
+        unsetCursor();
+        showPaging();
+        if (then)
+            then();
+    });
+}
+
+void Form8::whenIndexed(std::function<void()> then)
+{
+    if (!m_pages || m_pages->indexed()) {
+        then();
+        return;
+    }
+    m_afterIndex = std::move(then);
+    setCursor(Qt::BusyCursor);
+    showPaging();
 }
 
 void Form8::showPage(int index)
 {
+    if (m_pages && !m_pages->hasPage(index)) {
+        whenIndexed([this, index] { showPage(index); });
+        return;
+    }
     const int count = pageCount();
     if (count > 0) {
         m_page = std::clamp(index, 0, count - 1);
         m_ui->WebBrowser1->setHtml(m_pages->pageHtml(m_page));
     }
-    m_ui->Label4->setText(QStringLiteral("Page %1 of %2").arg(count > 0 ? m_page + 1 : 0).arg(count));
-    m_ui->Command5->setEnabled(m_page > 0);
-    m_ui->Command6->setEnabled(m_page > 0);
-    m_ui->Command7->setEnabled(m_page + 1 < count);
-    m_ui->Command8->setEnabled(m_page + 1 < count);
+    showPaging();
+}
+
+// The page count shows as "..." until every page is indexed; Next and Last
+// then go on to pages not indexed yet, which show once they are.
+void Form8::showPaging()
+{
+    const int count = pageCount();
+    const bool indexing = m_pages && !m_pages->indexed();
+    const bool waiting = bool(m_afterIndex);
+    const QString total = indexing ? QStringLiteral("\u2026") : QString::number(count);
+    m_ui->Label4->setText(QStringLiteral("Page %1 of %2").arg(count > 0 ? m_page + 1 : 0).arg(total));
+    m_ui->Command5->setEnabled(!waiting && m_page > 0);
+    m_ui->Command6->setEnabled(!waiting && m_page > 0);
+    m_ui->Command7->setEnabled(!waiting && (indexing || m_page + 1 < count));
+    m_ui->Command8->setEnabled(!waiting && (indexing || m_page + 1 < count));
+    m_ui->Command1->setEnabled(!waiting);
 }
 
 void Form8::printReport()
 {
     if (!m_session.AccessRights.HasRight(Right::PrintReport) || !m_pages)
         return;
+    if (!m_pages->indexed()) {
+        whenIndexed([this] { printReport(); });
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     const auto paint = [this](QPrinter* target) {
         QString error;

@@ -36,19 +36,31 @@ public:
     explicit Form8(Session& session, QWidget* parent = nullptr);
     ~Form8() override;
 
-    // Shows the report file of a run (its folder held while shown).
+    // Shows the report file of a run (its folder held while shown): its
+    // first page at once, the other pages indexed after, in the background.
     void showReport(const QString& file, const QString& runFolder, const ReportLayout& layout);
+    // A page not indexed yet is shown once the index is done.
     void showPage(int index);
     int currentPage() const { return m_page; }
+    // The pages indexed so far; all of them once indexed().
     int pageCount() const { return m_pages ? m_pages->pageCount() : 0; }
+    bool indexed() const { return m_pages && m_pages->indexed(); }
 
     // How Print Report shows its preview: paint is called with the printer
     // to print on; true when the user printed. The default is the print
     // preview dialog; tests put their own.
     using Preview = std::function<bool(QPrinter& printer, const std::function<void(QPrinter*)>& paint)>;
     static void setPreview(Preview preview);
+    // Called on the indexing thread before each block of rows it reads;
+    // tests hold the index back with it.
+    static void setIndexPace(std::function<void()> pace);
 
 private:
+    void indexInBackground();
+    // Runs then now when every page is indexed, or once they are, the
+    // window waiting meanwhile (paging and printing disabled, Close not).
+    void whenIndexed(std::function<void()> then);
+    void showPaging();
     void printReport();
     void resizeEvent(QResizeEvent* event) override;
 
@@ -56,6 +68,7 @@ private:
     std::unique_ptr<Ui::Form8> m_ui;
     std::optional<ReportPages> m_pages;
     int m_page = 0;
+    std::function<void()> m_afterIndex;
     QString m_file;
     QString m_runFolder;
 };

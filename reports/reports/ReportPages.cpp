@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <limits>
 
 namespace Reports {
 
@@ -29,15 +30,18 @@ bool looksLikeRepeat(QByteArrayView line)
 }
 
 // Calls each(offset, line) for every line of [begin, end) of the file, line
-// ends included, reading it in large blocks.
+// ends included, reading it in large blocks. Stops (false) when goOn says
+// no before a block or each returns false; true once the lines ran out.
 template <class Each>
-void forEachLine(QFile& file, qint64 begin, qint64 end, Each each)
+bool forEachLine(QFile& file, qint64 begin, qint64 end, const std::function<bool()>& goOn, Each each)
 {
     file.seek(begin);
     QByteArray carry;
     qint64 carryAt = begin;
     qint64 position = begin;
     while (position < end) {
+        if (goOn && !goOn())
+            return false;
         const QByteArray read = file.read(std::min(BlockBytes, end - position));
         if (read.isEmpty())
             break;
@@ -47,14 +51,14 @@ void forEachLine(QFile& file, qint64 begin, qint64 end, Each each)
         qsizetype start = 0;
         while (const void* found = std::memchr(data + start, '\n', size_t(block.size() - start))) {
             const qsizetype length = static_cast<const char*>(found) - (data + start) + 1;
-            each(carryAt + start, QByteArrayView(data + start, length));
+            if (!each(carryAt + start, QByteArrayView(data + start, length)))
+                return false;
             start += length;
         }
         carryAt += start;
         carry = block.mid(start);
     }
-    if (!carry.isEmpty())
-        each(carryAt, QByteArrayView(carry));
+    return carry.isEmpty() || each(carryAt, QByteArrayView(carry));
 }
 
 } // namespace
@@ -74,6 +78,15 @@ bool ReportPages::ruled() const
 }
 
 std::optional<ReportPages> ReportPages::open(const QString& path, const ReportLayout& layout, QString* error)
+{
+    auto pages = openFirstPage(path, layout, error);
+    if (pages)
+        pages->indexRest();
+    return pages;
+}
+
+std::optional<ReportPages> ReportPages::openFirstPage(const QString& path, const ReportLayout& layout,
+                                                      QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -113,26 +126,42 @@ std::optional<ReportPages> ReportPages::open(const QString& path, const ReportLa
     pages.m_rowsEnd = layout.rowsEnd;
     file.seek(layout.rowsEnd);
     pages.m_footer = file.readAll();
-
-    // One pass over the rows, keeping where each page's first row begins.
-    qint64 rows = 0;
-    qint64 repeatSkipped = -1; // the row whose repeat line was passed
-    forEachLine(file, layout.rowsBegin, layout.rowsEnd, [&](qint64 at, QByteArrayView line) {
-        if (pages.ruled()) {
-            if (pages.repeatBefore(rows) && repeatSkipped != rows) {
-                repeatSkipped = rows;
-                return;
-            }
-        } else if (looksLikeRepeat(line)) {
-            return;
-        }
-        if (rows % RowsPerPage == 0)
-            pages.m_pageStarts << at;
-        ++rows;
-    });
-    if (pages.m_pageStarts.isEmpty())
-        pages.m_pageStarts << layout.rowsBegin;
+    pages.m_indexedTo = layout.rowsBegin;
+    pages.indexRows(2, {});
     return pages;
+}
+
+bool ReportPages::indexRest(const std::function<bool()>& goOn)
+{
+    return indexed() || indexRows(std::numeric_limits<int>::max(), goOn);
+}
+
+bool ReportPages::indexRows(int stopAtPage, const std::function<bool()>& goOn)
+{
+    QFile file(m_file);
+    const bool ended = !file.open(QIODevice::ReadOnly)
+        || forEachLine(file, m_indexedTo, m_rowsEnd, goOn, [&](qint64 at, QByteArrayView line) {
+               m_indexedTo = at + line.size();
+               if (ruled()) {
+                   if (repeatBefore(m_rowsIndexed) && m_repeatSkipped != m_rowsIndexed) {
+                       m_repeatSkipped = m_rowsIndexed;
+                       return true;
+                   }
+               } else if (looksLikeRepeat(line)) {
+                   return true;
+               }
+               if (m_rowsIndexed % RowsPerPage == 0)
+                   m_pageStarts << at;
+               ++m_rowsIndexed;
+               return pageCount() <= stopAtPage;
+           });
+    // Rows that ran out before their end (a shortened file) end the index
+    // with the pages found.
+    if (ended)
+        m_indexedTo = m_rowsEnd;
+    if (m_pageStarts.isEmpty() && indexed())
+        m_pageStarts << m_layout.rowsBegin;
+    return indexed();
 }
 
 QString ReportPages::pageHtml(int index) const
@@ -164,7 +193,7 @@ QString ReportPages::pageHtml(int index) const
         ++rows;
         ++row;
     }
-    page += index == pageCount() - 1 ? m_footer : PageEnd;
+    page += index == pageCount() - 1 && indexed() ? m_footer : PageEnd;
     return Ansi::toUnicode(page);
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QImage;
@@ -28,9 +29,12 @@ struct ReportLayout {
 
 // An HTML report file cut into pages of rows for the viewer and the
 // printer: the report's head on the first page only, its column header on
-// every page, the footer on the last. Opening reads the rows once, block by
-// block, and keeps only where each page begins, so a report of any length
-// opens at once and costs the same memory.
+// every page, the footer on the last. The rows are read once, block by
+// block, keeping only where each page begins, so a report of any length
+// costs the same memory. openFirstPage reads no further than the first two
+// pages need, so the first shows at once whatever the report's length;
+// indexRest reads the other rows after (on a worker thread, on a copy,
+// while the first page shows).
 //
 //   QString error;
 //   if (const auto pages = ReportPages::open(file, layout, &error))
@@ -39,10 +43,27 @@ class ReportPages {
 public:
     static constexpr int RowsPerPage = 75;
 
+    // The report with every page indexed.
     static std::optional<ReportPages> open(const QString& file, const ReportLayout& layout, QString* error);
+    // The report with its rows read only as far as the third page's first
+    // row: the first two pages can be shown, each known to be the last or not.
+    static std::optional<ReportPages> openFirstPage(const QString& file, const ReportLayout& layout,
+                                                    QString* error);
 
+    // Reads the rows past those indexed, block by block. goOn is asked
+    // before each block; when it says no, the reading stops (false) and a
+    // later call goes on from there.
+    bool indexRest(const std::function<bool()>& goOn = {});
+    // Whether every page is indexed: pageCount() is then the report's.
+    bool indexed() const { return m_indexedTo >= m_rowsEnd; }
+
+    // The pages indexed so far.
     int pageCount() const { return int(m_pageStarts.size()); }
-    // Page index (from 0) as a whole HTML document.
+    // Whether page index reads as it will stay: where the page after it
+    // begins is known, or every page is indexed.
+    bool hasPage(int index) const { return index < pageCount() - 1 || (indexed() && index < pageCount()); }
+    // Page index (from 0) as a whole HTML document; the last page (with the
+    // footer) only once indexed().
     QString pageHtml(int index) const;
     // True when the report's head carries the print style sheet (TD 60%, TH 70%).
     bool printStyle() const { return m_printStyle; }
@@ -51,6 +72,9 @@ private:
     bool ruled() const;
     // Whether the run wrote a repeat line just before this row (from 0).
     bool repeatBefore(qint64 row) const;
+    // Indexes the rows from m_indexedTo; stops after a line that begins
+    // page stopAtPage (from 0), or when goOn says no (false).
+    bool indexRows(int stopAtPage, const std::function<bool()>& goOn);
 
     QString m_file;
     QByteArray m_head;    // everything before the column header's table
@@ -62,6 +86,11 @@ private:
     bool m_wholeFile = false;
     bool m_printStyle = false;
     QList<qint64> m_pageStarts;
+    // How far the rows are indexed: the line to read next, the rows passed,
+    // and the row whose repeat line was passed (-1: none).
+    qint64 m_indexedTo = 0;
+    qint64 m_rowsIndexed = 0;
+    qint64 m_repeatSkipped = -1;
 };
 
 // A picture of a report page (the logo, the product picture): read from its

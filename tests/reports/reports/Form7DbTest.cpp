@@ -190,6 +190,7 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
 
     auto* viewer = qobject_cast<Form8*>(Forms::find("Form8"));
     ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, 60000)); // the pages past the first two
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_FALSE(Forms::find("Form1")->isVisible());
     EXPECT_EQ(auditRows("Report Run - All Calls"), runs + 1);

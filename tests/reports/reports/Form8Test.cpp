@@ -4,6 +4,7 @@
 #include "reports/reports/ReportPrinter.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/shell/Form1.h"
+#include "support/EventWait.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h" // texts print as text
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -141,13 +143,42 @@ TEST_P(ReportPagesTest, EveryRowOnceInOrderSeventyFiveAPage)
     EXPECT_TRUE(pages->pageHtml(pages->pageCount()).isEmpty());
 }
 
+// The first pages read alone, the rest indexed after (once held back),
+// give the pages of a report indexed at once.
+TEST_P(ReportPagesTest, FirstPagesAtOnceTheRestAfterAsWhole)
+{
+    const PagingCase c = GetParam();
+    const WrittenReport report = writeReport(m_folder.path(), c.rows, c.coloured, c.ruled);
+    QString error;
+    const auto whole = ReportPages::open(report.file, report.layout, &error);
+    auto pages = ReportPages::openFirstPage(report.file, report.layout, &error);
+    ASSERT_TRUE(whole && pages) << error.toStdString();
+    const int known = pages->pageCount();
+    if (c.rows <= 2 * PageRows)
+        EXPECT_TRUE(pages->indexed());
+    EXPECT_EQ(known, pages->indexed() ? whole->pageCount() : 3);
+    for (int index = 0; index < std::min(2, whole->pageCount()); ++index) {
+        EXPECT_TRUE(pages->hasPage(index)) << index;
+        EXPECT_EQ(pages->pageHtml(index), whole->pageHtml(index)) << index;
+    }
+    EXPECT_FALSE(pages->hasPage(whole->pageCount()));
+
+    EXPECT_EQ(pages->indexRest([] { return false; }), pages->indexed());
+    EXPECT_EQ(pages->pageCount(), known);
+    EXPECT_TRUE(pages->indexRest());
+    ASSERT_EQ(pages->pageCount(), whole->pageCount());
+    for (int index = 0; index < whole->pageCount(); ++index)
+        EXPECT_EQ(pages->pageHtml(index), whole->pageHtml(index)) << index;
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, ReportPagesTest,
                          ::testing::Values(PagingCase{1, true, true}, PagingCase{62, true, true},
                                            PagingCase{63, true, true}, PagingCase{75, true, true},
                                            PagingCase{76, true, true}, PagingCase{137, true, true},
-                                           PagingCase{138, true, true}, PagingCase{300, true, true},
+                                           PagingCase{138, true, true}, PagingCase{150, true, true},
+                                           PagingCase{151, true, true}, PagingCase{300, true, true},
                                            PagingCase{63, false, true}, PagingCase{300, false, true},
-                                           PagingCase{138, false, false}));
+                                           PagingCase{138, false, false}, PagingCase{300, false, false}));
 
 TEST(ReportPagesFile, WithoutALayoutTheWholeFileIsOnePage)
 {
@@ -161,6 +192,37 @@ TEST(ReportPagesFile, WithoutALayoutTheWholeFileIsOnePage)
     EXPECT_FALSE(ReportPages::open(folder.filePath("missing.tmp"), report.layout, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Holds the viewer's indexing thread before it reads the rows past the
+// first pages until released: a slow reader. Released when it goes.
+class HeldIndex {
+public:
+    HeldIndex()
+    {
+        Form8::setIndexPace([gate = m_gate] {
+            gate->reached.release();
+            gate->open.acquire();
+            gate->open.release();
+        });
+    }
+    ~HeldIndex()
+    {
+        release();
+        Form8::setIndexPace({});
+    }
+    // Whether the indexing thread has come to the rows held back.
+    bool reached() const { return m_gate->reached.available() > 0; }
+    void release() { m_gate->open.release(); }
+
+private:
+    struct Gate {
+        QSemaphore reached;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
+
+constexpr int IndexCapMs = 60000; // only keeps a broken test from hanging
 
 class ReportViewer : public NoServerWindowTest {
 protected:
@@ -191,6 +253,17 @@ protected:
             enabled += child(viewer, name)->isEnabled() ? '1' : '0';
         return enabled;
     }
+    // Every row the viewer shows, paging from the first page to the last.
+    static QList<int> rowsPagedThrough(Form8* viewer)
+    {
+        QList<int> rows;
+        QTest::mouseClick(child(viewer, "Command5"), Qt::LeftButton);
+        for (int page = 0; page < viewer->pageCount(); ++page) {
+            rows += rowsOf(child<QTextBrowser>(viewer, "WebBrowser1")->toHtml());
+            QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
+        }
+        return rows;
+    }
 };
 
 TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
@@ -198,6 +271,7 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
     const WrittenReport report = writeReport(folder(), 300, true);
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
     EXPECT_EQ(pageText(viewer), "Page 1 of 4");
     EXPECT_EQ(pagingButtons(viewer), "0011");
     EXPECT_EQ(rowsOf(shownText(viewer)).first(), 1);
@@ -228,6 +302,128 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
     }
     QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
     saveScreenshot(viewer, "Form8-coloured-page");
+}
+
+// 1 ... rows.
+QList<int> everyRow(int rows)
+{
+    QList<int> every;
+    for (int row = 1; row <= rows; ++row)
+        every << row;
+    return every;
+}
+
+TEST_F(ReportViewer, ShowsItsFirstPagesWhileTheRestIsReadAndEveryPageOnceItIs)
+{
+    HeldIndex held;
+    const WrittenReport report = writeReport(folder(), 300, true);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    ASSERT_TRUE(waitUntil([&] { return held.reached(); }, IndexCapMs));
+    EXPECT_FALSE(child(viewer, "Frame1")->isVisible());
+    EXPECT_EQ(pageText(viewer), "Page 1 of \u2026");
+    EXPECT_EQ(pagingButtons(viewer), "0011");
+    EXPECT_EQ(rowsOf(shownText(viewer)).first(), 1);
+    EXPECT_FALSE(shownText(viewer).contains("Total Number Of Records:"));
+    saveScreenshot(viewer, "Form8-indexing");
+
+    // The second page is read: it shows at once.
+    QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
+    EXPECT_EQ(pageText(viewer), "Page 2 of \u2026");
+    EXPECT_EQ(pagingButtons(viewer), "1111");
+    EXPECT_EQ(rowsOf(shownText(viewer)).first(), PageRows + 1);
+
+    // The third is not: the window waits for it, answering, Close usable.
+    QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(pageText(viewer), "Page 2 of \u2026");
+    EXPECT_EQ(pagingButtons(viewer), "0000");
+    EXPECT_FALSE(child(viewer, "Command1")->isEnabled());
+    EXPECT_TRUE(child(viewer, "Command4")->isEnabled());
+    EXPECT_EQ(rowsOf(shownText(viewer)).first(), PageRows + 1);
+    saveScreenshot(viewer, "Form8-waiting-for-a-page");
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+    EXPECT_EQ(pageText(viewer), "Page 3 of 4");
+    EXPECT_EQ(pagingButtons(viewer), "1111");
+    EXPECT_TRUE(child(viewer, "Command1")->isEnabled());
+    EXPECT_EQ(rowsOf(shownText(viewer)).first(), 2 * PageRows + 1);
+    saveScreenshot(viewer, "Form8-indexed");
+
+    EXPECT_EQ(rowsPagedThrough(viewer), everyRow(300));
+    EXPECT_EQ(pageText(viewer), "Page 4 of 4");
+    EXPECT_TRUE(shownText(viewer).contains("Total Number Of Records: 300"));
+}
+
+// Last page, Print and Close asked for while the rows are still read: each
+// done once they are (Close at once).
+TEST_F(ReportViewer, LastPagePrintAndCloseWhileTheRestIsRead)
+{
+    enum class Asked {
+        LastPage,
+        Print,
+        Close
+    };
+    for (const Asked asked : {Asked::LastPage, Asked::Print, Asked::Close}) {
+        SCOPED_TRACE(int(asked));
+        HeldIndex held;
+        int previews = 0;
+        QString printed;
+        const QString pdf = folder() + "/report.pdf";
+        Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+            ++previews;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            paint(&printer);
+            return false;
+        });
+        const WrittenReport report = writeReport(folder(), 300, true);
+        Form8* viewer = showViewer();
+        viewer->showReport(report.file, {}, report.layout);
+        ASSERT_TRUE(waitUntil([&] { return held.reached(); }, IndexCapMs));
+        const char* button = asked == Asked::LastPage ? "Command8" : asked == Asked::Print ? "Command1"
+                                                                                           : "Command4";
+        QTest::mouseClick(child(viewer, button), Qt::LeftButton);
+        if (asked == Asked::Close) {
+            // Gone at once; deleted (which waits for the indexing thread) once released.
+            EXPECT_FALSE(Forms::isLoaded("Form8"));
+            EXPECT_TRUE(isShown("Form1"));
+            held.release();
+            settle();
+            EXPECT_FALSE(QFile::exists(report.file));
+            unloadAll();
+            continue;
+        }
+        settle();
+        EXPECT_EQ(previews, 0);
+        EXPECT_EQ(pageText(viewer), "Page 1 of \u2026");
+        EXPECT_EQ(pagingButtons(viewer), "0000");
+        held.release();
+        ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+        settle();
+        if (asked == Asked::LastPage) {
+            EXPECT_EQ(pageText(viewer), "Page 4 of 4");
+            EXPECT_EQ(pagingButtons(viewer), "1100");
+            EXPECT_EQ(rowsOf(shownText(viewer)).first(), 3 * PageRows + 1);
+            EXPECT_TRUE(shownText(viewer).contains("Total Number Of Records: 300"));
+        } else {
+            EXPECT_EQ(previews, 1);
+            EXPECT_EQ(pageText(viewer), "Page 1 of 4");
+            EXPECT_EQ(pagingButtons(viewer), "0011");
+            QProcess text;
+            text.start("pdftotext", {pdf, "-"});
+            ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+            const QString out = QString::fromUtf8(text.readAllStandardOutput());
+            QList<int> rows;
+            static const QRegularExpression row(QStringLiteral("\\brow (\\d+)\\b"));
+            for (auto it = row.globalMatch(out); it.hasNext();)
+                rows << it.next().captured(1).toInt();
+            EXPECT_EQ(rows, everyRow(300));
+            EXPECT_EQ(out.count("Total Number Of Records: 300"), 1);
+        }
+        unloadAll();
+    }
 }
 
 TEST_F(ReportViewer, ABorderedPageThatFitsShowsNoSidewaysScrollBar)
@@ -299,6 +495,7 @@ TEST_F(ReportViewer, PrintsEveryPageWithItsFooter)
     const WrittenReport report = writeReport(folder(), 300, true);
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
     const QString pdf = folder() + "/report.pdf";
     Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
         printer.setOutputFormat(QPrinter::PdfFormat);
