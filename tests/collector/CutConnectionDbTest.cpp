@@ -99,8 +99,7 @@ TEST_P(CutConnectionDb, EveryLineIsStoredOnceWhereverTheConnectionIsCut)
 {
     using Cut = CuttingRelay::Cut;
     // The server's look at a session of an earlier store.
-    const QByteArray sessionCheck
-        = "COUNT(*) AS n FROM " + SqlDialect::forType(GetParam())->sessionList().table.toLatin1();
+    const QByteArray sessionCheck = "COUNT(*) AS n FROM " + SqlDialect::forType(GetParam())->sessionList().table.toLatin1();
     // A store of the spool: its line was spooled by a cut before its INSERT.
     const CuttingRelay::Step spooled = {Cut::BeforeStatement, RowsInsert};
     // A store to settle: its COMMIT was run and its answer lost.
@@ -129,7 +128,6 @@ TEST_P(CutConnectionDb, EveryLineIsStoredOnceWhereverTheConnectionIsCut)
     };
     constexpr int rounds = 3;
     for (const Case& c : cases) {
-        if (qEnvironmentVariableIsSet("ONLYCASE") && !QString(c.what).startsWith(qEnvironmentVariable("ONLYCASE"))) continue; // TEMP
         SCOPED_TRACE(c.what);
         clean();
         CuttingRelay relay(GetParam());
