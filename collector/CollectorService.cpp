@@ -155,6 +155,7 @@ void CollectorService::stop()
     if (m_form)
         m_form->close();
     m_store.drain();
+    m_store.forgetDoneTokens();
     m_store.close();
     m_log.close();
 }

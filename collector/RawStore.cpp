@@ -96,6 +96,7 @@ RawStore::RawStore(const QString& collectorFolder, QObject* parent)
 
 RawStore::~RawStore()
 {
+    forgetDoneTokens();
     close();
 }
 
@@ -229,7 +230,7 @@ bool RawStore::drainNow()
             if (m_spool.replaceOldest(*left)) {
                 m_headStored = 0;
                 m_headOutcome.reset();
-                forgetDoneTokens();
+                releaseSettledTokens();
             } else {
                 log(QStringLiteral("Cannot replace the spooled rows: %1").arg(m_spool.errorString()));
                 // A full disk: the segment keeps its rows and marks, and a
@@ -258,7 +259,7 @@ bool RawStore::drainNow()
                     m_headStored = 0;
                     m_headOutcome.reset();
                     rewritten = true;
-                    forgetDoneTokens();
+                    releaseSettledTokens();
                 } else {
                     m_headOutcome = sending;
                 }
@@ -297,7 +298,7 @@ bool RawStore::drainNow()
         }
         m_headStored = 0;
         m_headOutcome.reset();
-        forgetDoneTokens();
+        releaseSettledTokens();
         m_spooled = !m_spool.isEmpty();
     }
     m_retry.stop();
@@ -316,15 +317,26 @@ std::optional<UnknownOutcome> RawStore::nextStore(QString* error)
     return UnknownOutcome{{*m_nextToken}, m_session};
 }
 
-// Deletes the tokens of settled and stored rows once the spool no longer
-// names them.
+// The oldest segment was replaced or removed: the tokens of its stores
+// counted done are named by no row now.
+void RawStore::releaseSettledTokens()
+{
+    m_doneTokens += std::exchange(m_settledTokens, {});
+}
+
 void RawStore::forgetDoneTokens()
 {
-    QString error;
-    if (m_doneTokens.isEmpty() || !openDatabase(&error))
+    if (!m_open || !Database::connection(m_connectionName).isOpen())
         return;
-    StoreOutcome::forgetTokens(m_connectionName, m_doneTokens);
-    m_doneTokens.clear();
+    QString error;
+    while (!m_doneTokens.isEmpty()) {
+        const QStringList some = m_doneTokens.mid(0, StoreOutcome::kTokensPerStatement);
+        if (!StoreOutcome::forgetTokens(m_connectionName, some, &error)) {
+            log(QStringLiteral("Tokens of stored rows not deleted: %1").arg(error));
+            return;
+        }
+        m_doneTokens.remove(0, some.size());
+    }
 }
 
 // The records of rows left to store: those of a store of unknown outcome that
@@ -376,7 +388,7 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
             stored[at[j]] = *byToken || (*byRows)[j];
             found += stored[at[j]];
         }
-        m_doneTokens += outcome.tokens;
+        m_settledTokens += outcome.tokens;
         log(QStringLiteral("Rows of a store whose outcome was unknown: %1 stored, %2 to store again.")
                 .arg(found)
                 .arg(at.size() - found));
@@ -556,6 +568,11 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         }
         ok = rs.execute(head + groups.join(QStringLiteral(", ")), binds);
     }
+    // Tokens of stores counted done go with this store, last: after the gap
+    // lock MariaDB's DELETE may take, this transaction inserts no token, so
+    // two stores never wait for each other there.
+    const QStringList forgetting = m_doneTokens.mid(0, StoreOutcome::kTokensPerStatement);
+    ok = ok && StoreOutcome::forgetTokens(m_connectionName, forgetting, &tokenError);
     if (!ok) {
         *error = !rs.lastError().isEmpty() ? rs.lastError()
             : !tokenError.isEmpty()        ? tokenError
@@ -566,13 +583,11 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         return 0;
     }
     // The driver may report a COMMIT that it never sent (Database::commit):
-    // the store's token, looked for on the same connection, tells whether
-    // the server holds the rows. A token no spooled row names goes as it is
-    // found.
-    const Database::CommitOutcome outcome = Database::commit(m_connectionName, error, [&] {
-        return named ? StoreOutcome::anyTokenStored(m_connectionName, {token})
-                     : StoreOutcome::takeToken(m_connectionName, token);
-    });
+    // the store's token, read on the same connection, tells whether the
+    // server holds the rows. It is only read: should the answer be lost, the
+    // settling finds it.
+    const Database::CommitOutcome outcome = Database::commit(
+        m_connectionName, error, [&] { return StoreOutcome::anyTokenStored(m_connectionName, {token}); });
     if (outcome != Database::CommitOutcome::Committed) {
         if (outcome == Database::CommitOutcome::Unknown)
             m_unknownOutcome = UnknownOutcome{{token}, m_session};
@@ -580,9 +595,9 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         close();
         return 0;
     }
-    // The token is of no more use once no spooled row names it.
-    if (named)
-        m_doneTokens << token;
+    m_doneTokens.remove(0, forgetting.size());
+    // Deleted by a later store; a spooled store's once no spooled row names it.
+    (named ? m_settledTokens : m_doneTokens) << token;
     log(QStringLiteral("Data Added!"));
     return rows.size();
 }

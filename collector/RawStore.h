@@ -47,6 +47,13 @@ namespace Collector {
 // token (StoreOutcome). Spooled rows are marked so
 // before they are sent, so a collector that stops while the server has the
 // COMMIT finds them marked at its next start.
+//
+// A COMMIT is confirmed by reading the store's token back, never by deleting
+// it: a confirmation whose answer is lost leaves the token for the settling
+// to find. The tokens of stores counted done are deleted by the next store,
+// in its own transaction (they stay queued until that one is confirmed), and
+// the rest at the stop; a spooled store's token only once the spool no
+// longer names it.
 class RawStore : public QObject {
     Q_OBJECT
 public:
@@ -102,6 +109,10 @@ public:
     // True while the last try to store failed.
     bool isOffline() const { return m_offline; }
 
+    // Deletes the tokens of stores counted done, on a connection still open
+    // (as the collector stops): none is opened for them.
+    void forgetDoneTokens();
+
     // Closes the database connection.
     void close();
 
@@ -114,7 +125,7 @@ private:
     bool openDatabase(QString* error);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
-    void forgetDoneTokens();
+    void releaseSettledTokens();
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
@@ -131,7 +142,8 @@ private:
     QString m_session;                              // the server's name for the open connection's session
     std::optional<UnknownOutcome> m_unknownOutcome; // of the last write, when unknown
     std::optional<QString> m_nextToken;             // the token nextStore() marked the spooled rows with
-    QStringList m_doneTokens;                       // of settled or stored spooled rows, deleted once the spool names them no more
+    QStringList m_doneTokens;                       // of stores counted done that no row names: deleted later
+    QStringList m_settledTokens;                    // of spooled stores counted done, while the spool may name them
     bool m_collectToInbox = false;
     DebugLog* m_log = nullptr;
     InboxFile m_inbox;

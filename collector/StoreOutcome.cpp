@@ -148,21 +148,17 @@ std::optional<bool> anyTokenStored(const QString& connection, const QStringList&
     return rs.value("n").toLongLong() > 0;
 }
 
-std::optional<bool> takeToken(const QString& connection, const QString& token)
-{
-    Recordset rs(connection);
-    if (!rs.execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 = ?").arg(Database::columnName(connection, "Token")),
-                    {token})
-        || rs.rowsAffected() < 0)
-        return std::nullopt;
-    return rs.rowsAffected() > 0;
-}
-
-void forgetTokens(const QString& connection, const QStringList& tokens)
+bool forgetTokens(const QString& connection, const QStringList& tokens, QString* error)
 {
     if (tokens.isEmpty())
-        return;
-    Recordset(connection).execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 IN (%2)").arg(Database::columnName(connection, "Token"), placeholders(tokens)), values(tokens));
+        return true;
+    Recordset rs(connection);
+    if (rs.execute(QStringLiteral("DELETE FROM tblrawstores WHERE %1 IN (%2)")
+                       .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
+                   values(tokens)))
+        return true;
+    *error = rs.lastError();
+    return false;
 }
 
 Session endSession(const QString& connection, const QString& session)

@@ -17,7 +17,9 @@ namespace Collector {
 // it. Once that session has ended its transaction is final: the token is
 // there when the store's rows were stored, whatever became of the rows
 // since (the processor deletes them once parsed, a restore numbers them
-// anew). A token is deleted once no spooled row names it.
+// anew). A confirmation only reads a token: one deleted while the answer to
+// its confirmation was lost would read as a store never committed. A token
+// is deleted only once its store counts as done and no spooled row names it.
 //
 // Rows marked by an earlier version carry the highest tblrawdata ID before
 // their store instead: the store's rows, if committed and not processed
@@ -41,12 +43,13 @@ bool writeToken(const QString& connection, const QString& token, QString* error)
 // Whether one of the tokens is in tblrawstores; nothing when it cannot be read.
 std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens);
 
-// Deletes a store's token, and says whether it was there: the store's
-// transaction is then known to be committed. Nothing when it cannot be told.
-std::optional<bool> takeToken(const QString& connection, const QString& token);
+// Tokens one statement deletes at most (SQL Server takes at most 2100 parameters).
+constexpr int kTokensPerStatement = 500;
 
-// Deletes the tokens; a failure leaves rows that nothing reads.
-void forgetTokens(const QString& connection, const QStringList& tokens);
+// Deletes the tokens (at most kTokensPerStatement); false, with *error set,
+// when the server did not answer that it did. A token left behind is a row
+// that nothing reads.
+bool forgetTokens(const QString& connection, const QStringList& tokens, QString* error);
 
 enum class Session {
     Ended,

@@ -86,10 +86,17 @@ CuttingRelay::~CuttingRelay()
 
 void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times)
 {
+    arm({{cut, statement}}, times);
+}
+
+void CuttingRelay::arm(const QList<Step>& steps, int rounds)
+{
     const std::lock_guard lock(m_mutex);
-    m_cut = cut;
-    m_statement = statement.toUpper();
-    m_left = times;
+    m_steps = steps;
+    m_step = 0;
+    m_cut = steps.first().cut;
+    m_statement = steps.first().statement.toUpper();
+    m_left = int(steps.size()) * rounds;
     m_cuts = 0;
 }
 
@@ -134,6 +141,19 @@ bool CuttingRelay::holdsText(const QByteArray& message, const QByteArray& text) 
     return false;
 }
 
+// A statement prepared in an exchange of its own runs at its execution:
+// MariaDB's prepare, PostgreSQL's Parse (psqlODBC asks for its parameters'
+// types before it binds and executes them).
+bool CuttingRelay::isPrepare(const QByteArray& message) const
+{
+    return m_protocol == Protocol::MariaDb ? isCommand(message, ComStmtPrepare) : message.startsWith('P');
+}
+
+bool CuttingRelay::isExecute(const QByteArray& message) const
+{
+    return m_protocol == Protocol::MariaDb ? isCommand(message, ComStmtExecute) : message.startsWith('E');
+}
+
 bool CuttingRelay::armedFor(const Pair&)
 {
     const std::lock_guard lock(m_mutex);
@@ -142,12 +162,20 @@ bool CuttingRelay::armedFor(const Pair&)
 
 // Counted before the sides learn of it, so that a program that saw the cut
 // finds it counted.
+void CuttingRelay::countCut()
+{
+    --m_left;
+    ++m_cuts;
+    m_step = (m_step + 1) % m_steps.size();
+    m_cut = m_steps[m_step].cut;
+    m_statement = m_steps[m_step].statement.toUpper();
+}
+
 void CuttingRelay::cut(Pair& pair)
 {
     {
         const std::lock_guard lock(m_mutex);
-        --m_left;
-        ++m_cuts;
+        countCut();
     }
     closeBoth(pair);
 }
@@ -155,8 +183,7 @@ void CuttingRelay::cut(Pair& pair)
 void CuttingRelay::hold(Pair& pair)
 {
     const std::lock_guard lock(m_mutex);
-    --m_left;
-    ++m_cuts;
+    countCut();
     pair.held = true;
 }
 
@@ -192,13 +219,13 @@ void CuttingRelay::fromClient(Link& link)
                     cut(pair);
                     return;
                 }
-                if (m_protocol == Protocol::MariaDb && isCommand(message, ComStmtPrepare))
+                if (isPrepare(message))
                     pair.prepared = true;
                 else {
                     pair.statementSent = pair.answerStarts = true;
                     pair.holding = losesAnswer;
                 }
-            } else if (pair.prepared && isCommand(message, ComStmtExecute)) {
+            } else if (pair.prepared && isExecute(message)) {
                 pair.prepared = false;
                 pair.statementSent = pair.answerStarts = true;
                 pair.holding = losesAnswer;

@@ -3,6 +3,7 @@
 #include "support/LoopbackRelay.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -28,6 +29,9 @@
 //   answer held back, until the program closes its side (ended by the test).
 // A text matches whole words of the statement: "COMMIT" is not found in
 // "SET autocommit=0".
+// A chain of steps cuts a statement of each step in turn, each at its own
+// point: the next step is armed once the cut before it is counted, so a cut
+// can follow another one (the settling of a store cut before).
 class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
@@ -47,7 +51,14 @@ public:
     explicit CuttingRelay(const QString& dbType);
     ~CuttingRelay() override;
 
+    struct Step {
+        Cut cut;
+        QByteArray statement;
+    };
+
     void arm(Cut cut, const QByteArray& statement, int times);
+    // The steps in turn, the whole chain `rounds` times.
+    void arm(const QList<Step>& steps, int rounds);
     // Connections cut since the last arm(); with AnswerHeld, answers held.
     int cuts() const { return m_cuts; }
 
@@ -58,7 +69,7 @@ private:
         bool started = false;       // PostgreSQL: the startup message has passed
         bool sslAsked = false;      // PostgreSQL: the server's next byte answers an SSL request
         bool statementSent = false; // the armed statement went to the server
-        bool prepared = false;      // MariaDB: the statement was prepared; its execution is next
+        bool prepared = false;      // the statement was prepared; its execution is next
         bool answerStarts = false;  // MariaDB: the server's next packet answers the statement
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
         bool holding = false;       // the server's answers are no longer passed back
@@ -72,7 +83,11 @@ private:
     qsizetype clientMessage(const Pair& pair, const QByteArray& bytes) const;
     qsizetype serverMessage(const Pair& pair, const QByteArray& bytes) const;
     bool holdsText(const QByteArray& message, const QByteArray& text) const;
+    bool isPrepare(const QByteArray& message) const;
+    bool isExecute(const QByteArray& message) const;
     bool armedFor(const Pair& pair);
+    // Counts a cut and arms the next step; under m_mutex.
+    void countCut();
     void cut(Pair& pair);
     // Counts a cut without closing: the connection's answers stay held.
     void hold(Pair& pair);
@@ -85,4 +100,6 @@ private:
     Cut m_cut = Cut::AfterAnswer;
     QByteArray m_statement;
     int m_left = 0;
+    QList<Step> m_steps;
+    qsizetype m_step = 0; // of m_steps, armed now
 };
