@@ -3,6 +3,7 @@
 #include "reports/common/Session.h"
 #include "reports/users/RightsList.h"
 #include "shared/CipherKey.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/Recordset.h"
@@ -117,7 +118,7 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
         *error = QStringLiteral("The user group could not be added: ") + rs.lastError();
         return Outcome::Failed;
     }
-    return save.commit(error) ? Outcome::Done : Outcome::Failed;
+    return Database::commitListed<Outcome>(save, QStringLiteral("The user group %1").arg(name), error);
 }
 
 UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights, QString* error)
@@ -169,9 +170,7 @@ UserGroups::Outcome UserGroups::remove(const QString& name, QString* error)
             return Outcome::Failed;
         }
     }
-    if (!removal.commit(error))
-        return Outcome::Failed;
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(removal, QStringLiteral("The deletion of the user group %1").arg(name), error);
 }
 
 } // namespace Reports
