@@ -61,16 +61,21 @@ QString unknownOutcomeText(const QString& change, const QString& next, const QSt
 
 QString unknownListedText(const QString& change, const QString& reason)
 {
-    return unknownOutcomeText(change,
-                              QStringLiteral("The list is read again from the database: look there whether it is "
-                                             "stored before doing it again."),
-                              reason);
+    return unknownOutcomeText(change, ListReadAgain, reason);
 }
 
 bool answers(const QString& connection)
 {
     PreparedStatement answer(connection);
     return answer.run(QStringLiteral("SELECT 1"));
+}
+
+std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
+                                               const QString& reason)
+{
+    if (answers(connection))
+        return std::nullopt;
+    return unknownOutcomeText(change, next, reason);
 }
 
 } // namespace Database

@@ -50,6 +50,8 @@ inline bool commitConfirmed(const QString& connection, QString* error, CommitOut
 QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason = {});
 // The same for a window that reads its list again from the database, which
 // then shows whether the change is there.
+inline const QString ListReadAgain = QStringLiteral(
+    "The list is read again from the database: look there whether it is stored before doing it again.");
 QString unknownListedText(const QString& change, const QString& reason = {});
 
 // Commits a save (a Transaction or LockedSave) of a window that reads its
@@ -71,5 +73,11 @@ Outcome commitListed(Save& save, const QString& change, QString* error)
 // COMMIT that failed on a connection that answers was refused by the server;
 // on one that does not, it may have run before its answer was lost.
 bool answers(const QString& connection);
+
+// For a statement committed on its own (no transaction) that failed on the
+// connection: nothing where the server refused it, else the words of
+// unknownOutcomeText, since it may have run before its answer was lost.
+std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
+                                               const QString& reason);
 
 } // namespace Database

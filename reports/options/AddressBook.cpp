@@ -139,9 +139,17 @@ Outcome add(const QString& name, const QString& number, QString* error)
 bool rename(const QString& number, const QString& name, QString* error)
 {
     PreparedStatement update(DbConnection);
-    if (!update.run(QStringLiteral("UPDATE tbladdressbook SET Name = ? WHERE Number = ?"), {name, number}))
-        return failed(QStringLiteral("The number's name could not be changed"), update.lastError(), error);
-    return true;
+    if (update.run(QStringLiteral("UPDATE tbladdressbook SET Name = ? WHERE Number = ?"), {name, number}))
+        return true;
+    // One statement, committed on its own: its answer may be lost.
+    if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+            DbConnection, QStringLiteral("The new name of the number %1").arg(number),
+            QStringLiteral("Save it again to be sure: the same name saved twice is stored once."),
+            update.lastError())) {
+        *error = *unknown;
+        return false;
+    }
+    return failed(QStringLiteral("The number's name could not be changed"), update.lastError(), error);
 }
 
 Outcome remove(const QString& name, const QString& number, QString* error)

@@ -24,11 +24,13 @@ bool failed(const QString& what, const QString& why, QString* error)
 // connection still answers, else perhaps run before its answer was lost.
 Outcome statementFailed(const QString& what, const QString& change, const QString& why, QString* error)
 {
-    if (Database::answers(DbConnection)) {
+    const std::optional<QString> unknown =
+        Database::statementOutcomeUnknown(DbConnection, change, Database::ListReadAgain, why);
+    if (!unknown) {
         failed(what, why, error);
         return Outcome::Failed;
     }
-    *error = Database::unknownListedText(change, why);
+    *error = *unknown;
     return Outcome::Unknown;
 }
 

@@ -204,6 +204,13 @@ SaveOutcome change(int id, const SitePanel& panel, QString* error)
     if (!readSite(id, &before, error))
         return SaveOutcome::Failed;
     if (!table.update(rowFrom(panel, id, before.PTPass))) {
+        // One statement, committed on its own: its answer may be lost.
+        if (const std::optional<QString> unknown =
+                Database::statementOutcomeUnknown(DbConnection, QStringLiteral("The change of the site %1").arg(id),
+                                                  Database::ListReadAgain, table.lastError())) {
+            setError(error, *unknown);
+            return SaveOutcome::Unknown;
+        }
         setError(error, QStringLiteral("The site %1 cannot be changed: %2").arg(id).arg(table.lastError()));
         return SaveOutcome::Failed;
     }

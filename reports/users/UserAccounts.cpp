@@ -271,11 +271,10 @@ UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const Q
                         .arg(column("AccessType"), column("Username")),
                     {storedRights, storedName})) {
         // One statement, committed on its own: its answer may be lost.
-        if (!Database::answers(DbConnection)) {
-            *error = Database::unknownOutcomeText(QStringLiteral("The access rights of %1").arg(listedName),
-                                                  QStringLiteral("Save them again to be sure: the same rights saved "
-                                                                 "twice are stored once."),
-                                                  rs.lastError());
+        if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The access rights of %1").arg(listedName), SaveRightsAgain,
+                rs.lastError())) {
+            *error = *unknown;
             return Outcome::Unknown;
         }
         *error = QStringLiteral("The access rights could not be saved: ") + rs.lastError();

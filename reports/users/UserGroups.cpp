@@ -141,6 +141,13 @@ UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights,
     if (!rs.execute(QStringLiteral("update tblusergroups set %1 = ? where %2 = ?")
                         .arg(column("Group_Access"), column("GroupID")),
                     {*stored, group->id})) {
+        // One statement, committed on its own: its answer may be lost.
+        if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The rights of the user group %1").arg(name), SaveRightsAgain,
+                rs.lastError())) {
+            *error = *unknown;
+            return Outcome::Unknown;
+        }
         *error = QStringLiteral("The user group could not be saved: ") + rs.lastError();
         return Outcome::Failed;
     }
