@@ -5,6 +5,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/sites/SampleLines.h"
 #include "shared/AccessLog.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 
@@ -302,6 +303,7 @@ FieldLayoutEditor::Result FieldLayoutEditor::remove(const QString& name)
     if (name.isEmpty() || name == CreateNew)
         return {};
     QStringList sites;
+    std::optional<QString> unknown; // the words for a deletion whose answer was lost
     QString error;
     const bool done = onSharedDatabase(
         [&](QString* error) {
@@ -317,9 +319,15 @@ FieldLayoutEditor::Result FieldLayoutEditor::remove(const QString& name)
             if (table.remove(name))
                 return true;
             *error = table.lastError();
+            // One statement, committed on its own: its answer may be lost.
+            unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The deletion of the layout \"%1\"").arg(name), Database::ListReadAgain,
+                table.lastError());
             return false;
         },
         &error);
+    if (unknown)
+        return {false, *unknown, true};
     if (!done)
         return failed(QStringLiteral("The layout \"%1\" was not deleted.").arg(name), error);
     if (!sites.isEmpty()) {

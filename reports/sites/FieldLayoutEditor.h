@@ -94,7 +94,7 @@ public:
     struct Result {
         bool done = false;
         QString message;             // for the user when not done; empty for a quiet refusal
-        bool outcomeUnknown = false; // a save's commit answer was lost: it may be stored
+        bool outcomeUnknown = false; // the answer to a save or deletion was lost: it may be done
     };
 
     // The list: CreateNew, then every stored layout's name.

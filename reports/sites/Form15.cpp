@@ -255,8 +255,14 @@ void Form15::loadFieldMapping()
 void Form15::deleteLayout()
 {
     const QString item = selectedItem();
-    if (!m_permitted || !report(m_editor.remove(item)))
+    if (!m_permitted)
         return;
+    const FieldLayoutEditor::Result removed = m_editor.remove(item);
+    if (!report(removed)) {
+        if (removed.outcomeUnknown)
+            loadList();
+        return;
+    }
     for (int i = m_ui->ListView1->topLevelItemCount() - 1; i >= 0; --i) {
         if (m_ui->ListView1->topLevelItem(i)->text(0) == item)
             delete m_ui->ListView1->takeTopLevelItem(i);
