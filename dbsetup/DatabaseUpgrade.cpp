@@ -233,7 +233,14 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
         if (progress)
             progress(i + 1, statements.size());
     }
-    return !transactional || upgrade.commit(error);
+    QString why;
+    if (!transactional || upgrade.commit(&why))
+        return true;
+    if (upgrade.outcome() != Database::CommitOutcome::Unknown)
+        return fail(error, why);
+    return fail(error, Database::unknownOutcomeText(QStringLiteral("The database's upgrade"), QStringLiteral("Upgrade again to be sure: an upgrade makes only "
+                                                                                                             "the changes still missing."),
+                                                    why));
 }
 
 } // namespace

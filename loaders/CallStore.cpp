@@ -150,13 +150,16 @@ bool CallStore::write()
 
 bool CallStore::commit()
 {
+    m_commitUnknown = false;
     if (!write())
         return false;
     if (!m_transaction)
         return true;
     StageTimer timer(m_times.commit);
     QString why;
-    if (!m_transaction->commit(&why))
+    const bool committed = m_transaction->commit(&why);
+    m_commitUnknown = !committed && m_transaction->outcome() == Database::CommitOutcome::Unknown;
+    if (!committed)
         return fail(why);
     m_transaction.reset();
     return true;

@@ -49,8 +49,11 @@ public:
     // when none is open). False on a failure: the transaction is rolled back,
     // nothing written since it started is kept, and error() says why.
     bool write();
-    // Writes what is left and commits; false (all rolled back) on a failure.
+    // Writes what is left and commits; false on a failure: all rolled back,
+    // or, where commitOutcomeUnknown(), the commit's answer lost, so the
+    // server may hold it all.
     bool commit();
+    bool commitOutcomeUnknown() const { return m_commitUnknown; }
     // Drops the rows added and rolls back what was written.
     void rollback();
 
@@ -79,6 +82,7 @@ private:
     QList<qint64> m_handled;
     QString m_error;
     QString m_errorCode;
+    bool m_commitUnknown = false; // the last commit's answer was lost
     LoadTimes m_times;
     // Statements of a full part, prepared once and run again with new values.
     std::optional<PreparedStatement> m_callInsert;

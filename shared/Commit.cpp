@@ -16,10 +16,17 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
         QSqlDatabase db = Database::connection(connection);
         const ConnectionTurn turn(db.driver());
         if (!db.commit()) {
-            // The COMMIT may have reached the server before its answer was lost.
+            // A server that refused the COMMIT answers the next statement;
+            // one whose connection failed may have run it before its answer
+            // was lost.
+            why = errorText(db);
+            const bool refused = answers(connection);
             if (error)
-                *error = errorText(db);
-            return CommitOutcome::Unknown;
+                *error = refused ? QStringLiteral("The database refused the commit: ") + why
+                                 : QStringLiteral("The connection to the database failed after the commit was "
+                                                  "sent: ")
+                        + why;
+            return refused ? CommitOutcome::NotCommitted : CommitOutcome::Unknown;
         }
         if (check) {
             const std::optional<bool> held = check();
@@ -42,6 +49,33 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
     if (outcome != CommitOutcome::Committed && error)
         *error = why;
     return outcome;
+}
+
+QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason)
+{
+    const QString cause = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    return QStringLiteral("%1 may have been saved or not: the connection to the database was lost after the change "
+                          "was sent, before the database answered%2. %3")
+        .arg(change, cause, next);
+}
+
+QString unknownListedText(const QString& change, const QString& reason)
+{
+    return unknownOutcomeText(change, ListReadAgain, reason);
+}
+
+bool answers(const QString& connection)
+{
+    PreparedStatement answer(connection);
+    return answer.run(QStringLiteral("SELECT 1"));
+}
+
+std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
+                                               const QString& reason)
+{
+    if (answers(connection))
+        return std::nullopt;
+    return unknownOutcomeText(change, next, reason);
 }
 
 } // namespace Database

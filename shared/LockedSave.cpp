@@ -95,7 +95,11 @@ bool LockedSave::begin(QString* error)
 
 bool LockedSave::commit(QString* error)
 {
-    if (!m_transaction || !m_transaction->commit(error))
+    if (!m_transaction)
+        return false;
+    const bool done = m_transaction->commit(error);
+    m_outcome = m_transaction->outcome();
+    if (!done)
         return false;
     end();
     return true;

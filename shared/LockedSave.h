@@ -40,6 +40,8 @@ public:
 
     bool begin(QString* error);
     bool commit(QString* error);
+    // What the server did with the last commit() (Transaction::outcome).
+    Database::CommitOutcome outcome() const { return m_outcome; }
 
     // The MariaDB/MySQL lock name of a table's saves.
     static QString lockName(const QString& table);
@@ -51,4 +53,5 @@ private:
     QString m_table;
     std::optional<Transaction> m_transaction;
     bool m_named = false; // the MariaDB/MySQL lock is held
+    Database::CommitOutcome m_outcome = Database::CommitOutcome::NotCommitted;
 };

@@ -42,20 +42,28 @@ public:
     }
 
     // True only once the server is known to hold the changes
-    // (Database::commit).
+    // (Database::commit); outcome() then says what is known.
     bool commit(QString* error)
     {
         QString why;
-        if (Database::commitConfirmed(m_connection, &why)) {
+        if (Database::commitConfirmed(m_connection, &why, &m_outcome)) {
             m_open = false;
             return true;
         }
         if (error)
-            *error = QStringLiteral("The changes could not be committed: ") + why;
+            *error = (m_outcome == Database::CommitOutcome::Unknown
+                          ? QStringLiteral("The changes may have been committed or not: ")
+                          : QStringLiteral("The changes could not be committed: "))
+                + why;
         return false;
     }
+
+    // What the server did with the last commit(): Unknown where its answer
+    // was lost, so the changes may be there or not.
+    Database::CommitOutcome outcome() const { return m_outcome; }
 
 private:
     QString m_connection;
     bool m_open = false;
+    Database::CommitOutcome m_outcome = Database::CommitOutcome::NotCommitted;
 };

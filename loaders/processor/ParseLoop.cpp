@@ -3,6 +3,7 @@
 #include "loaders/CallStore.h"
 #include "loaders/processor/CaptureTimes.h"
 #include "platform/Clock.h"
+#include "shared/Commit.h"
 #include "shared/ConnectionClone.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -146,6 +147,14 @@ bool ParseLoop::run()
 
         if (!store.commit()) {
             addStoreTimes(store.times());
+            // The batch's calls and its raw rows' removal are one
+            // transaction: whatever it did not store stays to be read.
+            if (store.commitOutcomeUnknown())
+                return fail(Database::unknownOutcomeText(
+                                QStringLiteral("A batch of %1 lines").arg(batch->ids.size()),
+                                QStringLiteral("The next run stores whatever was not stored, each call once."),
+                                store.error()),
+                            store.errorCode());
             return fail(store.error(), store.errorCode());
         }
         m_calls += calls;

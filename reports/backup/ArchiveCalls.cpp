@@ -37,6 +37,9 @@ namespace {
 constexpr int FirstListYear = 2002;
 constexpr int LastFixedListYear = 2020;
 const QString LineEnd = QStringLiteral("\r\n");
+// What settles a removal of archived calls whose commit's answer was lost.
+const QString NextRunRemoves =
+    QStringLiteral("The next archive run removes whichever of them are still in the call data before it starts.");
 constexpr int RecursionMode = 2;
 
 // The key a month text is compared by: its year, then its month.
@@ -286,10 +289,15 @@ bool ArchiveCalls::completeEarlierRuns(ArchiveOutcome* outcome)
             return false;
         }
         std::sort(held.begin(), held.end());
-        if (deleteCalls(held, {}, &error) != Deletion::Done) {
-            outcome->failure = QStringLiteral("An earlier archive run put calls into %1 but did not remove them from "
-                                              "the call data, and they cannot be removed now: %2")
-                                   .arg(QDir::toNativeSeparators(archive.archivePath), error);
+        if (const Deletion deletion = deleteCalls(held, {}, &error); deletion != Deletion::Done) {
+            outcome->failure = deletion == Deletion::Unknown
+                ? Database::unknownOutcomeText(
+                    QStringLiteral("The removal of the calls an earlier archive run put into %1")
+                        .arg(QDir::toNativeSeparators(archive.archivePath)),
+                    NextRunRemoves, error)
+                : QStringLiteral("An earlier archive run put calls into %1 but did not remove them from "
+                                 "the call data, and they cannot be removed now: %2")
+                      .arg(QDir::toNativeSeparators(archive.archivePath), error);
             return false;
         }
         outcome->earlierCompleted += archive.ids.size();
@@ -426,8 +434,15 @@ void ArchiveCalls::toDatabase(RowReader& rows, qint64 total, const Progress& pro
         QString error;
         if (batch.isEmpty())
             return true;
-        if (!moveBatch(batch, &error)) {
-            outcome->failure = QStringLiteral("Calls could not be moved to the archive table: %1").arg(error);
+        if (const Database::CommitOutcome moved = moveBatch(batch, &error);
+            moved != Database::CommitOutcome::Committed) {
+            outcome->failure = moved == Database::CommitOutcome::Unknown
+                ? Database::unknownOutcomeText(QStringLiteral("The move of %1 calls to the archive table")
+                                                   .arg(batch.size()),
+                                               QStringLiteral("Each call is moved whole or not at all: archive again "
+                                                              "to move the calls still in the call data."),
+                                               error)
+                : QStringLiteral("Calls could not be moved to the archive table: %1").arg(error);
             return false;
         }
         outcome->archived += batch.size();
@@ -448,11 +463,11 @@ void ArchiveCalls::toDatabase(RowReader& rows, qint64 total, const Progress& pro
 
 // Copies the calls into tblarchive and deletes them in one transaction; the
 // two counts must agree, or nothing of it stays.
-bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
+Database::CommitOutcome ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
 {
     Transaction move(m_connection);
     if (!move.begin(error))
-        return false;
+        return Database::CommitOutcome::NotCommitted;
     QStringList columns;
     for (const QString& name : archiveColumns())
         columns.append(column(name));
@@ -465,15 +480,16 @@ bool ArchiveCalls::moveBatch(const QList<qint64>& ids, QString* error)
         && remove.run(QStringLiteral("DELETE FROM tblphonedata") + where, values(ids));
     if (!done) {
         *error = copy.lastError().isEmpty() ? remove.lastError() : copy.lastError();
-        return false;
+        return Database::CommitOutcome::NotCommitted;
     }
     if (copy.rowsAffected() != remove.rowsAffected()) {
         *error = QStringLiteral("%1 calls were copied but %2 deleted; none of them was moved.")
                      .arg(copy.rowsAffected())
                      .arg(remove.rowsAffected());
-        return false;
+        return Database::CommitOutcome::NotCommitted;
     }
-    return move.commit(error);
+    move.commit(error);
+    return move.outcome();
 }
 
 void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
@@ -545,6 +561,11 @@ void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progres
         return fail(QStringLiteral("The archive file %1 holds the calls, but they could not be removed from the call "
                                    "data: %2. The next archive run removes them before it starts.")
                         .arg(m_choices.archiveLocation, error));
+    case Deletion::Unknown:
+        return fail(Database::unknownOutcomeText(
+            QStringLiteral("The archive file %1 holds the calls; their removal from the call data")
+                .arg(m_choices.archiveLocation),
+            NextRunRemoves, error));
     }
     step(Step::CallsDeleted);
     if (!written.isEmpty())
@@ -685,7 +706,9 @@ ArchiveCalls::Deletion ArchiveCalls::deleteCalls(const QList<qint64>& ids, const
         *error = QStringLiteral("calls were changed after they were written");
         return Deletion::Changed;
     }
-    return deletion.commit(error) ? Deletion::Done : Deletion::Failed;
+    if (deletion.commit(error))
+        return Deletion::Done;
+    return deletion.outcome() == Database::CommitOutcome::Unknown ? Deletion::Unknown : Deletion::Failed;
 }
 
 } // namespace Reports

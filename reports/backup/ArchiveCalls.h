@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "shared/Commit.h"
 #include "zip/ZipCheck.h"
 #include "zip/ZipResult.h"
 
@@ -203,7 +204,8 @@ private:
     enum class Deletion {
         Done,
         Changed,
-        Failed
+        Failed,
+        Unknown // the commit's answer was lost: the calls may be removed
     };
 
     bool callLines(const QList<qint64>& ids, RowLock lock, QList<CallLine>* lines, QString* error);
@@ -219,7 +221,7 @@ private:
     bool nextCall(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
     void toDatabase(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
     void toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome);
-    bool moveBatch(const QList<qint64>& ids, QString* error);
+    Database::CommitOutcome moveBatch(const QList<qint64>& ids, QString* error);
     bool writeLines(const QList<qint64>& ids, QFile& file, PackedFile* packed, QList<qint64>* written,
                     QCryptographicHash* digest, QString* error);
     bool packAndCheck(const QString& runFolder, const PackedFile& written, const QList<qint64>& ids, QString* error);

@@ -1,5 +1,7 @@
 #include "reports/backup/BackupRestoreSteps.h"
 
+#include "shared/Commit.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -56,6 +58,13 @@ RestoreEnd restoreEnd(const Backup::RestoreSummary& summary)
                           .arg(summary.refused);
         if (!summary.keptGroups.isEmpty())
             end.message += QStringLiteral(" Left as they were: %1.").arg(summary.keptGroups.join(QStringLiteral(", ")));
+        if (!summary.unknownGroups.isEmpty())
+            end.message += QLatin1Char(' ')
+                + Database::unknownOutcomeText(
+                               QStringLiteral("The restore of %1").arg(summary.unknownGroups.join(QStringLiteral(", "))),
+                               QStringLiteral("Restore the file again to be sure: a restore replaces those tables, so "
+                                              "restoring it twice gives the same rows."),
+                               summary.unknownWhy);
     }
     if (!summary.reasons.isEmpty())
         end.message += QStringLiteral("\r\n\r\nWhy:\r\n") + summary.reasons.join(QStringLiteral("\r\n"));

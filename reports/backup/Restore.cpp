@@ -240,13 +240,24 @@ public:
             return;
         if (fileRead && flush() && moveUserKeys()) {
             QString why;
-            if (Database::commitConfirmed(m_connection, &why)) {
+            Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+            if (Database::commitConfirmed(m_connection, &why, &outcome)) {
                 m_open = false;
                 m_summary.inserted += m_inserted;
                 QList<TableWrite> writes;
                 for (const QString& table : std::as_const(m_begun))
                     writes.append({table, m_tableRows.value(table), true});
                 analyseWrittenTables(m_connection, writes);
+                return;
+            }
+            if (outcome == Database::CommitOutcome::Unknown) {
+                // Perhaps restored: not among the groups left as they were.
+                m_open = false;
+                m_failed = true;
+                clearBatch();
+                m_summary.unknownGroups.append(groupLabel(m_route));
+                if (m_summary.unknownWhy.isEmpty())
+                    m_summary.unknownWhy = why;
                 return;
             }
             note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), why));

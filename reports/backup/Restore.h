@@ -18,15 +18,17 @@ namespace Reports {
 namespace Backup {
 
 struct RestoreSummary {
-    bool fileRead = true;   // false when the file could not be opened or read to its end
-    QString error;          // why not
-    qint64 lines = 0;       // lines read
-    qint64 inserted = 0;    // rows restored (in groups that were committed)
-    qint64 refused = 0;     // lines refused, by the reader or by the server
-    QStringList reasons;    // the first few refusals, "line 12: why"
-    QStringList keptGroups; // groups left as they were ("RAW Call Data")
+    bool fileRead = true;      // false when the file could not be opened or read to its end
+    QString error;             // why not
+    qint64 lines = 0;          // lines read
+    qint64 inserted = 0;       // rows restored (in groups that were committed)
+    qint64 refused = 0;        // lines refused, by the reader or by the server
+    QStringList reasons;       // the first few refusals, "line 12: why"
+    QStringList keptGroups;    // groups left as they were ("RAW Call Data")
+    QStringList unknownGroups; // groups whose commit's answer was lost: perhaps restored
+    QString unknownWhy;        // the driver's words for the first of them
 
-    bool clean() const { return fileRead && refused == 0 && keptGroups.isEmpty(); }
+    bool clean() const { return fileRead && refused == 0 && keptGroups.isEmpty() && unknownGroups.isEmpty(); }
 };
 
 // How many lines have been read so far.

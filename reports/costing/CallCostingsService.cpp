@@ -136,9 +136,16 @@ bool save(const QString& connection, const QList<CostingRow>& rows, const QStrin
     }
     if (!insert.execute({DefaultNumber, storedRate(standardCost), DefaultCostId}))
         return fail(insert.lastError());
-    if (!Database::commitConfirmed(connection, &why))
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (Database::commitConfirmed(connection, &why, &outcome))
+        return true;
+    if (outcome != Database::CommitOutcome::Unknown)
         return fail(why);
-    return true;
+    *error = Database::unknownOutcomeText(QStringLiteral("The call costings"),
+                                          QStringLiteral("Save them again to be sure: a save stores the whole list, "
+                                                         "so the same list saved twice is stored once."),
+                                          why);
+    return false;
 }
 
 std::optional<CostingRow> parseCostingLine(const QString& line)

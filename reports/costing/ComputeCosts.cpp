@@ -144,8 +144,11 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
     if (!writer.flush(&writeError))
         return rollBack(writeError);
-    if (!Database::commitConfirmed(connectionName, &why))
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (!Database::commitConfirmed(connectionName, &why, &outcome)) {
+        result->outcomeUnknown = outcome == Database::CommitOutcome::Unknown;
         return rollBack(QStringLiteral("The costs could not be committed: ") + why);
+    }
     result->rows = writer.written();
     return true;
 }
@@ -159,10 +162,15 @@ bool askToComputeCosts()
         == MessageBox::Result::Yes;
 }
 
-QString computeCostsFailedText(const QString& error)
+QString computeCostsFailedText(const ComputeCostsResult& result)
 {
+    if (result.outcomeUnknown)
+        return Database::unknownOutcomeText(QStringLiteral("The new call costs"),
+                                            QStringLiteral("Compute Costs again to be sure: a new run gives the same "
+                                                           "costs from the same calls and tariffs."),
+                                            result.error);
     return QStringLiteral("The call costs could not be computed, and the costs computed before are kept.\n\n")
-        + error;
+        + result.error;
 }
 
 ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& billing,
@@ -190,8 +198,10 @@ ComputeCostsResult computeCostsOn(const QString& connectionName, const QString& 
 
     ComputeCostsResult result;
     if (!replaceCosts(connectionName, *dialect, *tariffs, billingUnit(BillingRule::ComputeCosts, billing), progress,
-                      &result, &error))
-        return failed(error);
+                      &result, &error)) {
+        result.error = error;
+        return result;
+    }
     // The whole table is new: reports read it next.
     analyseWrittenTables(connectionName, {{QStringLiteral("tblcostcount"), result.rows, true}});
     result.ok = true;

@@ -32,7 +32,7 @@ namespace Reports {
 //   const ComputeCostsResult result = computeCosts(settings, billing,
 //       [&](int done, int total) { emit progress(done, total); });
 //   // in the window
-//   if (!result.ok) MessageBox::show(computeCostsFailedText(result.error), ...);
+//   if (!result.ok) MessageBox::show(computeCostsFailedText(result), ...);
 
 // The question asked before the run (Yes and No, information icon).
 inline const QString ComputeCostsTitle = QStringLiteral("Call Costs");
@@ -47,15 +47,17 @@ inline const QString ComputeCostsBusy = QStringLiteral(
     "Compute Costs is already running, started from another window or computer; this run has changed nothing. "
     "The stored costs will be that run's when it ends.");
 
-// The message of a run that failed: what failed, and that nothing changed.
-QString computeCostsFailedText(const QString& error);
-
 struct ComputeCostsResult {
     bool ok = false;
+    bool outcomeUnknown = false;    // the commit's answer was lost: the new costs may be stored
     int rows = 0;                   // tblcostcount rows written
     QString error;                  // what failed, one line; empty on success
     qint64 inMemoryNanoseconds = 0; // spent on the lookups, costs and texts
 };
+
+// The message of a run that failed: what failed, and that nothing changed,
+// or, where the outcome is unknown, that the new costs may be stored.
+QString computeCostsFailedText(const ComputeCostsResult& result);
 
 // Progress of the writing: rows written so far of the rows to write. Called
 // on the running thread, at the start and after every batch.

@@ -69,9 +69,16 @@ bool save(const QList<CostMapRow>& rows, QString* error)
         if (!insert.execute({row.area, row.charge, QStringLiteral("1")}))
             return fail(insert.lastError());
     }
-    if (!Database::commitConfirmed(DbConnection, &why))
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (Database::commitConfirmed(DbConnection, &why, &outcome))
+        return true;
+    if (outcome != Database::CommitOutcome::Unknown)
         return fail(why);
-    return true;
+    *error = Database::unknownOutcomeText(QStringLiteral("The cost map"),
+                                          QStringLiteral("Save it again to be sure: a save stores the whole map, "
+                                                         "so the same map saved twice is stored once."),
+                                          why);
+    return false;
 }
 
 } // namespace CostMapService

@@ -25,22 +25,31 @@ bool failed(const QString& what, const QString& why, QString* error)
 }
 
 // Runs work in one transaction on the connection; rolled back when it fails.
-bool inTransaction(const QString& connection, const QString& what, const std::function<bool(QString*)>& work,
-                   QString* error)
+Outcome inTransaction(const QString& connection, const QString& what, const QString& change,
+                      const std::function<bool(QString*)>& work, QString* error)
 {
     QSqlDatabase db = Database::connection(connection);
-    if (!db.transaction())
-        return failed(what, Database::errorText(db), error);
+    if (!db.transaction()) {
+        failed(what, Database::errorText(db), error);
+        return Outcome::Failed;
+    }
     QString why;
     if (!work(&why)) {
         db.rollback();
-        return failed(what, why, error);
+        failed(what, why, error);
+        return Outcome::Failed;
     }
-    if (!Database::commitConfirmed(connection, &why)) {
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (!Database::commitConfirmed(connection, &why, &outcome)) {
         db.rollback();
-        return failed(what, why, error);
+        if (outcome == Database::CommitOutcome::Unknown) {
+            *error = Database::unknownListedText(change, why);
+            return Outcome::Unknown;
+        }
+        failed(what, why, error);
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Done;
 }
 
 } // namespace
@@ -124,24 +133,31 @@ Outcome add(const QString& name, const QString& number, QString* error)
         failed(QStringLiteral("The number could not be added"), insert.lastError(), error);
         return Outcome::Failed;
     }
-    if (!save.commit(error))
-        return Outcome::Failed;
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(save, QStringLiteral("The number %1").arg(number), error);
 }
 
 bool rename(const QString& number, const QString& name, QString* error)
 {
     PreparedStatement update(DbConnection);
-    if (!update.run(QStringLiteral("UPDATE tbladdressbook SET Name = ? WHERE Number = ?"), {name, number}))
-        return failed(QStringLiteral("The number's name could not be changed"), update.lastError(), error);
-    return true;
+    if (update.run(QStringLiteral("UPDATE tbladdressbook SET Name = ? WHERE Number = ?"), {name, number}))
+        return true;
+    // One statement, committed on its own: its answer may be lost.
+    if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+            DbConnection, QStringLiteral("The new name of the number %1").arg(number),
+            QStringLiteral("Save it again to be sure: the same name saved twice is stored once."),
+            update.lastError())) {
+        *error = *unknown;
+        return false;
+    }
+    return failed(QStringLiteral("The number's name could not be changed"), update.lastError(), error);
 }
 
-bool remove(const QString& name, const QString& number, QString* error)
+Outcome remove(const QString& name, const QString& number, QString* error)
 {
     // Rows alike cannot be told apart: all go and all but one come back.
     return inTransaction(
-        DbConnection, QStringLiteral("The number could not be deleted"), [&](QString* why) {
+        DbConnection, QStringLiteral("The number could not be deleted"),
+        QStringLiteral("The deletion of the number %1").arg(number), [&](QString* why) {
             Recordset rs(DbConnection);
             if (!rs.open(QStringLiteral("SELECT Number FROM tbladdressbook WHERE Number = ? AND Name = ?"),
                          {number, name})) {
@@ -162,8 +178,10 @@ bool remove(const QString& name, const QString& number, QString* error)
         error);
 }
 
-bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error)
+bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error, bool* outcomeUnknown)
 {
+    if (outcomeUnknown)
+        *outcomeUnknown = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("The file could not be read"), file.errorString(), error);
@@ -191,9 +209,18 @@ bool import(const QString& connection, const QString& path, ImportPlan* plan, QS
                 return failed(what, QStringLiteral("the number \"%1\": %2").arg(row.sub, insert.lastError()), error);
         }
     }
-    if (!save.commit(&why))
+    if (save.commit(&why))
+        return true;
+    if (save.outcome() != Database::CommitOutcome::Unknown)
         return failed(what, why, error);
-    return true;
+    if (outcomeUnknown)
+        *outcomeUnknown = true;
+    *error = Database::unknownOutcomeText(QStringLiteral("The numbers of the file"),
+                                          QStringLiteral("The list shows the address book as the database holds it "
+                                                         "now; an import of the file again adds only the numbers "
+                                                         "not yet in the book."),
+                                          why);
+    return false;
 }
 
 } // namespace AddressBook

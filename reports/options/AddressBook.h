@@ -27,7 +27,8 @@ QString deleteQuestion(const QString& name);
 enum class Outcome {
     Done,
     InUse,
-    Failed
+    Failed,
+    Unknown // the commit's answer was lost: the change may be stored
 };
 
 // What an import file holds: the rows to add, and the lines skipped.
@@ -54,13 +55,15 @@ Outcome add(const QString& name, const QString& number, QString* error);
 // Gives the number's rows a new name.
 bool rename(const QString& number, const QString& name, QString* error);
 // Deletes one row holding this name and number.
-bool remove(const QString& name, const QString& number, QString* error);
+Outcome remove(const QString& name, const QString& number, QString* error);
 
 // Imports the file at path on the named connection in one transaction; the
 // plan says what was added and skipped. The book is read in that
 // transaction, after any other import or add under way has ended, so no
-// number already there is added. On failure nothing was added.
-bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error);
+// number already there is added. On failure nothing was added, except where
+// *outcomeUnknown: the commit's answer was lost, so the numbers may be stored.
+bool import(const QString& connection, const QString& path, ImportPlan* plan, QString* error,
+            bool* outcomeUnknown = nullptr);
 
 } // namespace AddressBook
 

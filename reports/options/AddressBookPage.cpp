@@ -61,6 +61,19 @@ void AddressBookPage::showNumbers(const QList<ListRow>& rows)
         m_ui->ListView5->addTopLevelItem(new QTreeWidgetItem(QStringList{row.text, row.sub}));
 }
 
+void AddressBookPage::reloadNumbers()
+{
+    QList<ListRow> book;
+    QString error;
+    if (!onSharedDatabase([&](QString* why) { return AddressBook::readAll(DbConnection, &book, why); }, &error)) {
+        MessageBox::show(error, ReportsTitle, MessageBox::Icon::Exclamation);
+        return;
+    }
+    m_ui->ListView5->clear();
+    showNumbers(book);
+    selectionChanged();
+}
+
 bool AddressBookPage::granted() const
 {
     return m_session->AccessRights.HasRight(Right::AddressBook);
@@ -117,8 +130,10 @@ void AddressBookPage::saveNumber()
             MessageBox::show(AddressBook::InUseMessage, title, MessageBox::Icon::Critical);
             return;
         }
-        if (outcome == AddressBook::Outcome::Failed) {
+        if (outcome == AddressBook::Outcome::Failed || outcome == AddressBook::Outcome::Unknown) {
             MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            if (outcome == AddressBook::Outcome::Unknown)
+                reloadNumbers();
             return;
         }
         addListRow(m_ui->ListView5, {name, number});
@@ -140,8 +155,12 @@ void AddressBookPage::deleteNumber()
         != MessageBox::Result::Yes)
         return;
     QString error;
-    if (!onSharedDatabase([&](QString* why) { return AddressBook::remove(name, number, why); }, &error)) {
+    const auto outcome = onSharedDatabase<AddressBook::Outcome>(
+        AddressBook::Outcome::Failed, [&](QString* why) { return AddressBook::remove(name, number, why); }, &error);
+    if (outcome != AddressBook::Outcome::Done) {
         MessageBox::show(error, AddressBook::DeleteTitle, MessageBox::Icon::Exclamation);
+        if (outcome == AddressBook::Outcome::Unknown)
+            reloadNumbers();
         return;
     }
     delete item;
@@ -161,8 +180,10 @@ void AddressBookPage::importNumbers()
     auto imported = std::make_shared<Imported>();
     Job* job = startDatabaseJob(window(), programDatabaseSettings(), [path, imported](JobContext&, const QString& connection) {
         QString error;
-        if (!AddressBook::import(connection, path, &imported->plan, &error))
-            return JobResult::failed(error);
+        bool unknown = false;
+        // A failure carries whether its outcome is unknown.
+        if (!AddressBook::import(connection, path, &imported->plan, &error, &unknown))
+            return JobResult{false, error, unknown};
         if (!AddressBook::readAll(connection, &imported->book, &error))
             return JobResult::failed(QStringLiteral("The numbers were imported, but ") + error);
         return JobResult::done();
@@ -170,6 +191,8 @@ void AddressBookPage::importNumbers()
     connect(job, &Job::finished, this, [this, imported](const JobResult& result) {
         if (!result.ok) {
             MessageBox::show(result.error, AddressBook::ImportTitle, MessageBox::Icon::Exclamation);
+            if (result.value.toBool())
+                reloadNumbers();
             return;
         }
         m_ui->ListView5->clear();

@@ -46,6 +46,8 @@ private:
     void saveNumber();
     void deleteNumber();
     void importNumbers();
+    // The list read afresh from the server, after a save whose outcome is unknown.
+    void reloadNumbers();
     void selectionChanged();
     bool granted() const;
 

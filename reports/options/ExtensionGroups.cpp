@@ -20,6 +20,20 @@ bool failed(const QString& what, const QString& why, QString* error)
     return false;
 }
 
+// A single statement (committed on its own) that failed: refused where the
+// connection still answers, else perhaps run before its answer was lost.
+Outcome statementFailed(const QString& what, const QString& change, const QString& why, QString* error)
+{
+    const std::optional<QString> unknown =
+        Database::statementOutcomeUnknown(DbConnection, change, Database::ListReadAgain, why);
+    if (!unknown) {
+        failed(what, why, error);
+        return Outcome::Failed;
+    }
+    *error = *unknown;
+    return Outcome::Unknown;
+}
+
 } // namespace
 
 bool readGroups(QList<Group>* groups, QString* error)
@@ -66,47 +80,63 @@ Outcome addGroup(const QString& name, QString* error)
         return Outcome::Failed;
     }
     if (!save.commit(&why)) {
+        if (save.outcome() == Database::CommitOutcome::Unknown) {
+            *error = Database::unknownListedText(QStringLiteral("The group \"%1\"").arg(name), why);
+            return Outcome::Unknown;
+        }
         failed(QStringLiteral("The group could not be added"), why, error);
         return Outcome::Failed;
     }
     return Outcome::Done;
 }
 
-bool addMember(int groupId, const QString& extension, QString* error)
+Outcome addMember(int groupId, const QString& extension, QString* error)
 {
     PreparedStatement insert(DbConnection);
     if (!insert.run(QStringLiteral("INSERT INTO tblgroupmap (Extension, GroupID) VALUES (?, ?)"), {extension, groupId}))
-        return failed(QStringLiteral("The extension could not be added to the group"), insert.lastError(), error);
-    return true;
+        return statementFailed(QStringLiteral("The extension could not be added to the group"),
+                               QStringLiteral("The extension %1").arg(extension), insert.lastError(), error);
+    return Outcome::Done;
 }
 
-bool deleteGroup(int groupId, QString* error)
+Outcome deleteGroup(int groupId, QString* error)
 {
+    const QString what = QStringLiteral("The group could not be deleted");
     QSqlDatabase db = Database::connection(DbConnection);
-    if (!db.transaction())
-        return failed(QStringLiteral("The group could not be deleted"), Database::errorText(db), error);
+    if (!db.transaction()) {
+        failed(what, Database::errorText(db), error);
+        return Outcome::Failed;
+    }
     PreparedStatement statement(DbConnection);
     if (!statement.run(QStringLiteral("DELETE FROM tblgroupmap WHERE GroupID = ?"), {groupId})
         || !statement.run(QStringLiteral("DELETE FROM tblgroupnames WHERE ID = ?"), {groupId})) {
         const QString why = statement.lastError();
         db.rollback();
-        return failed(QStringLiteral("The group could not be deleted"), why, error);
+        failed(what, why, error);
+        return Outcome::Failed;
     }
-    if (QString why; !Database::commitConfirmed(DbConnection, &why)) {
+    QString why;
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (!Database::commitConfirmed(DbConnection, &why, &outcome)) {
         db.rollback();
-        return failed(QStringLiteral("The group could not be deleted"), why, error);
+        if (outcome == Database::CommitOutcome::Unknown) {
+            *error = Database::unknownListedText(QStringLiteral("The group's deletion"), why);
+            return Outcome::Unknown;
+        }
+        failed(what, why, error);
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool deleteMember(int groupId, const QString& extension, QString* error)
+Outcome deleteMember(int groupId, const QString& extension, QString* error)
 {
     PreparedStatement statement(DbConnection);
     if (!statement.run(QStringLiteral("DELETE FROM tblgroupmap WHERE GroupID = ? AND Extension = ?"),
                        {groupId, extension}))
-        return failed(QStringLiteral("The extension could not be deleted from the group"), statement.lastError(),
-                      error);
-    return true;
+        return statementFailed(QStringLiteral("The extension could not be deleted from the group"),
+                               QStringLiteral("The extension's deletion"), statement.lastError(), error);
+    return Outcome::Done;
 }
 
 } // namespace ExtensionGroups

@@ -32,7 +32,8 @@ inline const QString NoGroupMessage =
 enum class Outcome {
     Done,
     NameTaken,
-    Failed
+    Failed,
+    Unknown // the answer was lost after the change was sent: it may be stored
 };
 
 // Every group, in the order the table gives them.
@@ -42,11 +43,11 @@ bool readMembers(int groupId, QStringList* members, QString* error);
 // Adds a group named name (any name no other group has, an empty one too).
 Outcome addGroup(const QString& name, QString* error);
 // Adds extension to the group, as typed (a member twice is stored twice).
-bool addMember(int groupId, const QString& extension, QString* error);
+Outcome addMember(int groupId, const QString& extension, QString* error);
 // Deletes the group's members and its row in one transaction.
-bool deleteGroup(int groupId, QString* error);
+Outcome deleteGroup(int groupId, QString* error);
 // Deletes extension from this group only.
-bool deleteMember(int groupId, const QString& extension, QString* error);
+Outcome deleteMember(int groupId, const QString& extension, QString* error);
 
 } // namespace ExtensionGroups
 

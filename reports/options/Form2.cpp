@@ -275,7 +275,8 @@ void Form2::computeCosts()
     Job* job = startDatabaseJob(this, programDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
         const ComputeCostsResult result = computeCostsOn(connection, billing,
                                                          [&context](int done, int total) { context.progress(done, total); });
-        return result.ok ? JobResult::done(result.rows) : JobResult::failed(result.error);
+        // A failure carries whether its outcome is unknown.
+        return result.ok ? JobResult::done(result.rows) : JobResult{false, result.error, result.outcomeUnknown};
     },
                                 {frame28});
     connect(job, &Job::progressed, bar, [bar](qint64 done, qint64 total) {
@@ -284,8 +285,12 @@ void Form2::computeCosts()
     });
     connect(job, &Job::finished, this, [frame28](const JobResult& result) {
         frame28->hide();
-        if (!result.ok)
-            MessageBox::show(computeCostsFailedText(result.error), ComputeCostsTitle, MessageBox::Icon::Exclamation);
+        if (!result.ok) {
+            ComputeCostsResult run;
+            run.error = result.error;
+            run.outcomeUnknown = result.value.toBool();
+            MessageBox::show(computeCostsFailedText(run), ComputeCostsTitle, MessageBox::Icon::Exclamation);
+        }
     });
 }
 

@@ -145,8 +145,10 @@ void GroupsPage::saveEditor()
             MessageBox::show(ExtensionGroups::NameTakenMessage, title, MessageBox::Icon::Exclamation);
             return;
         }
-        if (outcome == ExtensionGroups::Outcome::Failed) {
+        if (outcome == ExtensionGroups::Outcome::Failed || outcome == ExtensionGroups::Outcome::Unknown) {
             MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            if (outcome == ExtensionGroups::Outcome::Unknown)
+                showGroups(selectedGroup());
             return;
         }
         showGroups(selectedGroup());
@@ -156,8 +158,13 @@ void GroupsPage::saveEditor()
             MessageBox::show(ExtensionGroups::NoGroupMessage, title, MessageBox::Icon::Exclamation);
             return;
         }
-        if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::addMember(groupId, text, why); }, &error)) {
+        const auto outcome = onSharedDatabase<ExtensionGroups::Outcome>(
+            ExtensionGroups::Outcome::Failed,
+            [&](QString* why) { return ExtensionGroups::addMember(groupId, text, why); }, &error);
+        if (outcome != ExtensionGroups::Outcome::Done) {
             MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            if (outcome == ExtensionGroups::Outcome::Unknown)
+                showMembers(groupId);
             return;
         }
         showMembers(groupId);
@@ -178,8 +185,15 @@ void GroupsPage::deleteGroup()
         return;
     const int groupId = item->data(0, GroupIdRole).toInt();
     QString error;
-    if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::deleteGroup(groupId, why); }, &error)) {
+    const auto outcome = onSharedDatabase<ExtensionGroups::Outcome>(
+        ExtensionGroups::Outcome::Failed, [&](QString* why) { return ExtensionGroups::deleteGroup(groupId, why); },
+        &error);
+    if (outcome != ExtensionGroups::Outcome::Done) {
         MessageBox::show(error, ExtensionGroups::DeleteGroupTitle, MessageBox::Icon::Exclamation);
+        if (outcome == ExtensionGroups::Outcome::Unknown) {
+            m_ui->ListView4->clear();
+            showGroups(groupId);
+        }
         return;
     }
     delete item;
@@ -200,9 +214,13 @@ void GroupsPage::deleteMember()
     const int groupId = item->data(0, GroupIdRole).toInt();
     const QString extension = item->text(0);
     QString error;
-    if (!onSharedDatabase([&](QString* why) { return ExtensionGroups::deleteMember(groupId, extension, why); },
-                          &error)) {
+    const auto outcome = onSharedDatabase<ExtensionGroups::Outcome>(
+        ExtensionGroups::Outcome::Failed,
+        [&](QString* why) { return ExtensionGroups::deleteMember(groupId, extension, why); }, &error);
+    if (outcome != ExtensionGroups::Outcome::Done) {
         MessageBox::show(error, ExtensionGroups::DeleteMemberTitle, MessageBox::Icon::Exclamation);
+        if (outcome == ExtensionGroups::Outcome::Unknown)
+            showMembers(groupId);
         return;
     }
     // Every row of that extension in the group went: the list shows the table again.

@@ -69,10 +69,18 @@ void writeSettings(const QList<Setting>& settings, const OptionsValues& values, 
 QString SaveReport::message() const
 {
     QStringList lines{QStringLiteral("Not all settings were saved.")};
-    lines.append(QString());
-    lines.append(QStringLiteral("Not saved:"));
-    for (const auto& [step, why] : failed)
-        lines.append(QStringLiteral("- %1: %2").arg(step, why));
+    if (!failed.isEmpty()) {
+        lines.append(QString());
+        lines.append(QStringLiteral("Not saved:"));
+        for (const auto& [step, why] : failed)
+            lines.append(QStringLiteral("- %1: %2").arg(step, why));
+    }
+    if (!unknown.isEmpty()) {
+        lines.append(QString());
+        lines.append(QStringLiteral("Perhaps saved:"));
+        for (const auto& [step, why] : unknown)
+            lines.append(QStringLiteral("- %1: %2").arg(step, why));
+    }
     if (!saved.isEmpty()) {
         lines.append(QString());
         lines.append(QStringLiteral("Saved:"));
@@ -168,8 +176,10 @@ bool exitWithoutSaving(bool settingsChanged)
         == MessageBox::Result::Yes;
 }
 
-bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error)
+bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error, bool* outcomeUnknown)
 {
+    if (outcomeUnknown)
+        *outcomeUnknown = false;
     QSqlDatabase db = Database::connection(connection);
     if (!db.transaction()) {
         *error = Database::errorText(db);
@@ -185,10 +195,20 @@ bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QStr
         if (!done)
             why = statement.lastError();
     }
-    if (done && Database::commitConfirmed(connection, &why))
+    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
+    if (done && Database::commitConfirmed(connection, &why, &outcome))
         return true;
-    *error = why;
     db.rollback();
+    if (done && outcome == Database::CommitOutcome::Unknown) {
+        if (outcomeUnknown)
+            *outcomeUnknown = true;
+        *error = Database::unknownOutcomeText(QStringLiteral("The extension list"),
+                                              QStringLiteral("Save again to be sure: a save stores the whole list, "
+                                                             "so the same list saved twice is stored once."),
+                                              why);
+        return false;
+    }
+    *error = why;
     const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
     if (!tooLong.isEmpty())
         *error += QStringLiteral(" (numbers longer than %1 characters: %2)")
@@ -208,8 +228,13 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 
     if (extensionsRead) {
         error.clear();
-        const auto write = [&extensions](QString* e) { return writeExtensions(DbConnection, extensions, e); };
-        record(report, ExtensionsStep, onSharedDatabase(write, &error), error);
+        bool unknown = false;
+        const auto write = [&](QString* e) { return writeExtensions(DbConnection, extensions, e, &unknown); };
+        const bool written = onSharedDatabase(write, &error);
+        if (!written && unknown)
+            report.unknown.append({ExtensionsStep, error});
+        else
+            record(report, ExtensionsStep, written, error);
     } else {
         report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
                                                              "was left as it is")});

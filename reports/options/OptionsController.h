@@ -32,9 +32,10 @@ struct OptionsLists {
 
 // What Save and Exit stored and what not.
 struct SaveReport {
-    QStringList saved;                     // what was stored, in order
-    QList<QPair<QString, QString>> failed; // what was not, and why
-    bool complete() const { return failed.isEmpty(); }
+    QStringList saved;                      // what was stored, in order
+    QList<QPair<QString, QString>> failed;  // what was not, and why
+    QList<QPair<QString, QString>> unknown; // what may be stored: its answer was lost
+    bool complete() const { return failed.isEmpty() && unknown.isEmpty(); }
     QString message() const; // the failure message
 };
 
@@ -81,8 +82,10 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
 // Rewrites tblextensions from the list in one transaction on the open
 // connection called connection (Save and Exit's is the shared one); on
 // failure the table is as it was. A save begun meanwhile by another user
-// waits for this one and then replaces it whole.
-bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error);
+// waits for this one and then replaces it whole. Where *outcomeUnknown, the
+// commit's answer was lost: the new list may be stored.
+bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QString* error,
+                     bool* outcomeUnknown = nullptr);
 
 } // namespace OptionsController
 

@@ -5,6 +5,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/sites/SampleLines.h"
 #include "shared/AccessLog.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 
@@ -237,6 +238,7 @@ FieldLayoutEditor::Result FieldLayoutEditor::save(const QString& user, bool* add
     const QString date = Ansi::shortDate(Clock::now().date());
     QString refusal;
     bool inserted = false;
+    bool unknown = false; // the commit's answer was lost
     QString error;
     const bool done = onSharedDatabase(
         [&](QString* error) {
@@ -266,11 +268,27 @@ FieldLayoutEditor::Result FieldLayoutEditor::save(const QString& user, bool* add
                     *error = table.lastError();
                 return false;
             }
-            return WriteAccessLog(user, AccessLogEvent::SavedCustomMappings, error) && save.commit(error);
+            if (!WriteAccessLog(user, AccessLogEvent::SavedCustomMappings, error))
+                return false;
+            const bool committed = save.commit(error);
+            unknown = !committed && save.outcome() == Database::CommitOutcome::Unknown;
+            return committed;
         },
         &error);
     if (!refusal.isEmpty())
         return {false, refusal};
+    if (unknown) {
+        // Taken as perhaps stored: a second save changes it if it is there
+        // and stores it if it is not, once either way.
+        m_layout = stored;
+        m_storedName = stored.name;
+        return {false,
+                Database::unknownOutcomeText(QStringLiteral("The layout \"%1\"").arg(stored.name),
+                                             QStringLiteral("The list shows the layouts as the database holds them "
+                                                            "now; save it again to be sure: it is then stored once."),
+                                             error),
+                true};
+    }
     if (!done)
         return failed(QStringLiteral("The layout \"%1\" was not saved.").arg(stored.name), error);
     m_layout = stored;
@@ -285,6 +303,7 @@ FieldLayoutEditor::Result FieldLayoutEditor::remove(const QString& name)
     if (name.isEmpty() || name == CreateNew)
         return {};
     QStringList sites;
+    std::optional<QString> unknown; // the words for a deletion whose answer was lost
     QString error;
     const bool done = onSharedDatabase(
         [&](QString* error) {
@@ -300,9 +319,15 @@ FieldLayoutEditor::Result FieldLayoutEditor::remove(const QString& name)
             if (table.remove(name))
                 return true;
             *error = table.lastError();
+            // One statement, committed on its own: its answer may be lost.
+            unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The deletion of the layout \"%1\"").arg(name), Database::ListReadAgain,
+                table.lastError());
             return false;
         },
         &error);
+    if (unknown)
+        return {false, *unknown, true};
     if (!done)
         return failed(QStringLiteral("The layout \"%1\" was not deleted.").arg(name), error);
     if (!sites.isEmpty()) {

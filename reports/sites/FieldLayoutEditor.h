@@ -93,7 +93,8 @@ public:
     // What a database handler gives the window.
     struct Result {
         bool done = false;
-        QString message; // for the user when not done; empty for a quiet refusal
+        QString message;             // for the user when not done; empty for a quiet refusal
+        bool outcomeUnknown = false; // the answer to a save or deletion was lost: it may be done
     };
 
     // The list: CreateNew, then every stored layout's name.

@@ -277,6 +277,9 @@ void Form14::saveSite()
     }
     if (outcome != SiteService::SaveOutcome::Saved) {
         showFailure(error);
+        // The list is read again, so that it shows whether the site is stored.
+        if (outcome == SiteService::SaveOutcome::Unknown)
+            loadSites();
         return;
     }
     loadSites();

@@ -140,13 +140,19 @@ void Form15::wireImporterPanel()
     connect(m_ui->Command10, &QPushButton::clicked, m_ui->Frame2, &QWidget::hide);
 }
 
-void Form15::load()
+void Form15::loadList()
 {
     QStringList items;
     if (!report(m_editor.listItems(&items)))
         items = QStringList{FieldLayoutEditor::CreateNew};
+    m_ui->ListView1->clear();
     for (const QString& item : items)
         m_ui->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{item}));
+}
+
+void Form15::load()
+{
+    loadList();
 
     const ImporterSettings::Values values = ImporterSettings::load(ImporterSettings::importerFolder());
     for (int key = 0; key < ImporterSettings::KeyCount; ++key)
@@ -249,8 +255,14 @@ void Form15::loadFieldMapping()
 void Form15::deleteLayout()
 {
     const QString item = selectedItem();
-    if (!m_permitted || !report(m_editor.remove(item)))
+    if (!m_permitted)
         return;
+    const FieldLayoutEditor::Result removed = m_editor.remove(item);
+    if (!report(removed)) {
+        if (removed.outcomeUnknown)
+            loadList();
+        return;
+    }
     for (int i = m_ui->ListView1->topLevelItemCount() - 1; i >= 0; --i) {
         if (m_ui->ListView1->topLevelItem(i)->text(0) == item)
             delete m_ui->ListView1->takeTopLevelItem(i);
@@ -303,8 +315,15 @@ void Form15::saveFieldMapping()
         MessageBox::show(FieldLayoutEditor::Incomplete, FieldLayoutEditor::IncompleteTitle, MessageBox::Icon::Critical);
     }
     bool added = false;
-    if (!report(m_editor.save(m_session.LoggedInUser, &added)))
+    const FieldLayoutEditor::Result saved = m_editor.save(m_session.LoggedInUser, &added);
+    if (!report(saved)) {
+        // Read again, the list shows whether the layout is stored.
+        if (saved.outcomeUnknown) {
+            loadList();
+            showEditor();
+        }
         return;
+    }
     if (added)
         m_ui->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{m_editor.storedName()}));
     showEditor();

@@ -44,6 +44,7 @@ private:
     void wireMappingArea();
     void wireImporterPanel();
     void load();
+    void loadList(); // the stored layouts read afresh
 
     // Handlers of the mapping editor.
     void listClicked();

@@ -1,6 +1,7 @@
 #include "reports/sites/SiteService.h"
 
 #include "shared/AccessLog.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/ExternalCdrSystems.h"
@@ -161,7 +162,7 @@ SaveOutcome add(const SitePanel& panel, int* id, QString* error)
     LockedSave save(DbConnection, QStringLiteral("tblsite"));
     QString why;
     if (!save.begin(&why)) {
-        setError(error, QStringLiteral("The sites cannot be read: %1").arg(why));
+        setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
         return SaveOutcome::Failed;
     }
     SiteTable table(DbConnection);
@@ -178,8 +179,12 @@ SaveOutcome add(const SitePanel& panel, int* id, QString* error)
         return SaveOutcome::Failed;
     }
     if (!save.commit(&why)) {
-        setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
-        return SaveOutcome::Failed;
+        if (save.outcome() != Database::CommitOutcome::Unknown) {
+            setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
+            return SaveOutcome::Failed;
+        }
+        setError(error, Database::unknownListedText(QStringLiteral("The new site %1").arg(*number), why));
+        return SaveOutcome::Unknown;
     }
     *id = *number;
     return SaveOutcome::Saved;
@@ -199,6 +204,13 @@ SaveOutcome change(int id, const SitePanel& panel, QString* error)
     if (!readSite(id, &before, error))
         return SaveOutcome::Failed;
     if (!table.update(rowFrom(panel, id, before.PTPass))) {
+        // One statement, committed on its own: its answer may be lost.
+        if (const std::optional<QString> unknown =
+                Database::statementOutcomeUnknown(DbConnection, QStringLiteral("The change of the site %1").arg(id),
+                                                  Database::ListReadAgain, table.lastError())) {
+            setError(error, *unknown);
+            return SaveOutcome::Unknown;
+        }
         setError(error, QStringLiteral("The site %1 cannot be changed: %2").arg(id).arg(table.lastError()));
         return SaveOutcome::Failed;
     }

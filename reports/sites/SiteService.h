@@ -143,7 +143,8 @@ bool readSite(int id, SiteRow* row, QString* error);
 enum class SaveOutcome {
     Saved,
     AtLimit,
-    Failed
+    Failed,
+    Unknown // the commit's answer was lost: the site may be stored
 };
 
 // Adds the panel as a new site under the next number (*id).

@@ -108,7 +108,8 @@ void PermissionEditor::save()
     case UserAccounts::Outcome::UsernameTaken:
     case UserAccounts::Outcome::NotFound:
     case UserAccounts::Outcome::Failed:
-        // Nothing was written: the editor stays open with its marks.
+    case UserAccounts::Outcome::Unknown:
+        // Nothing was written, or perhaps: the editor stays open with its marks.
         MessageBox::show(error, AccessChangesTitle, MessageBox::Icon::Exclamation);
         break;
     }

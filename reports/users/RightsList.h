@@ -26,4 +26,8 @@ std::optional<QString> EncodeRights(const QString& rights);
 // The rights string of a stored form; empty when it cannot be deciphered.
 std::optional<QString> DecodeRights(const QString& stored);
 
+// What to do after a save of rights whose answer was lost.
+inline const QString SaveRightsAgain =
+    QStringLiteral("Save them again to be sure: the same rights saved twice are stored once.");
+
 } // namespace Reports

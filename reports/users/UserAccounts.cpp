@@ -5,6 +5,7 @@
 #include "reports/users/UserGroups.h"
 #include "shared/AccessLog.h"
 #include "shared/CipherKey.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/PasswordHash.h"
@@ -181,7 +182,7 @@ UserAccounts::Outcome UserAccounts::add(const AccountInput& input, QString* erro
         *error = QStringLiteral("The user account could not be added: ") + rs.lastError();
         return Outcome::Failed;
     }
-    return creation.commit(error) ? Outcome::Done : Outcome::Failed;
+    return Database::commitListed<Outcome>(creation, QStringLiteral("The user account %1").arg(input.name), error);
 }
 
 UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* error)
@@ -229,8 +230,10 @@ UserAccounts::Outcome UserAccounts::save(const AccountInput& input, QString* err
             return Outcome::Failed;
         }
     }
-    if (!change.commit(error))
-        return Outcome::Failed;
+    if (const Outcome done = Database::commitListed<Outcome>(change, QStringLiteral("The change of the user account %1").arg(input.name),
+                                                             error);
+        done != Outcome::Done)
+        return done;
     return userId ? Outcome::Done : Outcome::NotFound;
 }
 
@@ -251,7 +254,7 @@ UserAccounts::Outcome UserAccounts::remove(const QString& listedName, QString* e
         *error = QStringLiteral("The user account could not be deleted: ") + rs.lastError();
         return Outcome::Failed;
     }
-    return removal.commit(error) ? Outcome::Done : Outcome::Failed;
+    return Database::commitListed<Outcome>(removal, QStringLiteral("The deletion of the user account %1").arg(listedName), error);
 }
 
 UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const QString& rights, QString* error)
@@ -267,6 +270,13 @@ UserAccounts::Outcome UserAccounts::setRights(const QString& listedName, const Q
     if (!rs.execute(QStringLiteral("update tblusers set %1 = ? where %2 = ?")
                         .arg(column("AccessType"), column("Username")),
                     {storedRights, storedName})) {
+        // One statement, committed on its own: its answer may be lost.
+        if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The access rights of %1").arg(listedName), SaveRightsAgain,
+                rs.lastError())) {
+            *error = *unknown;
+            return Outcome::Unknown;
+        }
         *error = QStringLiteral("The access rights could not be saved: ") + rs.lastError();
         return Outcome::Failed;
     }

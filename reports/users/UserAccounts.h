@@ -59,6 +59,7 @@ public:
         NotFound,
         AdministratorKept, // the Administrator cannot be deleted or given other rights
         Failed,
+        Unknown, // the commit's answer was lost: the change may be stored
     };
 
     // The account that cannot be deleted and whose rights and group never change.

@@ -6,6 +6,7 @@
 #include "platform/gui/PasswordBox.h"
 #include "reports/common/ListRows.h"
 #include "reports/common/ListSorting.h"
+#include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/users/RightsList.h"
@@ -42,6 +43,7 @@ Notice validationNotice(UserAccounts::Outcome outcome)
     case UserAccounts::Outcome::NotFound:
     case UserAccounts::Outcome::AdministratorKept:
     case UserAccounts::Outcome::Failed:
+    case UserAccounts::Outcome::Unknown:
         return {nullptr, nullptr};
     }
     Q_UNREACHABLE(); // every outcome returns above
@@ -247,6 +249,7 @@ void UserAccountsPage::saveAccount()
     case UserAccounts::Outcome::UsernameTaken:
     case UserAccounts::Outcome::AdministratorKept:
     case UserAccounts::Outcome::Failed:
+    case UserAccounts::Outcome::Unknown:
         report(outcome, caption, error);
         break;
     }
@@ -312,7 +315,20 @@ void UserAccountsPage::report(UserAccounts::Outcome outcome, const QString& acti
     case Outcome::Failed:
         MessageBox::show(error, action, MessageBox::Icon::Exclamation);
         return;
+    case Outcome::Unknown:
+        MessageBox::show(error, action, MessageBox::Icon::Exclamation);
+        reload();
+        return;
     }
+}
+
+void UserAccountsPage::reload()
+{
+    m_ui->ListView2->clear();
+    m_ui->ListView6->clear();
+    QString error;
+    if (!onSharedDatabase([this](QString* why) { return fill(why); }, &error))
+        MessageBox::show(error, ReportsTitle, MessageBox::Icon::Exclamation);
 }
 
 // ---- Groups ----
@@ -404,6 +420,10 @@ void UserAccountsPage::saveGroup()
         // Nothing was written: the frame stays open with what was typed.
         MessageBox::show(error, caption, MessageBox::Icon::Exclamation);
         return;
+    case UserGroups::Outcome::Unknown:
+        MessageBox::show(error, caption, MessageBox::Icon::Exclamation);
+        reload();
+        return;
     }
     m_ui->Frame17->hide();
 }
@@ -425,6 +445,8 @@ void UserAccountsPage::deleteGroup()
     if (outcome != UserGroups::Outcome::Done) {
         MessageBox::show(outcome == UserGroups::Outcome::NotPermitted ? NotPermitted : error, DeleteGroupTitle,
                          MessageBox::Icon::Exclamation);
+        if (outcome == UserGroups::Outcome::Unknown)
+            reload();
         return;
     }
     delete item;

@@ -78,6 +78,8 @@ private:
     void showGroup(const QString& name);
     // The message of an outcome that is not a success, titled for the action.
     void report(UserAccounts::Outcome outcome, const QString& action, const QString& error);
+    // Both lists read afresh from the server, after a save whose outcome is unknown.
+    void reload();
 
     void addGroup();
     void editGroup();

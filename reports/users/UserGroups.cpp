@@ -3,6 +3,7 @@
 #include "reports/common/Session.h"
 #include "reports/users/RightsList.h"
 #include "shared/CipherKey.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
 #include "shared/Recordset.h"
@@ -117,7 +118,7 @@ UserGroups::Outcome UserGroups::add(const QString& name, const QString& rights, 
         *error = QStringLiteral("The user group could not be added: ") + rs.lastError();
         return Outcome::Failed;
     }
-    return save.commit(error) ? Outcome::Done : Outcome::Failed;
+    return Database::commitListed<Outcome>(save, QStringLiteral("The user group %1").arg(name), error);
 }
 
 UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights, QString* error)
@@ -140,6 +141,13 @@ UserGroups::Outcome UserGroups::save(const QString& name, const QString& rights,
     if (!rs.execute(QStringLiteral("update tblusergroups set %1 = ? where %2 = ?")
                         .arg(column("Group_Access"), column("GroupID")),
                     {*stored, group->id})) {
+        // One statement, committed on its own: its answer may be lost.
+        if (const std::optional<QString> unknown = Database::statementOutcomeUnknown(
+                DbConnection, QStringLiteral("The rights of the user group %1").arg(name), SaveRightsAgain,
+                rs.lastError())) {
+            *error = *unknown;
+            return Outcome::Unknown;
+        }
         *error = QStringLiteral("The user group could not be saved: ") + rs.lastError();
         return Outcome::Failed;
     }
@@ -169,9 +177,7 @@ UserGroups::Outcome UserGroups::remove(const QString& name, QString* error)
             return Outcome::Failed;
         }
     }
-    if (!removal.commit(error))
-        return Outcome::Failed;
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(removal, QStringLiteral("The deletion of the user group %1").arg(name), error);
 }
 
 } // namespace Reports

@@ -31,6 +31,7 @@ public:
         AlreadyExists, // Add: the server finds a group of an equal name
         NotFound,      // Save: no group of that name any more
         Failed,
+        Unknown, // the commit's answer was lost: the change may be stored
     };
 
     // Every group's name, in the order of the table.

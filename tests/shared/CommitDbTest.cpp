@@ -1,3 +1,4 @@
+#include "shared/Commit.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -54,24 +55,29 @@ protected:
 
 TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
 {
+    using Outcome = Database::CommitOutcome;
     struct Case {
         const char* what;
         std::optional<CuttingRelay::Cut> cut;
-        bool committed;
+        const char* statement; // where the cut is made
+        Outcome outcome;
         std::optional<bool> held; // whether the row is on the server afterwards, where it is certain
     };
     const QList<Case> cases = {
-        {"nothing cut", std::nullopt, true, true},
-        {"cut right after the answer to the INSERT", CuttingRelay::Cut::AfterAnswer, false, false},
-        {"cut after the COMMIT was sent", CuttingRelay::Cut::AfterCommitSent, false, std::nullopt},
-        {"the COMMIT run and its answer lost", CuttingRelay::Cut::AnswerLost, false, true},
+        {"nothing cut", std::nullopt, "", Outcome::Committed, true},
+        // The program cannot tell a connection lost before the COMMIT from one lost after it.
+        {"cut right after the answer to the INSERT", CuttingRelay::Cut::AfterAnswer, "INSERT INTO tblrawstores",
+         Outcome::Unknown, false},
+        {"cut after the COMMIT was sent", CuttingRelay::Cut::AfterCommitSent, "INSERT INTO tblrawstores",
+         Outcome::Unknown, std::nullopt},
+        {"the COMMIT run and its answer lost", CuttingRelay::Cut::AnswerLost, "COMMIT", Outcome::Unknown, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CuttingRelay relay(GetParam());
         ASSERT_NE(relay.port(), 0);
         if (c.cut)
-            relay.arm(*c.cut, "INSERT INTO tblrawstores", 1);
+            relay.arm(*c.cut, c.statement, 1);
         const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
                                                                 TestDatabase::fixtureValue("DefaultSQLPass"))
             + ";PORT=" + QString::number(relay.port());
@@ -84,7 +90,8 @@ TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
             Recordset insert(Relayed);
             ASSERT_TRUE(insert.execute(tokenSql("INSERT INTO tblrawstores (%1) VALUES (?)"), {m_token}))
                 << insert.lastError().toStdString();
-            EXPECT_EQ(save.commit(&error), c.committed) << error.toStdString();
+            EXPECT_EQ(save.commit(&error), c.outcome == Outcome::Committed) << error.toStdString();
+            EXPECT_EQ(save.outcome(), c.outcome) << error.toStdString();
         }
         EXPECT_EQ(relay.cuts(), c.cut ? 1 : 0);
         Database::closeConnection(Relayed);
@@ -92,6 +99,79 @@ TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
             EXPECT_EQ(held(), *c.held);
         Recordset(DbConnection).execute(tokenSql("DELETE FROM tblrawstores WHERE %1 = ?"), {m_token});
     }
+}
+
+// Makes the server refuse the next COMMIT of a transaction on the connection
+// that wrote a row, while the connection stays open: on PostgreSQL a
+// deferred unique check, broken by two equal rows, fails at the COMMIT; on
+// MariaDB, whose checks all run at each statement, the server is made read
+// only, which refuses the COMMIT of a transaction that changed rows from a
+// login without the right to write then (and is made writable again when
+// the object goes).
+class RefusedCommit {
+public:
+    explicit RefusedCommit(QString dbType)
+        : m_dbType(std::move(dbType)) { }
+    ~RefusedCommit()
+    {
+        QString error;
+        if (m_readOnly)
+            EXPECT_TRUE(TestDatabase::adminExecute(m_dbType, {"SET GLOBAL read_only = 0"}, &error))
+                << error.toStdString();
+    }
+    RefusedCommit(const RefusedCommit&) = delete;
+    RefusedCommit& operator=(const RefusedCommit&) = delete;
+
+    // Within the transaction on connection, before its COMMIT.
+    bool arm(const QString& connection, QString* error)
+    {
+        if (m_dbType == "1") {
+            m_readOnly = true;
+            return TestDatabase::adminExecute(m_dbType, {"SET GLOBAL read_only = 1"}, error);
+        }
+        Recordset statement(connection);
+        for (const char* sql : {"CREATE TEMP TABLE refused_commit (a int UNIQUE DEFERRABLE INITIALLY DEFERRED) "
+                                "ON COMMIT DROP",
+                                "INSERT INTO refused_commit VALUES (1), (1)"}) {
+            if (!statement.execute(sql)) {
+                *error = statement.lastError();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QString m_dbType;
+    bool m_readOnly = false;
+};
+
+TEST_P(CommitDb, ACommitTheServerRefusesOnALiveConnectionIsNotCommitted)
+{
+    QString error;
+    ASSERT_TRUE(Database::openConnection(
+        ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER", TestDatabase::fixtureValue("DefaultSQLPass"))
+            + ";PORT=" + QString::number(TestDatabase::port(GetParam())),
+        Relayed, &error))
+        << error.toStdString();
+    m_token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        RefusedCommit refusal(GetParam());
+        Transaction save(Relayed);
+        ASSERT_TRUE(save.begin(&error)) << error.toStdString();
+        Recordset insert(Relayed);
+        ASSERT_TRUE(insert.execute(tokenSql("INSERT INTO tblrawstores (%1) VALUES (?)"), {m_token}))
+            << insert.lastError().toStdString();
+        ASSERT_TRUE(refusal.arm(Relayed, &error)) << error.toStdString();
+        EXPECT_FALSE(save.commit(&error));
+        EXPECT_EQ(save.outcome(), Database::CommitOutcome::NotCommitted) << error.toStdString();
+        // What the windows show after "not saved".
+        EXPECT_TRUE(error.startsWith("The changes could not be committed: The database refused the commit"))
+            << error.toStdString();
+    }
+    EXPECT_TRUE(Database::answers(Relayed));
+    Database::closeConnection(Relayed);
+    EXPECT_FALSE(held());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CommitDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -235,7 +235,7 @@ TEST_P(ComputeCostsDb, AFailurePartWayKeepsTheOldCosts)
     EXPECT_FALSE(result.ok);
     EXPECT_GE(written.size(), 2); // refused part-way, after rows were written
     EXPECT_TRUE(result.error.contains("could not be written")) << result.error.toStdString();
-    EXPECT_TRUE(computeCostsFailedText(result.error).contains("kept"));
+    EXPECT_TRUE(computeCostsFailedText(result).contains("kept"));
     EXPECT_EQ(costs(), before);
 }
 

@@ -295,13 +295,15 @@ TEST_P(DirectoryDb, DeleteMemberLeavesItInOtherGroups)
     const int second = addGroup("H19 second");
     QString error;
     for (int group : {first, second})
-        ASSERT_TRUE(ExtensionGroups::addMember(group, "201", &error)) << error.toStdString();
-    ASSERT_TRUE(ExtensionGroups::addMember(first, "202", &error));
-    ASSERT_TRUE(ExtensionGroups::deleteMember(first, "201", &error)) << error.toStdString();
+        ASSERT_EQ(ExtensionGroups::addMember(group, "201", &error), ExtensionGroups::Outcome::Done)
+            << error.toStdString();
+    ASSERT_EQ(ExtensionGroups::addMember(first, "202", &error), ExtensionGroups::Outcome::Done);
+    ASSERT_EQ(ExtensionGroups::deleteMember(first, "201", &error), ExtensionGroups::Outcome::Done)
+        << error.toStdString();
     EXPECT_EQ(members(first), QStringList{"202"});
     EXPECT_EQ(members(second), QStringList{"201"});
 
-    ASSERT_TRUE(ExtensionGroups::deleteGroup(first, &error)) << error.toStdString();
+    ASSERT_EQ(ExtensionGroups::deleteGroup(first, &error), ExtensionGroups::Outcome::Done) << error.toStdString();
     EXPECT_TRUE(members(first).isEmpty());
     EXPECT_EQ(members(second), QStringList{"201"});
     QList<Group> groups;
