@@ -12,6 +12,7 @@ namespace DbSetup {
 
 // Brings an older (1.8) product database to the current layout in place:
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide,
+// the tables of the collector's and the importer's commit evidence,
 // tblphonedata.ID an integer key whose values the server generates and, on
 // PostgreSQL, the function through which the daily login analyses tables. Each
 // change is made only when the catalogue shows it is missing, so the
@@ -39,6 +40,8 @@ struct UpgradeFacts {
     // PostgreSQL: the creation script's function that analyses a table for
     // the daily login (SqlDialect::AnalyseFunction) is not there.
     bool analyseFunctionMissing = false;
+    // The importer's evidence of its imports (tblimportstores) is there.
+    bool importStoresExists = false;
 };
 
 // The statements that make the missing changes, in order. script is the
