@@ -165,7 +165,7 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     const bool noted = stored && !bytes.isEmpty();
     if (noted && !ImporterFolders::setPendingImport(path, pending, &error)) {
         outcome.errors.append(error);
-        return FileResult::DatabaseLost;
+        return FileResult::Kept;
     }
     if (noted) {
         stored = store.begin() && ImportEvidence::write(ConnectionName, pending, QFileInfo(path).fileName(), &error);
@@ -199,7 +199,7 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
         case Settled::NotStored:
             outcome.errors.append(QStringLiteral("Cannot store the lines of %1: %2; none of them was stored")
                                       .arg(path, why));
-            return FileResult::DatabaseLost;
+            return FileResult::Kept;
         case Settled::Unknown:
             outcome.errors.append(QStringLiteral("The database's answer to the commit of the lines of %1 was lost "
                                                  "(%2), and whether it stored them is not known yet (%3); the next "
@@ -338,6 +338,11 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
                                       .arg(QFileInfo(path).fileName(), m_folders.failed()));
         else
             outcome.errors.append(error + QStringLiteral("; it is tried again at the next run"));
+        return;
+    case FileResult::Kept:
+        outcome.ok = false;
+        outcome.errors.append(QStringLiteral("%1 waits in %2 for the next run")
+                                  .arg(QFileInfo(path).fileName(), m_folders.importing()));
         return;
     case FileResult::DatabaseLost:
         outcome.ok = false;

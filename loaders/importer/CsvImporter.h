@@ -73,6 +73,7 @@ private:
         Imported,
         Waiting,
         Failed,
+        Kept, // not imported: it waits in Importing for the next run
         DatabaseLost
     };
 
