@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collector/CapturedRecord.h"
+#include "shared/ServerSessions.h"
 
 #include <QList>
 #include <QString>
@@ -30,9 +31,11 @@ namespace StoreOutcome {
 QString storedData(const QString& data);
 QDateTime storedTime(const QDateTime& captured);
 
-// The server's name for the session of a connection: its id, with the time
-// it began where the server reuses ids. Nothing when it cannot be asked.
-std::optional<QString> sessionOf(const QString& connection);
+// The server's name for the session of a connection, and the end of a
+// session (shared/ServerSessions.h).
+using ServerSessions::endSession;
+using ServerSessions::Session;
+using ServerSessions::sessionOf;
 
 // A token for a store, unique to it.
 QString newToken();
@@ -50,16 +53,6 @@ constexpr int kTokensPerStatement = 500;
 // when the server did not answer that it did. A token left behind is a row
 // that nothing reads.
 bool forgetTokens(const QString& connection, const QStringList& tokens, QString* error);
-
-enum class Session {
-    Ended,
-    Running,
-    Unknown
-};
-
-// Whether a session is still on the server; a running one is asked to end,
-// so that the transaction it holds is settled by the next look.
-Session endSession(const QString& connection, const QString& session);
 
 // For each of rows (all of one store of an earlier version, after afterId),
 // whether the server holds it: rows with the same data, site and capture

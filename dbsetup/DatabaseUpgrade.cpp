@@ -172,6 +172,8 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
         sql += tableStatements(script, QStringLiteral("tblcostcount"));
     if (!facts.rawStoresExists)
         sql += tableStatements(script, QStringLiteral("tblrawstores"));
+    if (!facts.importStoresExists)
+        sql += tableStatements(script, QStringLiteral("tblimportstores"));
     sql += extensionStatements(server, facts);
     const QStringList id = idStatements(server, facts);
     sql += id;
@@ -194,6 +196,8 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
             sql << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tblphonedata_id_seq TO %1;").arg(role);
         if (!facts.rawStoresExists)
             sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblrawstores TO %1;").arg(role);
+        if (!facts.importStoresExists)
+            sql << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON tblimportstores TO %1;").arg(role);
         if (facts.analyseFunctionMissing)
             sql << QStringLiteral("GRANT EXECUTE ON FUNCTION %1(text) TO %2;").arg(SqlDialect::AnalyseFunction, role);
     }
@@ -288,6 +292,11 @@ std::optional<UpgradeFacts> readUpgradeFacts(const QString& connection, Server s
     if (!rawStores)
         return std::nullopt;
     facts.rawStoresExists = rawStores->value(0).value(QStringLiteral("n")).toInt() > 0;
+    const auto importStores =
+        ask(connection, catalogue.tables, {name("tblimportstores")}, {QStringLiteral("n")}, error);
+    if (!importStores)
+        return std::nullopt;
+    facts.importStoresExists = importStores->value(0).value(QStringLiteral("n")).toInt() > 0;
 
     const auto column = [&](const char* table, const char* col) -> std::optional<QHash<QString, QString>> {
         const auto rows = ask(connection, catalogue.columns, {name(table), name(col)}, columnFields, error);

@@ -12,6 +12,7 @@ namespace DbSetup {
 
 // Brings an older (1.8) product database to the current layout in place:
 // the table tblcostcount, tblextensions.ExtensionNo six characters wide,
+// the tables of the collector's and the importer's commit evidence,
 // tblphonedata.ID an integer key whose values the server generates and, on
 // PostgreSQL, the function through which the daily login analyses tables
 // (an earlier version's, which searched a caller's temporary tables first,
@@ -45,6 +46,8 @@ struct UpgradeFacts {
     // search path is not its schema followed by pg_temp, so that a caller's
     // temporary table of a product table's name is the one analysed.
     bool analyseFunctionOld = false;
+    // The importer's evidence of its imports (tblimportstores) is there.
+    bool importStoresExists = false;
 };
 
 // The statements that make the missing changes, in order. script is the

@@ -128,18 +128,25 @@ PreparedStatement* CallStore::prepared(std::optional<PreparedStatement>& slot, c
     return &*slot;
 }
 
+bool CallStore::begin()
+{
+    if (m_transaction)
+        return true;
+    m_transaction.emplace(m_connection);
+    if (m_transaction->begin(nullptr))
+        return true;
+    return fail(QStringLiteral("A transaction cannot be started: %1")
+                    .arg(Database::errorText(Database::connection(m_connection))));
+}
+
 bool CallStore::write()
 {
     m_error.clear();
     m_errorCode.clear();
     if (pending() == 0)
         return true;
-    if (!m_transaction) {
-        m_transaction.emplace(m_connection);
-        if (!m_transaction->begin(nullptr))
-            return fail(QStringLiteral("A transaction cannot be started: %1")
-                            .arg(Database::errorText(Database::connection(m_connection))));
-    }
+    if (!begin())
+        return false;
     if (!writeCalls() || !writeRejected() || !deleteHandled())
         return false;
     m_calls.clear();

@@ -45,6 +45,9 @@ public:
     // Rows added and not yet written.
     int pending() const { return int(m_calls.size() + m_rejected.size() + m_handled.size()); }
 
+    // Starts the transaction now (when none is open), so that a statement of
+    // the caller's own on the connection joins it. False as write().
+    bool begin();
     // Writes the rows added so far, within the transaction (started here
     // when none is open). False on a failure: the transaction is rolled back,
     // nothing written since it started is kept, and error() says why.

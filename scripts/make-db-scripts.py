@@ -15,7 +15,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DBSETUP = os.path.join(ROOT, "dbsetup")
 
 # Column kinds: key (generated integer key), int, smallint, text (varchar of
-# the given width), memo (long text), stamp (capture time, defaults to now).
+# the given width), memo (long text), stamp (capture time, defaults to now),
+# bigint (a 64-bit integer, such as a byte offset).
 TEXT = ("text", 255)
 SECRET = ("text", 1024)   # enciphered hex text, four characters per character
 CALL_COLUMNS = [
@@ -37,6 +38,12 @@ TABLES = [
     # writes its token in its own transaction, so the token tells later
     # whether the server committed the store.
     ("tblrawstores", [("Token", ("text", 36, None, "notnull", "primary"))]),
+    # One row per import of a part of an importer file whose settling is not
+    # done: written in the transaction of the part's calls, it tells after a
+    # lost answer whether the server committed them. The token is the
+    # import's own; the file's name and byte range say what it covers.
+    ("tblimportstores", [("Token", ("text", 36, None, "notnull", "primary")), ("FileName", TEXT),
+                         ("FirstByte", ("bigint",)), ("EndByte", ("bigint",))]),
     ("tblbaddata", [("Data", ("memo",))]),
     ("tblsite", [("ID", ("int", "primary"))] + [(c, TEXT) for c in [
         "Name", "Email", "Addy1", "Addy2", "Addy3", "Addy4", "Postcode", "Area", "VM",
@@ -106,8 +113,8 @@ class Server:
                         "pg": " timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP"}[s]
         if k == "memo":
             return q + {"mysql": " mediumtext", "mssql": " varchar(max)", "pg": " text"}[s]
-        if k in ("int", "smallint"):
-            text = q + (" int" if k == "int" else " smallint")
+        if k in ("int", "smallint", "bigint"):
+            text = q + " " + k
             if "primary" in kind:
                 text += " NOT NULL"
             if "zero" in kind:

@@ -1,10 +1,12 @@
 #include "loaders/importer/CsvImporter.h"
 
 #include "loaders/CallStore.h"
+#include "loaders/importer/ImportEvidence.h"
 #include "loaders/ServiceStartup.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/ServerSessions.h"
 #include "shared/SqlDialect.h"
 #include "shared/TableAnalysis.h"
 
@@ -17,6 +19,10 @@ namespace Importer {
 namespace {
 
 const QString ConnectionName = QStringLiteral("CsvImporter");
+
+// How long a run waits for the session of an earlier import to end once
+// asked to.
+constexpr int SessionEndWaitMs = 60000;
 
 // The call record of a Call line: its texts and flags in column order.
 Loaders::CallRecord callRecord(const CsvLine& line)
@@ -49,9 +55,8 @@ ImportOutcome CsvImporter::run()
         fail(QStringLiteral("No database is set up for the importer; nothing was imported"));
         return outcome;
     }
-    if (!Database::openConnection(m_connectionString, ConnectionName, &error)) {
+    if (!openDatabase(&error)) {
         fail(error + QStringLiteral("; nothing was imported"));
-        Database::closeConnection(ConnectionName);
         return outcome;
     }
 
@@ -81,6 +86,18 @@ ImportOutcome CsvImporter::run()
             fail(error);
             continue;
         }
+        // An import whose outcome an earlier run did not learn is settled first.
+        const Settled settled = entry.taken ? settle(path, &error) : Settled::NotStored;
+        if (settled == Settled::Unknown) {
+            fail(QStringLiteral("%1; %2 waits in %3 for the next run")
+                     .arg(error, QFileInfo(path).fileName(), m_folders.importing()));
+            outcome.reachedEnd = false;
+            break;
+        }
+        if (settled == Settled::Stored)
+            outcome.notes.append(QStringLiteral("The lines of %1 that an earlier run stored without learning so "
+                                                "were found stored; they are not imported again")
+                                     .arg(QFileInfo(path).fileName()));
         const FileResult result = importFile(path, *columns, outcome);
         finishFile(path, result, outcome);
         if (result == FileResult::DatabaseLost) {
@@ -94,6 +111,20 @@ ImportOutcome CsvImporter::run()
                                          });
     Database::closeConnection(ConnectionName);
     return outcome;
+}
+
+bool CsvImporter::openDatabase(QString* error)
+{
+    if (Database::openConnection(m_connectionString, ConnectionName, error)) {
+        // A COMMIT whose answer is lost is settled once this session has ended.
+        if (const std::optional<QString> session = ServerSessions::sessionOf(ConnectionName)) {
+            m_session = *session;
+            return true;
+        }
+        *error = QStringLiteral("The database does not name the session of the importer's connection");
+    }
+    Database::closeConnection(ConnectionName);
+    return false;
 }
 
 CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvColumns& columns,
@@ -128,27 +159,110 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
     stored = stored && file.error() == QFileDevice::NoError;
     if (!stored)
         error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-    else
+    // The import is noted beside the file before its transaction begins, and
+    // its token is the transaction's first row.
+    const PendingImport pending{ImportEvidence::newToken(), m_session, start, start + bytes.size()};
+    const bool noted = stored && !bytes.isEmpty();
+    if (noted && !ImporterFolders::setPendingImport(path, pending, &error)) {
+        outcome.errors.append(error);
+        return FileResult::Kept;
+    }
+    if (noted) {
+        stored = store.begin() && ImportEvidence::write(ConnectionName, pending, QFileInfo(path).fileName(), &error);
+        if (!stored && error.isEmpty())
+            error = store.error();
+        if (!stored)
+            error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, error);
+    }
+    if (stored)
         stored = storeLines(store, bytes, columns, counts, &error);
-    if (stored && !store.commit()) {
+    if (stored && !store.write()) {
         stored = false;
         error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, store.error());
     }
     if (!stored) {
+        // No COMMIT was sent: nothing of the file is stored.
         store.rollback();
+        ImporterFolders::clearPendingImport(path);
         outcome.errors.append(error);
         return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
+    }
+    if (!store.commit()) {
+        // The COMMIT may have reached the server: its token tells.
+        const QString why = store.error();
+        switch (settleLostAnswer(path, &error)) {
+        case Settled::Stored:
+            outcome.notes.append(QStringLiteral("The database's answer to the commit of %1 was lost (%2); its lines "
+                                                "were found stored")
+                                     .arg(QFileInfo(path).fileName(), why));
+            break;
+        case Settled::NotStored:
+            outcome.errors.append(QStringLiteral("Cannot store the lines of %1: %2; none of them was stored")
+                                      .arg(path, why));
+            return FileResult::Kept;
+        case Settled::Unknown:
+            outcome.errors.append(QStringLiteral("The database's answer to the commit of the lines of %1 was lost "
+                                                 "(%2), and whether it stored them is not known yet (%3); the next "
+                                                 "run finds out before it imports the file again, and imports only "
+                                                 "what was not stored")
+                                      .arg(path, why, error));
+            return FileResult::DatabaseLost;
+        }
     }
     outcome.calls += counts.calls;
     outcome.rejected += counts.rejected;
     if (!writing)
         return FileResult::Imported;
-    if (ImporterFolders::setStoredBytes(path, start + bytes.size(), &error))
+    // The note of the import goes once the mark says how far the file is stored.
+    if (ImporterFolders::setStoredBytes(path, pending.end, &error)) {
+        ImporterFolders::clearPendingImport(path);
+        if (noted)
+            ImportEvidence::forget(ConnectionName, pending.token);
         return FileResult::Waiting;
-    // Its lines are stored: a file that cannot say how far must not be read again.
+    }
+    // Its lines are stored, and the note of the import says so to the next run.
     outcome.ok = false;
     outcome.errors.append(error);
-    return FileResult::Imported;
+    return FileResult::Waiting;
+}
+
+CsvImporter::Settled CsvImporter::settle(const QString& path, QString* error)
+{
+    const std::optional<PendingImport> pending = ImporterFolders::pendingImport(path);
+    if (!pending)
+        return Settled::NotStored;
+    const QString name = QFileInfo(path).fileName();
+    // Once the session that sent the COMMIT has ended, its transaction is
+    // final: a COMMIT still on its way cannot land after the look.
+    switch (ServerSessions::waitForEnd(ConnectionName, pending->session, SessionEndWaitMs)) {
+    case ServerSessions::Session::Ended:
+        break;
+    case ServerSessions::Session::Running:
+        *error = QStringLiteral("The database session of an earlier import of %1 did not end").arg(name);
+        return Settled::Unknown;
+    case ServerSessions::Session::Unknown:
+        *error = QStringLiteral("Cannot ask the database whether an earlier import of %1 was stored").arg(name);
+        return Settled::Unknown;
+    }
+    const std::optional<bool> stored = ImportEvidence::stored(ConnectionName, pending->token);
+    if (!stored) {
+        *error = QStringLiteral("Cannot ask the database whether an earlier import of %1 was stored").arg(name);
+        return Settled::Unknown;
+    }
+    // The bytes it covered are stored: the mark says so before the note goes.
+    if (*stored && !ImporterFolders::setStoredBytes(path, pending->end, error))
+        return Settled::Unknown;
+    ImporterFolders::clearPendingImport(path);
+    ImportEvidence::forget(ConnectionName, pending->token);
+    return *stored ? Settled::Stored : Settled::NotStored;
+}
+
+CsvImporter::Settled CsvImporter::settleLostAnswer(const QString& path, QString* error)
+{
+    Database::closeConnection(ConnectionName);
+    if (!openDatabase(error))
+        return Settled::Unknown;
+    return settle(path, error);
 }
 
 bool CsvImporter::storeLines(Loaders::CallStore& store, const QByteArray& bytes, const CsvColumns& columns,
@@ -192,17 +306,23 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
     QString error;
     switch (result) {
     case FileResult::Imported: {
+        const std::optional<PendingImport> pending = ImporterFolders::pendingImport(path);
         const bool archived = ImporterFolders::store(path, m_folders.archive(), &error);
-        ImporterFolders::clearStoredBytes(path);
-        if (archived) {
-            ++outcome.files;
-            return;
-        }
-        outcome.ok = false;
-        outcome.errors.append(error);
-        // Its rows are stored: it must never be taken again.
-        if (!ImporterFolders::markImported(path, &error))
+        if (!archived) {
+            outcome.ok = false;
             outcome.errors.append(error);
+            // Its rows are stored: it must never be taken again. Should the
+            // mark fail too, the note of its import tells the next run so.
+            if (!ImporterFolders::markImported(path, &error)) {
+                outcome.errors.append(error);
+                return;
+            }
+        }
+        outcome.files += archived;
+        ImporterFolders::clearStoredBytes(path);
+        ImporterFolders::clearPendingImport(path);
+        if (pending)
+            ImportEvidence::forget(ConnectionName, pending->token);
         return;
     }
     case FileResult::Waiting:
@@ -218,6 +338,11 @@ void CsvImporter::finishFile(const QString& path, FileResult result, ImportOutco
                                       .arg(QFileInfo(path).fileName(), m_folders.failed()));
         else
             outcome.errors.append(error + QStringLiteral("; it is tried again at the next run"));
+        return;
+    case FileResult::Kept:
+        outcome.ok = false;
+        outcome.errors.append(QStringLiteral("%1 waits in %2 for the next run")
+                                  .arg(QFileInfo(path).fileName(), m_folders.importing()));
         return;
     case FileResult::DatabaseLost:
         outcome.ok = false;

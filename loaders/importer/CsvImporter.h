@@ -37,9 +37,20 @@ struct ImportOutcome {
 // then moved to Archive. A file whose import fails is rolled back and moved
 // to Failed, and the next files still load; when the database stops
 // answering, the run ends and the file in hand waits in Importing for the
-// next run, nothing of it stored. A file that another program still has open
-// for writing (a writer that takes no lock) has its whole lines stored and
-// waits in Importing; the next run goes on after them.
+// next run. A file that another program still has open for writing (a
+// writer that takes no lock) has its whole lines stored and waits in
+// Importing; the next run goes on after them.
+//
+// Each import of a file's bytes is stored at most once. Before its COMMIT is
+// sent, the import is noted beside the file (PendingImport: a token, the
+// session and the byte range), and its transaction writes the token to
+// tblimportstores. When the COMMIT's answer is lost, or the run ends before
+// the file is archived or its stored bytes noted, the import is settled
+// before the file is read again, by this run on a new connection or by the
+// next: once the session that sent the COMMIT has ended (ended by the
+// importer when the server still lists it), the token is on the server
+// exactly when the calls are, and only the bytes after what is stored are
+// imported.
 class CsvImporter {
 public:
     // importerFolder holds CSV.ini and the folders; connectionString is built
@@ -62,10 +73,22 @@ private:
         Imported,
         Waiting,
         Failed,
+        Kept, // not imported: it waits in Importing for the next run
         DatabaseLost
     };
 
+    enum class Settled {
+        Stored,    // the import's calls are on the server
+        NotStored, // none of them is
+        Unknown    // not known yet: the file waits in Importing
+    };
+
+    bool openDatabase(QString* error);
     FileResult importFile(const QString& path, const CsvColumns& columns, ImportOutcome& outcome);
+    // Settles the file's pending import, if any, on the open connection.
+    Settled settle(const QString& path, QString* error);
+    // After a COMMIT whose outcome was not seen: a new connection, and the settling.
+    Settled settleLostAnswer(const QString& path, QString* error);
     bool storeLines(Loaders::CallStore& store, const QByteArray& bytes, const CsvColumns& columns, ImportOutcome& counts,
                     QString* error);
     bool databaseAnswers();
@@ -74,6 +97,7 @@ private:
     QString m_folder;
     ImporterFolders m_folders;
     QString m_connectionString;
+    QString m_session; // the server's session of the open connection
     int m_rowsPerWrite = 5000;
 };
 

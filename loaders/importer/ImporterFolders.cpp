@@ -81,6 +81,26 @@ QString storedBytesPath(const QString& path)
     return path + QStringLiteral(".stored");
 }
 
+QString pendingImportPath(const QString& path)
+{
+    return path + QStringLiteral(".import");
+}
+
+// Writes a small file whole under another name and renames it, so a crash
+// never leaves half of it.
+bool writeWhole(const QString& target, const QByteArray& bytes, QString* error)
+{
+    QFile file(target + QStringLiteral(".new"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) {
+        file.close();
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) == 0)
+            return true;
+    }
+    *error = file.errorString();
+    file.remove();
+    return false;
+}
+
 } // namespace
 
 QStringList ImporterFolders::csvFiles(const QString& folder)
@@ -134,8 +154,9 @@ QString ImporterFolders::take(const QString& name, QString* error)
             ::close(fd);
         return {};
     }
-    // A note of stored bytes without its file is left from an earlier one.
+    // Notes without their file are left from an earlier one.
     QFile::remove(storedBytesPath(to));
+    QFile::remove(pendingImportPath(to));
     // One rename on the same file system: the file leaves the inbox whole.
     const bool moved = renameNew(from, to, error);
     ::close(fd); // releases the lock
@@ -178,23 +199,56 @@ qint64 ImporterFolders::storedBytes(const QString& path)
 
 bool ImporterFolders::setStoredBytes(const QString& path, qint64 bytes, QString* error)
 {
-    // Written whole under another name and renamed, so a crash never leaves half a number.
-    const QString target = storedBytesPath(path);
-    QFile file(target + QStringLiteral(".new"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray::number(bytes)) > 0
-        && file.flush()) {
-        file.close();
-        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) == 0)
-            return true;
-    }
-    *error = QStringLiteral("Cannot note how much of %1 is stored: %2").arg(path, file.errorString());
-    file.remove();
+    QString why;
+    if (writeWhole(storedBytesPath(path), QByteArray::number(bytes), &why))
+        return true;
+    *error = QStringLiteral("Cannot note how much of %1 is stored: %2").arg(path, why);
     return false;
 }
 
 void ImporterFolders::clearStoredBytes(const QString& path)
 {
     QFile::remove(storedBytesPath(path));
+}
+
+// Four lines: the token, the session (which may hold blanks), the first
+// byte and the end.
+std::optional<PendingImport> ImporterFolders::pendingImport(const QString& path)
+{
+    QFile file(pendingImportPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    bool firstOk = false;
+    bool endOk = false;
+    PendingImport import;
+    if (lines.size() >= 4) {
+        import.token = QString::fromUtf8(lines[0]);
+        import.session = QString::fromUtf8(lines[1]);
+        import.first = lines[2].toLongLong(&firstOk);
+        import.end = lines[3].toLongLong(&endOk);
+    }
+    if (!firstOk || !endOk || import.token.isEmpty() || import.session.isEmpty())
+        return std::nullopt;
+    return import;
+}
+
+bool ImporterFolders::setPendingImport(const QString& path, const PendingImport& import, QString* error)
+{
+    const QString text = QStringList{import.token, import.session, QString::number(import.first),
+                                     QString::number(import.end)}
+                             .join(QLatin1Char('\n'))
+        + QLatin1Char('\n');
+    QString why;
+    if (writeWhole(pendingImportPath(path), text.toUtf8(), &why))
+        return true;
+    *error = QStringLiteral("Cannot note the import of %1: %2").arg(path, why);
+    return false;
+}
+
+void ImporterFolders::clearPendingImport(const QString& path)
+{
+    QFile::remove(pendingImportPath(path));
 }
 
 namespace {

@@ -3,9 +3,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QFile;
 
 namespace Importer {
+
+// One import of the bytes [first, end) of a file: its token, written to
+// tblimportstores in the transaction of the part's calls, and the server's
+// session that sends the transaction's COMMIT. Once that session has ended,
+// the token is on the server exactly when the calls are.
+struct PendingImport {
+    QString token;
+    QString session;
+    qint64 first = 0;
+    qint64 end = 0;
+};
 
 // The importer's folders, all in its own folder: "Inbox" where the collector
 // appends the day's file, "Importing" for the files a run has taken, "Archive"
@@ -50,6 +63,13 @@ public:
     static qint64 storedBytes(const QString& path);
     static bool setStoredBytes(const QString& path, qint64 bytes, QString* error);
     static void clearStoredBytes(const QString& path);
+
+    // The import of a part of a taken file whose COMMIT may have been sent
+    // (see PendingImport), noted beside the file before it is sent and
+    // cleared once the import is settled. Nothing when there is none.
+    static std::optional<PendingImport> pendingImport(const QString& path);
+    static bool setPendingImport(const QString& path, const PendingImport& import, QString* error);
+    static void clearPendingImport(const QString& path);
 
     // Moves a file into folder (created when missing) under its own name; when
     // the folder already holds a file of that name, the file is appended to it

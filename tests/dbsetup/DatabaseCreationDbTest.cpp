@@ -136,7 +136,7 @@ TEST_P(DatabaseCreationDb, EveryTableTakesAndGivesBackARow)
                                      "tblcostcount.id", "tblusers.userid", "tblusergroups.groupid",
                                      "tblrawdata.captured"};
     const QSet<QString> numbers = {"internal", "error", "supervision", "speedcall", "forward",
-                                   "groupid", "systemid"};
+                                   "groupid", "systemid", "firstbyte", "endbyte"};
     const QHash<QString, QString> narrow = {{"extensionno", "2001"}, {"package", "L"}, {"siteid", "007"}};
     for (const QString& table : Tables) {
         SCOPED_TRACE(table.toStdString());

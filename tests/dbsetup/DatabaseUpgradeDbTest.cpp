@@ -19,7 +19,8 @@ const QString Admin = QStringLiteral("upgrade_admin");
 const QString DataFile = QStringLiteral(ORVANE_BINARY_DIR "/dbsetup/Data.dat");
 // The creation script's statements of the tables the upgrade adds.
 const QStringList NewTables = {QStringLiteral("CREATE TABLE tblcostcount"),
-                               QStringLiteral("CREATE TABLE tblrawstores")};
+                               QStringLiteral("CREATE TABLE tblrawstores"),
+                               QStringLiteral("CREATE TABLE tblimportstores")};
 
 // Who owns the 1.8 tables: the administrator who made the database, as the
 // 1.8 wizard left it (its logins were superusers), or the upgrade's login.
@@ -28,8 +29,8 @@ struct Layout18 {
     bool adminOwns;
 };
 
-// A fresh database brought back to the 1.8 layout (no tblcostcount nor
-// tblrawstores, ExtensionNo char(4), tblphonedata.ID a plain int without
+// A fresh database brought back to the 1.8 layout (no tblcostcount,
+// tblrawstores nor tblimportstores, ExtensionNo char(4), tblphonedata.ID a plain int without
 // key), with the login ORVANE; each case leaves a fresh database behind.
 class DatabaseUpgradeDb : public ::testing::TestWithParam<Layout18> {
 protected:
@@ -46,6 +47,7 @@ protected:
                       << QString("GRANT ALL ON ORVANE.* TO 'ORVANE'@'%1'").arg(host);
             shape << "DROP TABLE tblcostcount"
                   << "DROP TABLE tblrawstores"
+                  << "DROP TABLE tblimportstores"
                   << "ALTER TABLE tblextensions MODIFY ExtensionNo char(4)"
                   << "ALTER TABLE tblphonedata MODIFY ID int NOT NULL, DROP PRIMARY KEY";
         } else {
@@ -57,6 +59,7 @@ protected:
                   << "GRANT CREATE, USAGE ON SCHEMA public TO \"ORVANE\""
                   << "DROP TABLE tblcostcount"
                   << "DROP TABLE tblrawstores"
+                  << "DROP TABLE tblimportstores"
                   << "DROP FUNCTION orvane_analyze(text)"
                   << "ALTER TABLE tblextensions ALTER COLUMN extensionno TYPE char(4)"
                   << "ALTER TABLE tblphonedata ALTER COLUMN id DROP DEFAULT"
@@ -204,6 +207,10 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
     EXPECT_TRUE(rs.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('9', '1.50')")) << rs.lastError().toStdString();
     EXPECT_TRUE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << rs.lastError().toStdString();
     EXPECT_FALSE(rs.execute("INSERT INTO tblrawstores (Token) VALUES ('upgrade')")) << "the token is the key";
+    EXPECT_TRUE(rs.execute("INSERT INTO tblimportstores (Token, FileName, FirstByte, EndByte) "
+                           "VALUES ('upgrade', 'a.csv', 0, 5000000000)"))
+        << rs.lastError().toStdString();
+    EXPECT_FALSE(rs.execute("INSERT INTO tblimportstores (Token) VALUES ('upgrade')")) << "the token is the key";
     ASSERT_TRUE(rs.execute("INSERT INTO tblphonedata (Extension) VALUES ('201')")) << rs.lastError().toStdString();
     ASSERT_TRUE(rs.open("SELECT MAX(ID) AS top FROM tblphonedata"));
     EXPECT_GT(rs.field("top").toInt(), 9) << "a new call gets a key above the old ones";
@@ -217,6 +224,10 @@ TEST_P(DatabaseUpgradeDb, BringsA18DatabaseToTheCurrentLayoutOnce)
         EXPECT_TRUE(work.execute("INSERT INTO tblcostcount (DataID, Cost) VALUES ('10', '0.20')"))
             << work.lastError().toStdString();
         EXPECT_TRUE(work.execute("DELETE FROM tblrawstores WHERE Token = 'upgrade'")) << work.lastError().toStdString();
+        EXPECT_TRUE(work.execute("INSERT INTO tblimportstores (Token) VALUES ('daily')")) << work.lastError().toStdString();
+        EXPECT_TRUE(work.execute("DELETE FROM tblimportstores WHERE Token IN ('upgrade', 'daily')"))
+            << work.lastError().toStdString();
+        EXPECT_EQ(work.rowsAffected(), 2);
         const QList<TableAnalysisResult> analysed = analyseWrittenTables("upgrade_daily", {{"tblcostcount", 100}});
         ASSERT_EQ(analysed.size(), 1);
         EXPECT_EQ(analysed.first().outcome, TableAnalysisResult::Outcome::Analysed) << analysed.first().error.toStdString();

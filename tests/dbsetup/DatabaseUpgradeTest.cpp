@@ -10,16 +10,19 @@ using Server = SqlDialect::Server;
 
 const QStringList CostCount = {"CREATE TABLE tblcostcount (x);", "CREATE INDEX ix ON tblcostcount (x);"};
 const QStringList RawStores = {"CREATE TABLE tblrawstores (x);"};
+const QStringList ImportStores = {"CREATE TABLE tblimportstores (x);"};
 const QStringList AnalyseFunction = {"CREATE FUNCTION orvane_analyze(tbl text) AS $$IN ('tblcostcount')$$;",
                                      "REVOKE ALL ON FUNCTION orvane_analyze(text) FROM PUBLIC;"};
 // The creation script, as far as the upgrade takes from it.
-const QStringList Script = QStringList{"CREATE TABLE tblphonedata (x);"} + CostCount + RawStores + AnalyseFunction;
+const QStringList Script =
+    QStringList{"CREATE TABLE tblphonedata (x);"} + CostCount + RawStores + ImportStores + AnalyseFunction;
 
 UpgradeFacts current()
 {
     UpgradeFacts f;
     f.costCountExists = true;
     f.rawStoresExists = true;
+    f.importStoresExists = true;
     f.extensionType = "varchar";
     f.extensionLength = 6;
     f.idType = "int";
@@ -57,6 +60,15 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
     } cases[] = {
         {"no tblcostcount", Server::MySql, [](UpgradeFacts& f) { f.costCountExists = false; }, CostCount},
         {"no tblrawstores", Server::MySql, [](UpgradeFacts& f) { f.rawStoresExists = false; }, RawStores},
+        {"no tblimportstores", Server::MySql, [](UpgradeFacts& f) { f.importStoresExists = false; }, ImportStores},
+        {"PostgreSQL no tblimportstores", Server::PostgreSql,
+         [](UpgradeFacts& f) {
+             f.idType = "integer";
+             f.extensionType = "character varying";
+             f.importStoresExists = false;
+             f.dailyLogin = "ORVUSER";
+         },
+         ImportStores + QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE ON tblimportstores TO \"ORVUSER\";"}},
         {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},
         {"char(10) keeps its width", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 10; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(10);"}},
         {"varchar(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},

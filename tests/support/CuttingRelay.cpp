@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -66,15 +67,29 @@ QByteArray plainGreeting(QByteArray packet)
 
 } // namespace
 
-CuttingRelay::CuttingRelay(Protocol protocol, quint16 serverPort)
-    : LoopbackRelay(serverPort), m_protocol(protocol)
+CuttingRelay::CuttingRelay(Protocol protocol, quint16 serverPort, const char* listenAddress, quint16 listenPort)
+    : LoopbackRelay(serverPort, listenAddress, listenPort), m_protocol(protocol)
 {
     start();
 }
 
+namespace {
+
+CuttingRelay::Protocol protocolOf(const QString& dbType)
+{
+    return SqlDialect::forType(dbType)->server() == SqlDialect::Server::PostgreSql ? CuttingRelay::Protocol::PostgreSql
+                                                                                   : CuttingRelay::Protocol::MariaDb;
+}
+
+} // namespace
+
 CuttingRelay::CuttingRelay(const QString& dbType)
-    : CuttingRelay(SqlDialect::forType(dbType)->server() == SqlDialect::Server::PostgreSql ? Protocol::PostgreSql
-                                                                                           : Protocol::MariaDb,
+    : CuttingRelay(protocolOf(dbType), quint16(TestDatabase::port(dbType)))
+{
+}
+
+CuttingRelay::CuttingRelay(const QString& dbType, const char* listenAddress)
+    : CuttingRelay(protocolOf(dbType), quint16(TestDatabase::port(dbType)), listenAddress,
                    quint16(TestDatabase::port(dbType)))
 {
 }
@@ -309,6 +324,12 @@ void CuttingRelay::holdAnswer(Pair& pair)
             if (message.startsWith('C') || message.startsWith('E'))
                 pair.completed = true;
             ended = pair.completed && message.startsWith('Z');
+            // A round trip that ends without the statement's completion only
+            // prepared it (Parse, Describe, Sync): its answer is passed on,
+            // and the statement's run comes next.
+            pair.roundTrip += message;
+            if (!pair.completed && message.startsWith('Z'))
+                send(pair.client, std::exchange(pair.roundTrip, {}));
         }
         if (!ended)
             continue;

@@ -46,9 +46,14 @@ public:
         AnswerHeld
     };
 
-    CuttingRelay(Protocol protocol, quint16 serverPort);
+    CuttingRelay(Protocol protocol, quint16 serverPort, const char* listenAddress = "127.0.0.1",
+                 quint16 listenPort = 0);
     // To the test server of a DBType ("1" MariaDB, "3" PostgreSQL).
     explicit CuttingRelay(const QString& dbType);
+    // The same, listening at the server's port on another loopback address
+    // (such as "127.0.0.2"): a program whose settings name only the
+    // server's host reaches the server through the relay there.
+    CuttingRelay(const QString& dbType, const char* listenAddress);
     ~CuttingRelay() override;
 
     struct Step {
@@ -74,6 +79,7 @@ private:
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
         bool holding = false;       // the server's answers are no longer passed back
         bool held = false;          // AnswerHeld: the statement's answer is complete and held
+        QByteArray roundTrip;       // PostgreSQL: the held answers since the last ReadyForQuery
     };
 
     std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }

@@ -21,10 +21,19 @@ sockaddr_in loopback(quint16 port)
 } // namespace
 
 LoopbackRelay::LoopbackRelay(quint16 serverPort)
+    : LoopbackRelay(serverPort, "127.0.0.1", 0)
+{
+}
+
+LoopbackRelay::LoopbackRelay(quint16 serverPort, const char* listenAddress, quint16 listenPort)
     : m_serverPort(serverPort)
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = loopback(listenPort);
+    ::inet_pton(AF_INET, listenAddress, &address.sin_addr);
+    // A fixed port is taken again while connections of an earlier relay there wait out their close.
+    const int reuse = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     socklen_t length = sizeof address;
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listen, 8) == 0
         && ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-// A TCP relay on 127.0.0.1 to a server's port: each connection made to
+// A TCP relay on 127.0.0.1 (or another loopback address) to a server's port: each connection made to
 // port() gets one of its own to the server, and a thread of the relay hands
 // what either side sends to the derived class, which passes it on, holds it
 // back or cuts the link. A derived class calls start() at the end of its
@@ -16,6 +16,10 @@
 class LoopbackRelay {
 public:
     explicit LoopbackRelay(quint16 serverPort);
+    // Listening at a port of another loopback address (such as the server's
+    // own port on 127.0.0.2), where a program that takes only a host name
+    // can be pointed.
+    LoopbackRelay(quint16 serverPort, const char* listenAddress, quint16 listenPort);
     virtual ~LoopbackRelay();
     LoopbackRelay(const LoopbackRelay&) = delete;
     LoopbackRelay& operator=(const LoopbackRelay&) = delete;

@@ -17,7 +17,7 @@ namespace TestDatabase {
 // The tables the creation scripts make.
 inline const QStringList Tables = {
     QStringLiteral("tblphonedata"), QStringLiteral("tblrawdata"), QStringLiteral("tblrawstores"),
-    QStringLiteral("tblbaddata"), QStringLiteral("tblsite"), QStringLiteral("tblphonemapping"),
+    QStringLiteral("tblimportstores"), QStringLiteral("tblbaddata"), QStringLiteral("tblsite"), QStringLiteral("tblphonemapping"),
     QStringLiteral("tblextensions"),
     QStringLiteral("tblgroupnames"), QStringLiteral("tblgroupmap"), QStringLiteral("tbladdressbook"),
     QStringLiteral("tblcosts"), QStringLiteral("tblcostmap"), QStringLiteral("tblcostcount"),

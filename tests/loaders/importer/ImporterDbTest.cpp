@@ -4,6 +4,8 @@
 #include "shared/ConnectionString.h"
 #include "shared/Recordset.h"
 #include "shared/RunLock.h"
+#include "support/CuttingRelay.h"
+#include "support/EventWait.h"
 #include "support/ServerStatistics.h"
 #include "support/TestDatabase.h"
 
@@ -446,5 +448,191 @@ TEST_P(ImporterDbTest, LinesEndAtALoneCrNulsAreDroppedAndAnyFileNameIsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImporterDbTest, testing::ValuesIn(TestDatabase::ServerTypes));
+
+// The program's connections go through a relay at the server's port on
+// another loopback address, which the registry's DBIP names.
+class ImporterCutDbTest : public ImporterDbTest {
+protected:
+    static constexpr int kCalls = 50;
+
+    void SetUp() override
+    {
+        ImporterDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_reg.setProductValue("Set", "A");
+        m_reg.setProductValue("DBIP", RelayAddress);
+    }
+
+    struct Run {
+        int status = -1;
+        QString text;
+    };
+    // The program once, as its daily task starts it.
+    Run runProgram()
+    {
+        QProcess process;
+        process.start(program(), {});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+    // The program started while the relay holds the answer it waits for,
+    // ended (SIGKILL) once the answer is held.
+    void killWhileHeld(const CuttingRelay& relay)
+    {
+        QProcess process;
+        process.start(program(), {});
+        EXPECT_TRUE(waitUntil([&] { return relay.cuts() == 1 || process.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        process.kill();
+        EXPECT_TRUE(process.waitForFinished(60000));
+    }
+    // The calls 1000 to 1000 + count - 1, one a line.
+    static QByteArray calls(int from, int count)
+    {
+        QByteArray text;
+        for (int i = from; i < from + count; ++i)
+            text += call(QByteArray::number(1000 + i).constData());
+        return text;
+    }
+    static QStringList extensionsOf(int count)
+    {
+        QStringList values;
+        for (int i = 0; i < count; ++i)
+            values.append(QString::number(1000 + i));
+        return values;
+    }
+    QStringList storedSorted()
+    {
+        QStringList values = extensions();
+        values.sort();
+        return values;
+    }
+
+    static constexpr const char* RelayAddress = "127.0.0.2";
+    ImporterFolders m_folders{folder()};
+};
+
+// Where the cut comes, and what the first run can know: the COMMIT's answer
+// lost or cut off is settled on a new connection by the file's evidence.
+struct CutPoint {
+    const char* what;
+    CuttingRelay::Cut cut;
+    QByteArray statement;
+    int status; // of the run whose connection is cut
+};
+
+const CutPoint CutPoints[] = {
+    {"before the COMMIT", CuttingRelay::Cut::BeforeStatement, "COMMIT", 1},
+    {"the COMMIT's answer lost", CuttingRelay::Cut::AnswerLost, "COMMIT", 0},
+    {"after the COMMIT's answer, before its confirmation", CuttingRelay::Cut::AfterAnswer, "COMMIT", 0},
+    {"the confirmation's answer lost", CuttingRelay::Cut::AnswerLost, "SELECT 1", 0},
+    {"the evidence's removal's answer lost", CuttingRelay::Cut::AnswerLost, "DELETE FROM tblimportstores", 0},
+};
+
+// Wherever the connection is cut around the COMMIT of a file of 50 calls,
+// the daily run that follows leaves each call stored once and the file in
+// Archive.
+TEST_P(ImporterCutDbTest, EachCallOnceWhereverTheCommitsConnectionIsCut)
+{
+    for (const CutPoint& c : CutPoints) {
+        SCOPED_TRACE(c.what);
+        clean();
+        CuttingRelay relay(GetParam(), RelayAddress);
+        relay.arm(c.cut, c.statement, 1);
+        write("Inbox/17-05-2024.csv", calls(0, kCalls));
+        const Run cut = runProgram();
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_EQ(cut.status, c.status) << cut.text.toStdString();
+        if (c.status == 0) {
+            EXPECT_FALSE(cut.text.contains("Cannot store")) << cut.text.toStdString();
+        }
+
+        const Run daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+        EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
+        EXPECT_EQ(files("Importing"), QStringList());
+        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+    }
+}
+
+// A run ended after the server committed a file's calls, before the run
+// learnt so and moved the file: the daily run finds them stored.
+TEST_P(ImporterCutDbTest, EachCallOnceWhenTheRunIsKilledAfterItsCommit)
+{
+    CuttingRelay relay(GetParam(), RelayAddress);
+    relay.arm(CuttingRelay::Cut::AnswerHeld, "COMMIT", 1);
+    write("Inbox/17-05-2024.csv", calls(0, kCalls));
+    killWhileHeld(relay);
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
+
+    const Run daily = runProgram();
+    EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+    EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+    EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
+    EXPECT_EQ(files("Importing"), QStringList());
+}
+
+// A file a writer still holds open: each part of it is stored once, the file
+// waits in Importing with its mark at the end of what is stored, and goes to
+// Archive once the writer has closed it.
+TEST_P(ImporterCutDbTest, EachLineOfAFileStillBeingWrittenOnce)
+{
+    struct Row {
+        const char* what;
+        CuttingRelay::Cut cut;
+        bool kill;
+    };
+    const Row rows[] = {
+        {"the COMMIT's answer lost", CuttingRelay::Cut::AnswerLost, false},
+        {"after the COMMIT's answer", CuttingRelay::Cut::AfterAnswer, false},
+        {"the run killed after the server committed", CuttingRelay::Cut::AnswerHeld, true},
+    };
+    const QString importing = QDir(folder()).filePath("Importing/17-05-2024.csv");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        clean();
+        QFile writer(QDir(folder()).filePath("Inbox/17-05-2024.csv"));
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+        // The first part ends in a line still being written.
+        const QByteArray first = calls(0, 20);
+        writer.write(first + "17/05/2024 09:30 00:02:10 10");
+        CuttingRelay relay(GetParam(), RelayAddress);
+        const auto cutRun = [&] {
+            relay.arm(row.cut, "COMMIT", 1);
+            if (row.kill)
+                killWhileHeld(relay);
+            else
+                runProgram();
+            EXPECT_EQ(relay.cuts(), 1);
+        };
+        cutRun();
+        Run daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(20));
+        EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
+        EXPECT_EQ(ImporterFolders::storedBytes(importing), first.size());
+
+        // The next part, cut again; then the writer closes the file.
+        writer.write("20 0 9H9\r\n" + calls(21, 19));
+        cutRun();
+        daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(40));
+        EXPECT_EQ(ImporterFolders::storedBytes(importing), calls(0, 40).size());
+        writer.write(calls(40, 10));
+        writer.close();
+
+        daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+        EXPECT_EQ(files("Importing"), QStringList());
+        EXPECT_EQ(read("Archive/17-05-2024.csv"), calls(0, kCalls));
+        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ImporterCutDbTest, testing::ValuesIn(TestDatabase::ServerTypes));
 
 } // namespace

@@ -67,6 +67,32 @@ TEST_F(ImporterFoldersTest, TakingMovesTheFileWholeAndNeverOverwrites)
     EXPECT_EQ(read("Importing/17-05-2024.csv"), "a\r\n");
 }
 
+// The note of an import in flight reads back whole (a PostgreSQL session's
+// name holds blanks); a day's file of the same name taken later does not
+// inherit the note of an earlier one.
+TEST_F(ImporterFoldersTest, APendingImportIsReadBackAndNotInheritedByTheNextFile)
+{
+    write("Inbox/17-05-2024.csv", "a\r\n");
+    QString error;
+    const QString taken = m_folders.take("17-05-2024.csv", &error);
+    ASSERT_FALSE(taken.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(ImporterFolders::pendingImport(taken));
+    const PendingImport import{"0b7f6a4e-token", "4711:2026-12-16 04:10:59.5+00", 760, 5000000000};
+    ASSERT_TRUE(ImporterFolders::setPendingImport(taken, import, &error)) << error.toStdString();
+    const std::optional<PendingImport> read = ImporterFolders::pendingImport(taken);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->token, import.token);
+    EXPECT_EQ(read->session, import.session);
+    EXPECT_EQ(read->first, import.first);
+    EXPECT_EQ(read->end, import.end);
+
+    // The file went to Archive, and the run ended before its note went.
+    ASSERT_TRUE(ImporterFolders::store(taken, m_root.filePath("Archive"), &error)) << error.toStdString();
+    write("Inbox/17-05-2024.csv", "b\r\n");
+    ASSERT_EQ(m_folders.take("17-05-2024.csv", &error), taken) << error.toStdString();
+    EXPECT_FALSE(ImporterFolders::pendingImport(taken));
+}
+
 TEST_F(ImporterFoldersTest, TakingWaitsForAnAppendInProgress)
 {
     write("Inbox/17-05-2024.csv", "a\r\n");
