@@ -177,8 +177,10 @@ QStringList changeStatements(Server server, const UpgradeFacts& facts, const QSt
     sql += extensionStatements(server, facts);
     const QStringList id = idStatements(server, facts);
     sql += id;
-    // The script's function replaces an earlier one, keeping its rights.
-    if (server == Server::PostgreSql && (facts.analyseFunctionMissing || facts.analyseFunctionOld)) {
+    // The script's function replaces an earlier one, keeping its rights; a
+    // table made now joins the tables it may analyse.
+    if (server == Server::PostgreSql
+        && (facts.analyseFunctionMissing || facts.analyseFunctionOld || !facts.importStoresExists)) {
         const QString function = QStringLiteral(" FUNCTION %1(").arg(SqlDialect::AnalyseFunction);
         for (const QString& line : script) {
             if (line.contains(function, Qt::CaseInsensitive))
