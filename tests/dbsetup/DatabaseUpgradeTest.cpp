@@ -61,6 +61,7 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
         {"no tblcostcount", Server::MySql, [](UpgradeFacts& f) { f.costCountExists = false; }, CostCount},
         {"no tblrawstores", Server::MySql, [](UpgradeFacts& f) { f.rawStoresExists = false; }, RawStores},
         {"no tblimportstores", Server::MySql, [](UpgradeFacts& f) { f.importStoresExists = false; }, ImportStores},
+        // The analysis function is made anew with the new table in its list.
         {"PostgreSQL no tblimportstores", Server::PostgreSql,
          [](UpgradeFacts& f) {
              f.idType = "integer";
@@ -68,7 +69,8 @@ TEST(DatabaseUpgrade, OnlyWhatIsMissingIsChanged)
              f.importStoresExists = false;
              f.dailyLogin = "ORVUSER";
          },
-         ImportStores + QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE ON tblimportstores TO \"ORVUSER\";"}},
+         ImportStores + AnalyseFunction
+             + QStringList{"GRANT SELECT, INSERT, UPDATE, DELETE ON tblimportstores TO \"ORVUSER\";"}},
         {"char(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},
         {"char(10) keeps its width", Server::MySql, [](UpgradeFacts& f) { f.extensionType = "char"; f.extensionLength = 10; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(10);"}},
         {"varchar(4)", Server::MySql, [](UpgradeFacts& f) { f.extensionLength = 4; }, {"ALTER TABLE `tblextensions` MODIFY `ExtensionNo` varchar(6);"}},
