@@ -97,7 +97,9 @@ protected:
         Database::closeConnection(Admin);
         if (!TestDatabase::serverUp(type()))
             return;
-        EXPECT_TRUE(create());
+        // As the servers' start made it: a case may have changed the
+        // settings the daily login's password is read from.
+        SetupDatabase::recreate(type());
         ASSERT_TRUE(openAdmin(mysql() ? "mysql" : "postgres"));
         Recordset rs(Admin);
         if (mysql()) {

@@ -144,7 +144,7 @@ TEST_P(SiteServiceDb, ClosedConnectionFailsWithAClearText)
     QString error;
     int id = 0;
     EXPECT_EQ(SiteService::add(panel("x"), &id, &error), SiteService::SaveOutcome::Failed);
-    EXPECT_TRUE(error.startsWith("The sites cannot be read: ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("The site cannot be added: ")) << error.toStdString();
     ASSERT_TRUE(OpenDatabase());
 }
 
