@@ -324,12 +324,6 @@ void CuttingRelay::holdAnswer(Pair& pair)
             if (message.startsWith('C') || message.startsWith('E'))
                 pair.completed = true;
             ended = pair.completed && message.startsWith('Z');
-            // A round trip that ends without the statement's completion only
-            // prepared it (Parse, Describe, Sync): its answer is passed on,
-            // and the statement's run comes next.
-            pair.roundTrip += message;
-            if (!pair.completed && message.startsWith('Z'))
-                send(pair.client, std::exchange(pair.roundTrip, {}));
         }
         if (!ended)
             continue;

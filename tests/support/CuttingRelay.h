@@ -79,7 +79,6 @@ private:
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
         bool holding = false;       // the server's answers are no longer passed back
         bool held = false;          // AnswerHeld: the statement's answer is complete and held
-        QByteArray roundTrip;       // PostgreSQL: the held answers since the last ReadyForQuery
     };
 
     std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
