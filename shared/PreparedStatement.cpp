@@ -100,7 +100,8 @@ bool PreparedStatement::execute(const QVariantList& values)
 
 bool PreparedStatement::run(const QString& sql, const QVariantList& values)
 {
-    if (!values.isEmpty())
+    const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
+    if (!values.isEmpty() || (dialect && dialect->preparesApart(sql, false)))
         return prepare(sql) && execute(values);
     if (!open())
         return false;

@@ -29,8 +29,9 @@ public:
     // Binds values to the placeholders in order and runs the prepared statement.
     bool execute(const QVariantList& values);
 
-    // Runs sql once: as it stands without values, otherwise prepared with
-    // the values bound.
+    // Runs sql once: prepared with the values bound, or without values as
+    // it stands, unless the server's statements of its kind are prepared
+    // apart (SqlDialect::preparesApart).
     bool run(const QString& sql, const QVariantList& values = {});
 
     // The query after a run, for reading its rows.

@@ -104,7 +104,7 @@ bool RowReader::open(const PagedSelect& select)
     if (select.columns.isEmpty())
         return fail(QStringLiteral("A read needs its columns."));
     const ConnectionTurn turn(driver);
-    if (!p.statement.allocateForward(driver, p.connection, p.wide))
+    if (!p.statement.allocateForward(driver, p.connection, p.dialect, p.wide))
         return fail(diagnostic(SQL_HANDLE_DBC, p.connection));
     return readPage();
 }

@@ -32,7 +32,7 @@ RowReader::Ahead::~Ahead()
 std::unique_ptr<RowReader::Page> RowReader::Ahead::newPage() const
 {
     auto page = std::make_unique<Page>();
-    if (!page->statement.allocateForward(driver, model.connection, model.wide))
+    if (!page->statement.allocateForward(driver, model.connection, model.dialect, model.wide))
         return nullptr;
     return page;
 }

@@ -86,6 +86,7 @@ SQLHDBC driverHandle(const QSqlDriver* driver);
 struct Statement {
     SQLHSTMT handle = SQL_NULL_HSTMT;
     bool wide = true;
+    std::optional<SqlDialect> dialect; // the server's, which decides how a statement is run
     std::vector<Parameter> parameters;
     QPointer<QSqlDriver> driver;
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -103,25 +104,27 @@ struct Statement {
         }
         handle = SQL_NULL_HSTMT;
     }
-    bool allocate(QSqlDriver* on, SQLHDBC dbc)
+    bool allocate(QSqlDriver* on, SQLHDBC dbc, const std::optional<SqlDialect>& server)
     {
         reset();
         driver = on;
         connection = dbc;
+        dialect = server;
         const ConnectionTurn turn(on);
         return SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle));
     }
     // A statement read forward only, its texts wide or not.
-    bool allocateForward(QSqlDriver* on, SQLHDBC dbc, bool wideTexts)
+    bool allocateForward(QSqlDriver* on, SQLHDBC dbc, const std::optional<SqlDialect>& server, bool wideTexts)
     {
-        if (!allocate(on, dbc))
+        if (!allocate(on, dbc, server))
             return false;
         wide = wideTexts;
         SQLSetStmtAttr(handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
         return true;
     }
     QString error() const { return diagnostic(SQL_HANDLE_STMT, handle); }
-    // Binds values in order and runs sql.
+    // Binds values in order and runs sql: prepared apart where the server's
+    // statements of its kind are (SqlDialect::preparesApart), else at once.
     bool execute(const QString& sql, const QVariantList& values);
 };
 

@@ -99,17 +99,24 @@ bool Statement::execute(const QString& sql, const QVariantList& values)
         if (!SQL_SUCCEEDED(bindParameter(handle, SQLUSMALLINT(i + 1), values.at(i), wide, parameters[size_t(i)])))
             return false;
     }
+    const bool apart = dialect && dialect->preparesApart(sql, !values.isEmpty());
     SQLRETURN r = SQL_ERROR;
     if (!wide && isAscii(sql)) {
         // The same bytes in any character set: handed over as they are,
         // where the driver manager would convert a wide text character
         // by character (long for a long IN list).
-        QByteArray text = sql.toLatin1();
-        r = SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size()));
+        QByteArray bytes = sql.toLatin1();
+        auto* text = reinterpret_cast<SQLCHAR*>(bytes.data());
+        const auto length = SQLINTEGER(bytes.size());
+        r = apart ? SQLPrepare(handle, text, length) : SQLExecDirect(handle, text, length);
     } else {
-        std::u16string text = sql.toStdU16String();
-        r = SQLExecDirectW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        std::u16string chars = sql.toStdU16String();
+        auto* text = reinterpret_cast<SQLWCHAR*>(chars.data());
+        const auto length = SQLINTEGER(chars.size());
+        r = apart ? SQLPrepareW(handle, text, length) : SQLExecDirectW(handle, text, length);
     }
+    if (apart && SQL_SUCCEEDED(r))
+        r = SQLExecute(handle);
     return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
 }
 
@@ -130,7 +137,8 @@ bool ListedKeys::read(QSqlDriver* driver, SQLHDBC connection, const QString& ord
     next = 0;
     Statement list;
     list.wide = false;
-    if (!list.allocate(driver, connection)) {
+    // Keys are listed on MariaDB only.
+    if (!list.allocate(driver, connection, SqlDialect(SqlDialect::Server::MySql))) {
         *error = diagnostic(SQL_HANDLE_DBC, connection);
         return false;
     }
@@ -493,7 +501,7 @@ bool RowReader::Page::readLongValue(int row, int column, QString* error)
 {
     Statement single;
     single.wide = wide;
-    if (!single.allocate(statement.driver, connection)) {
+    if (!single.allocate(statement.driver, connection, dialect)) {
         *error = diagnostic(SQL_HANDLE_DBC, connection);
         return false;
     }

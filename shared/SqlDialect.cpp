@@ -483,3 +483,12 @@ QString SqlDialect::endSession(qint64 number) const
 {
     return (m_server == Server::MySql ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL %1")).arg(number);
 }
+
+bool SqlDialect::preparesApart(QStringView sql, bool carriesValues) const
+{
+    if (m_server != Server::MySql)
+        return false;
+    static const QRegularExpression answersRows(QStringLiteral("^[\\s(]*(SELECT|WITH|ANALYZE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return carriesValues || answersRows.match(sql).hasMatch();
+}

@@ -156,6 +156,17 @@ public:
     // end one by its number (MySQL, SQL Server).
     QString endSession(qint64 number) const;
 
+    // Whether sql is prepared in an exchange of its own (SQLPrepare, then
+    // SQLExecute) rather than handed to the driver to run at once: on
+    // MySQL/MariaDB a statement that carries bound values or answers with
+    // rows (SELECT, WITH, ANALYZE). MariaDB's driver runs such a statement,
+    // handed to it at once, as a prepare and an execution sent together, and
+    // a connection that ends in the prepare's part of that answer crashes
+    // the program; prepared on its own, the same end is an error. The other
+    // statements (COMMIT, SET, changes written out) go as plain text, which
+    // takes every statement the server cannot prepare. Elsewhere false.
+    bool preparesApart(QStringView sql, bool carriesValues) const;
+
 private:
     Server m_server;
 };

@@ -1,9 +1,8 @@
 #include "reports/options/ExtensionDirectory.h"
 
-#include "shared/Database.h"
+#include "shared/PreparedStatement.h"
 
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Reports {
@@ -31,12 +30,13 @@ QStringList distinctExtensions(const QVariantList& values)
 bool scan(const QString& connection, const std::function<void(qint64)>& progress, QStringList* numbers,
           QString* error)
 {
-    QSqlQuery query(Database::connection(connection));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Extension FROM tblphonedata ORDER BY ID"))) {
-        *error = QStringLiteral("The call records could not be read: ") + query.lastError().text();
+    PreparedStatement statement(connection);
+    const QString failed = QStringLiteral("The call records could not be read: ");
+    if (!statement.run(QStringLiteral("SELECT Extension FROM tblphonedata ORDER BY ID"))) {
+        *error = failed + statement.lastError();
         return false;
     }
+    QSqlQuery& query = statement.query();
     // Values are gathered in batches so the distinct list keeps the order of first occurrence.
     QVariantList batch;
     QStringList found;
@@ -61,8 +61,8 @@ bool scan(const QString& connection, const std::function<void(qint64)>& progress
     }
     flush();
     progress(read);
-    if (query.lastError().isValid()) {
-        *error = QStringLiteral("The call records could not be read: ") + query.lastError().text();
+    if (statement.fetchFailed()) {
+        *error = failed + statement.lastError();
         return false;
     }
     *numbers = found;

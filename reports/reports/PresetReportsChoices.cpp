@@ -1,9 +1,8 @@
 #include "reports/reports/PresetReportsChoices.h"
 
 #include "shared/Database.h"
+#include "shared/PreparedStatement.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Reports {
@@ -38,14 +37,18 @@ namespace {
 
 bool readColumn(const QString& sql, const QString& column, QStringList* into, QString* error)
 {
-    QSqlQuery query(QSqlDatabase::database(DbConnection, false));
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        *error = query.lastError().text().simplified();
+    PreparedStatement statement(DbConnection);
+    if (!statement.run(sql)) {
+        *error = statement.lastError();
         return false;
     }
+    QSqlQuery& query = statement.query();
     while (query.next())
         into->append(query.value(column).toString());
+    if (statement.fetchFailed()) {
+        *error = statement.lastError();
+        return false;
+    }
     return true;
 }
 

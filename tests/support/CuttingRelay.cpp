@@ -99,9 +99,9 @@ CuttingRelay::~CuttingRelay()
     stop();
 }
 
-void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times)
+void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times, int packets)
 {
-    arm({{cut, statement}}, times);
+    arm({{cut, statement, packets}}, times);
 }
 
 void CuttingRelay::arm(const QList<Step>& steps, int rounds)
@@ -111,8 +111,10 @@ void CuttingRelay::arm(const QList<Step>& steps, int rounds)
     m_step = 0;
     m_cut = steps.first().cut;
     m_statement = steps.first().statement.toUpper();
+    m_packets = steps.first().packets;
     m_left = int(steps.size()) * rounds;
     m_cuts = 0;
+    m_together = 0;
 }
 
 qsizetype CuttingRelay::clientMessage(const Pair& pair, const QByteArray& bytes) const
@@ -179,11 +181,23 @@ bool CuttingRelay::armedFor(const Pair&)
 // finds it counted.
 void CuttingRelay::countCut()
 {
-    --m_left;
     ++m_cuts;
+    nextStep();
+}
+
+void CuttingRelay::nextStep()
+{
+    --m_left;
     m_step = (m_step + 1) % m_steps.size();
     m_cut = m_steps[m_step].cut;
     m_statement = m_steps[m_step].statement.toUpper();
+    m_packets = m_steps[m_step].packets;
+}
+
+void CuttingRelay::countPass()
+{
+    const std::lock_guard lock(m_mutex);
+    nextStep();
 }
 
 void CuttingRelay::cut(Pair& pair)
@@ -234,13 +248,22 @@ void CuttingRelay::fromClient(Link& link)
                     cut(pair);
                     return;
                 }
-                if (isPrepare(message))
+                if (point == Cut::Pass) {
+                    countPass();
+                } else if (isPrepare(message)) {
                     pair.prepared = true;
-                else {
+                } else {
                     pair.statementSent = pair.answerStarts = true;
                     pair.holding = losesAnswer;
                 }
+                if (point == Cut::InPrepareAnswer || point == Cut::InExecutionAnswer) {
+                    pair.part = isPrepare(message) ? Pair::Part::Prepare : Pair::Part::Execution;
+                    pair.prepareMessages = pair.executionMessages = 0;
+                    pair.prepareLeft = -1;
+                }
             } else if (pair.prepared && isExecute(message)) {
+                if (m_protocol == Protocol::MariaDb && message.mid(5, 4) == QByteArray(4, char(0xff)))
+                    ++m_together;
                 pair.prepared = false;
                 pair.statementSent = pair.answerStarts = true;
                 pair.holding = losesAnswer;
@@ -302,12 +325,65 @@ void CuttingRelay::fromServer(Link& link)
         } else {
             cutAfter = cutting && pair.completed && message.startsWith('Z');
         }
+        if (pair.part != Pair::Part::None && armedFor(pair))
+            cutAfter = cutsAfterMessage(pair, message) || cutAfter;
         send(pair.client, message);
         if (cutAfter) {
             cut(pair);
             return;
         }
     }
+}
+
+namespace {
+
+// The packets of MariaDB's answer to a prepare that follow its OK packet: a
+// definition of each parameter and of each column, each list closed by an
+// EOF packet.
+int preparedDefinitions(const QByteArray& ok)
+{
+    constexpr qsizetype Columns = 4 + 5; // after the header, the status byte and the statement id
+    if (ok.size() < Columns + 4)
+        return 0;
+    const int columns = quint8(ok[Columns]) | quint8(ok[Columns + 1]) << 8;
+    const int parameters = quint8(ok[Columns + 2]) | quint8(ok[Columns + 3]) << 8;
+    return (parameters > 0 ? parameters + 1 : 0) + (columns > 0 ? columns + 1 : 0);
+}
+
+} // namespace
+
+bool CuttingRelay::cutsAfterMessage(Pair& pair, const QByteArray& message)
+{
+    Cut point = Cut::AfterAnswer;
+    int packets = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        point = m_cut;
+        packets = m_packets;
+    }
+    const bool mariaDb = m_protocol == Protocol::MariaDb;
+    const char kind = mariaDb ? (message.size() > 4 ? message[4] : '\0') : message[0];
+    constexpr char Ok = 0x00;
+    constexpr char Error = char(0xff);
+    // PostgreSQL's BindComplete starts the execution's answer, sent on its own or not.
+    if (!mariaDb && kind == '2')
+        pair.part = Pair::Part::Execution;
+    if (pair.part == Pair::Part::Prepare) {
+        const int at = ++pair.prepareMessages;
+        bool ends = kind == 'Z';
+        if (mariaDb) {
+            pair.prepareLeft = pair.prepareLeft < 0 ? (kind == Ok ? preparedDefinitions(message) : 0)
+                                                    : pair.prepareLeft - 1;
+            ends = pair.prepareLeft == 0;
+        }
+        if (ends)
+            pair.part = mariaDb && at == 1 && kind == Error ? Pair::Part::None : Pair::Part::Execution;
+        return point == Cut::InPrepareAnswer && at == packets;
+    }
+    const int at = ++pair.executionMessages;
+    if (mariaDb ? at == 1 && (kind == Ok || kind == Error) : kind == 'Z')
+        pair.part = Pair::Part::None;
+    return point == Cut::InExecutionAnswer && at == packets;
 }
 
 // The answer to the armed statement is read and dropped; once the server has

@@ -27,6 +27,29 @@
 //   an OK packet for a change), but none of the answer is passed back;
 // - AnswerHeld: as AnswerLost, but the connection is kept open with the
 //   answer held back, until the program closes its side (ended by the test).
+// - InPrepareAnswer: the first `packets` messages of the answer to the
+//   statement's prepare are passed back, nothing after them. MariaDB's
+//   answer to COM_STMT_PREPARE: the OK packet (1), a definition of each
+//   parameter and an EOF packet when there are parameters, then a
+//   definition of each column and an EOF packet when there are columns (an
+//   error packet is the whole answer). PostgreSQL's answer to a Parse:
+//   ParseComplete, then ParameterDescription and RowDescription (or NoData)
+//   where the program asked for them, and ReadyForQuery where the exchange
+//   ends there.
+// - InExecutionAnswer: the first `packets` messages of the answer to the
+//   statement's execution are passed back, nothing after them. MariaDB's
+//   answer to COM_STMT_EXECUTE: a result's column count (1), its column
+//   definitions, EOF, rows ...; or an OK or error packet. PostgreSQL: from
+//   BindComplete (a Query's answer from its first message): BindComplete,
+//   RowDescription, DataRow ..., CommandComplete, ReadyForQuery.
+//   A prepare and an execution may be sent on their own (the driver's
+//   SQLPrepare, then SQLExecute) or together (MariaDB's direct execution of
+//   SQLExecDirect: COM_STMT_PREPARE followed at once by COM_STMT_EXECUTE
+//   with statement id 0xffffffff; PostgreSQL's Parse, Bind, Describe,
+//   Execute, Sync): either way the answer is the prepare's, then the
+//   execution's, counted as above; sentTogether() counts the second form.
+// - Pass: the statement passes whole, once: a step of a chain that lets a
+//   sending by (the opening's query before the same query of a settling).
 // A text matches whole words of the statement: "COMMIT" is not found in
 // "SET autocommit=0".
 // A chain of steps cuts a statement of each step in turn, each at its own
@@ -43,7 +66,10 @@ public:
         AfterAnswer,
         AfterCommitSent,
         AnswerLost,
-        AnswerHeld
+        AnswerHeld,
+        InPrepareAnswer,
+        InExecutionAnswer,
+        Pass
     };
 
     CuttingRelay(Protocol protocol, quint16 serverPort, const char* listenAddress = "127.0.0.1",
@@ -59,13 +85,17 @@ public:
     struct Step {
         Cut cut;
         QByteArray statement;
+        int packets = 0; // InPrepareAnswer, InExecutionAnswer: messages passed back
     };
 
-    void arm(Cut cut, const QByteArray& statement, int times);
+    void arm(Cut cut, const QByteArray& statement, int times, int packets = 0);
     // The steps in turn, the whole chain `rounds` times.
     void arm(const QList<Step>& steps, int rounds);
     // Connections cut since the last arm(); with AnswerHeld, answers held.
     int cuts() const { return m_cuts; }
+    // Armed statements sent as a prepare and an execution together (MariaDB's
+    // direct execution) since the last arm().
+    int sentTogether() const { return m_together; }
 
 private:
     struct Pair : Link {
@@ -79,6 +109,16 @@ private:
         bool completed = false;     // PostgreSQL: the statement's CommandComplete came
         bool holding = false;       // the server's answers are no longer passed back
         bool held = false;          // AnswerHeld: the statement's answer is complete and held
+        // InPrepareAnswer, InExecutionAnswer: which answer the server's next
+        // message belongs to, and the messages of each counted so far.
+        enum class Part {
+            None,
+            Prepare,
+            Execution
+        } part = Part::None;
+        int prepareMessages = 0;
+        int prepareLeft = -1; // MariaDB: packets of the prepare's answer still to come; -1 before its first
+        int executionMessages = 0;
     };
 
     std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
@@ -93,18 +133,25 @@ private:
     bool armedFor(const Pair& pair);
     // Counts a cut and arms the next step; under m_mutex.
     void countCut();
+    void nextStep();
     void cut(Pair& pair);
     // Counts a cut without closing: the connection's answers stay held.
     void hold(Pair& pair);
     Cut point();
     void holdAnswer(Pair& pair);
+    // Counts a message of the armed statement's answer; true when the
+    // connection is cut after it.
+    bool cutsAfterMessage(Pair& pair, const QByteArray& message);
+    void countPass();
 
     Protocol m_protocol;
     std::atomic<int> m_cuts = 0;
     std::mutex m_mutex;
     Cut m_cut = Cut::AfterAnswer;
     QByteArray m_statement;
+    int m_packets = 0;
     int m_left = 0;
+    std::atomic<int> m_together = 0;
     QList<Step> m_steps;
     qsizetype m_step = 0; // of m_steps, armed now
 };
