@@ -135,6 +135,37 @@ TEST(SqlDialect, AnOrderingByPlaceIsAWholeNumberItem)
         EXPECT_EQ(SqlDialect::ordersByPlace(QString::fromLatin1(c.ordering)), c.byPlace) << c.ordering;
 }
 
+// On MariaDB a statement that answers with rows or carries values is
+// prepared apart; the rest stays plain text, which takes statements the
+// server cannot prepare. Every other server runs them as they stand.
+TEST(SqlDialect, StatementsPreparedApartAreMariaDbsRowsAndBoundValues)
+{
+    const struct {
+        const char* sql;
+        bool values;
+        bool apart;
+    } cases[] = {
+        {"SELECT 1", false, true},
+        {"  select GET_LOCK('x', 60)", false, true},
+        {"(SELECT ID FROM tblsite) UNION (SELECT 2)", false, true},
+        {"WITH t AS (SELECT 1) SELECT * FROM t", false, true},
+        {"ANALYZE TABLE `tblphonedata`", false, true},
+        {"DELETE FROM tblsite WHERE ID = ?", true, true},
+        {"COMMIT", false, false},
+        {"SET SESSION group_concat_max_len = 4294967295", false, false},
+        {"DELETE FROM tblgroupmap", false, false},
+        {"INSERT INTO tblarchive SELECT * FROM tblphonedata", false, false},
+        {"KILL CONNECTION 12", false, false},
+        {"SELECTED", false, false},
+    };
+    const SqlDialect mySql(SqlDialect::Server::MySql);
+    for (const auto& c : cases) {
+        EXPECT_EQ(mySql.preparesApart(QString::fromLatin1(c.sql), c.values), c.apart) << c.sql;
+        for (const SqlDialect::Server other : {SqlDialect::Server::PostgreSql, SqlDialect::Server::SqlServer})
+            EXPECT_FALSE(SqlDialect(other).preparesApart(QString::fromLatin1(c.sql), c.values)) << c.sql;
+    }
+}
+
 } // namespace
 
 namespace {
