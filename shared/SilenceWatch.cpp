@@ -30,6 +30,7 @@ struct Entry {
     int seconds = 0;
     int depth = 0; // calls running
     Clock::time_point deadline;
+    bool givenUp = false; // its socket was shut down for silence
 };
 
 // The watched connections and the thread that keeps their deadlines. Never
@@ -50,7 +51,7 @@ struct Watcher {
                 if (entry.depth == 0)
                     continue;
                 if (entry.deadline <= now) {
-                    shutDown(entry);
+                    entry.givenUp = shutDown(entry);
                     entry.deadline = Clock::time_point::max();
                 }
                 next = std::min(next, entry.deadline);
@@ -63,13 +64,14 @@ struct Watcher {
     }
 
     // Shuts the socket down, if the fd still holds the connection's socket.
-    static void shutDown(const Entry& entry)
+    static bool shutDown(const Entry& entry)
     {
         struct stat status { };
         if (::fstat(entry.fd, &status) != 0 || status.st_ino != entry.inode)
-            return;
+            return false;
         qWarning("The database server did not answer for %d seconds: the connection is given up.", entry.seconds);
         ::shutdown(entry.fd, SHUT_RDWR);
+        return true;
     }
 };
 
@@ -176,7 +178,23 @@ void watch(const QSqlDriver* driver, int fd, int seconds)
         std::thread([&w] { w.run(); }).detach();
         w.started = true;
     }
-    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max()};
+    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max(), false};
+}
+
+std::optional<int> limit(const QSqlDriver* driver)
+{
+    Watcher& w = watcher();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.entries.find(driver);
+    return found == w.entries.end() ? std::nullopt : std::optional<int>(found->second.seconds);
+}
+
+bool givenUp(const QSqlDriver* driver)
+{
+    Watcher& w = watcher();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.entries.find(driver);
+    return found != w.entries.end() && found->second.givenUp;
 }
 
 void forget(const QSqlDriver* driver)

@@ -574,6 +574,34 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhenTheRunIsKilledAfterItsCommit)
     EXPECT_EQ(files("Importing"), QStringList());
 }
 
+// A server that stops answering once it has the COMMIT, on a connection that
+// stays open (a stuck server, a network dropping packets): the run gives up
+// after the limit on silence, ends saying which server did not answer what,
+// and the next run stores each call once.
+TEST_P(ImporterCutDbTest, ARunWhoseCommitIsNeverAnsweredEndsAndTheNextStoresEachCallOnce)
+{
+    m_reg.setProductValue("AnswerLimit", "3");
+    m_reg.setProductValue("DebugLogging", "1");
+    CuttingRelay relay(GetParam(), RelayAddress);
+    relay.arm(CuttingRelay::Cut::AnswerHeld, "COMMIT", 1);
+    write("Inbox/17-05-2024.csv", calls(0, kCalls));
+    const Run held = runProgram();
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_EQ(held.status, int(RunResult::Failed)) << held.text.toStdString();
+    const QString message = QStringLiteral("The database server %1 did not answer the COMMIT of the import of "
+                                           "17-05-2024.csv within 3 seconds.")
+                                .arg(RelayAddress);
+    EXPECT_TRUE(held.text.contains(message)) << held.text.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(read(DebugLog::FileName)).contains(message));
+    EXPECT_EQ(files("Importing"), QStringList({"17-05-2024.csv"}));
+
+    const Run daily = runProgram();
+    EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+    EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+    EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
+    EXPECT_EQ(files("Importing"), QStringList());
+}
+
 // A file a writer still holds open: each part of it is stored once, the file
 // waits in Importing with its mark at the end of what is stored, and goes to
 // Archive once the writer has closed it.
