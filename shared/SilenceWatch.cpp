@@ -51,7 +51,10 @@ struct Watcher {
                 if (entry.depth == 0)
                     continue;
                 if (entry.deadline <= now) {
-                    entry.givenUp = shutDown(entry);
+                    // Given up, even where the driver's own time-out of the
+                    // same length closed the socket a moment before.
+                    entry.givenUp = true;
+                    shutDown(entry);
                     entry.deadline = Clock::time_point::max();
                 }
                 next = std::min(next, entry.deadline);
@@ -64,14 +67,13 @@ struct Watcher {
     }
 
     // Shuts the socket down, if the fd still holds the connection's socket.
-    static bool shutDown(const Entry& entry)
+    static void shutDown(const Entry& entry)
     {
         struct stat status { };
         if (::fstat(entry.fd, &status) != 0 || status.st_ino != entry.inode)
-            return false;
+            return;
         qWarning("The database server did not answer for %d seconds: the connection is given up.", entry.seconds);
         ::shutdown(entry.fd, SHUT_RDWR);
-        return true;
     }
 };
 
@@ -223,8 +225,14 @@ void end(const QSqlDriver* driver)
     Watcher& w = watcher();
     std::lock_guard lock(w.mutex);
     const auto found = w.entries.find(driver);
-    if (found != w.entries.end() && found->second.depth > 0)
-        --found->second.depth;
+    if (found == w.entries.end() || found->second.depth == 0)
+        return;
+    Entry& entry = found->second;
+    // A call that outlived its limit was given up, also where the driver's
+    // own time-out of the same length ended it before the watcher woke.
+    if (Clock::now() >= entry.deadline)
+        entry.givenUp = true;
+    --entry.depth;
 }
 
 } // namespace SilenceWatch

@@ -54,8 +54,9 @@ private:
 void watch(const QSqlDriver* driver, int fd, int seconds);
 // The limit the connection of driver is watched with; nothing when unwatched.
 std::optional<int> limit(const QSqlDriver* driver);
-// Whether a call on the connection of driver was given up: its socket was
-// shut down because the server did not answer within the limit.
+// Whether a call on the connection of driver was given up because the server
+// did not answer within the limit: its socket was shut down, or the call
+// outlived the limit (the driver's own time-out ended it first).
 bool givenUp(const QSqlDriver* driver);
 // Stops watching, before the connection is closed.
 void forget(const QSqlDriver* driver);

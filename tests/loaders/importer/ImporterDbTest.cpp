@@ -593,7 +593,7 @@ TEST_P(ImporterCutDbTest, ARunWhoseCommitIsNeverAnsweredEndsAndTheNextStoresEach
                                 .arg(RelayAddress);
     EXPECT_TRUE(held.text.contains(message)) << held.text.toStdString();
     EXPECT_TRUE(QString::fromLatin1(read(DebugLog::FileName)).contains(message));
-    EXPECT_EQ(files("Importing"), QStringList({"17-05-2024.csv"}));
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
 
     const Run daily = runProgram();
     EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
