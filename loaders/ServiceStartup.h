@@ -76,9 +76,8 @@ public:
 
     // Takes the program's run lock (named after its daily task) on the
     // database of connectionString, with timeouts(), before the work touches
-    // anything. When
-    // another run holds it, that is reported; the caller ends the run
-    // (RunResult::AlreadyRunning) and reports a failure its own way.
+    // anything. When another run holds it, that is reported; the caller ends
+    // the run (RunResult::AlreadyRunning) and reports a failure its own way.
     RunLock::Result takeRunLock(RunLock& lock, const QString& connectionString);
 
     // The loaders' connections' time-outs: AnswerLimit's for opening and for
