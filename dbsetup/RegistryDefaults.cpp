@@ -125,6 +125,7 @@ ChosenValue chosenValue(Setting setting, const SetupChoices& c, const QString& r
     case Setting::DonationURL:
     case Setting::ProfilePageURL:
     case Setting::MicroblogURL:
+    case Setting::AnswerLimit:
     case Setting::Count: // the end marker, no setting
         break;
     }

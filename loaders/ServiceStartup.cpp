@@ -53,7 +53,7 @@ void ServiceStartup::report(const QString& line)
 
 RunLock::Result ServiceStartup::takeRunLock(RunLock& lock, const QString& connectionString)
 {
-    const RunLock::Result result = lock.take(m_program.taskName, connectionString);
+    const RunLock::Result result = lock.take(m_program.taskName, connectionString, timeouts());
     if (result == RunLock::Result::Busy)
         report(lock.error());
     return result;
@@ -90,6 +90,9 @@ ServiceStartup::Path ServiceStartup::start()
         return Path::FirstRun;
     }
 
+    bool number = false;
+    const int limit = Settings::text(Setting::AnswerLimit).toInt(&number);
+    m_answerLimitS = number && limit > 0 ? limit : AnswerLimitS;
     m_lostCallsOn = !Settings::isOff(Setting::LostCalls);
     log(m_lostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
     return Path::Work;

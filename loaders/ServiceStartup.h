@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DatabaseSettings.h"
 #include "shared/DebugLog.h"
 #include "shared/RunLock.h"
 #include "shared/Settings.h"
@@ -24,6 +25,17 @@ struct LoaderProgram {
     QString executableName;  // "orvane_processor", in the program's folder
     bool switchable = false; // the importer: registry Importer "0" switches it off
 };
+
+// How long the loaders wait for any one answer of their database server (and
+// for a connection to open) before they give the run up and its next run
+// settles what it left: the registry value AnswerLimit, else this. Their
+// longest healthy calls answer within seconds even on large tables: a
+// multi-row INSERT of a few thousand rows, a COMMIT of one file or one batch,
+// a page of raw rows read by key, ANALYZE (which samples rows). Ten minutes
+// leaves room for a server busy with a backup or a report, and still ends a
+// run that waits on a stuck server or a network that drops its packets long
+// before the next day's run.
+inline constexpr int AnswerLimitS = 600;
 
 // How a day's work ended; its value is the program's exit status.
 enum class RunResult {
@@ -52,8 +64,9 @@ public:
 
     // Writes Version, reads DBIP, Set, DBType, SQLUser and SQLPass (with their
     // defaults) and DebugLogging, opens the debug log when asked, and takes the
-    // first-run or the work path (where LostCalls is read). A first run whose task cannot be created
-    // leaves Set empty (the next start tries again) and sets error().
+    // first-run or the work path (where AnswerLimit and LostCalls are read). A
+    // first run whose task cannot be created leaves Set empty (the next start
+    // tries again) and sets error().
     Path start();
 
     // One debug-log line while debugLogOn().
@@ -62,10 +75,14 @@ public:
     void report(const QString& line);
 
     // Takes the program's run lock (named after its daily task) on the
-    // database of connectionString, before the work touches anything. When
-    // another run holds it, that is reported; the caller ends the run
-    // (RunResult::AlreadyRunning) and reports a failure its own way.
+    // database of connectionString, with timeouts(), before the work touches
+    // anything. When another run holds it, that is reported; the caller ends
+    // the run (RunResult::AlreadyRunning) and reports a failure its own way.
     RunLock::Result takeRunLock(RunLock& lock, const QString& connectionString);
+
+    // The loaders' connections' time-outs: AnswerLimit's for opening and for
+    // each call.
+    DatabaseSettings::Timeouts timeouts() const { return {m_answerLimitS, m_answerLimitS}; }
 
     // Registry DebugLogging is "1".
     bool debugLogOn() const { return m_debugLogOn; }
@@ -86,6 +103,7 @@ private:
     QString m_error;
     bool m_debugLogOn = false;
     bool m_lostCallsOn = true;
+    int m_answerLimitS = AnswerLimitS;
 };
 
 // A whole loader run: the start-up, then work() on the work path. Returns the

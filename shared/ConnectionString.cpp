@@ -205,3 +205,16 @@ OdbcLogin splitLogin(const QString& connectionString)
     login.connection = joinPieces(rest);
     return login;
 }
+
+QString serverOf(const QString& connectionString)
+{
+    for (const Piece& p : splitPieces(connectionString)) {
+        if (!isKey(p, "SERVER"))
+            continue;
+        const QString server = p.second.trimmed();
+        if (server.startsWith(QLatin1Char('{')) && server.endsWith(QLatin1Char('}')))
+            return server.mid(1, server.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
+        return server;
+    }
+    return {};
+}

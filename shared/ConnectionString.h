@@ -69,3 +69,7 @@ struct OdbcLogin {
     QString password;
 };
 OdbcLogin splitLogin(const QString& connectionString);
+
+// The SERVER value of a connection string, its braces taken off; empty when
+// it has none.
+QString serverOf(const QString& connectionString);

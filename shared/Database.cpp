@@ -140,8 +140,29 @@ std::optional<int> serverPort(const QString& odbcString, std::optional<SqlDialec
     return std::nullopt;
 }
 
-// Opens the connection; with time-outs, its calls are watched for a server
-// that stops answering (SilenceWatch) on every server type.
+// Opens db; with a limit in seconds, its calls are watched for a server that
+// stops answering (SilenceWatch) on every server type.
+bool openWatched(QSqlDatabase& db, const QString& name, QString* error, std::optional<int> silenceSeconds)
+{
+    std::optional<SilenceWatch::Sockets> before;
+    if (silenceSeconds)
+        before.emplace();
+    if (db.open()) {
+        if (before) {
+            if (const std::optional<int> socket = before->opened(serverPort(db.databaseName(), dialect(name))))
+                SilenceWatch::watch(db.driver(), *socket, *silenceSeconds);
+            else
+                qWarning("The socket of database connection %s is not found: its calls have no deadline.",
+                         qPrintable(name));
+        }
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
+    return false;
+}
+
+// Opens the connection, watched with a limit when one is given.
 bool open(const QString& connectionString, std::optional<SqlDialect> dialect, const QString& name,
           QString* error, std::optional<int> silenceSeconds = std::nullopt)
 {
@@ -153,22 +174,7 @@ bool open(const QString& connectionString, std::optional<SqlDialect> dialect, co
     db.setPassword(login.password);
     if (dialect)
         dialects().insert(name, *dialect);
-    std::optional<SilenceWatch::Sockets> before;
-    if (silenceSeconds)
-        before.emplace();
-    if (db.open()) {
-        if (before) {
-            if (const std::optional<int> socket = before->opened(serverPort(login.connection, dialect)))
-                SilenceWatch::watch(db.driver(), *socket, *silenceSeconds);
-            else
-                qWarning("The socket of database connection %s is not found: its calls have no deadline.",
-                         qPrintable(name));
-        }
-        return true;
-    }
-    if (error)
-        *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
-    return false;
+    return openWatched(db, name, error, silenceSeconds);
 }
 
 } // namespace
@@ -229,14 +235,12 @@ bool openConnection(const QString& connectionString, const DatabaseSettings::Tim
 bool cloneConnection(const QString& from, const QString& name, QString* error)
 {
     closeConnection(name);
+    // The clone's calls have the same limit as those of the connection it copies.
+    const std::optional<int> limit = SilenceWatch::limit(connection(from).driver());
     QSqlDatabase db = QSqlDatabase::cloneDatabase(from, name);
     if (const std::optional<SqlDialect> known = dialect(from))
         dialects().insert(name, *known);
-    if (db.open())
-        return true;
-    if (error)
-        *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
-    return false;
+    return openWatched(db, name, error, limit);
 }
 
 void closeConnection(const QString& name)
@@ -260,6 +264,22 @@ std::optional<SqlDialect> dialect(const QString& name)
 QSqlDatabase connection(const QString& name)
 {
     return QSqlDatabase::database(name, false);
+}
+
+bool givenUp(const QString& name)
+{
+    return SilenceWatch::givenUp(connection(name).driver());
+}
+
+std::optional<QString> silenceText(const QString& name, const QString& what)
+{
+    const QSqlDatabase db = connection(name);
+    const std::optional<int> limit = SilenceWatch::limit(db.driver());
+    if (!limit || !givenUp(name))
+        return std::nullopt;
+    return QStringLiteral("The database server %1 did not answer %2 within %3 seconds.")
+        .arg(serverOf(db.databaseName()), what)
+        .arg(*limit);
 }
 
 QString columnName(const QString& connection, const QString& column)

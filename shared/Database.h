@@ -74,6 +74,14 @@ void closeConnection(const QString& name);
 // The named connection (an invalid one when unknown).
 QSqlDatabase connection(const QString& name);
 
+// Whether a call on the named connection was given up because its server
+// did not answer within the connection's limit (SilenceWatch): the
+// connection is closed on the client's side from then on.
+bool givenUp(const QString& name);
+// When givenUp(name): "The database server <host> did not answer <what>
+// within <limit> seconds." Nothing otherwise.
+std::optional<QString> silenceText(const QString& name, const QString& what);
+
 // The dialect of the server a connection was opened for; nothing when the
 // connection is unknown.
 std::optional<SqlDialect> dialect(const QString& name);

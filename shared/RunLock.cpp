@@ -10,13 +10,16 @@ RunLock::~RunLock()
     release();
 }
 
-RunLock::Result RunLock::take(const QString& name, const QString& connectionString)
+RunLock::Result RunLock::take(const QString& name, const QString& connectionString,
+                              const std::optional<DatabaseSettings::Timeouts>& timeouts)
 {
     begin(name);
     QString error;
     if (connectionString.isEmpty())
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: no database is set up").arg(m_name));
-    if (!Database::openConnection(connectionString, m_connection, &error))
+    const bool opened = timeouts ? Database::openConnection(connectionString, *timeouts, m_connection, &error)
+                                 : Database::openConnection(connectionString, m_connection, &error);
+    if (!opened)
         return fail(Result::Failed, QStringLiteral("The run lock \"%1\" cannot be taken: %2").arg(m_name, error));
     return ask();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DatabaseSettings.h"
 #include "shared/SqlDialect.h"
 
 #include <QString>
@@ -30,8 +31,10 @@ public:
 
     // Opens the lock's connection and tries the lock called name once,
     // without waiting. Anything but Taken closes the connection again and
-    // sets error().
-    Result take(const QString& name, const QString& connectionString);
+    // sets error(). With time-outs, the connection gives up a call its
+    // server does not answer within them (Database::openConnection).
+    Result take(const QString& name, const QString& connectionString,
+                const std::optional<DatabaseSettings::Timeouts>& timeouts = std::nullopt);
     // The same on a connection opened beside the open connection called
     // connection (its database and login), for a program that holds an open
     // connection rather than its string.

@@ -127,6 +127,10 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     value(S::DonationURL, "DonationURL", Type::Text),
     value(S::ProfilePageURL, "ProfilePageURL", Type::Text),
     value(S::MicroblogURL, "MicroblogURL", Type::Text),
+    // AnswerLimit: the seconds the importer and the processor wait for any
+    // one answer of their database server before they give the run up.
+    // Empty or not a positive number: Loaders::AnswerLimitS.
+    value(S::AnswerLimit, "AnswerLimit", Type::Number),
 }};
 
 constexpr bool inSettingOrder()

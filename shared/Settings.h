@@ -107,6 +107,8 @@ enum class Setting {
     DonationURL,
     ProfilePageURL,
     MicroblogURL,
+    // Read by the daily programs only.
+    AnswerLimit,
 
     Count
 };

@@ -30,6 +30,7 @@ struct Entry {
     int seconds = 0;
     int depth = 0; // calls running
     Clock::time_point deadline;
+    bool givenUp = false; // its socket was shut down for silence
 };
 
 // The watched connections and the thread that keeps their deadlines. Never
@@ -50,6 +51,9 @@ struct Watcher {
                 if (entry.depth == 0)
                     continue;
                 if (entry.deadline <= now) {
+                    // Given up, even where the driver's own time-out of the
+                    // same length closed the socket a moment before.
+                    entry.givenUp = true;
                     shutDown(entry);
                     entry.deadline = Clock::time_point::max();
                 }
@@ -176,7 +180,23 @@ void watch(const QSqlDriver* driver, int fd, int seconds)
         std::thread([&w] { w.run(); }).detach();
         w.started = true;
     }
-    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max()};
+    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max(), false};
+}
+
+std::optional<int> limit(const QSqlDriver* driver)
+{
+    Watcher& w = watcher();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.entries.find(driver);
+    return found == w.entries.end() ? std::nullopt : std::optional<int>(found->second.seconds);
+}
+
+bool givenUp(const QSqlDriver* driver)
+{
+    Watcher& w = watcher();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.entries.find(driver);
+    return found != w.entries.end() && found->second.givenUp;
 }
 
 void forget(const QSqlDriver* driver)
@@ -205,8 +225,14 @@ void end(const QSqlDriver* driver)
     Watcher& w = watcher();
     std::lock_guard lock(w.mutex);
     const auto found = w.entries.find(driver);
-    if (found != w.entries.end() && found->second.depth > 0)
-        --found->second.depth;
+    if (found == w.entries.end() || found->second.depth == 0)
+        return;
+    Entry& entry = found->second;
+    // A call that outlived its limit was given up, also where the driver's
+    // own time-out of the same length ended it before the watcher woke.
+    if (Clock::now() >= entry.deadline)
+        entry.givenUp = true;
+    --entry.depth;
 }
 
 } // namespace SilenceWatch

@@ -15,9 +15,14 @@ class QSqlDriver;
 // waiting for the server, as a cancel request would.
 //
 // Only connections opened with a limit are watched: the collector's, the
-// login's, those of the tray monitor. They run short statements only, so a
-// call's length is the time its server has not answered; the loaders' and
-// the reports' long statements are never cut short.
+// login's, those of the tray monitor, and the daily programs' (importer and
+// processor). The limit is on silence, the time a call waits for its answer:
+// the collector and the windows run short statements only, so theirs is
+// seconds; the daily programs' long statements (a file's COMMIT, a page of
+// raw rows, ANALYZE) each answer within seconds too, yet a busy server may
+// be slow, so theirs is minutes (Loaders::AnswerLimitS), far above any
+// healthy statement of theirs. The reports' long statements are never cut
+// short.
 //
 //   const SilenceWatch::Sockets before;
 //   db.open();
@@ -47,6 +52,12 @@ private:
 
 // Watches the connection of driver on its socket fd, with a limit in seconds.
 void watch(const QSqlDriver* driver, int fd, int seconds);
+// The limit the connection of driver is watched with; nothing when unwatched.
+std::optional<int> limit(const QSqlDriver* driver);
+// Whether a call on the connection of driver was given up because the server
+// did not answer within the limit: its socket was shut down, or the call
+// outlived the limit (the driver's own time-out ended it first).
+bool givenUp(const QSqlDriver* driver);
 // Stops watching, before the connection is closed.
 void forget(const QSqlDriver* driver);
 

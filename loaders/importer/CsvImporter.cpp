@@ -115,7 +115,9 @@ ImportOutcome CsvImporter::run()
 
 bool CsvImporter::openDatabase(QString* error)
 {
-    if (Database::openConnection(m_connectionString, ConnectionName, error)) {
+    const bool opened = m_timeouts ? Database::openConnection(m_connectionString, *m_timeouts, ConnectionName, error)
+                                   : Database::openConnection(m_connectionString, ConnectionName, error);
+    if (opened) {
         // A COMMIT whose answer is lost is settled once this session has ended.
         if (const std::optional<QString> session = ServerSessions::sessionOf(ConnectionName)) {
             m_session = *session;
@@ -180,21 +182,34 @@ CsvImporter::FileResult CsvImporter::importFile(const QString& path, const CsvCo
         stored = false;
         error = QStringLiteral("Cannot store the lines of %1: %2").arg(path, store.error());
     }
+    const QString name = QFileInfo(path).fileName();
     if (!stored) {
         // No COMMIT was sent: nothing of the file is stored.
         store.rollback();
         ImporterFolders::clearPendingImport(path);
-        outcome.errors.append(error);
-        return databaseAnswers() ? FileResult::Failed : FileResult::DatabaseLost;
+        const std::optional<QString> silent =
+            Database::silenceText(ConnectionName, QStringLiteral("the statements storing the lines of %1").arg(name));
+        outcome.errors.append(silent ? *silent + QStringLiteral(" None of them was stored.") : error);
+        return silent || !databaseAnswers() ? FileResult::DatabaseLost : FileResult::Failed;
     }
     if (!store.commit()) {
+        // A server that stopped answering is not asked again in this run:
+        // the next run settles the import.
+        if (const std::optional<QString> silent =
+                Database::silenceText(ConnectionName, QStringLiteral("the COMMIT of the import of %1").arg(name))) {
+            outcome.errors.append(*silent
+                                  + QStringLiteral(" Whether it stored the lines is not known yet; the next run "
+                                                   "finds out before it imports the file again, and imports only "
+                                                   "what was not stored."));
+            return FileResult::DatabaseLost;
+        }
         // The COMMIT may have reached the server: its token tells.
         const QString why = store.error();
         switch (settleLostAnswer(path, &error)) {
         case Settled::Stored:
             outcome.notes.append(QStringLiteral("The database's answer to the commit of %1 was lost (%2); its lines "
                                                 "were found stored")
-                                     .arg(QFileInfo(path).fileName(), why));
+                                     .arg(name, why));
             break;
         case Settled::NotStored:
             outcome.errors.append(QStringLiteral("Cannot store the lines of %1: %2; none of them was stored")
@@ -370,9 +385,12 @@ Loaders::RunResult ImportCsvFiles(Loaders::ServiceStartup& startup)
             outcome.ok = false;
             outcome.errors.append(lock.error() + QStringLiteral("; nothing was imported"));
             break;
-        case RunLock::Result::Taken:
-            outcome = CsvImporter(startup.folder(), connectionString).run();
+        case RunLock::Result::Taken: {
+            CsvImporter importer(startup.folder(), connectionString);
+            importer.setTimeouts(startup.timeouts());
+            outcome = importer.run();
             break;
+        }
         }
     }
     for (const QString& line : outcome.notes + outcome.errors)

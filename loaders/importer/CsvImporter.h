@@ -3,6 +3,7 @@
 #include "loaders/importer/CsvColumns.h"
 #include "loaders/importer/CsvLine.h"
 #include "loaders/importer/ImporterFolders.h"
+#include "shared/DatabaseSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,10 @@ public:
 
     // Lines stored per write of the file's transaction (the rest wait in memory).
     void setRowsPerWrite(int rows) { m_rowsPerWrite = rows; }
+    // Time-outs of the run's connections: a call the server does not answer
+    // within them ends the run, and the file in hand waits for the next one.
+    // Without them, the run waits as long as the connection stays open.
+    void setTimeouts(const DatabaseSettings::Timeouts& timeouts) { m_timeouts = timeouts; }
 
 protected:
     // Adds one call record of the file to the store; false with *error ends
@@ -99,12 +104,14 @@ private:
     QString m_connectionString;
     QString m_session; // the server's session of the open connection
     int m_rowsPerWrite = 5000;
+    std::optional<DatabaseSettings::Timeouts> m_timeouts;
 };
 
 // The importer's day's work on the start-up's work path: once it holds the
 // run lock, the import of the inbox with the program-wide database values,
 // its failures written to the debug log and to standard error. When another
-// importer run holds the lock, no file is touched.
+// importer run holds the lock, no file is touched. Its connections have the
+// start-up's time-outs.
 Loaders::RunResult ImportCsvFiles(Loaders::ServiceStartup& startup);
 
 } // namespace Importer

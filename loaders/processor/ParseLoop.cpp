@@ -62,6 +62,12 @@ bool ParseLoop::fail(const QString& error, const QString& code)
     return false;
 }
 
+bool ParseLoop::fail(const QString& connection, const QString& what, const QString& error, const QString& code)
+{
+    const std::optional<QString> silent = Database::silenceText(connection, what);
+    return fail(silent.value_or(error), code);
+}
+
 bool ParseLoop::run()
 {
     const std::optional<SqlDialect> dialect = Database::dialect(m_connection);
@@ -72,7 +78,8 @@ bool ParseLoop::run()
     Recordset last(m_connection);
     if (!last.open(QStringLiteral("SELECT MIN(ID) AS FirstID, MAX(ID) AS LastID FROM tblrawdata WHERE SiteID = ?"),
                    {m_site.site}))
-        return fail(last.lastError(), last.lastErrorCode());
+        return fail(m_connection, QStringLiteral("the first and last raw rows of site %1").arg(m_site.site),
+                    last.lastError(), last.lastErrorCode());
     if (last.isNull(QStringLiteral("LastID")))
         return true;
     const qint64 firstId = last.value(QStringLiteral("FirstID")).toLongLong();
@@ -87,6 +94,7 @@ bool ParseLoop::run()
     // reads on the run's own connection.
     const ConnectionClone reading(m_connection, QStringLiteral(" raw rows"), lastId - firstId >= m_batchRows);
     RowReader page(reading.name());
+    const QString pageRead = QStringLiteral("a read of the raw rows of site %1").arg(m_site.site);
     QElapsedTimer timer;
     timer.start();
     if (!page.open({{QStringLiteral("ID"), QStringLiteral("Data"), QStringLiteral("Captured")},
@@ -94,7 +102,7 @@ bool ParseLoop::run()
                     QStringLiteral("SiteID = ? AND ID <= ?"),
                     {m_site.site, lastId},
                     {QStringLiteral("ID")}}))
-        return fail(page.lastError());
+        return fail(reading.name(), pageRead, page.lastError());
     m_times.fetch += timer.nsecsElapsed();
     Loaders::CallStore store(m_connection, *dialect);
     // The next batches are read and cut on a worker while the one before
@@ -120,7 +128,7 @@ bool ParseLoop::run()
         m_times.fetch += timer.nsecsElapsed();
         if (!batch) {
             addStoreTimes(store.times());
-            return !page.failed() || fail(page.lastError());
+            return !page.failed() || fail(reading.name(), pageRead, page.lastError());
         }
 
         timer.start();
@@ -149,13 +157,18 @@ bool ParseLoop::run()
             addStoreTimes(store.times());
             // The batch's calls and its raw rows' removal are one
             // transaction: whatever it did not store stays to be read.
-            if (store.commitOutcomeUnknown())
-                return fail(Database::unknownOutcomeText(
-                                QStringLiteral("A batch of %1 lines").arg(batch->ids.size()),
-                                QStringLiteral("The next run stores whatever was not stored, each call once."),
-                                store.error()),
+            const QString lines = QStringLiteral("a batch of %1 lines of site %2").arg(batch->ids.size()).arg(m_site.site);
+            const QString next = QStringLiteral("The next run stores whatever was not stored, each call once.");
+            if (store.commitOutcomeUnknown()) {
+                if (const std::optional<QString> silent =
+                        Database::silenceText(m_connection, QStringLiteral("the COMMIT of ") + lines))
+                    return fail(*silent + QLatin1Char(' ') + next, store.errorCode());
+                return fail(Database::unknownOutcomeText(QStringLiteral("A batch of %1 lines").arg(batch->ids.size()),
+                                                         next, store.error()),
                             store.errorCode());
-            return fail(store.error(), store.errorCode());
+            }
+            return fail(m_connection, QStringLiteral("the statements storing ") + lines, store.error(),
+                        store.errorCode());
         }
         m_calls += calls;
         m_rejected += rejected;

@@ -64,6 +64,9 @@ public:
 
 private:
     bool fail(const QString& error, const QString& code = {});
+    // The same for a call on connection: where its server did not answer
+    // within the connection's limit, the error says so, naming what.
+    bool fail(const QString& connection, const QString& what, const QString& error, const QString& code = {});
     void addStoreTimes(const Loaders::LoadTimes& times);
 
     QString m_connection;

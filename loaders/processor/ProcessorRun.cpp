@@ -80,7 +80,9 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
     SiteTable table(ConnectionName);
     const std::optional<QList<SiteRow>> sites = table.readAll();
     if (!sites) {
-        logError(startup.folder(), table.lastError(), table.lastErrorCode());
+        logError(startup.folder(),
+                 Database::silenceText(ConnectionName, QStringLiteral("the read of the sites")).value_or(table.lastError()),
+                 table.lastErrorCode());
         return false;
     }
     bool allParsed = true;
@@ -97,8 +99,12 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
         site.switchMapping = row.SwitchMapping;
         site.lostCallsOn = startup.lostCallsOn();
         site.connection = ConnectionName;
-        if (!parseSite(startup, *model, site, writes))
+        if (!parseSite(startup, *model, site, writes)) {
             allParsed = false;
+            // A server that did not answer in time is not asked for the other sites.
+            if (Database::givenUp(ConnectionName))
+                break;
+        }
     }
     analyseWrittenTables(ConnectionName, {
                                              {QStringLiteral("tblphonedata"), writes.calls},
@@ -112,10 +118,12 @@ bool walkSites(Loaders::ServiceStartup& startup, const DatabaseSettings& setting
 
 Loaders::RunResult runProcessor(Loaders::ServiceStartup& startup)
 {
-    const DatabaseSettings settings = programDatabaseSettings();
+    DatabaseSettings settings = programDatabaseSettings();
+    const QString connectionString = settings.connectionString();
+    settings.timeouts = startup.timeouts();
     RunLock lock;
     bool parsed = false;
-    switch (startup.takeRunLock(lock, settings.connectionString())) {
+    switch (startup.takeRunLock(lock, connectionString)) {
     case RunLock::Result::Busy:
         return Loaders::RunResult::AlreadyRunning;
     case RunLock::Result::Failed:

@@ -19,6 +19,8 @@ inline const QString ProcessorLogName = QStringLiteral("ORVANE_PROCESSOR_LOG.TXT
 // orvane_processor_ERROR.LOG; the other sites still run. When anything
 // failed, one line goes to ORVANE_PROCESSOR_LOG.TXT and the result is
 // Failed. When another processor run holds the lock, nothing is touched.
+// Its connections have the start-up's time-outs: a call the server does not
+// answer within them ends the run (the sites after it wait for the next).
 Loaders::RunResult runProcessor(Loaders::ServiceStartup& startup);
 
 } // namespace Processor

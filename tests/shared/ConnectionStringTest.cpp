@@ -85,4 +85,21 @@ TEST(ConnectionString, LoginIsSplitOffForOpening)
     EXPECT_EQ(login.password, "{x}}.dsn;y}");
 }
 
+// The server a message names, as the settings spell it.
+TEST(ConnectionString, ServerIsReadBackAsWritten)
+{
+    const struct {
+        QString server;
+        QString read;
+    } cases[] = {
+        {"db.example.net", "db.example.net"},
+        {"127.0.0.2", "127.0.0.2"},
+        {"odd;name}", "odd;name}"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serverOf(ConnectionString::forProduct("3", c.server, "u", "p")), c.read) << c.server.toStdString();
+    EXPECT_EQ(serverOf("DRIVER={PostgreSQL ANSI};DATABASE=orvane"), "");
+}
+
 } // namespace

@@ -557,21 +557,42 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhereverTheCommitsConnectionIsCut)
     }
 }
 
-// A run ended after the server committed a file's calls, before the run
-// learnt so and moved the file: the daily run finds them stored.
-TEST_P(ImporterCutDbTest, EachCallOnceWhenTheRunIsKilledAfterItsCommit)
+// The server commits a file's calls but its answer is held back, on a
+// connection that stays open (a stuck server, a network dropping packets):
+// the run is ended meanwhile, or gives up after its limit on silence and ends
+// saying which server did not answer what. The daily run that follows finds
+// the calls stored: each once, the file in Archive.
+TEST_P(ImporterCutDbTest, EachCallOnceWhenTheCommitsAnswerIsHeld)
 {
-    CuttingRelay relay(GetParam(), RelayAddress);
-    relay.arm(CuttingRelay::Cut::AnswerHeld, "COMMIT", 1);
-    write("Inbox/17-05-2024.csv", calls(0, kCalls));
-    killWhileHeld(relay);
-    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
+    m_reg.setProductValue("DebugLogging", "1");
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "the run killed" : "the run gives the answer up");
+        clean();
+        m_reg.setProductValue("AnswerLimit", killed ? "" : "3");
+        CuttingRelay relay(GetParam(), RelayAddress);
+        relay.arm(CuttingRelay::Cut::AnswerHeld, "COMMIT", 1);
+        write("Inbox/17-05-2024.csv", calls(0, kCalls));
+        if (killed) {
+            killWhileHeld(relay);
+        } else {
+            const Run held = runProgram();
+            EXPECT_EQ(relay.cuts(), 1);
+            EXPECT_EQ(held.status, int(RunResult::Failed)) << held.text.toStdString();
+            const QString message = QStringLiteral("The database server %1 did not answer the COMMIT of the import "
+                                                   "of 17-05-2024.csv within 3 seconds.")
+                                        .arg(RelayAddress);
+            EXPECT_TRUE(held.text.contains(message)) << held.text.toStdString();
+            EXPECT_TRUE(QString::fromLatin1(read(DebugLog::FileName)).contains(message));
+        }
+        EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
 
-    const Run daily = runProgram();
-    EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
-    EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
-    EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
-    EXPECT_EQ(files("Importing"), QStringList());
+        const Run daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+        EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
+        EXPECT_EQ(files("Importing"), QStringList());
+        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+    }
 }
 
 // A file a writer still holds open: each part of it is stored once, the file

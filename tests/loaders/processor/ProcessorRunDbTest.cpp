@@ -4,6 +4,7 @@
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/ConnectionString.h"
 #include "shared/RunLock.h"
+#include "support/CuttingRelay.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 #include "support/Mitel3300Record.h"
@@ -222,6 +223,42 @@ TEST_P(ProcessorRunDb, ALostConnectionIsLoggedWithItsReason)
         EXPECT_TRUE(match.hasMatch()) << text.toStdString();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID IN ('043', '044')", {}), 2);
+}
+
+// A server that stops answering once it has a batch's COMMIT, on a
+// connection that stays open: the run gives up after the limit on silence,
+// logs which server did not answer what, and the next run leaves each call
+// stored once.
+TEST_P(ProcessorRunDb, ARunWhoseCommitIsNeverAnsweredEndsAndTheNextStoresEachCallOnce)
+{
+    const char* const relayAddress = "127.0.0.2";
+    const int rows = 50;
+    addRawRows(rows - 1);
+    m_reg.setProductValue("DBIP", relayAddress);
+    m_reg.setProductValue("AnswerLimit", "3");
+    CuttingRelay relay(GetParam(), relayAddress);
+    relay.arm(CuttingRelay::Cut::AnswerHeld, "COMMIT", 1);
+
+    QProcess held;
+    held.start(program(), {});
+    ASSERT_TRUE(held.waitForFinished(120000));
+    EXPECT_EQ(held.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(held.exitCode(), int(RunResult::Failed)) << held.readAllStandardError().toStdString();
+    EXPECT_EQ(relay.cuts(), 1);
+    const QString errors = logFile(ProcessorErrorLogName);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Site 041: The database server %1 did not answer the COMMIT of a batch "
+                                               "of %2 lines of site 041 within 3 seconds.")
+                                    .arg(relayAddress)
+                                    .arg(rows)))
+        << errors.toStdString();
+    EXPECT_TRUE(logFile(ProcessorLogName).endsWith(" Error From Plugin: \r\n"));
+
+    QProcess next;
+    next.start(program(), {});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), rows);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProcessorRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes));
