@@ -3,6 +3,8 @@
 #include "shared/AccessLog.h"
 #include "shared/Database.h"
 
+#include <optional>
+
 namespace Reports {
 
 bool onSharedDatabase(const std::function<bool(QString* error)>& work, QString* error)
@@ -28,7 +30,7 @@ bool writeAccessLogRow(const QString& user, const QString& eventText, QString* e
         },
         &why);
     if (unknown)
-        *unknown = !written && lost;
+        *unknown = !written && lost.has_value();
     if (!written && error)
         *error = lost.value_or(QStringLiteral("The access log row \"%1\" could not be written: %2").arg(eventText, why));
     return written;
