@@ -109,7 +109,8 @@ bool answers(const QString& connection);
 // For a statement committed on its own (no transaction) that failed on the
 // connection: nothing where the server refused it, else the words of
 // unknownOutcomeText, since it may have run before its answer was lost.
-// (A statement inside a transaction not yet committed ran in none.)
+// Not for a statement inside a transaction not yet committed: the server
+// rolls that transaction back when the connection is lost, so it failed.
 std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
                                                const QString& reason, const QString& done = Saved);
 
