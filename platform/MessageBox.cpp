@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QQueue>
 
 #include <cstdio>
@@ -57,6 +58,16 @@ QString titleOrProgram(const QString& title)
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// An empty text is a caller's fault (a reason lost on its way): the box
+// still says something, and the fault is logged.
+QString textOrNotice(const QString& text, const QString& title)
+{
+    if (!text.trimmed().isEmpty())
+        return text;
+    qWarning().noquote() << "A message box was given no text:" << title;
+    return NoTextNotice;
+}
+
 void writeLine(const QString& title, const QString& text)
 {
     QString line = text;
@@ -94,9 +105,10 @@ Result show(const QString& text, const QString& title, Icon icon, Buttons button
     return show(text, title, icon, buttons, buttonList(buttons).first());
 }
 
-Result show(const QString& text, const QString& title, Icon icon, Buttons buttons,
+Result show(const QString& given, const QString& title, Icon icon, Buttons buttons,
             Result defaultAnswer)
 {
+    const QString text = textOrNotice(given, title);
     switch (effectiveMode()) {
     case Mode::Dialog:
         return state().presenter.show(text, titleOrProgram(title), icon, buttonList(buttons), defaultAnswer);

@@ -71,9 +71,13 @@ void setMode(Mode mode);
 // StandardError otherwise.
 Mode mode();
 
+// What a box given an empty text shows instead: no box is ever empty.
+inline const QString NoTextNotice = QStringLiteral("No details were given for this message.");
+
 // Shows a message box. defaultAnswer is what StandardError mode returns and
 // what Scripted mode returns when its queue is empty; when not given, it is
-// the first button (Ok, Yes, Retry or Abort).
+// the first button (Ok, Yes, Retry or Abort). An empty text shows
+// NoTextNotice (and is logged as a fault).
 Result show(const QString& text, const QString& title, Icon icon = Icon::None,
             Buttons buttons = Buttons::Ok);
 Result show(const QString& text, const QString& title, Icon icon, Buttons buttons,

@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
@@ -49,4 +50,11 @@ bool WriteAccessLogOn(const QString& connection, const QString& user, const QStr
 {
     const std::optional<SqlDialect> dialect = Database::dialect(connection);
     return insertRow(connection, dialect ? dialect->dbType() : QString(), user, eventText, error);
+}
+
+std::optional<QString> accessLogRowLost(const QString& connection, const QString& eventText, const QString& reason)
+{
+    return Database::statementOutcomeUnknown(connection, QStringLiteral("The access log row \"%1\"").arg(eventText),
+                                             QStringLiteral("The access log shows whether it is there."), reason,
+                                             Database::Written);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 // The audit row of the reports tool: one tbllogging row with the date, the
 // time (hours and minutes), the logged-in user and the event text.
 namespace AccessLogEvent {
@@ -42,3 +44,9 @@ bool WriteAccessLog(const QString& user, const QString& eventText, QString* erro
 // The same on another open connection (a job's own), for its server.
 bool WriteAccessLogOn(const QString& connection, const QString& user, const QString& eventText,
                       QString* error = nullptr);
+
+// For an audit row written on its own (committed by itself, no transaction
+// open) that failed with reason: nothing where the server refused it, else
+// that the row may have been written, since the connection was lost after it
+// was sent.
+std::optional<QString> accessLogRowLost(const QString& connection, const QString& eventText, const QString& reason);

@@ -22,17 +22,14 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
             why = errorText(db);
             const bool refused = answers(connection);
             if (error)
-                *error = refused ? QStringLiteral("The database refused the commit: ") + why
-                                 : QStringLiteral("The connection to the database failed after the commit was "
-                                                  "sent: ")
-                        + why;
+                *error = refused ? QStringLiteral("The database refused the commit: ") + why : why;
             return refused ? CommitOutcome::NotCommitted : CommitOutcome::Unknown;
         }
         if (check) {
             const std::optional<bool> held = check();
             if (!held) {
                 outcome = CommitOutcome::Unknown;
-                why = QStringLiteral("The database did not confirm the commit: the connection failed.");
+                why.clear(); // the driver gave no words of its own
             } else if (!*held) {
                 outcome = CommitOutcome::NotCommitted;
                 why = QStringLiteral("The database did not keep the changes: the connection failed before the "
@@ -42,7 +39,7 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
             PreparedStatement answer(connection);
             if (!answer.run(QStringLiteral("SELECT 1"))) {
                 outcome = CommitOutcome::Unknown;
-                why = QStringLiteral("The database did not confirm the commit: ") + answer.lastError();
+                why = answer.lastError();
             }
         }
     }
@@ -51,12 +48,12 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
     return outcome;
 }
 
-QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason)
+QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason, const QString& done)
 {
     const QString cause = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
-    return QStringLiteral("%1 may have been saved or not: the connection to the database was lost after the change "
-                          "was sent, before the database answered%2. %3")
-        .arg(change, cause, next);
+    return QStringLiteral("%1 may have been %2 or not: the connection to the database was lost after the change "
+                          "was sent, before the database answered%3. %4")
+        .arg(change, done, cause, next);
 }
 
 QString unknownListedText(const QString& change, const QString& reason)
@@ -71,11 +68,11 @@ bool answers(const QString& connection)
 }
 
 std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
-                                               const QString& reason)
+                                               const QString& reason, const QString& done)
 {
     if (answers(connection))
         return std::nullopt;
-    return unknownOutcomeText(change, next, reason);
+    return unknownOutcomeText(change, next, reason, done);
 }
 
 } // namespace Database

@@ -30,7 +30,10 @@ using CommitCheck = std::function<std::optional<bool>()>;
 // connection never sent the COMMIT on it). A COMMIT the driver reports as
 // failed is NotCommitted only when the connection still answers (the server
 // refused it and rolled back); otherwise it may have run on the server before
-// its answer was lost, and is Unknown. Anything but Committed sets *error.
+// its answer was lost, and is Unknown. Anything but Committed sets *error:
+// for NotCommitted a sentence saying why; for Unknown only the driver's
+// words (empty where it gave none), which unknownOutcomeText puts in the
+// one message the user reads.
 CommitOutcome commit(const QString& connection, QString* error, const CommitCheck& check = {});
 
 // The same where only success counts: true once the server holds the
@@ -43,30 +46,59 @@ inline bool commitConfirmed(const QString& connection, QString* error, CommitOut
     return done == CommitOutcome::Committed;
 }
 
-// The message of a save whose outcome is Unknown, in every program's words:
-// change names what was sent ("The new site"), next what the user can do to
-// learn whether it was saved, or that doing it again is safe; reason (the
-// driver's words) follows in brackets.
-QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason = {});
+// What a change that may have run did: the word after "may have been".
+inline const QString Saved = QStringLiteral("saved");
+inline const QString Deleted = QStringLiteral("deleted");
+inline const QString Written = QStringLiteral("written");
+inline const QString Cleared = QStringLiteral("cleared");
+
+// The one message of a change whose outcome is Unknown, in every program's
+// words: change names what was sent ("The new site"), done what it did
+// (Saved, Deleted ...), next what the user can do to learn whether it was
+// done, or that doing it again is safe; reason (the driver's words, never a
+// sentence of ours) follows once, in brackets.
+QString unknownOutcomeText(const QString& change, const QString& next, const QString& reason = {},
+                           const QString& done = Saved);
 // The same for a window that reads its list again from the database, which
 // then shows whether the change is there.
 inline const QString ListReadAgain = QStringLiteral(
     "The list is read again from the database: look there whether it is stored before doing it again.");
 QString unknownListedText(const QString& change, const QString& reason = {});
 
-// Commits a save (a Transaction or LockedSave) of a window that reads its
-// list again: Outcome::Done; Outcome::Failed with the save's error; or, where
-// the answer was lost, Outcome::Unknown with unknownListedText(change).
-template <class Outcome, class Save>
-Outcome commitListed(Save& save, const QString& change, QString* error)
+// Commits a save (a Transaction or LockedSave) and says what is known:
+// Committed; NotCommitted with the save's error in *error; or Unknown with
+// unknownOutcomeText(change, next, the driver's words) in *error.
+template <class Save>
+CommitOutcome commitSave(Save& save, const QString& change, const QString& next, QString* error)
 {
     QString why;
     if (save.commit(&why))
-        return Outcome::Done;
-    const bool unknown = save.outcome() == CommitOutcome::Unknown;
+        return CommitOutcome::Committed;
     if (error)
-        *error = unknown ? unknownListedText(change, why) : why;
-    return unknown ? Outcome::Unknown : Outcome::Failed;
+        *error = save.outcome() == CommitOutcome::Unknown ? unknownOutcomeText(change, next, why) : why;
+    return save.outcome();
+}
+
+// The same for a window that reads its list again, as its own Outcome:
+// Outcome::Done; Outcome::Failed with "what: " before the save's error (the
+// error alone without what); or Outcome::Unknown with unknownListedText(change).
+template <class Outcome, class Save>
+Outcome commitListed(Save& save, const QString& change, QString* error, const QString& what = {})
+{
+    QString text;
+    switch (commitSave(save, change, ListReadAgain, &text)) {
+    case CommitOutcome::Committed:
+        return Outcome::Done;
+    case CommitOutcome::Unknown:
+        if (error)
+            *error = text;
+        return Outcome::Unknown;
+    case CommitOutcome::NotCommitted:
+        break;
+    }
+    if (error)
+        *error = what.isEmpty() ? text : what + QStringLiteral(": ") + text;
+    return Outcome::Failed;
 }
 
 // Whether the named connection still answers a statement. A statement or
@@ -77,7 +109,9 @@ bool answers(const QString& connection);
 // For a statement committed on its own (no transaction) that failed on the
 // connection: nothing where the server refused it, else the words of
 // unknownOutcomeText, since it may have run before its answer was lost.
+// Not for a statement inside a transaction not yet committed: the server
+// rolls that transaction back when the connection is lost, so it failed.
 std::optional<QString> statementOutcomeUnknown(const QString& connection, const QString& change, const QString& next,
-                                               const QString& reason);
+                                               const QString& reason, const QString& done = Saved);
 
 } // namespace Database

@@ -42,7 +42,8 @@ public:
     }
 
     // True only once the server is known to hold the changes
-    // (Database::commit); outcome() then says what is known.
+    // (Database::commit); outcome() then says what is known, and *error
+    // why (for Unknown, the driver's words only).
     bool commit(QString* error)
     {
         QString why;
@@ -50,11 +51,12 @@ public:
             m_open = false;
             return true;
         }
+        // An unknown outcome keeps only the driver's words: the caller says
+        // what may have been saved (Database::unknownOutcomeText).
         if (error)
-            *error = (m_outcome == Database::CommitOutcome::Unknown
-                          ? QStringLiteral("The changes may have been committed or not: ")
-                          : QStringLiteral("The changes could not be committed: "))
-                + why;
+            *error = m_outcome == Database::CommitOutcome::Unknown
+                ? why
+                : QStringLiteral("The changes could not be committed: ") + why;
         return false;
     }
 

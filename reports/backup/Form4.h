@@ -34,7 +34,7 @@ public:
     static inline const QString BackupCompleteTitle = QStringLiteral("Backup Complete");
     static inline const QString BackupFailedMessage = QStringLiteral("The backup could not be completed. ");
     static inline const QString BackupNotLoggedMessage =
-        QStringLiteral("The backup could not be recorded in the access log: ");
+        QStringLiteral("The backup is complete. "); // before why its access log row is missing
     static inline const QString RestorePrompt = QStringLiteral(
         "WARNING!!!\r\nRestoring data into the Orvane database REMOVES old data first. Please ensure you have a "
         "recent backup of your data as well as checking that you have selected the appropriate options for the "
@@ -45,7 +45,7 @@ public:
     static inline const QString RestoreCompleteTitle = QStringLiteral("Restore Complete");
     static inline const QString RestoreFailedMessage = QStringLiteral("The restore could not be completed. ");
     static inline const QString RestoreNotLoggedMessage =
-        QStringLiteral("The restore could not be recorded in the access log: ");
+        QStringLiteral("The restore is complete. "); // before why its access log row is missing
     static inline const QString FileFilter = QStringLiteral("Orvane Backup File (*.ovb)");
     static inline const QString LocationDialogTitle = QStringLiteral("Select A Backup Location");
     static inline const QString FileDialogTitle = QStringLiteral("Select A Backup");

@@ -263,7 +263,7 @@ void Form9::writeArchivedRow()
 {
     QString error;
     if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::DataArchived, &error))
-        MessageBox::show(QStringLiteral("The archive could not be recorded in the access log: %1").arg(error),
+        MessageBox::show(error,
                          ReportsTitle, MessageBox::Icon::Exclamation);
 }
 

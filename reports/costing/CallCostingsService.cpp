@@ -7,10 +7,10 @@
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/TableRewrite.h"
+#include "shared/Transaction.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSqlDatabase>
 
 namespace Reports {
 
@@ -113,18 +113,18 @@ QString storedRate(const QString& rate)
 
 bool save(const QString& connection, const QList<CostingRow>& rows, const QString& standardCost, QString* error)
 {
-    QSqlDatabase db = Database::connection(connection);
-    if (!db.isOpen() || !db.transaction()) {
-        *error = QStringLiteral("The call costings could not be saved: ") + Database::errorText(db);
+    // Rolled back when the save does not commit.
+    Transaction rewrite(connection);
+    QString why;
+    if (!rewrite.begin(&why)) {
+        *error = QStringLiteral("The call costings could not be saved: ") + why;
         return false;
     }
     auto fail = [&](const QString& what) {
-        db.rollback();
         *error = QStringLiteral("The call costings could not be saved, and the costings saved before are kept: ")
             + what;
         return false;
     };
-    QString why;
     if (!emptyForRewrite(connection, QStringLiteral("tblcosts"), &why))
         return fail(why);
     PreparedStatement insert(connection);
@@ -136,15 +136,18 @@ bool save(const QString& connection, const QList<CostingRow>& rows, const QStrin
     }
     if (!insert.execute({DefaultNumber, storedRate(standardCost), DefaultCostId}))
         return fail(insert.lastError());
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (Database::commitConfirmed(connection, &why, &outcome))
+    switch (Database::commitSave(rewrite, QStringLiteral("The call costings"),
+                                 QStringLiteral("Save them again to be sure: a save stores the whole list, so "
+                                                "the same list saved twice is stored once."),
+                                 &why)) {
+    case Database::CommitOutcome::Committed:
         return true;
-    if (outcome != Database::CommitOutcome::Unknown)
+    case Database::CommitOutcome::NotCommitted:
         return fail(why);
-    *error = Database::unknownOutcomeText(QStringLiteral("The call costings"),
-                                          QStringLiteral("Save them again to be sure: a save stores the whole list, "
-                                                         "so the same list saved twice is stored once."),
-                                          why);
+    case Database::CommitOutcome::Unknown:
+        break;
+    }
+    *error = why;
     return false;
 }
 

@@ -146,8 +146,9 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         return rollBack(writeError);
     Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
     if (!Database::commitConfirmed(connectionName, &why, &outcome)) {
+        // An unknown outcome keeps the driver's words alone: computeCostsFailedText says the rest.
         result->outcomeUnknown = outcome == Database::CommitOutcome::Unknown;
-        return rollBack(QStringLiteral("The costs could not be committed: ") + why);
+        return rollBack(result->outcomeUnknown ? why : QStringLiteral("The costs could not be committed: ") + why);
     }
     result->rows = writer.written();
     return true;

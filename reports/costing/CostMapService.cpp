@@ -5,8 +5,8 @@
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
 #include "shared/TableRewrite.h"
+#include "shared/Transaction.h"
 
-#include <QSqlDatabase>
 
 namespace Reports {
 
@@ -49,17 +49,17 @@ std::optional<int> firstBadCharge(const QList<CostMapRow>& rows)
 
 bool save(const QList<CostMapRow>& rows, QString* error)
 {
-    QSqlDatabase db = Database::connection(DbConnection);
-    if (!db.isOpen() || !db.transaction()) {
-        *error = QStringLiteral("The cost map could not be saved: ") + Database::errorText(db);
+    // Rolled back when the save does not commit.
+    Transaction rewrite(DbConnection);
+    QString why;
+    if (!rewrite.begin(&why)) {
+        *error = QStringLiteral("The cost map could not be saved: ") + why;
         return false;
     }
     auto fail = [&](const QString& what) {
-        db.rollback();
         *error = QStringLiteral("The cost map could not be saved, and the cost map saved before is kept: ") + what;
         return false;
     };
-    QString why;
     if (!emptyForRewrite(DbConnection, QStringLiteral("tblcostmap"), &why))
         return fail(why);
     PreparedStatement insert(DbConnection);
@@ -69,15 +69,18 @@ bool save(const QList<CostMapRow>& rows, QString* error)
         if (!insert.execute({row.area, row.charge, QStringLiteral("1")}))
             return fail(insert.lastError());
     }
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (Database::commitConfirmed(DbConnection, &why, &outcome))
+    switch (Database::commitSave(rewrite, QStringLiteral("The cost map"),
+                                 QStringLiteral("Save it again to be sure: a save stores the whole map, so the "
+                                                "same map saved twice is stored once."),
+                                 &why)) {
+    case Database::CommitOutcome::Committed:
         return true;
-    if (outcome != Database::CommitOutcome::Unknown)
+    case Database::CommitOutcome::NotCommitted:
         return fail(why);
-    *error = Database::unknownOutcomeText(QStringLiteral("The cost map"),
-                                          QStringLiteral("Save it again to be sure: a save stores the whole map, "
-                                                         "so the same map saved twice is stored once."),
-                                          why);
+    case Database::CommitOutcome::Unknown:
+        break;
+    }
+    *error = why;
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/WriteError.h"
 #include "reports/common/ProgramValues.h"
 #include "shared/AccessLog.h"
+#include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
@@ -136,17 +137,26 @@ bool exportRows(const QString& path, QString* error, const QString& connection, 
 
 bool clearRows(const QString& user, QString* error, const QString& connection)
 {
+    // Each statement is committed on its own: either answer may be lost.
     Recordset rs(connection);
     if (!rs.execute(QStringLiteral("DELETE FROM tbllogging"))) {
         if (error)
-            *error = QStringLiteral("The access log could not be cleared: %1").arg(rs.lastError());
+            *error = Database::statementOutcomeUnknown(
+                         connection, QStringLiteral("The access log"),
+                         QStringLiteral("Open the access log again to see whether it holds the old rows; clearing it "
+                                        "again is safe."),
+                         rs.lastError(), Database::Cleared)
+                         .value_or(QStringLiteral("The access log could not be cleared: %1").arg(rs.lastError()));
         return false;
     }
     QString writeError;
     if (!WriteAccessLogOn(connection, user, AccessLogEvent::AccessLogCleared, &writeError)) {
-        if (error)
-            *error = QStringLiteral("The access log was cleared, but the clearing could not be recorded: %1")
-                         .arg(writeError);
+        if (error) {
+            const std::optional<QString> lost = accessLogRowLost(connection, AccessLogEvent::AccessLogCleared, writeError);
+            *error = lost ? QStringLiteral("The access log was cleared. ") + *lost
+                          : QStringLiteral("The access log was cleared, but the clearing could not be recorded: %1")
+                                .arg(writeError);
+        }
         return false;
     }
     return true;

@@ -6,9 +6,9 @@
 #include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
+#include "shared/Transaction.h"
 
 #include <QFile>
-#include <QSqlDatabase>
 
 namespace Reports {
 
@@ -28,28 +28,13 @@ bool failed(const QString& what, const QString& why, QString* error)
 Outcome inTransaction(const QString& connection, const QString& what, const QString& change,
                       const std::function<bool(QString*)>& work, QString* error)
 {
-    QSqlDatabase db = Database::connection(connection);
-    if (!db.transaction()) {
-        failed(what, Database::errorText(db), error);
-        return Outcome::Failed;
-    }
+    Transaction save(connection);
     QString why;
-    if (!work(&why)) {
-        db.rollback();
+    if (!save.begin(&why) || !work(&why)) {
         failed(what, why, error);
         return Outcome::Failed;
     }
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (!Database::commitConfirmed(connection, &why, &outcome)) {
-        db.rollback();
-        if (outcome == Database::CommitOutcome::Unknown) {
-            *error = Database::unknownListedText(change, why);
-            return Outcome::Unknown;
-        }
-        failed(what, why, error);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(save, change, error, what);
 }
 
 } // namespace
@@ -209,17 +194,20 @@ bool import(const QString& connection, const QString& path, ImportPlan* plan, QS
                 return failed(what, QStringLiteral("the number \"%1\": %2").arg(row.sub, insert.lastError()), error);
         }
     }
-    if (save.commit(&why))
+    switch (Database::commitSave(save, QStringLiteral("The numbers of the file"),
+                                 QStringLiteral("The list shows the address book as the database holds it now; an "
+                                                "import of the file again adds only the numbers not yet in the book."),
+                                 &why)) {
+    case Database::CommitOutcome::Committed:
         return true;
-    if (save.outcome() != Database::CommitOutcome::Unknown)
+    case Database::CommitOutcome::NotCommitted:
         return failed(what, why, error);
+    case Database::CommitOutcome::Unknown:
+        break;
+    }
     if (outcomeUnknown)
         *outcomeUnknown = true;
-    *error = Database::unknownOutcomeText(QStringLiteral("The numbers of the file"),
-                                          QStringLiteral("The list shows the address book as the database holds it "
-                                                         "now; an import of the file again adds only the numbers "
-                                                         "not yet in the book."),
-                                          why);
+    *error = why;
     return false;
 }
 

@@ -130,13 +130,18 @@ void AddressBookPage::saveNumber()
             MessageBox::show(AddressBook::InUseMessage, title, MessageBox::Icon::Critical);
             return;
         }
-        if (outcome == AddressBook::Outcome::Failed || outcome == AddressBook::Outcome::Unknown) {
+        if (outcome == AddressBook::Outcome::Failed) {
             MessageBox::show(error, title, MessageBox::Icon::Exclamation);
-            if (outcome == AddressBook::Outcome::Unknown)
-                reloadNumbers();
             return;
         }
-        addListRow(m_ui->ListView5, {name, number});
+        // Perhaps added: the editor closes as after an add, and the list
+        // read again shows whether the number is there.
+        if (outcome == AddressBook::Outcome::Unknown) {
+            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+            reloadNumbers();
+        } else {
+            addListRow(m_ui->ListView5, {name, number});
+        }
     }
     m_ui->Frame14->hide();
 }

@@ -5,8 +5,7 @@
 #include "shared/LockedSave.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Recordset.h"
-
-#include <QSqlDatabase>
+#include "shared/Transaction.h"
 
 namespace Reports {
 
@@ -79,15 +78,8 @@ Outcome addGroup(const QString& name, QString* error)
         failed(QStringLiteral("The group could not be added"), rs.lastError(), error);
         return Outcome::Failed;
     }
-    if (!save.commit(&why)) {
-        if (save.outcome() == Database::CommitOutcome::Unknown) {
-            *error = Database::unknownListedText(QStringLiteral("The group \"%1\"").arg(name), why);
-            return Outcome::Unknown;
-        }
-        failed(QStringLiteral("The group could not be added"), why, error);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(save, QStringLiteral("The group \"%1\"").arg(name), error,
+                                           QStringLiteral("The group could not be added"));
 }
 
 Outcome addMember(int groupId, const QString& extension, QString* error)
@@ -102,31 +94,19 @@ Outcome addMember(int groupId, const QString& extension, QString* error)
 Outcome deleteGroup(int groupId, QString* error)
 {
     const QString what = QStringLiteral("The group could not be deleted");
-    QSqlDatabase db = Database::connection(DbConnection);
-    if (!db.transaction()) {
-        failed(what, Database::errorText(db), error);
+    Transaction save(DbConnection);
+    QString why;
+    if (!save.begin(&why)) {
+        failed(what, why, error);
         return Outcome::Failed;
     }
     PreparedStatement statement(DbConnection);
     if (!statement.run(QStringLiteral("DELETE FROM tblgroupmap WHERE GroupID = ?"), {groupId})
         || !statement.run(QStringLiteral("DELETE FROM tblgroupnames WHERE ID = ?"), {groupId})) {
-        const QString why = statement.lastError();
-        db.rollback();
-        failed(what, why, error);
+        failed(what, statement.lastError(), error);
         return Outcome::Failed;
     }
-    QString why;
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (!Database::commitConfirmed(DbConnection, &why, &outcome)) {
-        db.rollback();
-        if (outcome == Database::CommitOutcome::Unknown) {
-            *error = Database::unknownListedText(QStringLiteral("The group's deletion"), why);
-            return Outcome::Unknown;
-        }
-        failed(what, why, error);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    return Database::commitListed<Outcome>(save, QStringLiteral("The group's deletion"), error, what);
 }
 
 Outcome deleteMember(int groupId, const QString& extension, QString* error)

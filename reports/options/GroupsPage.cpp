@@ -14,6 +14,16 @@ namespace Reports {
 
 namespace {
 constexpr int GroupIdRole = Qt::UserRole;
+
+// Whether the editor's add went on (done, or perhaps done where its answer
+// was lost: the editor then closes as after an add, and the list read again
+// shows whether it is there); anything else shows error.
+bool shownUnlessFailed(ExtensionGroups::Outcome outcome, const QString& error, const QString& title)
+{
+    if (outcome != ExtensionGroups::Outcome::Done)
+        MessageBox::show(error, title, MessageBox::Icon::Exclamation);
+    return outcome == ExtensionGroups::Outcome::Done || outcome == ExtensionGroups::Outcome::Unknown;
+}
 } // namespace
 
 GroupsPage::GroupsPage(QWidget* parent)
@@ -145,12 +155,8 @@ void GroupsPage::saveEditor()
             MessageBox::show(ExtensionGroups::NameTakenMessage, title, MessageBox::Icon::Exclamation);
             return;
         }
-        if (outcome == ExtensionGroups::Outcome::Failed || outcome == ExtensionGroups::Outcome::Unknown) {
-            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
-            if (outcome == ExtensionGroups::Outcome::Unknown)
-                showGroups(selectedGroup());
+        if (!shownUnlessFailed(outcome, error, title))
             return;
-        }
         showGroups(selectedGroup());
     } else if (title == ExtensionGroups::AddMemberTitle) {
         const int groupId = selectedGroup();
@@ -161,12 +167,8 @@ void GroupsPage::saveEditor()
         const auto outcome = onSharedDatabase<ExtensionGroups::Outcome>(
             ExtensionGroups::Outcome::Failed,
             [&](QString* why) { return ExtensionGroups::addMember(groupId, text, why); }, &error);
-        if (outcome != ExtensionGroups::Outcome::Done) {
-            MessageBox::show(error, title, MessageBox::Icon::Exclamation);
-            if (outcome == ExtensionGroups::Outcome::Unknown)
-                showMembers(groupId);
+        if (!shownUnlessFailed(outcome, error, title))
             return;
-        }
         showMembers(groupId);
     }
     m_ui->Frame9->hide();

@@ -17,9 +17,8 @@
 #include "shared/Recordset.h"
 #include "shared/Settings.h"
 #include "shared/TableRewrite.h"
+#include "shared/Transaction.h"
 #include "shared/WindowHelpers.h"
-
-#include <QSqlDatabase>
 
 namespace Reports {
 
@@ -44,10 +43,13 @@ bool writeValue(Setting setting, const QString& text, QString* error)
     return false;
 }
 
-void record(SaveReport& report, const QString& step, bool done, const QString& error)
+// A step not done is failed, or perhaps done where its answer was lost (unknown).
+void record(SaveReport& report, const QString& step, bool done, const QString& error, bool unknown = false)
 {
     if (done)
         report.saved.append(step);
+    else if (unknown)
+        report.unknown.append({step, error});
     else
         report.failed.append({step, error});
 }
@@ -180,12 +182,13 @@ bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QStr
 {
     if (outcomeUnknown)
         *outcomeUnknown = false;
-    QSqlDatabase db = Database::connection(connection);
-    if (!db.transaction()) {
-        *error = Database::errorText(db);
+    // Rolled back when the save does not commit.
+    Transaction rewrite(connection);
+    QString why;
+    if (!rewrite.begin(&why)) {
+        *error = why;
         return false;
     }
-    QString why;
     bool done = emptyForRewrite(connection, QStringLiteral("tblextensions"), &why);
     if (done && !rows.isEmpty()) {
         PreparedStatement statement(connection);
@@ -195,20 +198,20 @@ bool writeExtensions(const QString& connection, const QList<ListRow>& rows, QStr
         if (!done)
             why = statement.lastError();
     }
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (done && Database::commitConfirmed(connection, &why, &outcome))
+    const Database::CommitOutcome outcome = done
+        ? Database::commitSave(rewrite, QStringLiteral("The extension list"),
+                               QStringLiteral("Save again to be sure: a save stores the whole list, so the same list "
+                                              "saved twice is stored once."),
+                               &why)
+        : Database::CommitOutcome::NotCommitted;
+    *error = why;
+    if (outcome == Database::CommitOutcome::Committed)
         return true;
-    db.rollback();
-    if (done && outcome == Database::CommitOutcome::Unknown) {
+    if (outcome == Database::CommitOutcome::Unknown) {
         if (outcomeUnknown)
             *outcomeUnknown = true;
-        *error = Database::unknownOutcomeText(QStringLiteral("The extension list"),
-                                              QStringLiteral("Save again to be sure: a save stores the whole list, "
-                                                             "so the same list saved twice is stored once."),
-                                              why);
         return false;
     }
-    *error = why;
     const QStringList tooLong = ExtensionDirectory::tooLongNumbers(rows);
     if (!tooLong.isEmpty())
         *error += QStringLiteral(" (numbers longer than %1 characters: %2)")
@@ -224,17 +227,16 @@ SaveReport save(const QString& user, const OptionsValues& values, const QList<Li
     QString error;
 
     // The audit row goes first, on its own.
-    record(report, AccessLogStep, writeAccessLogRow(user, AccessLogEvent::SystemSettingsSaved, &error), error);
+    bool logUnknown = false;
+    const bool logged = writeAccessLogRow(user, AccessLogEvent::SystemSettingsSaved, &error, &logUnknown);
+    record(report, AccessLogStep, logged, error, logUnknown);
 
     if (extensionsRead) {
         error.clear();
         bool unknown = false;
         const auto write = [&](QString* e) { return writeExtensions(DbConnection, extensions, e, &unknown); };
         const bool written = onSharedDatabase(write, &error);
-        if (!written && unknown)
-            report.unknown.append({ExtensionsStep, error});
-        else
-            record(report, ExtensionsStep, written, error);
+        record(report, ExtensionsStep, written, error, unknown);
     } else {
         report.failed.append({ExtensionsStep, QStringLiteral("it could not be read when the window opened, so it "
                                                              "was left as it is")});

@@ -204,12 +204,8 @@ void Form10::saveReport()
     }
     m_ui->List2->addItem(name);
     MessageBox::show(SavedMessage, SaveTitle, MessageBox::Icon::Information);
-    const QString user = m_session.LoggedInUser;
-    const auto audit = [&](QString* failure) {
-        return WriteAccessLog(user, AccessLogEvent::ReportCreated + name, failure);
-    };
-    if (!onSharedDatabase(audit, &error))
-        qWarning() << "The audit row \"Report Created - \" could not be written:" << error;
+    if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::ReportCreated + name, &error))
+        qWarning().noquote() << error;
 }
 
 void Form10::runReport()

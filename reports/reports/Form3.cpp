@@ -117,7 +117,7 @@ void Form3::saveAndExit()
     Forms::Unload(this);
     QString error;
     if (!writeAccessLogRow(user, AccessLogEvent::SavedReportCovers, &error))
-        qWarning() << "The audit row \"Saved Report Covers\" could not be written:" << error;
+        qWarning().noquote() << error;
 }
 
 } // namespace Reports

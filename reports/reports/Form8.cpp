@@ -216,7 +216,7 @@ void Form8::printReport()
         return;
     QString error;
     if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
-        qWarning() << "The audit row \"Report Printed\" could not be written:" << error;
+        qWarning().noquote() << error;
 }
 
 void Form8::resizeEvent(QResizeEvent* event)

@@ -312,7 +312,7 @@ void Form16::writeLogRow()
     const QString user = m_session.LoggedInUser;
     QString error;
     if (!writeAccessLogRow(user, AccessLogEvent::SavedScheduledReports, &error))
-        MessageBox::show(QStringLiteral("The task is saved, but the access log row could not be written: ") + error,
+        MessageBox::show(QStringLiteral("The task is saved. ") + error,
                          ScheduleService::MessageTitle, MessageBox::Icon::Exclamation);
 }
 

@@ -65,7 +65,7 @@ void writeLoggedOut(const QString& user)
 {
     QString error;
     if (!writeAccessLogRow(user, AccessLogEvent::LoggedOut, &error))
-        qWarning().noquote() << "The logout could not be written to the access log:" << error;
+        qWarning().noquote() << error;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/SiteService.h"
+#include "shared/AccessLog.h"
 #include "shared/CollectorService.h"
 #include "shared/ExternalCdrSystems.h"
 #include "shared/PbxModels.h"
@@ -275,13 +276,15 @@ void Form14::saveSite()
         MessageBox::show(SiteService::TooManySitesText, ApplicationTitle);
         return;
     }
-    if (outcome != SiteService::SaveOutcome::Saved) {
+    if (outcome == SiteService::SaveOutcome::Failed) {
         showFailure(error);
-        // The list is read again, so that it shows whether the site is stored.
-        if (outcome == SiteService::SaveOutcome::Unknown)
-            loadSites();
         return;
     }
+    // A save that may have written closes the panel as one that wrote: the
+    // list read again shows whether the site is there, and no second Save
+    // of the same panel can add it twice.
+    if (outcome == SiteService::SaveOutcome::Unknown)
+        showFailure(error);
     loadSites();
     m_ui->Frame1->hide();
     m_ui->Command14->setEnabled(true);
@@ -338,8 +341,7 @@ void Form14::finishApply(const QString& restartFailure)
     MessageBox::show(SavedText, SavedTitle, MessageBox::Icon::Information);
     Forms::Unload(this);
     QString error;
-    if (!onSharedDatabase([this](QString* failure) { return SiteService::writeSettingsSaved(m_session.LoggedInUser, failure); },
-                          &error))
+    if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::SiteSettingsSaved, &error))
         showFailure(error);
 }
 

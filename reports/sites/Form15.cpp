@@ -351,7 +351,7 @@ void Form15::saveImporterSettings()
     }
     const QString user = m_session.LoggedInUser;
     if (!writeAccessLogRow(user, AccessLogEvent::SavedCsvSettings, &error)) {
-        showFailure(QStringLiteral("The CSV settings were saved, but the access log row could not be written.\n") + error);
+        showFailure(QStringLiteral("The CSV settings were saved.\n") + error);
     }
     m_ui->Frame2->hide();
 }

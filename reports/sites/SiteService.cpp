@@ -1,6 +1,5 @@
 #include "reports/sites/SiteService.h"
 
-#include "shared/AccessLog.h"
 #include "shared/Commit.h"
 #include "shared/Database.h"
 #include "shared/LockedSave.h"
@@ -178,16 +177,18 @@ SaveOutcome add(const SitePanel& panel, int* id, QString* error)
         setError(error, QStringLiteral("The site cannot be added: %1").arg(table.lastError()));
         return SaveOutcome::Failed;
     }
-    if (!save.commit(&why)) {
-        if (save.outcome() != Database::CommitOutcome::Unknown) {
-            setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
-            return SaveOutcome::Failed;
-        }
-        setError(error, Database::unknownListedText(QStringLiteral("The new site %1").arg(*number), why));
+    switch (Database::commitSave(save, QStringLiteral("The new site %1").arg(*number), Database::ListReadAgain, &why)) {
+    case Database::CommitOutcome::Committed:
+        *id = *number;
+        return SaveOutcome::Saved;
+    case Database::CommitOutcome::Unknown:
+        setError(error, why);
         return SaveOutcome::Unknown;
+    case Database::CommitOutcome::NotCommitted:
+        break;
     }
-    *id = *number;
-    return SaveOutcome::Saved;
+    setError(error, QStringLiteral("The site cannot be added: %1").arg(why));
+    return SaveOutcome::Failed;
 }
 
 SaveOutcome change(int id, const SitePanel& panel, QString* error)
@@ -222,15 +223,12 @@ bool remove(int id, QString* error)
     SiteTable table(DbConnection);
     if (table.remove(id))
         return true;
+    // One statement, committed on its own: its answer may be lost.
+    if (const std::optional<QString> unknown =
+            Database::statementOutcomeUnknown(DbConnection, QStringLiteral("The site %1").arg(id), SiteListReadAgain,
+                                              table.lastError(), Database::Deleted))
+        return setError(error, *unknown);
     return setError(error, QStringLiteral("The site %1 cannot be deleted: %2").arg(id).arg(table.lastError()));
-}
-
-bool writeSettingsSaved(const QString& user, QString* error)
-{
-    QString failure;
-    if (WriteAccessLog(user, AccessLogEvent::SiteSettingsSaved, &failure))
-        return true;
-    return setError(error, QStringLiteral("The access log row cannot be written: %1").arg(failure));
 }
 
 QString restartCollector(const Services::Service& collector, qint64 stepLimitMs)

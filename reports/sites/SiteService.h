@@ -151,11 +151,12 @@ enum class SaveOutcome {
 SaveOutcome add(const SitePanel& panel, int* id, QString* error);
 // Changes the site with that ID to the panel.
 SaveOutcome change(int id, const SitePanel& panel, QString* error);
-// Deletes the site with that ID; the others keep their numbers.
+// Deletes the site with that ID; the others keep their numbers. Where the
+// answer was lost, *error says the site may have been deleted.
 bool remove(int id, QString* error);
-
-// The audit row of Save and Exit for the logged-in user.
-bool writeSettingsSaved(const QString& user, QString* error);
+// What a site delete whose answer was lost tells the user to do.
+inline const QString SiteListReadAgain =
+    QStringLiteral("The list is read again from the database: it shows whether the site is still there.");
 
 // Stops the collector's service, then starts it, each within the limit.
 // Empty when both went well; otherwise what failed, a line each.

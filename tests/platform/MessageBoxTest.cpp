@@ -70,6 +70,20 @@ TEST_F(MessageBoxTest, TheFirstButtonIsTheDefaultAnswer)
         EXPECT_EQ(show("t", "c", Icon::None, buttons), expected) << int(buttons);
 }
 
+// A box given no text (a reason lost on its way) still says something.
+TEST_F(MessageBoxTest, ABoxIsNeverEmpty)
+{
+    setMode(Mode::Scripted);
+    for (const QString& text : {QString(), QStringLiteral(""), QStringLiteral(" \n")})
+        show(text, "Add Number", Icon::Exclamation);
+    show("Saved.", "Add Number");
+    const QList<Shown> record = shown();
+    ASSERT_EQ(record.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(record[i].text, NoTextNotice);
+    EXPECT_EQ(record[3].text, "Saved.");
+}
+
 TEST_F(MessageBoxTest, StandardErrorWritesOneLineAndAnswersTheDefault)
 {
     setMode(Mode::StandardError);

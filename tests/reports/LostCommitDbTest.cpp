@@ -1,13 +1,18 @@
+#include "reports/common/SharedDatabaseTask.h"
 #include "reports/costing/ComputeCosts.h"
+#include "reports/options/AccessLogService.h"
 #include "reports/options/AddressBook.h"
 #include "reports/sites/Form14.h"
 #include "reports/sites/SiteService.h"
+#include "shared/AccessLog.h"
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 #include "shared/Rights.h"
+#include "support/AccessLogRows.h"
 #include "support/CuttingRelay.h"
 #include "support/EmptySiteTable.h"
+#include "support/RelayedWindows.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TempRegistry.h"
@@ -169,6 +174,39 @@ TEST_P(LostCommitDb, AnAddressBookImportSaysTheNumbersMayBeStored)
     EXPECT_TRUE(error.contains(MaybeSaved)) << error.toStdString();
     EXPECT_FALSE(error.contains("nothing was added")) << error.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tbladdressbook WHERE Number = ?", {BookNumber}), 1);
+}
+
+// The access log's writes are each committed on their own: one whose answer
+// was lost says that it may have been done, never that it could not be.
+TEST_P(LostCommitDb, AccessLogWritesWhoseAnswerIsLostSayTheyMayBeDone)
+{
+    const QString user = QStringLiteral("H67 auditor");
+    AccessLogRows::remove(user);
+    CloseDatabase();
+    RelayedWindows relayed(GetParam());
+    {
+        SCOPED_TRACE("a row written on its own");
+        relayed.relay().arm(CuttingRelay::Cut::AnswerLost, "INSERT INTO tbllogging", 1);
+        QString error;
+        bool unknown = false;
+        EXPECT_FALSE(writeAccessLogRow(user, AccessLogEvent::LoggedOut, &error, &unknown));
+        EXPECT_EQ(relayed.relay().cuts(), 1);
+        EXPECT_TRUE(unknown);
+        EXPECT_TRUE(isOneUnknownMessage(error, "written"));
+        EXPECT_EQ(onSharedConnection([&] { return AccessLogRows::of(user); }).size(), 1);
+    }
+    {
+        SCOPED_TRACE("the clearing");
+        relayed.relay().arm(CuttingRelay::Cut::AnswerLost, "DELETE FROM tbllogging", 1);
+        ASSERT_TRUE(OpenDatabase());
+        QString error;
+        EXPECT_FALSE(AccessLogService::clearRows(user, &error));
+        CloseDatabase();
+        EXPECT_EQ(relayed.relay().cuts(), 1);
+        EXPECT_TRUE(error.startsWith("The access log may have been cleared or not")) << error.toStdString();
+        EXPECT_TRUE(isOneUnknownMessage(error, "cleared"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tbllogging"), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LostCommitDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

@@ -7,6 +7,7 @@
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
 #include "support/PersonMadeFiles.h"
+#include "support/RelayedWindows.h"
 #include "support/ReportsWindows.h"
 #include "support/RolledBackTransaction.h"
 #include "support/Screenshot.h"
@@ -485,6 +486,55 @@ TEST_P(DirectoryDb, AddressBookWindowAddsRefusesImportsAndDeletes)
     EXPECT_EQ(MessageBox::shown().front().text, "Are you sure you wish to delete Sales?");
     EXPECT_EQ(rowOf(list, "Sales"), nullptr);
     EXPECT_EQ(ownNumbers(), (QList<ListRow>{{"Reception", "H19 100"}}));
+}
+
+// An add whose COMMIT ran but whose answer was lost: the box holds the one
+// message that it may have been saved (never an empty box), the editor closes
+// as after an add, and the list read again shows it, stored once.
+TEST_P(DirectoryDb, AnAddWhoseCommitAnswerIsLostSaysItMayBeSavedAndListsItOnce)
+{
+    const struct {
+        const char* what;
+        int tab;
+        const char* add;
+        QList<QPair<const char*, QString>> typed;
+        const char* save;
+        const char* editor;
+        const char* list;
+        int column;
+        QString added;
+        const char* count;
+    } cases[] = {
+        {"a number", 5, "Command26", {{"Text17", "Reception"}, {"Text18", "H19 67"}}, "Command30", "Frame14",
+         "ListView5", 1, "H19 67", "SELECT COUNT(*) FROM tbladdressbook WHERE Number = ?"},
+        {"a group", 3, "Command19", {{"Text15", "H19 lost answer"}}, "Command23", "Frame9", "ListView3", 0,
+         "H19 lost answer", "SELECT COUNT(*) FROM tblgroupnames WHERE Name = ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RelayedWindows relayed(GetParam());
+        Form2* options = openOptions(c.tab);
+        clickButton(options, c.add);
+        for (const auto& [box, text] : c.typed)
+            child<QLineEdit>(options, box)->setText(text);
+        relayed.relay().arm(CuttingRelay::Cut::AnswerLost, "COMMIT", 1);
+        MessageBox::clearScript();
+        clickButton(options, c.save);
+        EXPECT_EQ(relayed.relay().cuts(), 1);
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        EXPECT_TRUE(isOneUnknownMessage(MessageBox::shown()[0].text, "saved"));
+        EXPECT_FALSE(child(options, c.editor)->isVisible());
+        auto* list = child<QTreeWidget>(options, c.list);
+        int listed = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed += list->topLevelItem(i)->text(c.column) == c.added;
+        EXPECT_EQ(listed, 1);
+        reopen();
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.open(c.count, {c.added})) << rs.lastError().toStdString();
+        EXPECT_EQ(rs.field(0).toInt(), 1);
+        unloadAll();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DirectoryDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -253,7 +253,7 @@ TEST_F(ScheduleWindow, CreateEditRenameAndDelete)
     EXPECT_EQ(ScheduledTasks::currentFrequency("Daily calls"), Frequency::Daily);
     EXPECT_EQ(items(window, "List6"), QStringList{"Daily calls"});
     ASSERT_EQ(MessageBox::shown().size(), 1);
-    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("The task is saved, but the access log row"));
+    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("The task is saved. The access log row"));
     // Back in the list state; "Email" stays chosen.
     EXPECT_FALSE(enabled(window, "Text2"));
     EXPECT_EQ(box(window, "Text2")->text(), "");

@@ -13,6 +13,7 @@
 #include "support/EmptySiteTable.h"
 #include "support/AccessLogRows.h"
 #include "support/EventWait.h"
+#include "support/RelayedWindows.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
@@ -445,6 +446,55 @@ TEST_P(SitesWindowDb, DeleteAsksAndKeepsTheOtherNumbers)
     box(sites, 9)->setText("1752");
     click(sites, "Command2");
     EXPECT_EQ(onSharedConnection([] { return EmptySiteTable::ids(); }), QList<int>({1, 3, 4}));
+}
+
+// An add whose COMMIT ran but whose answer was lost: the message says once
+// that the site may have been saved, the panel closes as after a save that
+// wrote (so Save cannot add it a second time), and the list read again shows
+// the site, stored once.
+TEST_P(SitesWindowDb, AnAddWhoseCommitAnswerIsLostClosesThePanelAndStoresTheSiteOnce)
+{
+    RelayedWindows relayed(GetParam());
+    Form14* sites = show<Form14>();
+    click(sites, "Command14");
+    box(sites, 1)->setText("H67 depot");
+    box(sites, 8)->setText("10.0.0.67");
+    box(sites, 9)->setText("1752");
+    relayed.relay().arm(CuttingRelay::Cut::AnswerLost, "COMMIT", 1);
+    MessageBox::clearScript();
+    click(sites, "Command2");
+    EXPECT_EQ(relayed.relay().cuts(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(isOneUnknownMessage(MessageBox::shown()[0].text, "saved"));
+    EXPECT_FALSE(child(sites, "Frame1")->isVisible());
+    EXPECT_TRUE(child(sites, "Command14")->isEnabled());
+    EXPECT_EQ(column(sites, 1), QStringList{"H67 depot"});
+    saveScreenshot(sites, "form14-sites-after-lost-add");
+    const QList<SiteRow> rows = stored();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].SwitchIP, "10.0.0.67");
+}
+
+// A delete (one statement, committed on its own) whose answer was lost: the
+// message says the site may have been deleted, never that it cannot be; the
+// list read again shows that it is gone.
+TEST_P(SitesWindowDb, ADeleteWhoseAnswerIsLostSaysTheSiteMayBeDeleted)
+{
+    store({site(1, "One"), site(2, "Two")});
+    RelayedWindows relayed(GetParam());
+    Form14* sites = show<Form14>();
+    select(sites, "2");
+    relayed.relay().arm(CuttingRelay::Cut::AnswerLost, "DELETE FROM tblsite", 1);
+    MessageBox::clearScript();
+    MessageBox::scriptAnswer(MessageBox::Result::Yes);
+    click(sites, "Command16");
+    EXPECT_EQ(relayed.relay().cuts(), 1);
+    ASSERT_EQ(MessageBox::shown().size(), 2);
+    const QString text = MessageBox::shown()[1].text;
+    EXPECT_TRUE(text.startsWith("The site 2 may have been deleted or not")) << text.toStdString();
+    EXPECT_TRUE(isOneUnknownMessage(text, "deleted"));
+    EXPECT_EQ(column(sites, 0), QStringList{"1"});
+    EXPECT_EQ(onSharedConnection([] { return EmptySiteTable::ids(); }), QList<int>{1});
 }
 
 TEST_P(SitesWindowDb, AnEditOfASiteDeletedMeanwhileSaysSoAndKeepsThePanel)
