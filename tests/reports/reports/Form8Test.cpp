@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -302,6 +304,42 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
     }
     QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
     saveScreenshot(viewer, "Form8-coloured-page");
+}
+
+// The paging buttons keep their places whatever the caption says, from its
+// narrowest to its widest, so clicks in one place always hit one button.
+TEST_F(ReportViewer, ThePagingButtonsKeepTheirPlacesWhateverTheCaption)
+{
+    const WrittenReport report = writeReport(folder(), 300, true);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+    const auto places = [viewer] {
+        QList<QRect> rects;
+        for (const char* name : {"Command5", "Command6", "Command7", "Command8", "Command1", "Command4"}) {
+            const QWidget* button = child(viewer, name);
+            rects.append(QRect(button->mapTo(viewer, QPoint()), button->size()));
+        }
+        return rects;
+    };
+    const QList<QRect> first = places();
+    const struct {
+        const char* caption;
+        const char* screenshot;
+    } captions[] = {
+        {"Page 1 of \u2026", "Form8-short-caption"},
+        {"Page 13338 of 13338", "Form8-long-caption"},
+        {"Page 1000000 of 1000000", nullptr},
+        {"Page 0 of 0", nullptr},
+    };
+    for (const auto& row : captions) {
+        SCOPED_TRACE(row.caption);
+        child<QLabel>(viewer, "Label4")->setText(QString::fromUtf8(row.caption));
+        viewer->layout()->activate();
+        EXPECT_EQ(places(), first);
+        if (row.screenshot)
+            saveScreenshot(viewer, row.screenshot);
+    }
 }
 
 // 1 ... rows.
