@@ -9,14 +9,13 @@
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h" // texts print as text
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRect>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -314,15 +313,17 @@ TEST_F(ReportViewer, ThePagingButtonsKeepTheirPlacesWhateverTheCaption)
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
     ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+    // Each button's name and rectangle in the window, as text.
     const auto places = [viewer] {
-        QList<QRect> rects;
+        QString rects;
         for (const char* name : {"Command5", "Command6", "Command7", "Command8", "Command1", "Command4"}) {
             const QWidget* button = child(viewer, name);
-            rects.append(QRect(button->mapTo(viewer, QPoint()), button->size()));
+            const QPoint at = button->mapTo(viewer, QPoint());
+            rects += QStringLiteral("%1 %2,%3 %4x%5\n").arg(name).arg(at.x()).arg(at.y()).arg(button->width()).arg(button->height());
         }
-        return rects;
+        return rects.toStdString();
     };
-    const QList<QRect> first = places();
+    const std::string first = places();
     const struct {
         const char* caption;
         const char* screenshot;
@@ -335,7 +336,7 @@ TEST_F(ReportViewer, ThePagingButtonsKeepTheirPlacesWhateverTheCaption)
     for (const auto& row : captions) {
         SCOPED_TRACE(row.caption);
         child<QLabel>(viewer, "Label4")->setText(QString::fromUtf8(row.caption));
-        viewer->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(places(), first);
         if (row.screenshot)
             saveScreenshot(viewer, row.screenshot);
