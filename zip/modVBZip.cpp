@@ -53,8 +53,13 @@ ZipResult ZipFiles(const QString& archivePath, const QStringList& names, const Q
         stored.append(*path);
     }
 
+    // An empty file holds no archive yet (libzip refuses it): it is written as
+    // a new one and keeps its mode, so a caller can make it first with the
+    // mode the archive needs.
+    const QFileInfo existing(archivePath);
+    const int truncate = existing.isFile() && existing.size() == 0 ? ZIP_TRUNCATE : 0;
     int openError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError);
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | truncate, &openError);
     if (!archive)
         return ZipResult::failure(QStringLiteral("The archive %1 cannot be opened: %2")
                                       .arg(archivePath, zipErrorText(openError)));

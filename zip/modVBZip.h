@@ -15,7 +15,8 @@ inline constexpr int MaxZipNames = 1001;
 // to rootFolder, and is stored under that relative name ("\" read as "/"), so
 // "archive.tmp" is stored without a folder part. Each member is deflated at
 // the highest level, without encryption or comment. An existing archive
-// keeps its other members; a member of the same name is replaced.
+// keeps its other members; a member of the same name is replaced. An empty
+// file at archivePath is taken as an empty archive, and keeps its mode.
 // recursionMode is accepted for the callers' sake and has no effect on plain
 // files. The archive is written under a temporary name and renamed when
 // complete, so a failure leaves the archive as it was.

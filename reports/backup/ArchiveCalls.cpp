@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace Reports {
 
@@ -79,15 +80,22 @@ QStringList fileColumns()
     return columns;
 }
 
-// A file name beside path that is not taken.
-QString freeNameBeside(const QString& path)
+// Takes a free name beside path: an empty file made there for its owner
+// alone. The zip is written into it and keeps its mode, so the calls are
+// never readable by others, whatever the umask. The path, or nothing with
+// the reason.
+std::optional<QString> privateFileBeside(const QString& path, QString* error)
 {
+    const QFileInfo target(path);
     for (;;) {
-        const QString candidate = QStringLiteral("%1.%2.tmp")
-                                      .arg(path)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
+        const QString name = QStringLiteral("%1.%2.tmp")
+                                 .arg(target.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile file;
+        if (WorkFolder::createFile(file, target.path(), name, error))
+            return file.fileName();
+        if (!QFileInfo::exists(file.fileName()) && !QFileInfo(file.fileName()).isSymLink())
+            return std::nullopt; // not a name taken meanwhile: the folder refuses it
     }
 }
 
@@ -641,7 +649,12 @@ bool ArchiveCalls::packAndCheck(const QString& runFolder, const PackedFile& writ
                                 QString* error)
 {
     const QString target = m_choices.archiveLocation;
-    const QString packed = freeNameBeside(target);
+    const std::optional<QString> claimed = privateFileBeside(target, error);
+    if (!claimed) {
+        *error = QStringLiteral("The archive file could not be written: %1").arg(*error);
+        return false;
+    }
+    const QString packed = *claimed;
     const QStringList names{MemberName, QString()};
     ZipResult result = m_zipper(packed, names, runFolder, RecursionMode);
     if (result)

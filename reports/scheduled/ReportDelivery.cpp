@@ -1,6 +1,7 @@
 #include "reports/scheduled/ReportDelivery.h"
 
 #include "platform/Folders.h"
+#include "platform/RestrictedFile.h"
 #include "platform/WriteError.h"
 #include "reports/common/MailSettings.h"
 #include "reports/scheduled/ScheduledTask.h"
@@ -79,8 +80,10 @@ std::optional<QString> fileInto(const QString& folder, const QString& source, co
 {
     for (int n = 1; n <= MaxNamesPerDay; ++n) {
         const QString target = QDir(folder).filePath(fileName(day, n));
+        // Claimed for its owner and group alone, as every file of calls; the
+        // copy written onto it keeps that mode.
         QFile claim(target);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!RestrictedFile::open(claim, QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
                 continue; // taken: the next name
             *error = QStringLiteral("The report file %1 cannot be created: %2").arg(target, writeError(claim));

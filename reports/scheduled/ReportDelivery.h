@@ -29,7 +29,9 @@ QString outputFolder(const QString& location);
 // Copies source into folder under the first name of the day that is free.
 // Each name is taken atomically, so an existing file is never replaced and
 // two runs never take the same name; the copy is complete before it
-// carries that name. The path written, or nothing with the reason.
+// carries that name. The file is for its owner and group alone (0640)
+// whatever the umask: a reader's group collects it from the folder, others
+// never read its calls. The path written, or nothing with the reason.
 std::optional<QString> fileInto(const QString& folder, const QString& source, const QDate& day, QString* error);
 
 // Reports/Scheduled/Unsent below the program's folder: reports that could

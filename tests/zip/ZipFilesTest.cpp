@@ -1,9 +1,11 @@
 #include "zip/modVBZip.h"
 
+#include "support/FileMode.h"
 #include "support/PythonZip.h"
 #include "zip/TestArchive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,23 @@ TEST_F(ZipFilesTest, AnExistingArchiveKeepsItsOtherMembers)
     EXPECT_EQ(zip->members.at(0).data, "kept");
     EXPECT_EQ(zip->members.at(1).name, "archive.tmp");
     EXPECT_EQ(zip->members.at(1).data, Calls);
+}
+
+// The caller makes the file first, for its owner alone: the archive written
+// into it keeps that mode whatever the umask.
+TEST_F(ZipFilesTest, AnEmptyFileBecomesTheArchiveAndKeepsItsMode)
+{
+    const ScopedUmask permissive(0022);
+    QFile made(m_root.filePath("calls.ovf"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    made.close();
+    const ZipResult result = ZipFiles(made.fileName(), {"archive.tmp", ""}, m_root.filePath("work"), 2);
+    ASSERT_TRUE(result.done) << result.error.toStdString();
+    EXPECT_EQ(fileMode(made.fileName()), 0600);
+    const std::optional<PythonZipArchive> zip = read(made.fileName());
+    ASSERT_TRUE(zip);
+    ASSERT_EQ(zip->members.size(), 1);
+    EXPECT_EQ(zip->members.at(0).data, Calls);
 }
 
 // Each failure says what failed and leaves the place of the archive as it was.

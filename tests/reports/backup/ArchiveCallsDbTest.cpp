@@ -6,6 +6,7 @@
 #include "shared/Database.h"
 #include "shared/PreparedStatement.h"
 #include "shared/Settings.h"
+#include "support/FileMode.h"
 #include "support/PythonZip.h"
 #include "support/ScopedEnv.h"
 #include "support/ServerSession.h"
@@ -360,6 +361,27 @@ TEST_P(ArchiveCallsDb, ToFileWithoutMatchingCallsWritesTheHeaderOnly)
     ASSERT_EQ(zip->members.size(), 1);
     EXPECT_EQ(zip->members[0].data.count("\r\n"), 2);
     EXPECT_EQ(count("tblphonedata"), Dates.size());
+}
+
+// Under a umask that lets others read new files, the archive file is still
+// its owner's alone, and so from before the first byte of calls is packed.
+TEST_P(ArchiveCallsDb, TheArchiveFileIsItsOwnersAloneWhateverTheUmask)
+{
+    store(Dates);
+    const ScopedUmask permissive(0022);
+    const QString location = QDir(m_target.path()).filePath("Jan06.ovf");
+    ArchiveCalls archive(toFile(year("2006"), location), collector());
+    int modeWhenPacked = -1;
+    archive.setZipper([&](const QString& path, const QStringList& names, const QString& root, int mode) {
+        modeWhenPacked = fileMode(path);
+        return ZipFiles(path, names, root, mode);
+    });
+    const ArchiveOutcome outcome = run(toFile(year("2006"), location), &archive);
+    ASSERT_FALSE(outcome.failed()) << outcome.failure.toStdString();
+    EXPECT_EQ(outcome.archived, 5);
+    EXPECT_EQ(modeWhenPacked, 0600);
+    EXPECT_EQ(fileMode(location), 0600);
+    EXPECT_EQ(QDir(m_target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Jan06.ovf"});
 }
 
 TEST_P(ArchiveCallsDb, AnEmptyTableArchivesNothingAndStartsTheCollectorAgain)

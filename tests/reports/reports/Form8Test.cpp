@@ -9,6 +9,7 @@
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h" // texts print as text
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -302,6 +303,44 @@ TEST_F(ReportViewer, PagesThroughAThreeHundredRowReport)
     }
     QTest::mouseClick(child(viewer, "Command7"), Qt::LeftButton);
     saveScreenshot(viewer, "Form8-coloured-page");
+}
+
+// The paging buttons keep their places whatever the caption says, from its
+// narrowest to its widest, so clicks in one place always hit one button.
+TEST_F(ReportViewer, ThePagingButtonsKeepTheirPlacesWhateverTheCaption)
+{
+    const WrittenReport report = writeReport(folder(), 300, true);
+    Form8* viewer = showViewer();
+    viewer->showReport(report.file, {}, report.layout);
+    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+    // Each button's name and rectangle in the window, as text.
+    const auto places = [viewer] {
+        QString rects;
+        for (const char* name : {"Command5", "Command6", "Command7", "Command8", "Command1", "Command4"}) {
+            const QWidget* button = child(viewer, name);
+            const QPoint at = button->mapTo(viewer, QPoint());
+            rects += QStringLiteral("%1 %2,%3 %4x%5\n").arg(name).arg(at.x()).arg(at.y()).arg(button->width()).arg(button->height());
+        }
+        return rects.toStdString();
+    };
+    const std::string first = places();
+    const struct {
+        const char* caption;
+        const char* screenshot;
+    } captions[] = {
+        {"Page 1 of \u2026", "Form8-short-caption"},
+        {"Page 13338 of 13338", "Form8-long-caption"},
+        {"Page 1000000 of 1000000", nullptr},
+        {"Page 0 of 0", nullptr},
+    };
+    for (const auto& row : captions) {
+        SCOPED_TRACE(row.caption);
+        child<QLabel>(viewer, "Label4")->setText(QString::fromUtf8(row.caption));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(places(), first);
+        if (row.screenshot)
+            saveScreenshot(viewer, row.screenshot);
+    }
 }
 
 // 1 ... rows.

@@ -8,6 +8,7 @@
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 #include "support/FakePbx.h"
+#include "support/FileMode.h"
 #include "support/InstalledBuild.h"
 #include "support/PermutedCallFields.h"
 #include "support/ScopedEnv.h"
@@ -288,6 +289,22 @@ TEST_P(ScheduledRunDb, FilesTheReportAndASecondRunTakesTheNextName)
     EXPECT_TRUE(contents(second.deliveredTo).contains("Front Desk"));
     // No work folder is left behind.
     EXPECT_TRUE(QDir(QDir(m_runtime.path()).filePath("orvane")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// Under a umask that lets others read new files, a report filed in the
+// task's folder, and one kept as unsent, are for their owner and group alone.
+TEST_P(ScheduledRunDb, ReportFilesAreForOwnerAndGroupWhateverTheUmask)
+{
+    const ScopedUmask permissive(0022);
+    writeTask("Lost", "File", QDir(m_root.path()).filePath("no-such-folder/"));
+    for (const char* task : {"Daily", "Lost"}) {
+        SCOPED_TRACE(task);
+        const ScheduledRunResult result = runInProcess(task);
+        const QString written = result.deliveredTo.isEmpty() ? result.keptAt : result.deliveredTo;
+        ASSERT_FALSE(written.isEmpty()) << result.error.toStdString();
+        EXPECT_TRUE(contents(written).contains("Total Number Of Records: 5"));
+        EXPECT_EQ(fileMode(written), 0640);
+    }
 }
 
 TEST_P(ScheduledRunDb, NoCallsDeliverNothing)
