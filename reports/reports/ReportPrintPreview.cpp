@@ -105,8 +105,18 @@ ReportPrintPreview::ReportPrintPreview(const ReportPages& pages, QWidget* parent
     connect(m_print, &QPushButton::clicked, this, &ReportPrintPreview::print);
     connect(m_cancel, &QPushButton::clicked, this, &ReportPrintPreview::reject);
 
-    m_printed = std::make_unique<PrintedReport>(m_pages, *m_printer);
+    layOut();
     showPage(0);
+}
+
+void ReportPrintPreview::layOut()
+{
+    m_printed.reset();
+    m_shown = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_shown->setOutputFormat(QPrinter::PdfFormat);
+    m_shown->setResolution(m_printer->resolution());
+    m_shown->setPageLayout(m_printer->pageLayout());
+    m_printed = std::make_unique<PrintedReport>(m_pages, *m_shown);
 }
 
 ReportPrintPreview::~ReportPrintPreview() = default;
@@ -115,8 +125,8 @@ ReportPrintPreview::~ReportPrintPreview() = default;
 void ReportPrintPreview::showPage(int page)
 {
     m_page = std::clamp(page, 0, pageCount() - 1);
-    const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
-    const QRectF area = m_printer->pageRect(QPrinter::DevicePixel);
+    const QRectF paper = m_shown->paperRect(QPrinter::DevicePixel);
+    const QRectF area = m_shown->pageRect(QPrinter::DevicePixel);
     const qreal scale = PictureWidth / paper.width();
     QImage picture(PictureWidth, qRound(paper.height() * scale), QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -144,7 +154,7 @@ void ReportPrintPreview::print()
     if (!chosen)
         return;
     // The printer chosen may have another paper: its pages are laid out anew.
-    m_printed = std::make_unique<PrintedReport>(m_pages, *m_printer);
+    layOut();
     showPage(m_page);
     m_progress->setValue(0);
     m_progress->show();

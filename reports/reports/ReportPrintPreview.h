@@ -43,8 +43,13 @@ private:
     void endPrint(bool printed, const QString& error);
     void reject() override;
 
+    // Lays the pages out as the printer chosen will, so the preview never
+    // shares the printer a print paints on.
+    void layOut();
+
     ReportPages m_pages;
-    std::shared_ptr<QPrinter> m_printer;
+    std::shared_ptr<QPrinter> m_printer; // the printer chosen, printed on by the worker
+    std::unique_ptr<QPrinter> m_shown;   // its paper and resolution, for the pages shown
     std::unique_ptr<PrintedReport> m_printed;
     int m_page = 0;
     Job* m_job = nullptr;
