@@ -548,10 +548,13 @@ TEST_F(ReportViewer, PrintsEveryRowOnceOnThePagesCounted)
         int rows;
         bool coloured;
         int moreColumns;
-    } cases[] = {{0, true, 0}, {1, true, 0}, {2, false, 0}, {76, true, 0}, {300, false, 0}, {160, false, 12}};
+        bool ruled; // the repeat lines told by the run's rule, or by their look
+    } cases[] = {{0, true, 0, true},    {1, true, 0, true},     {2, false, 0, true},  {76, true, 0, true},
+                 {300, false, 0, true}, {300, false, 0, false}, {160, false, 12, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.moreColumns << " more columns");
-        const WrittenReport report = writeReport(folder(), c.rows, c.coloured, true, {}, c.moreColumns);
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.moreColumns << " more columns"
+                                        << (c.ruled ? "" : ", by look"));
+        const WrittenReport report = writeReport(folder(), c.rows, c.coloured, c.ruled, {}, c.moreColumns);
         QString error;
         const auto pages = ReportPages::open(report.file, report.layout, &error);
         ASSERT_TRUE(pages) << error.toStdString();
