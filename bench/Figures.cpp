@@ -56,16 +56,16 @@ Spread spread(QList<double> values)
     return {values.first(), values.at(values.size() / 2), values.last()};
 }
 
-bool report(const QString& name, const QList<double>& values, const Bound& bound, const char* unit)
+bool report(const QString& name, const QList<double>& values, const Bound& bound, const char* unit, int runs)
 {
     const Spread s = spread(values);
-    const bool whole = values.size() >= Runs;
+    const bool whole = values.size() >= runs;
     const bool passed = whole && bound.met(s.median);
     QString line = QStringLiteral("%1: min %2, median %3, max %4%5 (bound %6%5): %7")
                        .arg(name, number(s.min), number(s.median), number(s.max), QLatin1String(unit), bound.text(),
                             passed ? QStringLiteral("pass") : QStringLiteral("MISS"));
     if (!whole)
-        line += QStringLiteral(" (%1 of %2 runs measured)").arg(values.size()).arg(Runs);
+        line += QStringLiteral(" (%1 of %2 runs measured)").arg(values.size()).arg(runs);
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
     const std::lock_guard lock(tally().mutex);

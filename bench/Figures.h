@@ -57,7 +57,9 @@ Spread spread(QList<double> values);
 // MISS instead of pass when the median misses the bound, and keeps a miss
 // for the end of the bench. A figure with fewer than Runs values (a run
 // failed) misses too. Returns whether the figure passed.
-bool report(const QString& name, const QList<double>& values, const Bound& bound, const char* unit = "");
+// runs: the values a whole figure has, for work too long to repeat.
+bool report(const QString& name, const QList<double>& values, const Bound& bound, const char* unit = "",
+            int runs = Runs);
 
 // Prints a figure's spread without a bound: a comparison beside a bounded one.
 void note(const QString& name, const QList<double>& values, const char* unit = "");

@@ -36,10 +36,11 @@ constexpr double BoundMb = 150;
 constexpr double GrowthBound = 1.5;
 
 // The figure of a piece of work's peak memory over its runs at one size.
-inline void report(const QString& what, qint64 rows, const QList<double>& peaks, double boundMb = BoundMb)
+inline void report(const QString& what, qint64 rows, const QList<double>& peaks, double boundMb = BoundMb,
+                   int runs = Figures::Runs)
 {
     Figures::report(QStringLiteral("%1, %2 rows: peak memory").arg(what).arg(rows), peaks, Figures::under(boundMb),
-                    " MB");
+                    " MB", runs);
 }
 
 // The figure of its growth from the smaller size to the larger: each run's

@@ -247,10 +247,7 @@ void Form10::finishRun(const CustomReportRequest& request, const CustomReportRes
         m_body.wait.hide(); // no output chosen: the report stays in its file
         return;
     }
-    QString error;
-    if (!ReportHandOff::handOver(this, m_session, *request.output, result.report, request.printer, request.program,
-                                 &error))
-        m_body.refuse(error);
+    ReportHandOff::handOver(m_body, m_session, *request.output, result.report, request.printer, request.program);
 }
 
 } // namespace Reports

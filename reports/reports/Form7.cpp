@@ -195,11 +195,9 @@ void Form7::finishRun(const PresetReportResult& result)
         break;
     }
     m_body.wait.transferring->show();
-    QString error;
     const FinishedReport report{result.file, result.runFolder, result.layout()};
-    if (!ReportHandOff::handOver(this, m_session, chosenOutput(), report, m_body.output.printers->currentText(),
-                                 m_body.output.programs->currentText(), &error))
-        m_body.refuse(error);
+    ReportHandOff::handOver(m_body, m_session, chosenOutput(), report, m_body.output.printers->currentText(),
+                            m_body.output.programs->currentText());
 }
 
 } // namespace Reports

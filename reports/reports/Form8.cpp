@@ -8,13 +8,11 @@
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/WindowPlacement.h"
 #include "reports/common/WorkFolder.h"
-#include "reports/reports/ReportPrinter.h"
+#include "reports/reports/ReportPrintPreview.h"
 #include "shared/AccessLog.h"
 #include "shared/Rights.h"
 
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QUrl>
 #include <QtDebug>
@@ -28,23 +26,10 @@ namespace {
 // Pixels a laid-out page may overrun the view by through rounding.
 constexpr int RoundingSlack = 2;
 
-Form8::Preview& preview()
-{
-    static Form8::Preview current;
-    return current;
-}
-
 std::function<void()>& indexPace()
 {
     static std::function<void()> current;
     return current;
-}
-
-bool previewDialog(QPrinter& printer, const std::function<void(QPrinter*)>& paint)
-{
-    QPrintPreviewDialog dialog(&printer);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace
@@ -68,11 +53,6 @@ QVariant ReportBrowser::loadResource(int type, const QUrl& name)
     if (type != QTextDocument::ImageResource)
         return {};
     return reportPicture(name);
-}
-
-void Form8::setPreview(Preview next)
-{
-    preview() = std::move(next);
 }
 
 void Form8::setIndexPace(std::function<void()> pace)
@@ -205,18 +185,15 @@ void Form8::printReport()
         whenIndexed([this] { printReport(); });
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    const auto paint = [this](QPrinter* target) {
+    // Window-modal, so the viewer keeps painting while its preview prints.
+    auto* preview = new ReportPrintPreview(*m_pages, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(preview, &QDialog::accepted, this, [this] {
         QString error;
-        if (!ReportPrinter::print(*m_pages, *target, &error))
-            qWarning() << "The report could not be printed:" << error;
-    };
-    const bool printed = preview() ? preview()(printer, paint) : previewDialog(printer, paint);
-    if (!printed)
-        return;
-    QString error;
-    if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
-        qWarning().noquote() << error;
+        if (!writeAccessLogRow(m_session.LoggedInUser, AccessLogEvent::ReportPrinted, &error))
+            qWarning().noquote() << error;
+    });
+    preview->open();
 }
 
 void Form8::resizeEvent(QResizeEvent* event)

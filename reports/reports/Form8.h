@@ -12,7 +12,6 @@
 namespace Ui {
 class Form8;
 }
-class QPrinter;
 
 namespace Reports {
 
@@ -28,8 +27,8 @@ public:
 };
 
 // The report viewer: a report file shown in pages of rows, printed through
-// a print preview. Closing it shows the main menu and deletes the file.
-// Its controls are laid out in Form8.ui.
+// its print preview (ReportPrintPreview). Closing it shows the main menu and
+// deletes the file. Its controls are laid out in Form8.ui.
 class Form8 : public QWidget {
     Q_OBJECT
 public:
@@ -46,11 +45,6 @@ public:
     int pageCount() const { return m_pages ? m_pages->pageCount() : 0; }
     bool indexed() const { return m_pages && m_pages->indexed(); }
 
-    // How Print Report shows its preview: paint is called with the printer
-    // to print on; true when the user printed. The default is the print
-    // preview dialog; tests put their own.
-    using Preview = std::function<bool(QPrinter& printer, const std::function<void(QPrinter*)>& paint)>;
-    static void setPreview(Preview preview);
     // Called on the indexing thread before each block of rows it reads;
     // tests hold the index back with it.
     static void setIndexPace(std::function<void()> pace);

@@ -6,12 +6,14 @@
 #include "reports/common/WorkFolder.h"
 #include "reports/reports/ExternalPrograms.h"
 #include "reports/reports/Form8.h"
-#include "reports/reports/ReportPrinter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <memory>
+#include <utility>
 
 namespace Reports {
 
@@ -26,27 +28,41 @@ void toScreen(QWidget* window, Session& session, const FinishedReport& report)
     Forms::Hide(stats ? QStringLiteral("Form18") : QStringLiteral("Form1"));
 }
 
-bool toPrinter(const FinishedReport& report, const QString& wanted, QString* error)
+ReportHandOff::PrinterLookup& printerLookup()
 {
-    QString found;
+    static ReportHandOff::PrinterLookup current;
+    return current;
+}
+
+bool installedPrinter(const QString& wanted, QPrinter& printer)
+{
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            found = name;
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+            printer.setPrinterName(name);
+            return true;
+        }
     }
-    if (found.isEmpty()) {
-        *error = QStringLiteral("The printer %1 is not installed.").arg(wanted);
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(found);
+    return false;
+}
+
+// The rows are indexed and the pages printed on a worker, so the window
+// answers and shows the pages done whatever the report's length.
+void toPrinter(const ReportWindowBody& body, const FinishedReport& report, const QString& wanted)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const bool found = printerLookup() ? printerLookup()(wanted, *printer) : installedPrinter(wanted, *printer);
+    if (!found)
+        return body.refuse(QStringLiteral("The printer %1 is not installed.").arg(wanted));
     QString failure;
-    const auto pages = ReportPages::open(report.file, report.layout, &failure);
-    if (!pages || !ReportPrinter::print(*pages, printer, &failure)) {
-        *error = QStringLiteral("The report could not be printed: ") + failure;
-        return false;
-    }
-    QFile::remove(report.file);
-    return true;
+    const auto pages = ReportPages::openFirstPage(report.file, report.layout, &failure);
+    if (!pages)
+        return body.refuse(QStringLiteral("The report could not be printed: ") + failure);
+    // The file serves this print only: it goes whether the print ended or not.
+    body.print(*pages, printer, [window = body.window, file = report.file](bool printed) {
+        QFile::remove(file);
+        if (printed)
+            Forms::Unload(window);
+    });
 }
 
 bool toProgram(const FinishedReport& report, const QString& program, QString* error)
@@ -72,18 +88,22 @@ std::optional<QString> missingChoice(ReportOutput output, const QString& printer
     return std::nullopt;
 }
 
-bool handOver(QWidget* window, Session& session, ReportOutput output, const FinishedReport& report,
-              const QString& printer, const QString& program, QString* error)
+void handOver(const ReportWindowBody& body, Session& session, ReportOutput output, const FinishedReport& report,
+              const QString& printer, const QString& program)
 {
-    if (output == ReportOutput::Screen) {
-        toScreen(window, session, report);
-        return true;
-    }
-    const bool handed =
-        output == ReportOutput::Printer ? toPrinter(report, printer, error) : toProgram(report, program, error);
-    if (handed)
-        Forms::Unload(window);
-    return handed;
+    if (output == ReportOutput::Screen)
+        return toScreen(body.window, session, report);
+    if (output == ReportOutput::Printer)
+        return toPrinter(body, report, printer);
+    QString error;
+    if (!toProgram(report, program, &error))
+        return body.refuse(error);
+    Forms::Unload(body.window);
+}
+
+void setPrinterLookup(PrinterLookup lookup)
+{
+    printerLookup() = std::move(lookup);
 }
 
 } // namespace ReportHandOff

@@ -2,12 +2,14 @@
 
 #include "reports/reports/PresetReportRequest.h"
 #include "reports/reports/ReportPages.h"
+#include "reports/reports/ReportWindowParts.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class QWidget;
+class QPrinter;
 
 namespace Reports {
 
@@ -28,14 +30,21 @@ namespace ReportHandOff {
 // choose a printer.", "Please choose a program."); nothing when it may run.
 std::optional<QString> missingChoice(ReportOutput output, const QString& printer, const QString& program);
 
-// Hands the report over and unloads window. On screen the viewer shows it and
-// the main window is hidden; on a printer (found by name, letter case
-// ignored) it is printed and the file deleted; for a program it is renamed
-// "rpt.csv" and the program started on it. False with the message to show
-// when the printer is not installed, printing fails or the program cannot be
-// started: the window then stays loaded.
-bool handOver(QWidget* window, Session& session, ReportOutput output, const FinishedReport& report,
-              const QString& printer, const QString& program, QString* error);
+// Hands the report over and unloads the body's window. On screen the
+// viewer shows it and the main window is hidden; on a printer (found by
+// name, letter case ignored) it is printed as a job on the window's wait
+// panel, which follows the pages and whose Cancel stops the print (the
+// window then stays), and the file deleted in either case; for a program it is renamed
+// "rpt.csv" and the program started on it. When the printer is not
+// installed, printing fails or the program cannot be started, the body
+// refuses with the message and the window stays loaded.
+void handOver(const ReportWindowBody& body, Session& session, ReportOutput output, const FinishedReport& report,
+              const QString& printer, const QString& program);
+
+// How a printer is found by the name chosen: true with printer set to it.
+// The default looks among the installed printers; tests put their own.
+using PrinterLookup = std::function<bool(const QString& wanted, QPrinter& printer)>;
+void setPrinterLookup(PrinterLookup lookup);
 
 } // namespace ReportHandOff
 

@@ -166,18 +166,27 @@ bool ReportPages::indexRows(int stopAtPage, const std::function<bool()>& goOn)
 
 QString ReportPages::pageHtml(int index) const
 {
+    if (index < 0 || index >= pageCount())
+        return {};
+    return rowsHtml(qint64(index) * RowsPerPage, RowsPerPage);
+}
+
+QString ReportPages::rowsHtml(qint64 first, qint64 count) const
+{
     QFile file(m_file);
-    if (index < 0 || index >= pageCount() || !file.open(QIODevice::ReadOnly))
+    if (first < 0 || (first > 0 && first >= m_rowsIndexed) || !file.open(QIODevice::ReadOnly))
         return {};
     if (m_wholeFile)
         return Ansi::toUnicode(file.readAll());
-    QByteArray page = index == 0 ? m_head : m_opening;
+    QByteArray page = first == 0 ? m_head : m_opening;
     page += m_header;
-    file.seek(m_pageStarts[index]);
-    qint64 row = qint64(index) * RowsPerPage;
-    qint64 repeatSkipped = row; // a page begins at a row, past any repeat before it
-    int rows = 0;
-    while (rows < RowsPerPage && file.pos() < m_rowsEnd) {
+    // Read from the start of the viewer page that holds row first, past
+    // any repeat before it.
+    qint64 row = first - first % RowsPerPage;
+    file.seek(m_pageStarts[int(row / RowsPerPage)]);
+    qint64 repeatSkipped = row;
+    const qint64 end = first + count;
+    while (row < end && file.pos() < m_rowsEnd) {
         const QByteArray line = file.readLine();
         if (line.isEmpty())
             break;
@@ -189,11 +198,11 @@ QString ReportPages::pageHtml(int index) const
         } else if (looksLikeRepeat(line)) {
             continue;
         }
-        page += line;
-        ++rows;
+        if (row >= first)
+            page += line;
         ++row;
     }
-    page += index == pageCount() - 1 && indexed() ? m_footer : PageEnd;
+    page += end >= m_rowsIndexed && indexed() ? m_footer : PageEnd;
     return Ansi::toUnicode(page);
 }
 

@@ -65,6 +65,12 @@ public:
     // Page index (from 0) as a whole HTML document; the last page (with the
     // footer) only once indexed().
     QString pageHtml(int index) const;
+    // The rows indexed so far (from 0, repeat lines not counted).
+    qint64 rowCount() const { return m_rowsIndexed; }
+    // count rows from row first as a whole HTML document, as a page is: the
+    // head when first is 0, the column header, the footer when they reach
+    // the last row of an indexed report. Empty past the rows.
+    QString rowsHtml(qint64 first, qint64 count) const;
     // True when the report's head carries the print style sheet (TD 60%, TH 70%).
     bool printStyle() const { return m_printStyle; }
 

@@ -1,12 +1,16 @@
 #include "reports/reports/ReportPrinter.h"
 
+#include "platform/gui/Job.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QImage>
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace Reports {
@@ -26,22 +30,6 @@ public:
     }
 };
 
-std::unique_ptr<ReportDocument> layOut(const ReportPages& pages, int index, QPrinter& printer, const QSizeF& size)
-{
-    auto document = std::make_unique<ReportDocument>();
-    document->documentLayout()->setPaintDevice(&printer);
-    QFont font = document->defaultFont();
-    font.setPointSizeF(BodyPoints);
-    document->setDefaultFont(font);
-    if (pages.printStyle())
-        document->setDefaultStyleSheet(QStringLiteral("td { font-size: %1pt; } th { font-size: %2pt; }")
-                                           .arg(BodyPoints * 0.6)
-                                           .arg(BodyPoints * 0.7));
-    document->setHtml(pages.pageHtml(index));
-    document->setPageSize(size);
-    return document;
-}
-
 // Draws one page of a document laid out in pages of size, the page's top
 // left corner at origin. drawContents clips the painter to the page, so the
 // lines of a neighbouring page that the layout also draws stay unseen.
@@ -53,44 +41,134 @@ void drawPage(QPainter& painter, QTextDocument& document, int page, const QPoint
     painter.restore();
 }
 
+std::function<void()>& pagePace()
+{
+    static std::function<void()> current;
+    return current;
+}
+
 } // namespace
 
-namespace ReportPrinter {
-
-bool print(const ReportPages& pages, QPrinter& printer, QString* error)
+PrintedReport::PrintedReport(const ReportPages& pages, QPrinter& printer)
+    : m_pages(pages), m_printer(printer)
 {
     printer.setFullPage(false);
     const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-    const qreal footerHeight = printer.resolution() * 0.4;
-    const QSizeF size(area.width(), area.height() - footerHeight);
+    m_footerHeight = printer.resolution() * 0.4;
+    m_page = QSizeF(area.width(), area.height() - m_footerHeight);
+    const qint64 rows = pages.rowCount();
+    if (rows < 2) {
+        m_firstRows = m_rows = std::max<qint64>(rows, 1);
+        return;
+    }
+    // A row's height from a sample of rows that stops short of the last,
+    // whose page adds the report's footer.
+    const qint64 sample = std::min<qint64>(rows - 1, ReportPages::RowsPerPage);
+    const qreal firstHead = heightOf(pages.rowsHtml(0, 0));
+    const qreal laterHead = heightOf(pages.rowsHtml(1, 0));
+    const qreal row = std::max<qreal>(1, (heightOf(pages.rowsHtml(0, sample)) - firstHead) / qreal(sample));
+    m_firstRows = std::max<qint64>(1, qint64((m_page.height() - firstHead) / row));
+    m_rows = std::max<qint64>(1, qint64((m_page.height() - laterHead) / row));
+    m_pageCount = rows <= m_firstRows ? 1 : 1 + int((rows - m_firstRows + m_rows - 1) / m_rows);
+}
 
-    // The total is needed on every page's footer: count first.
-    int total = 0;
-    for (int index = 0; index < pages.pageCount(); ++index)
-        total += layOut(pages, index, printer, size)->pageCount();
+std::unique_ptr<QTextDocument> PrintedReport::layOut(const QString& html) const
+{
+    auto document = std::make_unique<ReportDocument>();
+    document->documentLayout()->setPaintDevice(&m_printer);
+    QFont font = document->defaultFont();
+    font.setPointSizeF(BodyPoints);
+    document->setDefaultFont(font);
+    if (m_pages.printStyle())
+        document->setDefaultStyleSheet(QStringLiteral("td { font-size: %1pt; } th { font-size: %2pt; }")
+                                           .arg(BodyPoints * 0.6)
+                                           .arg(BodyPoints * 0.7));
+    document->setHtml(html);
+    document->setTextWidth(m_page.width());
+    return document;
+}
 
+qreal PrintedReport::heightOf(const QString& html) const
+{
+    return layOut(html)->size().height();
+}
+
+void PrintedReport::draw(QPainter& painter, int page) const
+{
+    const qint64 first = page == 0 ? 0 : m_firstRows + qint64(page - 1) * m_rows;
+    const auto document = layOut(m_pages.rowsHtml(first, page == 0 ? m_firstRows : m_rows));
+    const QSizeF size = document->size();
+    const qreal scale = std::min({1.0, m_page.width() / size.width(), m_page.height() / size.height()});
+    painter.save();
+    painter.scale(scale, scale);
+    document->drawContents(&painter, QRectF(QPointF(0, 0), size));
+    painter.restore();
+
+    // In the printer's pixels, so the footer keeps its size on any painter.
+    QFont footerFont = painter.font();
+    footerFont.setPixelSize(qRound(8 * m_printer.resolution() / 72.0));
+    painter.save();
+    painter.setFont(footerFont);
+    painter.drawText(QRectF(0, m_page.height(), m_page.width(), m_footerHeight), Qt::AlignCenter,
+                     QStringLiteral("Page %1 of %2").arg(page + 1).arg(m_pageCount));
+    painter.restore();
+}
+
+namespace ReportPrinter {
+
+bool print(const ReportPages& pages, QPrinter& printer, QString* error,
+           const std::function<bool(int printed, int total)>& step)
+{
+    const PrintedReport report(pages, printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         *error = QStringLiteral("the printer could not be started");
         return false;
     }
-    QFont footerFont = painter.font();
-    footerFont.setPointSizeF(8);
-    int printed = 0;
-    for (int index = 0; index < pages.pageCount(); ++index) {
-        const auto document = layOut(pages, index, printer, size);
-        for (int page = 0; page < document->pageCount(); ++page) {
-            if (printed > 0)
-                printer.newPage();
-            ++printed;
-            drawPage(painter, *document, page, {0, 0}, size);
-            painter.setFont(footerFont);
-            painter.drawText(QRectF(0, size.height(), size.width(), footerHeight), Qt::AlignCenter,
-                             QStringLiteral("Page %1 of %2").arg(printed).arg(total));
+    for (int page = 0; page < report.pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        report.draw(painter, page);
+        if (step && !step(page + 1, report.pageCount())) {
+            // Qt's PDF and CUPS engines cannot abort: a PDF file begun is
+            // removed; a printer gets the pages drawn so far.
+            printer.abort();
+            painter.end();
+            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName());
+            error->clear();
+            return false;
         }
     }
     painter.end();
     return true;
+}
+
+Job* startPrint(QWidget* window, const ReportPages& pages, std::shared_ptr<QPrinter> printer,
+                QList<QWidget*> keepEnabled)
+{
+    return Job::start(
+        window,
+        [report = pages, printer, pace = pagePace()](JobContext& context) mutable {
+            if (!report.indexRest([&context] { return !context.cancelled(); }))
+                return JobResult::done(false);
+            QString error;
+            const bool printed = print(report, *printer, &error, [&](int done, int total) {
+                context.progress(done, total, QStringLiteral("Printing page %1 of %2").arg(done).arg(total));
+                if (pace)
+                    pace();
+                return !context.cancelled();
+            });
+            if (!printed && !error.isEmpty())
+                return JobResult::failed(error);
+            return JobResult::done(printed);
+        },
+        std::move(keepEnabled));
+}
+
+void setPagePace(std::function<void()> pace)
+{
+    pagePace() = std::move(pace);
 }
 
 bool printRichText(const QTextDocument& text, QPrinter& printer, const QMarginsF& margins, QString* error)

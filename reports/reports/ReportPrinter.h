@@ -2,20 +2,75 @@
 
 #include "reports/reports/ReportPages.h"
 
+#include <QList>
 #include <QMarginsF>
+#include <QSizeF>
 
+#include <functional>
+#include <memory>
+
+class Job;
+class QPainter;
 class QPrinter;
 class QTextDocument;
+class QWidget;
 
 namespace Reports {
 
-// Prints a report page by page on a printer (or a PDF printer): the column
-// header on each page, a centred footer "Page p of P", no header. A report
-// whose head carries the print style sheet prints its cells at 60% and its
-// header cells at 70% of the body size.
+// A report cut into printed pages of a fixed number of rows: the rows a
+// page holds are measured once on the printer (the head's, the column
+// header's and a row's heights), so the page count is known from the
+// report's row count and each page is laid out only when it is drawn,
+// whatever the report's length. Each page carries the column header and a
+// centred footer "Page p of P", the first the head, the last the report's
+// footer; a page whose rows come out taller (a cell wrapping) is drawn
+// smaller to fit. A report whose head carries the print style sheet prints
+// its cells at 60% and its header cells at 70% of the body size.
+class PrintedReport {
+public:
+    // pages must be indexed; printer must outlive this.
+    PrintedReport(const ReportPages& pages, QPrinter& printer);
+
+    int pageCount() const { return m_pageCount; }
+    // The printable area, in the printer's device pixels.
+    QSizeF pageSize() const { return m_page; }
+    // Draws page (from 0) with its footer, the printable area's top left at
+    // the painter's origin, in the printer's device pixels.
+    void draw(QPainter& painter, int page) const;
+
+private:
+    std::unique_ptr<QTextDocument> layOut(const QString& html) const;
+    qreal heightOf(const QString& html) const;
+
+    const ReportPages& m_pages;
+    QPrinter& m_printer;
+    QSizeF m_page; // the printable area
+    qreal m_footerHeight = 0;
+    qint64 m_firstRows = 1; // rows on the first page
+    qint64 m_rows = 1;      // rows on each later page
+    int m_pageCount = 1;
+};
+
 namespace ReportPrinter {
 
-bool print(const ReportPages& pages, QPrinter& printer, QString* error);
+// Prints every page of an indexed report. step is called after each page
+// with the pages printed and their total; when it says no, the print stops,
+// the printer's job is aborted (a PDF begun is removed) and false comes back
+// with *error empty.
+bool print(const ReportPages& pages, QPrinter& printer, QString* error,
+           const std::function<bool(int printed, int total)>& step = {});
+
+// Prints a report as a job of window (platform/gui/Job: its controls but
+// keepEnabled disabled, its close box refused): the rows not yet indexed are
+// read first, then the pages printed, "Printing page n of N" sent after each.
+// Cancelling the job stops it as above. The job's value: true when printed,
+// false when cancelled; a failure carries its text.
+Job* startPrint(QWidget* window, const ReportPages& pages, std::shared_ptr<QPrinter> printer,
+                QList<QWidget*> keepEnabled);
+
+// Called on the printing thread after each printed page; tests hold the
+// print back with it.
+void setPagePace(std::function<void()> pace);
 
 // Prints a rich text page by page inside margins given in points from the
 // paper's edges; no header or footer. A line never straddles two pages.

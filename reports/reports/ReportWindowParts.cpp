@@ -5,6 +5,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/reports/ExternalPrograms.h"
 #include "reports/reports/PresetReportsChoices.h"
+#include "reports/reports/ReportPrinter.h"
 #include "shared/Database.h"
 
 #include <QCalendarWidget>
@@ -126,6 +127,7 @@ void WaitPanel::prepare() const
     larger.setPointSizeF(larger.pointSizeF() * 1.4);
     title->setFont(larger);
     transferring->hide();
+    cancelPrint->hide();
     frame->hide();
 }
 
@@ -148,6 +150,7 @@ void WaitPanel::progress(qint64 done, qint64 total, const QString& text) const
 
 void WaitPanel::hide() const
 {
+    cancelPrint->hide();
     frame->hide();
 }
 
@@ -180,6 +183,28 @@ void ReportWindowBody::run(DatabaseWork work, const std::function<void(const QVa
         if (!result.ok)
             return body.refuse(NotRunMessage + result.error);
         done(result.value);
+    });
+}
+
+void ReportWindowBody::print(const ReportPages& pages, std::shared_ptr<QPrinter> printer,
+                             const std::function<void(bool printed)>& ended) const
+{
+    wait.start();
+    wait.progressText->setText(QStringLiteral("Printing page 0 of 0"));
+    wait.cancelPrint->show();
+    Job* job = ReportPrinter::startPrint(window, pages, std::move(printer), {wait.frame});
+    const WaitPanel panel = wait;
+    QObject::connect(job, &Job::progressed, window, [panel](qint64 done, qint64 total, const QString& text) {
+        panel.progress(done, total, text);
+    });
+    QObject::connect(wait.cancelPrint, &QPushButton::clicked, job, &Job::cancel);
+    const ReportWindowBody body = *this;
+    QObject::connect(job, &Job::finished, window, [body, ended](const JobResult& result) {
+        if (result.ok)
+            body.wait.hide();
+        else
+            body.refuse(QStringLiteral("The report could not be printed: ") + result.error);
+        ended(result.ok && result.value.toBool());
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include "reports/common/DatabaseJob.h"
 #include "reports/common/WindowHeader.h"
+#include "reports/reports/ReportPages.h"
 
 #include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -17,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -148,13 +151,15 @@ struct OutputControls {
 // The wait panel (Frame4) laid over the window while a report is made:
 // "Please Wait" (Label6), "Your selected report is being generated."
 // (Label7), the progress bar (ProgressBar1), the progress text (Label8) and
-// "Transferring To Report Viewer..." (Label9, shown at the hand-off).
+// "Transferring To Report Viewer..." (Label9, shown at the hand-off) and
+// Cancel (CancelPrint, shown while the report prints).
 struct WaitPanel {
     QFrame* frame = nullptr;
     QLabel* title = nullptr;
     QProgressBar* bar = nullptr;
     QLabel* progressText = nullptr;
     QLabel* transferring = nullptr;
+    QPushButton* cancelPrint = nullptr;
 
     template <class Ui>
     static WaitPanel of(const Ui& ui)
@@ -163,7 +168,8 @@ struct WaitPanel {
                 .title = ui.Label6,
                 .bar = ui.ProgressBar1,
                 .progressText = ui.Label8,
-                .transferring = ui.Label9};
+                .transferring = ui.Label9,
+                .cancelPrint = ui.CancelPrint};
     }
 
     // The title a size larger than the window's text; the panel hidden.
@@ -205,6 +211,12 @@ struct ReportWindowBody {
     // shown and following its progress; done gets the job's value. A job
     // that could not run is refused with NotRunMessage and its reason.
     void run(DatabaseWork work, const std::function<void(const QVariant&)>& done) const;
+    // A report printed as a job with the wait panel shown, following its
+    // pages, its Cancel stopping the print; ended gets whether every page
+    // was printed (false: cancelled or failed, the window then as it was).
+    // A failure is refused with its reason.
+    void print(const ReportPages& pages, std::shared_ptr<QPrinter> printer,
+               const std::function<void(bool printed)>& ended) const;
 
     static inline const QString NotRunMessage = QStringLiteral("The report could not be run: ");
 

@@ -68,7 +68,6 @@ protected:
         const QString shipped = "STD_" + OutOfHours + ".ovt";
         ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/reports/reports/Standard/") + shipped,
                                 folder() + "/Reports/Standard/" + shipped));
-        Form8::setPreview({});
     }
 
     void TearDown() override

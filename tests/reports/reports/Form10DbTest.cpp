@@ -41,7 +41,6 @@ protected:
                  QString("0113000000%1").arg(i)});
         CloseDatabase();
         m_ready = true;
-        Form8::setPreview({});
     }
 
     void TearDown() override

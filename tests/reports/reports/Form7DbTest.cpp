@@ -1,11 +1,16 @@
 #include "reports/reports/Form7.h"
 #include "reports/reports/Form8.h"
+#include "reports/reports/ReportHandOff.h"
+#include "reports/reports/ReportPrintPreview.h"
+#include "reports/reports/ReportPrinter.h"
 #include "reports/shell/Form1.h"
 #include "platform/Registry.h"
 #include "shared/AccessLog.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
 #include "support/EventWait.h"
+#include "support/HeldThread.h"
+#include "support/PrintedPdf.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
@@ -61,12 +66,12 @@ protected:
         for (const char* name : {"STD_All Calls.ovt", "STD_Extension Calls.ovt"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/reports/reports/Standard/") + name,
                                     standard + name));
-        Form8::setPreview({});
     }
 
     void TearDown() override
     {
-        Form8::setPreview({});
+        ReportPrintPreview::setPrinterChoice({});
+        ReportHandOff::setPrinterLookup({});
         if (m_ready && OpenDatabase()) {
             run("DELETE FROM tblphonedata");
             run("DELETE FROM tblsite");
@@ -226,27 +231,27 @@ TEST_P(PresetReportsWindowDb, RunsACatalogueReportToTheViewer)
     // A preview closed without printing writes no "Report Printed"; a print does.
     const int printed = auditRows("Report Printed");
     const QString pdf = folder() + "/report.pdf";
-    bool printInPreview = false;
-    Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-        if (!printInPreview)
-            return false;
+    ReportPrintPreview::setPrinterChoice([&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        paint(&printer);
         return true;
     });
+    const auto preview = [viewer] { return viewer->findChild<ReportPrintPreview*>(); };
     QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+    ASSERT_TRUE(preview());
+    QTest::mouseClick(child(preview(), "CancelButton"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(preview());
     EXPECT_EQ(auditRows("Report Printed"), printed);
-    printInPreview = true;
     QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(child(preview(), "PrintButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !Job::isRunning(preview()); }, 60000));
+    settle();
+    EXPECT_FALSE(preview());
     EXPECT_EQ(auditRows("Report Printed"), printed + 1);
-    QProcess text;
-    text.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
-    const int pages = int(printedText.count('\f'));
-    EXPECT_GE(pages, 4);
-    EXPECT_TRUE(printedText.contains(QString("Page 1 of %1").arg(pages))) << printedText.left(300).toStdString();
+    const QStringList pages = PrintedPdf::pages(pdf);
+    EXPECT_GE(pages.size(), 2);
+    PrintedPdf::expectFooters(pages);
 
     // Closing: the main menu again, the report file gone.
     EXPECT_EQ(workFiles("rpt.tmp").size(), 1);
@@ -313,6 +318,62 @@ TEST_P(PresetReportsWindowDb, AMissingDefinitionIsReported)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(child(window, "Frame4")->isVisible());
     EXPECT_EQ(auditRows("Report Run - All Calls"), runs);
+}
+
+// "To Printer" prints on a worker after the run. Held after its first page,
+// the window answers: its wait panel shows how far the print is and its
+// Cancel stops the print, leaving no file and the window as it was.
+// Released, the file holds every call once, in the report's order, each page
+// with its footer, and the window goes.
+TEST_P(PresetReportsWindowDb, ToPrinterPrintsOnAWorkerThatCanBeCancelled)
+{
+    insertCalls(300);
+    const QString pdf = folder() + "/printer.pdf";
+    ReportHandOff::setPrinterLookup([pdf](const QString& wanted, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return wanted == "File Printer";
+    });
+    static const QRegularExpression number("(0113\\d{6})");
+    Form7* window = openAllCalls();
+    chooseOutput(window, "Option2", "Combo1", "File Printer");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "printed");
+        HeldThread held(ReportPrinter::setPagePace);
+        QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return held.reached(); }, 60000)) << lastMessage().toStdString();
+        settle();
+        EXPECT_TRUE(child<QLabel>(window, "Label8")->text().startsWith("Printing page 1 of "))
+            << child<QLabel>(window, "Label8")->text().toStdString();
+        EXPECT_TRUE(child(window, "CancelPrint")->isVisible());
+        EXPECT_FALSE(child(window, "Command1")->isEnabled());
+        saveScreenshot(window, "Form7-printing");
+        const QStringList files = workFiles("rpt.tmp");
+        ASSERT_EQ(files.size(), 1);
+        QFile report(files.first());
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QStringList inReport = PrintedPdf::matches({QString::fromLatin1(report.readAll())}, number);
+        ASSERT_EQ(inReport.size(), 300);
+
+        if (cancel) {
+            QTest::mouseClick(child(window, "CancelPrint"), Qt::LeftButton);
+            held.release();
+            ASSERT_TRUE(waitUntil([&] { return !Job::isRunning(window); }, 60000));
+            settle();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(child(window, "Frame4")->isVisible());
+            EXPECT_TRUE(child(window, "Command1")->isEnabled());
+            EXPECT_FALSE(QFile::exists(pdf));
+            continue;
+        }
+        held.release();
+        ASSERT_TRUE(waitUntil([] { return !Forms::isLoaded("Form7"); }, 60000)) << lastMessage().toStdString();
+        const QStringList pages = PrintedPdf::pages(pdf);
+        EXPECT_GE(pages.size(), 2);
+        PrintedPdf::expectFooters(pages);
+        EXPECT_EQ(PrintedPdf::matches(pages, number), inReport);
+        EXPECT_FALSE(QFile::exists(files.first()));
+    }
 }
 
 TEST_P(PresetReportsWindowDb, APrinterThatIsGoneIsNamed)

@@ -1,10 +1,14 @@
+#include "platform/gui/Job.h"
 #include "reports/reports/Form8.h"
 #include "reports/reports/ReportFile.h"
 #include "reports/reports/ReportPages.h"
+#include "reports/reports/ReportPrintPreview.h"
 #include "reports/reports/ReportPrinter.h"
 #include "reports/reports/ReportWriter.h"
 #include "reports/shell/Form1.h"
 #include "support/EventWait.h"
+#include "support/HeldThread.h"
+#include "support/PrintedPdf.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
 #include "support/TestDatabase.h" // texts print as text
@@ -194,35 +198,6 @@ TEST(ReportPagesFile, WithoutALayoutTheWholeFileIsOnePage)
     EXPECT_FALSE(error.isEmpty());
 }
 
-// Holds the viewer's indexing thread before it reads the rows past the
-// first pages until released: a slow reader. Released when it goes.
-class HeldIndex {
-public:
-    HeldIndex()
-    {
-        Form8::setIndexPace([gate = m_gate] {
-            gate->reached.release();
-            gate->open.acquire();
-            gate->open.release();
-        });
-    }
-    ~HeldIndex()
-    {
-        release();
-        Form8::setIndexPace({});
-    }
-    // Whether the indexing thread has come to the rows held back.
-    bool reached() const { return m_gate->reached.available() > 0; }
-    void release() { m_gate->open.release(); }
-
-private:
-    struct Gate {
-        QSemaphore reached;
-        QSemaphore open;
-    };
-    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
-};
-
 constexpr int IndexCapMs = 60000; // only keeps a broken test from hanging
 
 class ReportViewer : public NoServerWindowTest {
@@ -230,12 +205,38 @@ protected:
     void SetUp() override
     {
         NoServerWindowTest::SetUp();
-        Form8::setPreview({});
+        choosePdf(folder() + "/report.pdf");
     }
     void TearDown() override
     {
-        Form8::setPreview({});
+        ReportPrintPreview::setPrinterChoice({});
         NoServerWindowTest::TearDown();
+    }
+
+    // Print in the preview prints to a PDF file.
+    static void choosePdf(const QString& pdf)
+    {
+        ReportPrintPreview::setPrinterChoice([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+    }
+    // The print preview Print Report opened, while it is open.
+    static ReportPrintPreview* preview(Form8* viewer)
+    {
+        auto* open = viewer->findChild<ReportPrintPreview*>();
+        return open && open->isVisible() ? open : nullptr;
+    }
+    // Print Report, then Print in its preview; waits until the print ends.
+    static void printThroughPreview(Form8* viewer)
+    {
+        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        ReportPrintPreview* shown = preview(viewer);
+        ASSERT_TRUE(shown);
+        QTest::mouseClick(child(shown, "PrintButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !preview(viewer); }, IndexCapMs));
+        settle();
     }
 
     // The viewer shown over the main menu, as a run leaves it.
@@ -352,9 +353,18 @@ QList<int> everyRow(int rows)
     return every;
 }
 
+// The row numbers printed, in order.
+QList<int> printedRows(const QStringList& pages)
+{
+    QList<int> rows;
+    for (const QString& row : PrintedPdf::matches(pages, QRegularExpression(QStringLiteral("\\brow (\\d+)\\b"))))
+        rows << row.toInt();
+    return rows;
+}
+
 TEST_F(ReportViewer, ShowsItsFirstPagesWhileTheRestIsReadAndEveryPageOnceItIs)
 {
-    HeldIndex held;
+    HeldThread held(Form8::setIndexPace);
     const WrittenReport report = writeReport(folder(), 300, true);
     Form8* viewer = showViewer();
     viewer->showReport(report.file, {}, report.layout);
@@ -406,17 +416,7 @@ TEST_F(ReportViewer, LastPagePrintAndCloseWhileTheRestIsRead)
     };
     for (const Asked asked : {Asked::LastPage, Asked::Print, Asked::Close}) {
         SCOPED_TRACE(int(asked));
-        HeldIndex held;
-        int previews = 0;
-        QString printed;
-        const QString pdf = folder() + "/report.pdf";
-        Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
-            ++previews;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            paint(&printer);
-            return false;
-        });
+        HeldThread held(Form8::setIndexPace);
         const WrittenReport report = writeReport(folder(), 300, true);
         Form8* viewer = showViewer();
         viewer->showReport(report.file, {}, report.layout);
@@ -435,7 +435,7 @@ TEST_F(ReportViewer, LastPagePrintAndCloseWhileTheRestIsRead)
             continue;
         }
         settle();
-        EXPECT_EQ(previews, 0);
+        EXPECT_FALSE(preview(viewer));
         EXPECT_EQ(pageText(viewer), "Page 1 of \u2026");
         EXPECT_EQ(pagingButtons(viewer), "0000");
         held.release();
@@ -447,19 +447,15 @@ TEST_F(ReportViewer, LastPagePrintAndCloseWhileTheRestIsRead)
             EXPECT_EQ(rowsOf(shownText(viewer)).first(), 3 * PageRows + 1);
             EXPECT_TRUE(shownText(viewer).contains("Total Number Of Records: 300"));
         } else {
-            EXPECT_EQ(previews, 1);
+            ReportPrintPreview* shown = preview(viewer);
+            ASSERT_TRUE(shown);
             EXPECT_EQ(pageText(viewer), "Page 1 of 4");
             EXPECT_EQ(pagingButtons(viewer), "0011");
-            QProcess text;
-            text.start("pdftotext", {pdf, "-"});
-            ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-            const QString out = QString::fromUtf8(text.readAllStandardOutput());
-            QList<int> rows;
-            static const QRegularExpression row(QStringLiteral("\\brow (\\d+)\\b"));
-            for (auto it = row.globalMatch(out); it.hasNext();)
-                rows << it.next().captured(1).toInt();
-            EXPECT_EQ(rows, everyRow(300));
-            EXPECT_EQ(out.count("Total Number Of Records: 300"), 1);
+            QTest::mouseClick(child(shown, "PrintButton"), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !preview(viewer); }, IndexCapMs));
+            const QStringList pages = PrintedPdf::pages(folder() + "/report.pdf");
+            EXPECT_EQ(printedRows(pages), everyRow(300));
+            EXPECT_EQ(pages.join("").count("Total Number Of Records: 300"), 1);
         }
         unloadAll();
     }
@@ -512,11 +508,6 @@ TEST_F(ReportViewer, PrintReportNeedsRightSevenAlsoInItsHandler)
     } cases[] = {{"1111111", true}, {"0000001", true}, {"1111110", false}, {"111111", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rights);
-        int previews = 0;
-        Form8::setPreview([&](QPrinter&, const std::function<void(QPrinter*)>&) {
-            ++previews;
-            return false;
-        });
         const WrittenReport report = writeReport(folder(), 10, false);
         Form8* viewer = showViewer(c.rights);
         viewer->showReport(report.file, {}, report.layout);
@@ -524,44 +515,100 @@ TEST_F(ReportViewer, PrintReportNeedsRightSevenAlsoInItsHandler)
         EXPECT_EQ(print->isVisible(), c.allowed);
         EXPECT_EQ(print->text(), "Print Report");
         print->click(); // also when hidden
-        EXPECT_EQ(previews, c.allowed ? 1 : 0);
+        EXPECT_EQ(bool(preview(viewer)), c.allowed);
         unloadAll();
     }
 }
 
-TEST_F(ReportViewer, PrintsEveryPageWithItsFooter)
+// Print in the preview, held after the first page: the preview pages on,
+// shows how far the print is and Cancel stops it, leaving no file; released,
+// every page is printed with its footer, every row once.
+TEST_F(ReportViewer, PrintsOnAWorkerWhileThePreviewAnswers)
 {
-    const WrittenReport report = writeReport(folder(), 300, true);
-    Form8* viewer = showViewer();
-    viewer->showReport(report.file, {}, report.layout);
-    ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
-    const QString pdf = folder() + "/report.pdf";
-    Form8::setPreview([&](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "printed");
+        const QString pdf = folder() + "/report.pdf";
+        QFile::remove(pdf);
+        HeldThread held(ReportPrinter::setPagePace);
+        const WrittenReport report = writeReport(folder(), 300, true);
+        Form8* viewer = showViewer();
+        viewer->showReport(report.file, {}, report.layout);
+        ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        ReportPrintPreview* shown = preview(viewer);
+        ASSERT_TRUE(shown);
+        const int total = shown->pageCount();
+        ASSERT_GT(total, 1);
+        EXPECT_EQ(child<QLabel>(shown, "PageNumber")->text(), QString("Page 1 of %1").arg(total));
+        saveScreenshot(shown, "ReportPrintPreview-first-page");
+
+        QTest::mouseClick(child(shown, "PrintButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return held.reached(); }, IndexCapMs));
+        settle();
+        EXPECT_EQ(child<QLabel>(shown, "PrintStatus")->text(), QString("Printing page 1 of %1").arg(total));
+        EXPECT_FALSE(child(shown, "PrintButton")->isEnabled());
+        QTest::mouseClick(child(shown, "LastPage"), Qt::LeftButton);
+        EXPECT_EQ(child<QLabel>(shown, "PageNumber")->text(), QString("Page %1 of %1").arg(total));
+        saveScreenshot(shown, "ReportPrintPreview-printing");
+
+        if (cancel) {
+            QTest::mouseClick(child(shown, "CancelButton"), Qt::LeftButton);
+            held.release();
+            ASSERT_TRUE(waitUntil([&] { return !Job::isRunning(shown); }, IndexCapMs));
+            settle();
+            EXPECT_TRUE(preview(viewer)); // open still, to print again or close
+            EXPECT_EQ(child<QLabel>(shown, "PrintStatus")->text(), "Printing cancelled.");
+            EXPECT_TRUE(child(shown, "PrintButton")->isEnabled());
+            EXPECT_FALSE(QFile::exists(pdf));
+        } else {
+            held.release();
+            ASSERT_TRUE(waitUntil([&] { return !preview(viewer); }, IndexCapMs));
+            const QStringList pages = PrintedPdf::pages(pdf);
+            ASSERT_EQ(pages.size(), total);
+            PrintedPdf::expectFooters(pages);
+            for (const QString& page : pages)
+                EXPECT_TRUE(page.contains("Row:")); // the column header on every page
+            EXPECT_TRUE(pages.first().contains("Paging"));
+            EXPECT_FALSE(pages.last().contains("Paging"));
+            EXPECT_EQ(printedRows(pages), everyRow(300));
+            EXPECT_EQ(pages.join("").count("Total Number Of Records: 300"), 1);
+        }
+        unloadAll();
+    }
+}
+
+// Printed pages come from a row height measured once: every row is printed
+// once, in order, on the pages counted beforehand, each with its footer;
+// rows wider or taller than measured (many columns, a single row, a head
+// alone) are drawn smaller, never lost.
+TEST_F(ReportViewer, PrintsEveryRowOnceOnThePagesCounted)
+{
+    const struct {
+        int rows;
+        bool coloured;
+        int moreColumns;
+        bool ruled; // the repeat lines told by the run's rule, or by their look
+    } cases[] = {{0, true, 0, true},    {1, true, 0, true},     {2, false, 0, true},  {76, true, 0, true},
+                 {300, false, 0, true}, {300, false, 0, false}, {160, false, 12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.moreColumns << " more columns"
+                                        << (c.ruled ? "" : ", by look"));
+        const WrittenReport report = writeReport(folder(), c.rows, c.coloured, c.ruled, {}, c.moreColumns);
+        QString error;
+        const auto pages = ReportPages::open(report.file, report.layout, &error);
+        ASSERT_TRUE(pages) << error.toStdString();
+        const QString pdf = folder() + "/rows.pdf";
+        QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        paint(&printer);
-        return true;
-    });
-    QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
-
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    const QStringList printedPages = printed.split('\f', Qt::SkipEmptyParts);
-    const int total = printedPages.size();
-    ASSERT_GE(total, 4); // at least the viewer's four pages
-    for (int page = 1; page <= total; ++page) {
-        SCOPED_TRACE(page);
-        const QString footer = QString("Page %1 of %2").arg(page).arg(total);
-        EXPECT_EQ(printedPages[page - 1].count(footer), 1);
-        EXPECT_TRUE(printedPages[page - 1].trimmed().endsWith(footer)); // at the foot, no page header
-        EXPECT_TRUE(printedPages[page - 1].contains("Row:"));           // the column header on every page
+        const int counted = PrintedReport(*pages, printer).pageCount();
+        ASSERT_TRUE(ReportPrinter::print(*pages, printer, &error)) << error.toStdString();
+        const QStringList printed = PrintedPdf::pages(pdf);
+        EXPECT_EQ(printed.size(), counted);
+        PrintedPdf::expectFooters(printed);
+        EXPECT_EQ(printedRows(printed), everyRow(c.rows));
+        EXPECT_TRUE(printed.last().contains(QString("Total Number Of Records: %1").arg(c.rows)));
     }
-    EXPECT_TRUE(printedPages.first().contains("Paging"));
-    EXPECT_FALSE(printedPages.last().contains("Paging"));
-    EXPECT_TRUE(printed.contains("row 300"));
-    EXPECT_TRUE(printed.contains("Total Number Of Records: 300"));
 }
 
 // Printed pages of a report (pdftotext's form feeds).

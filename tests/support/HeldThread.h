@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSemaphore>
+
+#include <functional>
+#include <memory>
+
+// Holds a worker at a pace hook (the viewer's index, the printer's pages)
+// until released: a slow reader or printer. setPace is the hook's setter;
+// the hook is cleared and the worker released when this goes.
+class HeldThread {
+public:
+    using SetPace = void (*)(std::function<void()>);
+
+    explicit HeldThread(SetPace setPace)
+        : m_setPace(setPace)
+    {
+        m_setPace([gate = m_gate] {
+            gate->reached.release();
+            gate->open.acquire();
+            gate->open.release();
+        });
+    }
+    ~HeldThread()
+    {
+        release();
+        m_setPace({});
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+    // Whether the worker has come to the hook.
+    bool reached() const { return m_gate->reached.available() > 0; }
+    void release() { m_gate->open.release(); }
+
+private:
+    struct Gate {
+        QSemaphore reached;
+        QSemaphore open;
+    };
+    SetPace m_setPace;
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
