@@ -123,6 +123,7 @@ private:
     qsizetype writeToDatabase(const QList<CapturedRecord>& rows, QString* error);
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
+    std::optional<bool> storeKept(const QList<CapturedRecord>& rows);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
     void releaseSettledTokens();

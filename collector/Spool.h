@@ -51,6 +51,11 @@ public:
     // Appends one record; it is on disk (synced) when this returns true.
     bool append(const CapturedRecord& row);
 
+    // Appends rows as a segment of their own, synced once: the segment
+    // leaves the spool as a whole once they are stored. False, with no
+    // segment left, when they are not all on disk.
+    bool appendSegment(const QList<CapturedRecord>& rows);
+
     // The records of the oldest segment, in order; an empty list when the
     // spool is empty, nothing when the segment cannot be read. Later appends
     // go to a new segment, so the records handed out are the segment's all.
@@ -81,6 +86,7 @@ public:
 
 private:
     bool openSegment();
+    bool appendLines(const QByteArray& lines, qsizetype count);
     void closeSegment();
     std::optional<QList<CapturedRecord>> readSegment(const QString& path);
     bool replaceSegment(const QString& segment, const QList<CapturedRecord>& rows);
