@@ -29,11 +29,13 @@ QString nextConnectionName()
 }
 
 // Every record gets its capture time before it is written, so that a record
-// of a store whose outcome is unknown keeps the time it was sent with.
+// of a store whose outcome is unknown keeps the time it was sent with. The
+// time is held in UTC: the same moment, which the spool and the store turn
+// into their forms without a look at the time zone for each record.
 QList<CapturedRecord> withCaptureTimes(const QList<CapturedRecord>& rows)
 {
     QList<CapturedRecord> timed = rows;
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::now().toUTC();
     for (CapturedRecord& row : timed) {
         if (!row.captured.isValid())
             row.captured = now;
@@ -210,7 +212,7 @@ std::optional<bool> RawStore::storeKept(const QList<CapturedRecord>& rows)
         // Rolled back: unmarked, the rows need no server to settle them.
         if (!m_unknownOutcome)
             m_spool.replaceOldest(rows);
-    } else if (!m_spool.removeOldest()) {
+    } else if (!m_spool.removeOldest(false)) {
         // Stored but still spooled: skipped while this process runs, settled after a restart.
         stored = true;
         m_headStored = rows.size();

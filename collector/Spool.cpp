@@ -292,7 +292,7 @@ std::optional<QList<CapturedRecord>> Spool::oldest()
     return readSegment(segments.first());
 }
 
-bool Spool::removeOldest()
+bool Spool::removeOldest(bool durable)
 {
     const QStringList segments = segmentFiles();
     if (segments.isEmpty())
@@ -303,7 +303,8 @@ bool Spool::removeOldest()
     if (::unlink(QFile::encodeName(segments.first()).constData()) != 0)
         return fail(QStringLiteral("Cannot remove %1").arg(segments.first()), errno);
     m_used -= size;
-    syncFolder(m_folder);
+    if (durable)
+        syncFolder(m_folder);
     return true;
 }
 

@@ -61,8 +61,11 @@ public:
     // go to a new segment, so the records handed out are the segment's all.
     std::optional<QList<CapturedRecord>> oldest();
 
-    // Removes the oldest segment, once its records are stored.
-    bool removeOldest();
+    // Removes the oldest segment, once its records are stored. Durable: the
+    // folder is synced, so the segment stays gone after a power loss too;
+    // one whose records all carry the mark of the store that sent them may
+    // come back then, and is settled.
+    bool removeOldest(bool durable = true);
 
     // Replaces the oldest segment by rows (the ones of it not stored yet),
     // in one rename.
