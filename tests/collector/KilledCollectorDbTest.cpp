@@ -114,7 +114,6 @@ TEST_P(KilledCollectorDb, EachLineIsStoredOnceAfterTheRestart)
 {
     CuttingRelay relay(dbType(), RelayAddress);
     ASSERT_NE(relay.port(), 0);
-    relay.arm(point().cut, point().statement(dbType()), 1);
     QStringList lines;
     QByteArray bytes;
     for (int i = 0; i < kLines; ++i) {
@@ -125,6 +124,9 @@ TEST_P(KilledCollectorDb, EachLineIsStoredOnceAfterTheRestart)
         const auto killed = BuiltCollector::runByHand(program());
         FakePbx pbx;
         ASSERT_TRUE(connect(pbx)) << killed->readAllStandardError().toStdString();
+        // Armed once the collector listens, after its sites were read on a
+        // connection of their own: the next connection opened is the store's.
+        relay.arm(point().cut, point().statement(dbType()), 1);
         // One read: the lines are one store.
         ASSERT_TRUE(pbx.write(bytes));
         EXPECT_TRUE(waitUntil([&] { return relay.cuts() == 1 || killed->state() == QProcess::NotRunning; }, 60000));
