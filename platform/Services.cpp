@@ -641,7 +641,7 @@ std::optional<QString> unitText(const Service& service, QString* error)
         text += QStringLiteral("Environment=%1\n").arg(unitQuoted(name + QLatin1Char('=') + value, false));
     // A pause before the next start, so a fault that ends every start costs
     // little; with it systemd's default start limit (5 starts in 10 s) is
-    // never reached, so a collector that keeps failing keeps being tried.
+    // never reached, so a service that keeps failing keeps being tried.
     if (service.restartAfterFault) {
         text += QStringLiteral("Restart=on-failure\n"
                                "RestartSec=5\n");

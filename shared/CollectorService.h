@@ -13,6 +13,7 @@
 //
 //   QString error;
 //   if (!Services::stop(collectorService(root), 60000, &error)) report(error);
+
 // The collector's exit statuses that say it cannot run here: another
 // collector of the installation runs, or its pid file cannot be held. The
 // service is not started again after them.
