@@ -29,11 +29,13 @@ QString nextConnectionName()
 }
 
 // Every record gets its capture time before it is written, so that a record
-// of a store whose outcome is unknown keeps the time it was sent with.
+// of a store whose outcome is unknown keeps the time it was sent with. The
+// time is held in UTC: the same moment, which the spool and the store turn
+// into their forms without a look at the time zone for each record.
 QList<CapturedRecord> withCaptureTimes(const QList<CapturedRecord>& rows)
 {
     QList<CapturedRecord> timed = rows;
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::now().toUTC();
     for (CapturedRecord& row : timed) {
         if (!row.captured.isValid())
             row.captured = now;
@@ -152,6 +154,12 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
     const QList<CapturedRecord> timed = withCaptureTimes(rows);
     for (qsizetype first = 0; first < timed.size(); first += Spool::kRowsPerSegment) {
         const QList<CapturedRecord> part = timed.mid(first, Spool::kRowsPerSegment);
+        if (const std::optional<bool> stored = storeKept(part)) {
+            if (*stored)
+                continue;
+            keep(timed.mid(first + part.size()), true);
+            return false;
+        }
         QString error;
         const qsizetype written = write(part, &error);
         if (written == part.size())
@@ -161,6 +169,62 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
         return false;
     }
     return true;
+}
+
+// Stores rows that are on disk first, in the spool as a segment of their
+// own: a collector that ends while the store is under way (its connection
+// opening, a statement's answer awaited) finds them at its next start. They
+// are marked with the store before its INSERTs are sent, so that a store
+// whose COMMIT the server took is settled, not stored again; the segment
+// leaves the spool once the store is confirmed. Nothing when the spool
+// cannot take the rows (they are then stored without it), false when they
+// wait in the spool.
+std::optional<bool> RawStore::storeKept(const QList<CapturedRecord>& rows)
+{
+    if (m_collectToInbox || !m_spool.isEmpty())
+        return std::nullopt;
+    QString error;
+    // On an open connection the store is known before the rows are written;
+    // otherwise they are written unmarked and marked once it has opened.
+    std::optional<UnknownOutcome> sending;
+    if (m_open && Database::connection(m_connectionName).isOpen())
+        sending = nextStore(&error);
+    if (!m_spool.appendSegment(withOutcome(rows, sending))) {
+        m_nextToken.reset();
+        log(QStringLiteral("Cannot keep the rows in the spool while they are stored: %1").arg(m_spool.errorString()));
+        return std::nullopt;
+    }
+    noteSpoolRecovered();
+    m_spooled = true;
+    const bool marked = sending.has_value();
+    bool stored = false;
+    if (!marked && !(sending = nextStore(&error))) {
+        m_offline = true;
+        logFailedStore(error);
+    } else if (!marked && !m_spool.replaceOldest(withOutcome(rows, sending))) {
+        // Sent unmarked, a store whose COMMIT lands before the collector
+        // ends would be stored again: the drain stores them instead.
+        m_nextToken.reset();
+        m_offline = true;
+        log(QStringLiteral("Cannot mark the spooled rows: %1").arg(m_spool.errorString()));
+    } else if (write(rows, &error) < rows.size()) {
+        logFailedStore(error);
+        // Rolled back: unmarked, the rows need no server to settle them.
+        if (!m_unknownOutcome)
+            m_spool.replaceOldest(rows);
+    } else if (!m_spool.removeOldest(false)) {
+        // Stored but still spooled: skipped while this process runs, settled after a restart.
+        stored = true;
+        m_headStored = rows.size();
+        log(QStringLiteral("Cannot remove stored rows from the spool: %1").arg(m_spool.errorString()));
+    } else {
+        releaseSettledTokens();
+        m_spooled = false;
+        return true;
+    }
+    if (!m_retry.isActive())
+        m_retry.start();
+    return stored;
 }
 
 bool RawStore::storeNow(const CapturedRecord& row, QString* error)

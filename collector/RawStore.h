@@ -25,7 +25,11 @@ namespace Collector {
 // Nothing captured is lost while the database (or the inbox folder) is
 // unavailable: records that cannot be stored go, in order, to the spool in
 // the collector's folder, and the spool is stored first, before any newer
-// record. The spool survives a restart.
+// record. The spool survives a restart. Records stored in the database are
+// in the spool while their store runs (a segment of their own, marked with
+// the store before its INSERTs are sent, removed once it is confirmed), so
+// a collector that ends during the store (a fault, SIGKILL) stores them at
+// its next start, once.
 //
 // Once a store has failed, the store counts as offline: records go straight
 // to the spool without reading it or trying the database, and the retry
@@ -123,6 +127,7 @@ private:
     qsizetype writeToDatabase(const QList<CapturedRecord>& rows, QString* error);
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
+    std::optional<bool> storeKept(const QList<CapturedRecord>& rows);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
     void releaseSettledTokens();

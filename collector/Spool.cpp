@@ -197,16 +197,37 @@ void Spool::closeSegment()
 
 bool Spool::append(const CapturedRecord& row)
 {
+    return openSegment() && appendLines(formatLine(row), 1);
+}
+
+bool Spool::appendSegment(const QList<CapturedRecord>& rows)
+{
+    closeSegment();
     if (!openSegment())
         return false;
+    QByteArray lines;
+    for (const CapturedRecord& row : rows)
+        lines += formatLine(row);
+    const QString path = segmentPath(m_next - 1);
+    const bool written = appendLines(lines, rows.size());
+    // Later appends start a segment of their own, and a failed one leaves no
+    // empty segment that would stand before the next.
+    closeSegment();
+    if (!written)
+        ::unlink(QFile::encodeName(path).constData());
+    return written;
+}
+
+// Writes whole lines to the open segment and syncs them once.
+bool Spool::appendLines(const QByteArray& lines, qsizetype count)
+{
     const off_t before = ::lseek(m_fd, 0, SEEK_END);
-    const QByteArray line = formatLine(row);
     bool written = false;
-    if (m_capacity >= 0 && m_used + line.size() > m_capacity) {
-        writeAll(m_fd, line.left(qMax<qint64>(m_capacity - m_used, 0)));
+    if (m_capacity >= 0 && m_used + lines.size() > m_capacity) {
+        writeAll(m_fd, lines.left(qMax<qint64>(m_capacity - m_used, 0)));
         errno = ENOSPC;
     } else {
-        written = writeAll(m_fd, line) && ::fdatasync(m_fd) == 0;
+        written = writeAll(m_fd, lines) && ::fdatasync(m_fd) == 0;
     }
     if (!written) {
         const int error = errno;
@@ -216,8 +237,8 @@ bool Spool::append(const CapturedRecord& row)
             closeSegment();
         return fail(QStringLiteral("Cannot write the spool"), error);
     }
-    ++m_rowsInSegment;
-    m_used += line.size();
+    m_rowsInSegment += int(count);
+    m_used += lines.size();
     m_diskFull = false;
     return true;
 }
@@ -271,7 +292,7 @@ std::optional<QList<CapturedRecord>> Spool::oldest()
     return readSegment(segments.first());
 }
 
-bool Spool::removeOldest()
+bool Spool::removeOldest(bool durable)
 {
     const QStringList segments = segmentFiles();
     if (segments.isEmpty())
@@ -282,7 +303,8 @@ bool Spool::removeOldest()
     if (::unlink(QFile::encodeName(segments.first()).constData()) != 0)
         return fail(QStringLiteral("Cannot remove %1").arg(segments.first()), errno);
     m_used -= size;
-    syncFolder(m_folder);
+    if (durable)
+        syncFolder(m_folder);
     return true;
 }
 

@@ -51,13 +51,21 @@ public:
     // Appends one record; it is on disk (synced) when this returns true.
     bool append(const CapturedRecord& row);
 
+    // Appends rows as a segment of their own, synced once: the segment
+    // leaves the spool as a whole once they are stored. False, with no
+    // segment left, when they are not all on disk.
+    bool appendSegment(const QList<CapturedRecord>& rows);
+
     // The records of the oldest segment, in order; an empty list when the
     // spool is empty, nothing when the segment cannot be read. Later appends
     // go to a new segment, so the records handed out are the segment's all.
     std::optional<QList<CapturedRecord>> oldest();
 
-    // Removes the oldest segment, once its records are stored.
-    bool removeOldest();
+    // Removes the oldest segment, once its records are stored. Durable: the
+    // folder is synced, so the segment stays gone after a power loss too;
+    // one whose records all carry the mark of the store that sent them may
+    // come back then, and is settled.
+    bool removeOldest(bool durable = true);
 
     // Replaces the oldest segment by rows (the ones of it not stored yet),
     // in one rename.
@@ -81,6 +89,7 @@ public:
 
 private:
     bool openSegment();
+    bool appendLines(const QByteArray& lines, qsizetype count);
     void closeSegment();
     std::optional<QList<CapturedRecord>> readSegment(const QString& path);
     bool replaceSegment(const QString& segment, const QList<CapturedRecord>& rows);

@@ -11,7 +11,9 @@
 // The collector runs without a window until SIGTERM or SIGINT, then stores
 // what it holds and exits. Its folder is the executable's folder, or the
 // folder named by ORVANE_COLLECTOR_DIR. One collector runs per folder: it
-// holds the folder's pid file while it runs, and a second one ends at once.
+// holds the folder's pid file while it runs, and a second one ends at once
+// (CollectorExitAlreadyRunning), as one that cannot hold it does
+// (CollectorExitNoPidFile): the service does not start it again then.
 int main(int argc, char** argv)
 {
     ProgramSignals::ignoreFileSizeLimit();
@@ -30,7 +32,7 @@ int main(int argc, char** argv)
             qCritical("orvane_collector: a collector of this installation is running already, so this one ends.");
         else
             qCritical("orvane_collector: the collector does not run: %s", qPrintable(claim.error));
-        return 1;
+        return claim.holder != 0 ? CollectorExitAlreadyRunning : CollectorExitNoPidFile;
     }
     Collector::CollectorService collector(folder);
     // A stop while the settings are read ends the collector at once; once

@@ -76,6 +76,10 @@ bool validate(const Service& service, bool needsUser, QString* error)
         if (!SafeValues::isEnvironmentEntry(name, value))
             return setError(error, QStringLiteral("The environment variable \"%1\" is not valid.").arg(name));
     }
+    for (const int status : service.notRestarted) {
+        if (status < 1 || status > 255)
+            return setError(error, QStringLiteral("The exit status %1 is not one of 1 to 255.").arg(status));
+    }
     return true;
 }
 
@@ -635,6 +639,18 @@ std::optional<QString> unitText(const Service& service, QString* error)
                        .arg(description, command.join(QLatin1Char(' ')), service.user);
     for (const auto& [name, value] : service.environment)
         text += QStringLiteral("Environment=%1\n").arg(unitQuoted(name + QLatin1Char('=') + value, false));
+    // A pause before the next start, so a fault that ends every start costs
+    // little; with it systemd's default start limit (5 starts in 10 s) is
+    // never reached, so a service that keeps failing keeps being tried.
+    if (service.restartAfterFault) {
+        text += QStringLiteral("Restart=on-failure\n"
+                               "RestartSec=5\n");
+        QStringList statuses;
+        for (const int status : service.notRestarted)
+            statuses << QString::number(status);
+        if (!statuses.isEmpty())
+            text += QStringLiteral("RestartPreventExitStatus=%1\n").arg(statuses.join(QLatin1Char(' ')));
+    }
     // A service stops within its own time-outs (a server that stops
     // answering holds none of its calls longer): systemd waits that long
     // for it before it kills it.

@@ -58,6 +58,13 @@ struct Service {
     // nothing when it can. A start asks it before it starts the program and
     // starts nothing when there is a reason.
     std::function<std::optional<QString>()> startProblem = {};
+    // systemd: the program is started again a few seconds after it ends by
+    // a fault (a non-zero exit, a signal other than a stop), never after a
+    // stop; an exit with one of notRestarted says it cannot run here, and
+    // starting it again would end the same way. Without systemd nothing
+    // starts it again.
+    bool restartAfterFault = false;
+    QList<int> notRestarted = {}; // exit statuses, 1 to 255
 };
 
 // The backend in use: ORVANE_SERVICE_BACKEND when it names one, else systemd

@@ -17,5 +17,8 @@ Services::Service collectorService(const QString& installationRoot)
     service.environment = Registry::childEnvironment();
     // Without its settings it would run capturing nothing: a start says why instead.
     service.startProblem = [] { return Registry::readProblem(Registry::Hive::LocalMachine); };
+    // It captures calls until it is stopped: one that ended by a fault runs again.
+    service.restartAfterFault = true;
+    service.notRestarted = {CollectorExitAlreadyRunning, CollectorExitNoPidFile};
     return service;
 }

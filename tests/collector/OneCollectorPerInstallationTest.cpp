@@ -81,7 +81,9 @@ TEST_F(OneCollector, ACollectorStartedByHandBesideTheServiceEndsAtOnceAndSaysSo)
 
     const auto byHand = BuiltCollector::runByHand(m_a.program());
     ASSERT_TRUE(BuiltCollector::ended(*byHand)) << "a second collector runs beside the service";
-    EXPECT_EQ(byHand->exitCode(), 1);
+    // An exit status of its own: the service is not started again after it.
+    EXPECT_EQ(byHand->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(byHand->exitCode(), CollectorExitAlreadyRunning);
     const QString said = QString::fromLocal8Bit(byHand->readAllStandardError());
     EXPECT_TRUE(said.contains(QString("orvane_collector: a collector of this installation is running already "
                                       "(process %1), so this one ends.")
@@ -89,6 +91,32 @@ TEST_F(OneCollector, ACollectorStartedByHandBesideTheServiceEndsAtOnceAndSaysSo)
         << said.toStdString();
     EXPECT_EQ(StandInDaemon::processesOf(m_a.program()), QList<qint64>{service});
     EXPECT_EQ(m_a.holder(), service);
+}
+
+// A pid file the collector cannot hold (not a regular file, a link) ends it
+// at once with the exit status that says it cannot run here, which the
+// service does not start again; it names the file.
+TEST_F(OneCollector, ACollectorThatCannotHoldItsPidFileEndsWithItsOwnStatus)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> plant;
+    } rows[] = {
+        {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
+        {"a link to nowhere", [this](const QString& path) { return QFile::link(m_a.root() + "/nowhere", path); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.plant(m_a.pidFile()));
+        const auto byHand = BuiltCollector::runByHand(m_a.program());
+        ASSERT_TRUE(BuiltCollector::ended(*byHand));
+        EXPECT_EQ(byHand->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(byHand->exitCode(), CollectorExitNoPidFile);
+        const QString said = QString::fromLocal8Bit(byHand->readAllStandardError());
+        EXPECT_TRUE(said.contains(m_a.pidFile())) << said.toStdString();
+        QDir().rmdir(m_a.pidFile());
+        QFile::remove(m_a.pidFile());
+    }
 }
 
 // The service layer finds a collector started by hand: status, start and stop.

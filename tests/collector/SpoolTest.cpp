@@ -172,6 +172,31 @@ TEST_F(SpoolTest, FullDiskCutsThePartialRecordAtOnce)
     EXPECT_FALSE(QFile::exists(spool.tornFilePath()));
 }
 
+// Rows kept while they are stored are a segment of their own, between the
+// appends before and after them, so they leave the spool alone; rows the
+// disk cannot take leave no segment behind, not even an empty one.
+TEST_F(SpoolTest, ASegmentOfItsOwnLeavesAlone)
+{
+    const QList<CapturedRecord> rows = awkwardRows();
+    Spool spool(folder());
+    ASSERT_TRUE(spool.append(rows[0]));
+    ASSERT_TRUE(spool.appendSegment(rows.mid(1, 3))) << spool.errorString().toStdString();
+    ASSERT_TRUE(spool.append(rows[4]));
+    ASSERT_EQ(spool.segmentFiles().size(), 3);
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(0, 5));
+    ASSERT_TRUE(spool.removeOldest());
+    EXPECT_EQ(spool.oldest().value(), rows.mid(1, 3));
+
+    const QStringList before = spool.segmentFiles();
+    spool.setCapacity(0);
+    EXPECT_FALSE(spool.appendSegment(rows.mid(5)));
+    EXPECT_TRUE(spool.diskFull());
+    EXPECT_EQ(spool.segmentFiles(), before);
+    spool.setCapacity(-1);
+    ASSERT_TRUE(spool.appendSegment(rows.mid(5)));
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(1));
+}
+
 TEST_F(SpoolTest, FailureIsReported)
 {
     Spool spool(QDir(folder()).filePath("missing"));

@@ -221,7 +221,9 @@ TEST_F(InstallationSteps, TheDailyTasksRunTheLoadersWithTheirSettings)
     }
 }
 
-// The unit the systemd backend would write for the collector passes systemd's own check.
+// The unit the systemd backend would write for the collector passes systemd's
+// own check, and starts the collector again after a fault but not after the
+// exits that say it cannot run here (another collector runs, no pid file).
 TEST_F(InstallationSteps, TheCollectorUnitPassesSystemdsCheck)
 {
     const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
@@ -237,6 +239,11 @@ TEST_F(InstallationSteps, TheCollectorUnitPassesSystemdsCheck)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(
         "Description=Orvane Data Collection Service for the Orvane Call Accounting Software.\n"));
+    ASSERT_TRUE(file.seek(0));
+    EXPECT_TRUE(file.readAll().contains(QStringLiteral("Restart=on-failure\nRestartSec=5\nRestartPreventExitStatus=%1 %2\n")
+                                            .arg(CollectorExitAlreadyRunning)
+                                            .arg(CollectorExitNoPidFile)
+                                            .toUtf8()));
     QProcess verify;
     verify.start(analyze, {"verify", unit});
     ASSERT_TRUE(verify.waitForFinished(30000));

@@ -114,6 +114,32 @@ TEST_F(UnitFile, RunsTheProgramAsTheAccountWithItsSettings)
                               "WantedBy=multi-user.target\n");
 }
 
+// A service started again after a fault: a failed exit or a signal other
+// than a stop, after a pause, and not after the exits that say it cannot run.
+TEST_F(UnitFile, AServiceEndedByAFaultIsStartedAgainAfterAPause)
+{
+    const struct {
+        const char* what;
+        QList<int> notRestarted;
+        const char* lines;
+    } rows[] = {
+        {"every failure", {}, "Restart=on-failure\nRestartSec=5\nKillSignal="},
+        {"exits that say it cannot run", {3, 4}, "Restart=on-failure\nRestartSec=5\nRestartPreventExitStatus=3 4\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Service s = service();
+        s.restartAfterFault = true;
+        s.notRestarted = row.notRestarted;
+        const std::optional<QString> text = Services::unitText(s);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->contains(QLatin1String(row.lines))) << text->toStdString();
+    }
+    const std::optional<QString> plain = Services::unitText(service());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->contains("Restart")) << plain->toStdString();
+}
+
 TEST_F(UnitFile, QuotesArgumentsAndValuesForSystemd)
 {
     Service s = service();
@@ -156,6 +182,8 @@ TEST_F(UnitFile, RefusesWhatCannotGoIntoAUnit)
         {"no account", [](Service& s) { s.user.clear(); }, "is not a valid user name"},
         {"variable name", [](Service& s) { s.environment = {{"A B", "x"}}; }, "The environment variable \"A B\" is not valid"},
         {"variable value", [](Service& s) { s.environment = {{"A", "x\n[Service]"}}; }, "The environment variable \"A\" is not valid"},
+        {"exit status 0", [](Service& s) { s.notRestarted = {3, 0}; }, "The exit status 0 is not one of 1 to 255"},
+        {"exit status 256", [](Service& s) { s.notRestarted = {256}; }, "The exit status 256 is not one of 1 to 255"},
     };
     for (const auto& c : cases) {
         Service s = service();
