@@ -38,6 +38,7 @@ struct StorePoint {
     CuttingRelay::Cut cut;
     QByteArray mariaDb;
     QByteArray postgreSql;
+    int packets = 0; // InPrepareAnswer: the messages of the answer passed back
     QByteArray statement(const QString& dbType) const { return dbType == "1" ? mariaDb : postgreSql; }
 };
 
@@ -53,6 +54,10 @@ const StorePoint StorePoints[] = {
     {"the rows' INSERT", Cut::AnswerHeld, "INSERT INTO tblrawdata", "INSERT INTO tblrawdata"},
     // The server has committed the rows: they are not stored again.
     {"the COMMIT", Cut::AnswerHeld, "COMMIT", "COMMIT"},
+    // The type list the ODBC layer asks for as every connection opens, which
+    // MariaDB's driver sends as a prepare and an execution together: cut
+    // inside its answer the driver may end the program, which loses no line.
+    {"the type list's answer cut after its first packet", Cut::InPrepareAnswer, "SELECT 'DATETIME' AS TYPE_NAME", "", 1},
 };
 
 class KilledCollectorDb : public ::testing::TestWithParam<std::tuple<QString, StorePoint>> {
@@ -126,7 +131,7 @@ TEST_P(KilledCollectorDb, EachLineIsStoredOnceAfterTheRestart)
         ASSERT_TRUE(connect(pbx)) << killed->readAllStandardError().toStdString();
         // Armed once the collector listens, after its sites were read on a
         // connection of their own: the next connection opened is the store's.
-        relay.arm(point().cut, point().statement(dbType()), 1);
+        relay.arm(point().cut, point().statement(dbType()), 1, point().packets);
         // One read: the lines are one store.
         ASSERT_TRUE(pbx.write(bytes));
         EXPECT_TRUE(waitUntil([&] { return relay.cuts() == 1 || killed->state() == QProcess::NotRunning; }, 60000));
