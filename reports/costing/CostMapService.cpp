@@ -7,7 +7,6 @@
 #include "shared/TableRewrite.h"
 #include "shared/Transaction.h"
 
-
 namespace Reports {
 
 namespace CostMapService {

@@ -160,8 +160,8 @@ void ReportPrintPreview::print()
     m_progress->show();
     m_status->setText(QStringLiteral("Printing page 0 of %1").arg(pageCount()));
     // Everything but Print stays usable while the pages print.
-    const QList<QWidget*> usable = {m_first,   m_previous, m_pageNumber, m_next,  m_last,
-                                    m_picture, m_cancel,   m_progress,   m_status};
+    const QList<QWidget*> usable = {m_first, m_previous, m_pageNumber, m_next, m_last,
+                                    m_picture, m_cancel, m_progress, m_status};
     m_job = ReportPrinter::startPrint(this, m_pages, m_printer, usable);
     connect(m_job, &Job::progressed, this, [this](qint64 done, qint64 total, const QString& text) {
         m_progress->setMaximum(int(total));

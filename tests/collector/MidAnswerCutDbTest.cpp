@@ -177,7 +177,8 @@ protected:
         CuttingRelay relay(dbType());
         QList<CuttingRelay::Step> steps = kase().before(dialect());
         const auto cuts = std::count_if(steps.begin(), steps.end(),
-                                        [](const auto& s) { return s.cut != CuttingRelay::Cut::Pass; }) + 1;
+                                        [](const auto& s) { return s.cut != CuttingRelay::Cut::Pass; })
+            + 1;
         steps.append({point.cut, kase().statement(dialect()), point.packets});
         relay.arm(steps, 1);
 

@@ -505,10 +505,8 @@ TEST_P(DirectoryDb, AnAddWhoseCommitAnswerIsLostSaysItMayBeSavedAndListsItOnce)
         QString added;
         const char* count;
     } cases[] = {
-        {"a number", 5, "Command26", {{"Text17", "Reception"}, {"Text18", "H19 67"}}, "Command30", "Frame14",
-         "ListView5", 1, "H19 67", "SELECT COUNT(*) FROM tbladdressbook WHERE Number = ?"},
-        {"a group", 3, "Command19", {{"Text15", "H19 lost answer"}}, "Command23", "Frame9", "ListView3", 0,
-         "H19 lost answer", "SELECT COUNT(*) FROM tblgroupnames WHERE Name = ?"},
+        {"a number", 5, "Command26", {{"Text17", "Reception"}, {"Text18", "H19 67"}}, "Command30", "Frame14", "ListView5", 1, "H19 67", "SELECT COUNT(*) FROM tbladdressbook WHERE Number = ?"},
+        {"a group", 3, "Command19", {{"Text15", "H19 lost answer"}}, "Command23", "Frame9", "ListView3", 0, "H19 lost answer", "SELECT COUNT(*) FROM tblgroupnames WHERE Name = ?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

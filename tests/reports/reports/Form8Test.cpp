@@ -588,8 +588,7 @@ TEST_F(ReportViewer, PrintsEveryRowOnceOnThePagesCounted)
         bool coloured;
         int moreColumns;
         bool ruled; // the repeat lines told by the run's rule, or by their look
-    } cases[] = {{0, true, 0, true},    {1, true, 0, true},     {2, false, 0, true},  {76, true, 0, true},
-                 {300, false, 0, true}, {300, false, 0, false}, {160, false, 12, true}};
+    } cases[] = {{0, true, 0, true}, {1, true, 0, true}, {2, false, 0, true}, {76, true, 0, true}, {300, false, 0, true}, {300, false, 0, false}, {160, false, 12, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.moreColumns << " more columns"
                                         << (c.ruled ? "" : ", by look"));
