@@ -487,6 +487,17 @@ protected:
         process.kill();
         EXPECT_TRUE(process.waitForFinished(60000));
     }
+    // The daily run after a cut or a held answer: it ends well, each call of
+    // the file is stored once and the file is in Archive (then removed).
+    void expectTheNextRunStoresEachCallOnce()
+    {
+        const Run daily = runProgram();
+        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
+        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
+        EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
+        EXPECT_EQ(files("Importing"), QStringList());
+        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+    }
     // The calls 1000 to 1000 + count - 1, one a line.
     static QByteArray calls(int from, int count)
     {
@@ -548,12 +559,7 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhereverTheCommitsConnectionIsCut)
             EXPECT_FALSE(cut.text.contains("Cannot store")) << cut.text.toStdString();
         }
 
-        const Run daily = runProgram();
-        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
-        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
-        EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
-        EXPECT_EQ(files("Importing"), QStringList());
-        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+        expectTheNextRunStoresEachCallOnce();
     }
 }
 
@@ -586,12 +592,7 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhenTheCommitsAnswerIsHeld)
         }
         EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
 
-        const Run daily = runProgram();
-        EXPECT_EQ(daily.status, 0) << daily.text.toStdString();
-        EXPECT_EQ(storedSorted(), extensionsOf(kCalls));
-        EXPECT_EQ(files("Archive"), QStringList({"17-05-2024.csv"}));
-        EXPECT_EQ(files("Importing"), QStringList());
-        QFile::remove(QDir(folder()).filePath("Archive/17-05-2024.csv"));
+        expectTheNextRunStoresEachCallOnce();
     }
 }
 
