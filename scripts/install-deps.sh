@@ -16,6 +16,8 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   socat python3 poppler-utils
+  # Printing hands jobs to the print server; the print tests run one of their own.
+  libcups2-dev cups-daemon
   # The layout tests/FormatCheck.py checks is clang-format 14's.
   clang-format-14 clang-format
   xvfb trayer x11-utils

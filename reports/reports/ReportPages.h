@@ -65,6 +65,8 @@ public:
     // Page index (from 0) as a whole HTML document; the last page (with the
     // footer) only once indexed().
     QString pageHtml(int index) const;
+    // The report file read.
+    QString file() const { return m_file; }
     // The rows indexed so far (from 0, repeat lines not counted).
     qint64 rowCount() const { return m_rowsIndexed; }
     // count rows from row first as a whole HTML document, as a page is: the

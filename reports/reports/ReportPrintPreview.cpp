@@ -158,7 +158,7 @@ void ReportPrintPreview::print()
     showPage(m_page);
     m_progress->setValue(0);
     m_progress->show();
-    m_status->setText(QStringLiteral("Printing page 0 of %1").arg(pageCount()));
+    m_status->setText(QStringLiteral("Printing page 0 of %1").arg(ReportPrinter::chosenPages(*m_printer, pageCount()).size()));
     // Everything but Print stays usable while the pages print.
     const QList<QWidget*> usable = {m_first, m_previous, m_pageNumber, m_next, m_last,
                                     m_picture, m_cancel, m_progress, m_status};

@@ -1,12 +1,16 @@
 #include "reports/reports/ReportPrinter.h"
 
 #include "platform/gui/Job.h"
+#include "reports/reports/PrintQueue.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
 #include <QImage>
+#include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -47,7 +51,60 @@ std::function<void()>& pagePace()
     return current;
 }
 
+// Whether a PDF file Qt wrote is whole: it ends with the trailer's end
+// mark, the last thing written (a failed write is not reported otherwise).
+bool wholePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16 || !file.seek(file.size() - 16))
+        return false;
+    return file.read(16).trimmed().endsWith("%%EOF");
+}
+
 } // namespace
+
+namespace ReportPrinter {
+
+namespace {
+
+// Draws the pages chooser's range picks into target's PDF file, step
+// asked after each. A file cancelled or not written whole is removed.
+bool writePdf(const ReportPages& pages, QPrinter& target, const QPrinter& chooser, QString* error,
+              const Step& step)
+{
+    const QString file = target.outputFileName();
+    const PrintedReport report(pages, target);
+    const QList<int> chosen = chosenPages(chooser, report.pageCount());
+    if (chosen.isEmpty()) {
+        *error = QStringLiteral("the pages chosen are not in the report, which has %1").arg(report.pageCount());
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&target)) {
+        *error = QStringLiteral("the printer could not be started");
+        return false;
+    }
+    bool goOn = true;
+    for (qsizetype i = 0; goOn && i < chosen.size(); ++i) {
+        if (i > 0)
+            target.newPage();
+        report.draw(painter, chosen[i]);
+        goOn = !step || step(int(i + 1), int(chosen.size()));
+    }
+    const bool ended = painter.end();
+    if (goOn && ended && wholePdf(file))
+        return true;
+    QFile::remove(file);
+    if (goOn)
+        *error = QStringLiteral("the file %1 could not be written whole").arg(file);
+    else
+        error->clear();
+    return false;
+}
+
+} // namespace
+
+} // namespace ReportPrinter
 
 PrintedReport::PrintedReport(const ReportPages& pages, QPrinter& printer)
     : m_pages(pages), m_printer(printer)
@@ -116,32 +173,37 @@ void PrintedReport::draw(QPainter& painter, int page) const
 
 namespace ReportPrinter {
 
-bool print(const ReportPages& pages, QPrinter& printer, QString* error,
-           const std::function<bool(int printed, int total)>& step)
+QList<int> chosenPages(const QPrinter& printer, int pageCount)
 {
-    const PrintedReport report(pages, printer);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = QStringLiteral("the printer could not be started");
+    const bool range = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+    QList<int> chosen;
+    for (int page = 0; page < pageCount; ++page)
+        if (!range || printer.pageRanges().contains(page + 1))
+            chosen << page;
+    return chosen;
+}
+
+bool print(const ReportPages& pages, QPrinter& printer, QString* error, const Step& step)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return writePdf(pages, printer, printer, error, step);
+    // A printer gets the pages only once all are laid out: into a private
+    // file beside the report, handed to its queue whole, removed either way.
+    const QString folder = QFileInfo(pages.file()).absolutePath();
+    QTemporaryFile spool(QDir(folder).filePath(QStringLiteral("print-XXXXXX.pdf")));
+    if (!spool.open()) {
+        *error = QStringLiteral("the print file could not be made in %1: %2").arg(folder, spool.errorString());
         return false;
     }
-    for (int page = 0; page < report.pageCount(); ++page) {
-        if (page > 0)
-            printer.newPage();
-        report.draw(painter, page);
-        if (step && !step(page + 1, report.pageCount())) {
-            // Qt's PDF and CUPS engines cannot abort: a PDF file begun is
-            // removed; a printer gets the pages drawn so far.
-            printer.abort();
-            painter.end();
-            if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-                QFile::remove(printer.outputFileName());
-            error->clear();
-            return false;
-        }
-    }
-    painter.end();
-    return true;
+    spool.close();
+    QPrinter file(QPrinter::HighResolution);
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setOutputFileName(spool.fileName());
+    file.setResolution(printer.resolution());
+    file.setPageLayout(printer.pageLayout());
+    file.setColorMode(printer.colorMode());
+    file.setDocName(printer.docName());
+    return writePdf(pages, file, printer, error, step) && PrintQueue::submit(printer, spool.fileName(), error);
 }
 
 Job* startPrint(QWidget* window, const ReportPages& pages, std::shared_ptr<QPrinter> printer,

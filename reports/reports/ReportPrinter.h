@@ -53,12 +53,22 @@ private:
 
 namespace ReportPrinter {
 
-// Prints every page of an indexed report. step is called after each page
-// with the pages printed and their total; when it says no, the print stops,
-// the printer's job is aborted (a PDF begun is removed) and false comes back
-// with *error empty.
-bool print(const ReportPages& pages, QPrinter& printer, QString* error,
-           const std::function<bool(int printed, int total)>& step = {});
+// Called after each page printed with the pages printed and the pages to
+// print; when it says no, the print stops.
+using Step = std::function<bool(int printed, int total)>;
+
+// The pages (from 0) of a report of pageCount pages that printer's range
+// chooses: every page, or those of the range chosen in the print dialog.
+QList<int> chosenPages(const QPrinter& printer, int pageCount);
+
+// Prints the pages of an indexed report that the printer's range chooses,
+// each footer still counting the whole report. A PDF file is written in
+// place; a printer's pages are laid out into a private file beside the
+// report, handed to its queue only once whole (PrintQueue), the file
+// removed either way. A print that step stops sends nothing and leaves no
+// file: false with *error empty. A file not written whole, a range outside
+// the report or a job the queue refuses: false with the reason, nothing sent.
+bool print(const ReportPages& pages, QPrinter& printer, QString* error, const Step& step = {});
 
 // Prints a report as a job of window (platform/gui/Job: its controls but
 // keepEnabled disabled, its close box refused): the rows not yet indexed are
