@@ -10,6 +10,7 @@
 #include "shared/SiteTable.h"
 #include "support/EventWait.h"
 #include "support/HeldThread.h"
+#include "support/PrintServer.h"
 #include "support/PrintedPdf.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -373,6 +375,65 @@ TEST_P(PresetReportsWindowDb, ToPrinterPrintsOnAWorkerThatCanBeCancelled)
         PrintedPdf::expectFooters(pages);
         EXPECT_EQ(PrintedPdf::matches(pages, number), inReport);
         EXPECT_FALSE(QFile::exists(files.first()));
+    }
+}
+
+// "To Printer" to a queue of a print server: held after its second page
+// and cancelled, the queue gets no job and the window stays; printed, one
+// job holding every call once, and the window goes; a queue that refuses
+// the job is said with the server's reason, the window staying. The report
+// file goes either way.
+TEST_P(PresetReportsWindowDb, ToPrinterHandsTheQueueOnlyAWholePrint)
+{
+    PrintServer& server = PrintServer::shared();
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
+    insertCalls(500);
+    static const QRegularExpression number("(0113\\d{6})");
+    enum class Ending {
+        Cancelled,
+        Printed,
+        Refused
+    };
+    for (const auto& [queue, ending] : {std::pair{PrintServer::Queue, Ending::Cancelled},
+                                        {PrintServer::Queue, Ending::Printed},
+                                        {PrintServer::RefusingQueue, Ending::Refused}}) {
+        SCOPED_TRACE(int(ending));
+        const int jobs = server.jobCount();
+        const int kept = server.keptFiles().size();
+        Form7* window = openAllCalls();
+        chooseOutput(window, "Option2", "Combo1", queue);
+        {
+            HeldThread held(ReportPrinter::setPagePace, 2);
+            QTest::mouseClick(child(window, "Command1"), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return held.reached(); }, 60000)) << lastMessage().toStdString();
+            settle();
+            EXPECT_TRUE(child<QLabel>(window, "Label8")->text().startsWith("Printing page "));
+            if (ending == Ending::Cancelled)
+                QTest::mouseClick(child(window, "CancelPrint"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([] { return !Forms::isLoaded("Form7") || !Job::isRunning(Forms::find("Form7")); },
+                              60000));
+        settle();
+        EXPECT_TRUE(workFiles("rpt.tmp").isEmpty());
+        EXPECT_TRUE(workFiles("print-*").isEmpty());
+        const bool printed = ending == Ending::Printed;
+        EXPECT_EQ(Forms::isLoaded("Form7"), !printed);
+        EXPECT_EQ(server.jobCount(), jobs + (printed ? 1 : 0));
+        const QStringList files = server.keptFiles();
+        ASSERT_EQ(files.size(), kept + (printed ? 1 : 0));
+        if (ending == Ending::Refused)
+            EXPECT_EQ(lastMessage(), QString("The report could not be printed: the printer %1 did not take the job: "
+                                             "Destination \"%1\" is not accepting jobs.")
+                                         .arg(queue));
+        if (printed) {
+            const QStringList pages = PrintedPdf::pages(files.last());
+            EXPECT_GE(pages.size(), 3);
+            PrintedPdf::expectFooters(pages);
+            const QStringList calls = PrintedPdf::matches(pages, number);
+            EXPECT_EQ(calls.size(), 500);
+            EXPECT_EQ(QSet<QString>(calls.begin(), calls.end()).size(), 500);
+        }
+        unloadAll();
     }
 }
 

@@ -8,6 +8,9 @@
 #include "reports/shell/Form1.h"
 #include "support/EventWait.h"
 #include "support/HeldThread.h"
+#include "support/FileMode.h"
+#include "support/FileSizeLimit.h"
+#include "support/PrintServer.h"
 #include "support/PrintedPdf.h"
 #include "support/ReportsWindows.h"
 #include "support/Screenshot.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +29,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <optional>
 
 using namespace Reports;
 
@@ -577,6 +583,126 @@ TEST_F(ReportViewer, PrintsOnAWorkerWhileThePreviewAnswers)
     }
 }
 
+// The print files a print lays out beside the report, while it prints.
+QStringList printFiles(const QString& folder)
+{
+    QStringList files;
+    for (const QString& name : QDir(folder).entryList({"print-*"}, QDir::Files))
+        files << QDir(folder).filePath(name);
+    return files;
+}
+
+// Print in the preview to a printer's queue on a print server: held after
+// its second page and cancelled, the queue gets no job; printed, one job of
+// every page with every row once; a range with copies and a print server
+// option, one job of those pages with those options; a queue that
+// refuses the job, or a print file that cannot be written whole, is said
+// with the reason and the preview stays open. No print file is left.
+TEST_F(ReportViewer, APrinterGetsTheJobOnlyWholeAndAsChosen)
+{
+    PrintServer& server = PrintServer::shared();
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
+    enum class Ending {
+        Cancelled,
+        Printed,
+        Refused,
+        DiskFull
+    };
+    const struct {
+        const char* name;
+        const char* queue;
+        Ending ending;
+        int from = 0; // a range when above 0
+        int to = 0;
+    } cases[] = {{"cancelled", PrintServer::Queue, Ending::Cancelled},
+                 {"printed", PrintServer::Queue, Ending::Printed},
+                 {"a range, two copies collated, a server option", PrintServer::Queue, Ending::Printed, 2, 3},
+                 {"refused", PrintServer::RefusingQueue, Ending::Refused},
+                 {"a full disk", PrintServer::Queue, Ending::DiskFull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportPrintPreview::setPrinterChoice([&c](QPrinter& printer) {
+            printer.setPrinterName(c.queue);
+            if (c.from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(c.from, c.to);
+                printer.setCopyCount(2);
+                printer.setCollateCopies(true);
+                printer.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                                   QStringList{"number-up", "2"});
+            }
+            return true;
+        });
+        const int jobs = server.jobCount();
+        const int kept = server.keptFiles().size();
+        const WrittenReport report = writeReport(folder(), 500, true);
+        Form8* viewer = showViewer();
+        viewer->showReport(report.file, {}, report.layout);
+        ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        ReportPrintPreview* shown = preview(viewer);
+        ASSERT_TRUE(shown);
+        const int total = shown->pageCount();
+        ASSERT_GE(total, 4);
+        {
+            HeldThread held(ReportPrinter::setPagePace, 2);
+            std::optional<FileSizeLimit> full;
+            if (c.ending == Ending::DiskFull)
+                full.emplace(4096);
+            QTest::mouseClick(child(shown, "PrintButton"), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return held.reached() || !Job::isRunning(shown); }, IndexCapMs));
+            if (c.ending == Ending::Cancelled) {
+                ASSERT_TRUE(held.reached());
+                settle();
+                const QString status = child<QLabel>(shown, "PrintStatus")->text();
+                EXPECT_TRUE(status.startsWith("Printing page ") && status.endsWith(QString(" of %1").arg(total)))
+                    << status.toStdString();
+                const QStringList files = printFiles(folder());
+                ASSERT_EQ(files.size(), 1);
+                EXPECT_EQ(fileMode(files.first()), 0600);
+                QTest::mouseClick(child(shown, "CancelButton"), Qt::LeftButton);
+            }
+            held.release();
+            ASSERT_TRUE(waitUntil([&] { return !preview(viewer) || !Job::isRunning(shown); }, IndexCapMs));
+        }
+        settle();
+        EXPECT_TRUE(printFiles(folder()).isEmpty());
+        const bool printed = c.ending == Ending::Printed;
+        EXPECT_EQ(!preview(viewer), printed); // a print that sent nothing leaves the preview open
+        EXPECT_EQ(server.jobCount(), jobs + (printed ? 1 : 0));
+        const QStringList files = server.keptFiles();
+        ASSERT_EQ(files.size(), kept + (printed ? 1 : 0));
+        if (c.ending == Ending::Cancelled)
+            EXPECT_EQ(child<QLabel>(shown, "PrintStatus")->text(), "Printing cancelled.");
+        const QString said = MessageBox::shown().isEmpty() ? QString() : MessageBox::shown().last().text;
+        if (c.ending == Ending::Refused)
+            EXPECT_EQ(said, QString("The report could not be printed: the printer %1 did not take the job: "
+                                    "Destination \"%1\" is not accepting jobs.")
+                                .arg(c.queue));
+        if (c.ending == Ending::DiskFull)
+            EXPECT_TRUE(said.contains("could not be written whole")) << said.toStdString();
+        if (printed) {
+            const QStringList pages = PrintedPdf::pages(files.last());
+            if (c.from == 0) {
+                ASSERT_EQ(pages.size(), total);
+                PrintedPdf::expectFooters(pages);
+                EXPECT_EQ(printedRows(pages), everyRow(500));
+            } else {
+                ASSERT_EQ(pages.size(), c.to - c.from + 1);
+                for (int page = c.from; page <= c.to; ++page)
+                    EXPECT_TRUE(pages[page - c.from].contains(QString("Page %1 of %2").arg(page).arg(total)));
+                const QStringList arguments = server.jobArguments(files.last()).split('\n');
+                ASSERT_GE(arguments.size(), 2);
+                EXPECT_EQ(arguments[0], "2"); // copies
+                for (const char* option : {"Collate", "number-up=2"})
+                    EXPECT_TRUE(arguments[1].split(' ').contains(option)) << option << " in "
+                                                                          << arguments[1].toStdString();
+            }
+        }
+        unloadAll();
+    }
+}
+
 // Printed pages come from a row height measured once: every row is printed
 // once, in order, on the pages counted beforehand, each with its footer;
 // rows wider or taller than measured (many columns, a single row, a head
@@ -607,6 +733,64 @@ TEST_F(ReportViewer, PrintsEveryRowOnceOnThePagesCounted)
         PrintedPdf::expectFooters(printed);
         EXPECT_EQ(printedRows(printed), everyRow(c.rows));
         EXPECT_TRUE(printed.last().contains(QString("Total Number Of Records: %1").arg(c.rows)));
+    }
+}
+
+// A print of an indexed report to a PDF file, the range from-to when from > 0.
+bool printToPdf(const ReportPages& pages, const QString& pdf, int from, QString* error, int to = 0)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    if (from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(from, to);
+    }
+    return ReportPrinter::print(pages, printer, error);
+}
+
+// A page range chosen prints those pages alone, each footer counting the
+// whole report; a range past the report, or a file that cannot be written
+// whole (a full disk), fails with the reason and leaves no file.
+TEST_F(ReportViewer, PrintsThePagesChosenAndOnlyAWholeFile)
+{
+    const WrittenReport report = writeReport(folder(), 500, true);
+    QString error;
+    const auto pages = ReportPages::open(report.file, report.layout, &error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    const QString whole = folder() + "/whole.pdf";
+    ASSERT_TRUE(printToPdf(*pages, whole, 0, &error)) << error.toStdString();
+    const QStringList all = PrintedPdf::pages(whole);
+    ASSERT_GE(all.size(), 4);
+
+    const QString pdf = folder() + "/range.pdf";
+    ASSERT_TRUE(printToPdf(*pages, pdf, 2, &error, 3)) << error.toStdString();
+    const QStringList range = PrintedPdf::pages(pdf);
+    ASSERT_EQ(range.size(), 2);
+    EXPECT_EQ(range, all.mid(1, 2));
+    EXPECT_TRUE(range[0].contains(QString("Page 2 of %1").arg(all.size())));
+    EXPECT_TRUE(range[1].contains(QString("Page 3 of %1").arg(all.size())));
+
+    const struct {
+        const char* name;
+        int from;
+        int to;
+        rlim_t fileLimit;
+        const char* error;
+    } failing[] = {{"a range past the report", all.size() + 1, all.size() + 4, RLIM_INFINITY, "not in the report"},
+                   {"a full disk", 0, 0, 4096, "could not be written whole"}};
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        error.clear();
+        bool printed = true;
+        {
+            FileSizeLimit full(c.fileLimit);
+            printed = printToPdf(*pages, pdf, c.from, &error, c.to);
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
     }
 }
 
