@@ -658,8 +658,9 @@ TEST_F(ReportViewer, APrinterGetsTheJobOnlyWholeAndAsChosen)
                 EXPECT_TRUE(status.startsWith("Printing page ") && status.endsWith(QString(" of %1").arg(total)))
                     << status.toStdString();
                 const QStringList files = printFiles(folder());
-                ASSERT_EQ(files.size(), 1);
-                EXPECT_EQ(fileMode(files.first()), 0600);
+                EXPECT_EQ(files.size(), 1);
+                for (const QString& file : files)
+                    EXPECT_EQ(fileMode(file), 0600);
                 QTest::mouseClick(child(shown, "CancelButton"), Qt::LeftButton);
             }
             held.release();
