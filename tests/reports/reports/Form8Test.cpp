@@ -245,6 +245,17 @@ protected:
         settle();
     }
 
+    // The viewer of a coloured report of rows rows, every page indexed, with
+    // Print Report clicked: its preview open.
+    Form8* viewerPrinting(int rows)
+    {
+        const WrittenReport report = writeReport(folder(), rows, true);
+        Form8* viewer = showViewer();
+        viewer->showReport(report.file, {}, report.layout);
+        EXPECT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
+        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        return viewer;
+    }
     // The viewer shown over the main menu, as a run leaves it.
     Form8* showViewer(const QString& rights = "1111111")
     {
@@ -536,11 +547,7 @@ TEST_F(ReportViewer, PrintsOnAWorkerWhileThePreviewAnswers)
         const QString pdf = folder() + "/report.pdf";
         QFile::remove(pdf);
         HeldThread held(ReportPrinter::setPagePace);
-        const WrittenReport report = writeReport(folder(), 300, true);
-        Form8* viewer = showViewer();
-        viewer->showReport(report.file, {}, report.layout);
-        ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
-        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        Form8* viewer = viewerPrinting(300);
         ReportPrintPreview* shown = preview(viewer);
         ASSERT_TRUE(shown);
         const int total = shown->pageCount();
@@ -635,11 +642,7 @@ TEST_F(ReportViewer, APrinterGetsTheJobOnlyWholeAndAsChosen)
         });
         const int jobs = server.jobCount();
         const int kept = server.keptFiles().size();
-        const WrittenReport report = writeReport(folder(), 500, true);
-        Form8* viewer = showViewer();
-        viewer->showReport(report.file, {}, report.layout);
-        ASSERT_TRUE(waitUntil([&] { return viewer->indexed(); }, IndexCapMs));
-        QTest::mouseClick(child(viewer, "Command1"), Qt::LeftButton);
+        Form8* viewer = viewerPrinting(500);
         ReportPrintPreview* shown = preview(viewer);
         ASSERT_TRUE(shown);
         const int total = shown->pageCount();
