@@ -566,18 +566,19 @@ qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)
     return written;
 }
 
+// The rows go in one append, synced once: all of them are added, or none.
 qsizetype RawStore::writeToInbox(const QList<CapturedRecord>& rows, QString* error)
 {
-    qsizetype written = 0;
-    for (const CapturedRecord& row : rows) {
-        if (!m_inbox.append(row.data)) {
-            *error = m_inbox.errorString();
-            return written;
-        }
-        ++written;
-        log(QStringLiteral("Data Added!"));
+    QStringList records;
+    for (const CapturedRecord& row : rows)
+        records << row.data;
+    if (!m_inbox.append(records)) {
+        *error = m_inbox.errorString();
+        return 0;
     }
-    return written;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        log(QStringLiteral("Data Added!"));
+    return rows.size();
 }
 
 bool RawStore::openDatabase(QString* error)
