@@ -1,6 +1,7 @@
 #include "collector/InboxFile.h"
 
 #include "platform/Ansi.h"
+#include "platform/Folders.h"
 #include "platform/RestrictedFile.h"
 #include "shared/RawLine.h"
 
@@ -11,6 +12,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Collector {
 
@@ -49,7 +51,7 @@ QString InboxFile::path(const QDate& day) const
     return QDir(m_folder).filePath(fileName(day));
 }
 
-bool InboxFile::append(const QString& record, const QDate& day)
+bool InboxFile::append(const QStringList& records, const QDate& day)
 {
     if (!QDir(m_folder).exists()) {
         m_error = QStringLiteral("The inbox folder %1 does not exist").arg(m_folder);
@@ -81,13 +83,23 @@ bool InboxFile::append(const QString& record, const QDate& day)
         }
     }
     const qint64 before = file.size();
-    const QByteArray bytes = line(record);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    QByteArray bytes;
+    for (const QString& record : records)
+        bytes += line(record);
+    bool written = file.write(bytes) == bytes.size() && file.flush();
     if (!written) {
         m_error = QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
-        // A partial line would run into the next record's line.
-        file.resize(before);
+    } else if (::fdatasync(file.handle()) != 0) {
+        written = false;
+        m_error = QStringLiteral("Cannot sync %1: %2").arg(file.fileName(), qt_error_string(errno));
+    } else if (before == 0 && !Folders::sync(m_folder, &m_error)) {
+        // A new file's name must last as long as its lines.
+        written = false;
     }
+    // A partial line would run into the next record's line; lines not on
+    // disk are left to the spool.
+    if (!written)
+        file.resize(before);
     ::flock(file.handle(), LOCK_UN);
     return written;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "platform/Clock.h"
 
@@ -11,8 +12,10 @@ namespace Collector {
 // The day's file of captured records for the importer, when the collector
 // collects to files (CollectDB on): "Importer/Inbox/dd-MM-yyyy.csv" beside
 // the collector's folder. Each record is one line: its text without its own
-// line end (a trailing run of CR, LF and NUL), then CR LF, in Windows-1252,
-// appended in one write and flushed. The importer reads the file line by
+// line end (a trailing run of CR, LF and NUL), then CR LF, in Windows-1252.
+// The records of one store are appended in one write and synced once (the
+// folder too when the file is new), so they are on disk when the store
+// counts them added: the PBX does not send them again. The importer reads the file line by
 // line and stops at an empty line, so a record's own line end is not written
 // as well. The collector never creates the inbox folder.
 class InboxFile {
@@ -27,11 +30,12 @@ public:
     QString folder() const { return m_folder; }
     QString path(const QDate& day) const;
 
-    // Appends the record to the file of the given day (today by default),
-    // holding the file's lock (flock) while it writes. When the importer has
-    // taken the file meanwhile (renamed it under that lock), the record goes
-    // to a new file of that name instead.
-    bool append(const QString& record, const QDate& day = Clock::now().date());
+    // Appends the records to the file of the given day (today by default),
+    // holding the file's lock (flock) while it writes and syncs them. When
+    // the importer has taken the file meanwhile (renamed it under that lock),
+    // they go to a new file of that name instead. All or none: on false,
+    // none of them is in the file.
+    bool append(const QStringList& records, const QDate& day = Clock::now().date());
 
     QString errorString() const { return m_error; }
 

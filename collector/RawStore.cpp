@@ -388,13 +388,30 @@ void RawStore::releaseSettledTokens()
     m_doneTokens += std::exchange(m_settledTokens, {});
 }
 
+// The next tokens of stores counted done to delete, at most a statement's.
+// A segment marked with one may have been removed without a folder sync: the
+// removal is made durable first, since a segment that came back after a
+// power loss with its token gone would be stored again. None while it cannot be.
+QStringList RawStore::tokensToForget()
+{
+    if (m_doneTokens.isEmpty())
+        return {};
+    if (!m_spool.makeRemovalsDurable()) {
+        log(QStringLiteral("Tokens of stored rows kept for now: %1").arg(m_spool.errorString()));
+        return {};
+    }
+    return m_doneTokens.mid(0, StoreOutcome::kTokensPerStatement);
+}
+
 void RawStore::forgetDoneTokens()
 {
     if (!m_open || !Database::connection(m_connectionName).isOpen())
         return;
     QString error;
     while (!m_doneTokens.isEmpty()) {
-        const QStringList some = m_doneTokens.mid(0, StoreOutcome::kTokensPerStatement);
+        const QStringList some = tokensToForget();
+        if (some.isEmpty())
+            return;
         if (!StoreOutcome::forgetTokens(m_connectionName, some, &error)) {
             log(QStringLiteral("Tokens of stored rows not deleted: %1").arg(error));
             return;
@@ -549,18 +566,19 @@ qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)
     return written;
 }
 
+// The rows go in one append, synced once: all of them are added, or none.
 qsizetype RawStore::writeToInbox(const QList<CapturedRecord>& rows, QString* error)
 {
-    qsizetype written = 0;
-    for (const CapturedRecord& row : rows) {
-        if (!m_inbox.append(row.data)) {
-            *error = m_inbox.errorString();
-            return written;
-        }
-        ++written;
-        log(QStringLiteral("Data Added!"));
+    QStringList records;
+    for (const CapturedRecord& row : rows)
+        records << row.data;
+    if (!m_inbox.append(records)) {
+        *error = m_inbox.errorString();
+        return 0;
     }
-    return written;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        log(QStringLiteral("Data Added!"));
+    return rows.size();
 }
 
 bool RawStore::openDatabase(QString* error)
@@ -597,6 +615,9 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     const QString head = QStringLiteral("INSERT INTO tblrawdata (%1, %2, %3) VALUES ")
                              .arg(dialect->name(QStringLiteral("Data")), dialect->name(QStringLiteral("SiteID")),
                                   dialect->name(QStringLiteral("Captured")));
+    // Tokens of stores counted done go with this store, once no segment
+    // that names them can come back.
+    const QStringList forgetting = tokensToForget();
     QSqlDatabase db = Database::connection(m_connectionName);
     // Even one row goes in a transaction: a server that stops answering
     // before the commit then adds nothing when it wakes, so the spooled copy
@@ -632,10 +653,8 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
         }
         ok = rs.execute(head + groups.join(QStringLiteral(", ")), binds);
     }
-    // Tokens of stores counted done go with this store, last: after the gap
-    // lock MariaDB's DELETE may take, this transaction inserts no token, so
-    // two stores never wait for each other there.
-    const QStringList forgetting = m_doneTokens.mid(0, StoreOutcome::kTokensPerStatement);
+    // The tokens go last: after the gap lock MariaDB's DELETE may take, this
+    // transaction inserts no token, so two stores never wait for each other there.
     ok = ok && StoreOutcome::forgetTokens(m_connectionName, forgetting, &tokenError);
     if (!ok) {
         *error = !rs.lastError().isEmpty() ? rs.lastError()

@@ -57,7 +57,10 @@ namespace Collector {
 // to find. The tokens of stores counted done are deleted by the next store,
 // in its own transaction (they stay queued until that one is confirmed), and
 // the rest at the stop; a spooled store's token only once the spool no
-// longer names it.
+// longer names it. A confirmed store's segment is removed without a folder
+// sync; before the next statement that deletes a token, the spool makes such
+// removals durable, so a segment never comes back after a power loss
+// without the token that settles it.
 class RawStore : public QObject {
     Q_OBJECT
 public:
@@ -131,6 +134,7 @@ private:
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
     void releaseSettledTokens();
+    QStringList tokensToForget();
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);

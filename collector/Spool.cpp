@@ -1,5 +1,7 @@
 #include "collector/Spool.h"
 
+#include "platform/Folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,16 +84,6 @@ std::optional<CapturedRecord> parseLine(const QByteArray& line)
         row.unknown = outcome;
     }
     return row;
-}
-
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Writes all of bytes; false with errno set otherwise.
@@ -303,8 +295,27 @@ bool Spool::removeOldest(bool durable)
     if (::unlink(QFile::encodeName(segments.first()).constData()) != 0)
         return fail(QStringLiteral("Cannot remove %1").arg(segments.first()), errno);
     m_used -= size;
+    m_removalUnsynced = true;
     if (durable)
         syncFolder(m_folder);
+    return true;
+}
+
+bool Spool::makeRemovalsDurable()
+{
+    if (!m_removalUnsynced)
+        return true;
+    if (syncFolder(m_folder))
+        return true;
+    return fail(QStringLiteral("Cannot sync the folder %1").arg(m_folder), errno);
+}
+
+bool Spool::syncFolder(const QString& folder)
+{
+    if (!Folders::sync(folder))
+        return false;
+    if (folder == m_folder)
+        m_removalUnsynced = false;
     return true;
 }
 

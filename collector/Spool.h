@@ -67,6 +67,12 @@ public:
     // come back then, and is settled.
     bool removeOldest(bool durable = true);
 
+    // Makes the removals made without a folder sync durable, with one sync
+    // of the folder when there are any; true when none is left undurable.
+    // Called before a store's token is deleted: a segment marked with it
+    // must not come back after a power loss once the token is gone.
+    bool makeRemovalsDurable();
+
     // Replaces the oldest segment by rows (the ones of it not stored yet),
     // in one rename.
     bool replaceOldest(const QList<CapturedRecord>& rows);
@@ -94,6 +100,9 @@ private:
     std::optional<QList<CapturedRecord>> readSegment(const QString& path);
     bool replaceSegment(const QString& segment, const QList<CapturedRecord>& rows);
     bool fail(const QString& what, int error);
+    // Every sync of the spool's folder goes through here: each one makes the
+    // removals before it durable.
+    bool syncFolder(const QString& folder);
     QString segmentPath(qint64 number) const;
 
     QString m_folder;
@@ -105,6 +114,7 @@ private:
     int m_fd = -1;     // the segment appended to, -1 for none yet
     qint64 m_next = 0; // the number of the next new segment
     int m_rowsInSegment = 0;
+    bool m_removalUnsynced = false; // a segment was removed without a folder sync since the last one
 };
 
 } // namespace Collector

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Folders {
 
@@ -53,6 +55,21 @@ bool make(const QString& path, mode_t mode, QString* error)
             return fail(error, folder, errno);
     }
     return true;
+}
+
+bool sync(const QString& path, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (synced)
+        return true;
+    if (error)
+        *error = QStringLiteral("The folder %1 cannot be synced: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+    errno = code;
+    return false;
 }
 
 } // namespace Folders

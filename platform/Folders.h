@@ -21,4 +21,9 @@ inline constexpr mode_t Private = 0700;
 // reason, when a folder cannot be made or path is not a folder.
 bool make(const QString& path, mode_t mode = Shared, QString* error = nullptr);
 
+// Syncs the folder itself, so that the names made, renamed or removed in it
+// so far stay as they are after a power loss. False, with errno and *error
+// saying why, when it cannot.
+bool sync(const QString& path, QString* error = nullptr);
+
 } // namespace Folders

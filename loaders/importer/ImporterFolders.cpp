@@ -86,17 +86,39 @@ QString pendingImportPath(const QString& path)
     return path + QStringLiteral(".import");
 }
 
+// Makes a move durable: the folders of both its ends are synced, so that
+// after a power loss the file is where the move put it.
+bool syncMove(const QString& fromFolder, const QString& toFolder, QString* error)
+{
+    return Folders::sync(toFolder, error) && (fromFolder == toFolder || Folders::sync(fromFolder, error));
+}
+
+// Makes a folder when it is missing, durably: its name synced in the folder above.
+bool makeFolder(const QString& folder, QString* error)
+{
+    return QFileInfo(folder).isDir()
+        || (Folders::make(folder, Folders::Shared, error) && Folders::sync(QFileInfo(folder).absolutePath(), error));
+}
+
 // Writes a small file whole under another name and renames it, so a crash
-// never leaves half of it.
+// never leaves half of it; durable once it returns true: the file synced,
+// renamed, then its folder synced.
 bool writeWhole(const QString& target, const QByteArray& bytes, QString* error)
 {
     QFile file(target + QStringLiteral(".new"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) {
+        const bool synced = ::fsync(file.handle()) == 0;
+        const int code = errno;
         file.close();
-        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) == 0)
-            return true;
+        if (!synced)
+            *error = qt_error_string(code);
+        else if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+            *error = qt_error_string(errno);
+        else
+            return Folders::sync(QFileInfo(target).absolutePath(), error);
+    } else {
+        *error = file.errorString();
     }
-    *error = file.errorString();
     file.remove();
     return false;
 }
@@ -128,10 +150,8 @@ QStringList ImporterFolders::csvFiles(const QString& folder)
 
 QString ImporterFolders::take(const QString& name, QString* error)
 {
-    if (!Folders::make(m_importing)) {
-        *error = QStringLiteral("Cannot create the folder %1").arg(m_importing);
+    if (!makeFolder(m_importing, error))
         return {};
-    }
     const QString to = QDir(m_importing).filePath(name);
     if (QFileInfo::exists(to)) {
         *error = QStringLiteral("Cannot take %1: %2 already exists").arg(QDir(m_inbox).filePath(name), to);
@@ -160,7 +180,9 @@ QString ImporterFolders::take(const QString& name, QString* error)
     // One rename on the same file system: the file leaves the inbox whole.
     const bool moved = renameNew(from, to, error);
     ::close(fd); // releases the lock
-    return moved ? to : QString();
+    // Durable before its import is committed: after a power loss, a file back
+    // in the inbox would be taken and imported again.
+    return moved && syncMove(m_inbox, m_importing, error) ? to : QString();
 }
 
 QString ImporterFolders::taken(const QString& name, QString* error)
@@ -173,7 +195,8 @@ QString ImporterFolders::taken(const QString& name, QString* error)
     }
     if (bytes == QFile::encodeName(name))
         return path;
-    return renameNew(pathBytes(m_importing, bytes), path, error) ? path : QString();
+    return renameNew(pathBytes(m_importing, bytes), path, error) && Folders::sync(m_importing, error) ? path
+                                                                                                      : QString();
 }
 
 bool ImporterFolders::openForWriting(const QFile& file)
@@ -256,15 +279,22 @@ namespace {
 // Moves a file to a path by one rename; when a file is already there, the
 // file is appended to it so that neither is lost (a day's file may be taken
 // twice, before and after a run, and its second part joins the first).
+// Durable once it returns true: the folders synced after the rename; the
+// appended bytes synced before the file is removed, and its folder after.
 bool moveOrAppend(const QString& path, const QString& to, QString* error)
 {
     QFile source(path);
+    const QString from = QFileInfo(path).absolutePath();
+    QString why;
     if (!QFileInfo::exists(to)) {
-        if (source.rename(to)) {
-            RestrictedFile::narrow(to);
-            return true;
+        if (!source.rename(to)) {
+            *error = QStringLiteral("Cannot move %1 to %2: %3").arg(path, to, source.errorString());
+            return false;
         }
-        *error = QStringLiteral("Cannot move %1 to %2: %3").arg(path, to, source.errorString());
+        RestrictedFile::narrow(to);
+        if (syncMove(from, QFileInfo(to).absolutePath(), &why))
+            return true;
+        *error = QStringLiteral("Moved %1 to %2, but the move may not last: %3").arg(path, to, why);
         return false;
     }
     QFile target(to);
@@ -275,8 +305,9 @@ bool moveOrAppend(const QString& path, const QString& to, QString* error)
     }
     const qint64 before = target.size();
     const QByteArray bytes = source.readAll();
-    if (target.write(bytes) != bytes.size() || !target.flush()) {
-        *error = QStringLiteral("Cannot add %1 to %2: %3").arg(path, to, target.errorString());
+    if (target.write(bytes) != bytes.size() || !target.flush() || ::fsync(target.handle()) != 0) {
+        *error = QStringLiteral("Cannot add %1 to %2: %3")
+                     .arg(path, to, target.error() != QFileDevice::NoError ? target.errorString() : qt_error_string(errno));
         target.resize(before);
         return false;
     }
@@ -286,17 +317,18 @@ bool moveOrAppend(const QString& path, const QString& to, QString* error)
         *error = QStringLiteral("Added %1 to %2 but cannot remove it: %3").arg(path, to, source.errorString());
         return false;
     }
-    return true;
+    if (Folders::sync(from, &why))
+        return true;
+    *error = QStringLiteral("Added %1 to %2, but its removal may not last: %3").arg(path, to, why);
+    return false;
 }
 
 } // namespace
 
 bool ImporterFolders::store(const QString& path, const QString& folder, QString* error)
 {
-    if (!Folders::make(folder)) {
-        *error = QStringLiteral("Cannot create the folder %1").arg(folder);
+    if (!makeFolder(folder, error))
         return false;
-    }
     return moveOrAppend(path, QDir(folder).filePath(QFileInfo(path).fileName()), error);
 }
 

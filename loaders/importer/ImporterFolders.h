@@ -44,7 +44,7 @@ public:
     // it appends: an append in progress ends first, and a later one finds the
     // file gone and starts a new one, so a taken file never grows. Fails,
     // leaving the file where it is, when Importing already holds a file of
-    // that name.
+    // that name. The take is durable when it returns: both folders synced.
     // Returns the taken file's path, or empty with *error set.
     QString take(const QString& name, QString* error);
 
@@ -60,6 +60,8 @@ public:
 
     // How many bytes of a taken file earlier runs have stored (0 for none),
     // kept beside it while it waits in Importing for a writer to finish.
+    // The notes below are written durably (the note synced, renamed into
+    // place, its folder synced) before the setters return true.
     static qint64 storedBytes(const QString& path);
     static bool setStoredBytes(const QString& path, qint64 bytes, QString* error);
     static void clearStoredBytes(const QString& path);
@@ -73,8 +75,10 @@ public:
 
     // Moves a file into folder (created when missing) under its own name; when
     // the folder already holds a file of that name, the file is appended to it
-    // so that neither is lost. Returns false with *error set; the file is then
-    // still where it was.
+    // so that neither is lost. Durable when it returns true (the folders
+    // synced; appended bytes synced before the file is removed). Returns
+    // false with *error set; the file is then still where it was, unless
+    // the move was made but its folders could not be synced.
     static bool store(const QString& path, const QString& folder, QString* error);
 
     // Renames a taken file whose rows are stored but that could not be

@@ -3,8 +3,13 @@
 #include "shared/SqlDialect.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
+
 #include <cctype>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,10 +148,7 @@ qsizetype CuttingRelay::serverMessage(const Pair& pair, const QByteArray& bytes)
 // Query or Parse, MariaDB's query or prepare.
 bool CuttingRelay::holdsText(const QByteArray& message, const QByteArray& text) const
 {
-    const bool statement = m_protocol == Protocol::MariaDb
-        ? isCommand(message, ComQuery) || isCommand(message, ComStmtPrepare)
-        : message.startsWith('P') || message.startsWith('Q');
-    if (!statement || text.isEmpty())
+    if (!isStatement(message) || text.isEmpty())
         return false;
     const auto word = [](char c) { return std::isalnum(quint8(c)) || c == '_'; };
     const QByteArray upper = message.toUpper();
@@ -156,6 +158,12 @@ bool CuttingRelay::holdsText(const QByteArray& message, const QByteArray& text) 
             return true;
     }
     return false;
+}
+
+bool CuttingRelay::isStatement(const QByteArray& message) const
+{
+    return m_protocol == Protocol::MariaDb ? isCommand(message, ComQuery) || isCommand(message, ComStmtPrepare)
+                                           : message.startsWith('P') || message.startsWith('Q');
 }
 
 // A statement prepared in an exchange of its own runs at its execution:
@@ -222,6 +230,39 @@ CuttingRelay::Cut CuttingRelay::point()
     return m_cut;
 }
 
+void CuttingRelay::recordStatements(const QString& path)
+{
+    const std::lock_guard lock(m_mutex);
+    m_statementLog = QFile::encodeName(path);
+}
+
+// The statement's text: after MariaDB's command byte; after PostgreSQL's
+// type and length (a Parse's statement name first), up to its NUL.
+void CuttingRelay::recordStatement(const QByteArray& message)
+{
+    QByteArray log;
+    {
+        const std::lock_guard lock(m_mutex);
+        log = m_statementLog;
+    }
+    if (log.isEmpty() || !isStatement(message))
+        return;
+    QByteArray text;
+    if (m_protocol == Protocol::MariaDb) {
+        text = message.mid(5);
+    } else {
+        const qsizetype start = message.startsWith('P') ? message.indexOf('\0', 5) + 1 : 5;
+        text = message.mid(start, message.indexOf('\0', start) - start);
+    }
+    const QByteArray line = "statement " + text.replace('\r', ' ').replace('\n', ' ') + '\n';
+    const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    // One write: the line never mixes with the program's.
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
+}
+
 void CuttingRelay::fromClient(Link& link)
 {
     Pair& pair = static_cast<Pair&>(link);
@@ -271,6 +312,8 @@ void CuttingRelay::fromClient(Link& link)
                 cutAfter = true;
             }
         }
+        if (pair.started || m_protocol == Protocol::MariaDb)
+            recordStatement(message);
         send(pair.server, message);
         if (cutAfter) {
             cut(pair);

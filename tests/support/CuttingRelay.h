@@ -97,6 +97,13 @@ public:
     // direct execution) since the last arm().
     int sentTogether() const { return m_together; }
 
+    // Appends the text of each statement the program sends (a Query or Parse,
+    // MariaDB's query or prepare) to the file at path as "statement TEXT",
+    // its line breaks as blanks, before the server is sent it: the program's
+    // own steps after the statement's answer come later in the file. A
+    // preloaded FileTrace may write the program's file steps to the same file.
+    void recordStatements(const QString& path);
+
 private:
     struct Pair : Link {
         QByteArray fromClient; // bytes of a message not yet whole
@@ -128,6 +135,8 @@ private:
     qsizetype clientMessage(const Pair& pair, const QByteArray& bytes) const;
     qsizetype serverMessage(const Pair& pair, const QByteArray& bytes) const;
     bool holdsText(const QByteArray& message, const QByteArray& text) const;
+    // PostgreSQL's Query or Parse, MariaDB's query or prepare.
+    bool isStatement(const QByteArray& message) const;
     bool isPrepare(const QByteArray& message) const;
     bool isExecute(const QByteArray& message) const;
     bool armedFor(const Pair& pair);
@@ -143,6 +152,7 @@ private:
     // connection is cut after it.
     bool cutsAfterMessage(Pair& pair, const QByteArray& message);
     void countPass();
+    void recordStatement(const QByteArray& message);
 
     Protocol m_protocol;
     std::atomic<int> m_cuts = 0;
@@ -153,5 +163,6 @@ private:
     int m_left = 0;
     std::atomic<int> m_together = 0;
     QList<Step> m_steps;
-    qsizetype m_step = 0; // of m_steps, armed now
+    qsizetype m_step = 0;      // of m_steps, armed now
+    QByteArray m_statementLog; // the file statements are recorded in; empty for none
 };
