@@ -34,7 +34,8 @@ std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QStri
                                row.PTUser, row.PTPass, row.PTName});
             }
         } else if (error) {
-            *error = table.lastError();
+            *error = Database::silenceText(SitesConnectionName, QStringLiteral("the read of the sites"))
+                         .value_or(table.lastError());
         }
     }
     Database::closeConnection(SitesConnectionName);
@@ -44,6 +45,8 @@ std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QStri
 CollectorService::CollectorService(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(folder), m_store(folder), m_readSites(readSites)
 {
+    m_sitesRetry.setSingleShot(true);
+    connect(&m_sitesRetry, &QTimer::timeout, this, &CollectorService::retrySites);
 }
 
 CollectorService::~CollectorService()
@@ -86,15 +89,18 @@ void CollectorService::Main()
     emit settingsRead();
 
     QString error;
-    const std::optional<QList<SiteLink>> sites = m_readSites(m_settings.database, &error);
-    if (sites) {
-        setUpSites(*sites);
-    } else {
-        // A DBType that gives no database is reported above already.
-        if (m_settings.database.server())
-            warn(QStringLiteral("No site is read, so none is connected: %1").arg(error));
-        else
+    if (!readAndSetUpSites(&error)) {
+        if (m_settings.database.server()) {
+            // The database may start after the collector (at boot): the sites
+            // are read as soon as it answers, while the other links run.
+            warn(QStringLiteral("The sites cannot be read, so none is connected yet; the collector tries again "
+                                "until the database answers: %1")
+                     .arg(error));
+            m_sitesRetry.start(RawStore::kFirstRetryMs);
+        } else {
+            // A DBType that gives no database is reported above already.
             log(QStringLiteral("Sites not read: %1").arg(error));
+        }
         // The serial link needs no site row.
         if (Settings::text(Setting::CommMethod) == QLatin1String("2"))
             setUpSerial();
@@ -103,6 +109,33 @@ void CollectorService::Main()
     startListener();
     // Rows spooled before a restart are stored as soon as the database answers.
     m_store.drain();
+}
+
+bool CollectorService::readAndSetUpSites(QString* error)
+{
+    // The site read has the limits of the store's connection, so a server
+    // that does not answer holds the collector no longer than a store.
+    DatabaseSettings database = m_settings.database;
+    database.timeouts = m_store.timeouts();
+    const std::optional<QList<SiteLink>> sites = m_readSites(database, error);
+    if (!sites)
+        return false;
+    setUpSites(*sites);
+    return true;
+}
+
+void CollectorService::retrySites()
+{
+    QString error;
+    if (readAndSetUpSites(&error)) {
+        warn(QStringLiteral("The database answers: the sites are read (%1) and set up.")
+                 .arg(m_form->siteLinks().siteCount()));
+        return;
+    }
+    // Each failed try waits twice as long for the next one, as the spool's retries do.
+    const int next = qMin(m_sitesRetry.interval() * 2, RawStore::kRetryIntervalMs);
+    log(QStringLiteral("Sites not read, tried again in %1 s: %2").arg(next / 1000).arg(error));
+    m_sitesRetry.start(next);
 }
 
 void CollectorService::setUpSites(const QList<SiteLink>& sites)
@@ -152,6 +185,7 @@ void CollectorService::startListener()
 
 void CollectorService::stop()
 {
+    m_sitesRetry.stop();
     if (m_form)
         m_form->close();
     m_store.drain();

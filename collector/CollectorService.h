@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@
 namespace Collector {
 
 // The sites of tblsite in ID order, numbered by ID, read on a connection
-// of their own that is closed again; nothing on failure (*error says why).
+// of their own, with the time-outs of database, and closed again; nothing on
+// failure (*error says why).
 std::optional<QList<SiteLink>> readSites(const DatabaseSettings& database, QString* error = nullptr);
 
 // The collector program: Main starts it, stop() ends it without losing a
@@ -40,7 +42,9 @@ public:
 
     // The start-up: version, settings, debug log, FeedOn, sites, listener.
     // settingsRead() is emitted once the settings are read and written,
-    // before any link is set up.
+    // before any link is set up. Sites that cannot be read are read again
+    // from the event loop, after a back-off, until the database answers;
+    // the other links run meanwhile.
     void Main();
 
     // Stores what every link holds, partial records as they stand, stores
@@ -59,6 +63,12 @@ signals:
     void settingsRead();
 
 private:
+    // Reads the sites and sets them up; false (*error says why) when they
+    // cannot be read.
+    bool readAndSetUpSites(QString* error);
+    // A try from the event loop while the sites cannot be read, each one
+    // after a back-off, until a read succeeds.
+    void retrySites();
     void setUpSites(const QList<SiteLink>& sites);
     void setUpSerial();
     void startListener();
@@ -72,6 +82,7 @@ private:
     RawStore m_store;
     std::unique_ptr<CollectorForm> m_form;
     SiteReader m_readSites;
+    QTimer m_sitesRetry;
 };
 
 } // namespace Collector

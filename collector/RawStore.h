@@ -86,6 +86,7 @@ public:
     void setConnectionString(const QString& connectionString);
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     void setTimeouts(int connectSeconds, int readWriteSeconds);
+    DatabaseSettings::Timeouts timeouts() const { return {m_connectTimeoutS, m_readWriteTimeoutS}; }
     void setCollectToInbox(bool on) { m_collectToInbox = on; }
     void setDebugLog(DebugLog* log) { m_log = log; }
 

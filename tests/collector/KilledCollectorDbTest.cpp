@@ -1,16 +1,12 @@
 #include "collector/Spool.h"
 #include "shared/CollectorService.h"
 #include "shared/Database.h"
-#include "shared/Recordset.h"
 #include "shared/SqlDialect.h"
 #include "support/BuiltCollector.h"
-#include "support/CollectorRig.h"
+#include "support/CollectorProgramDb.h"
 #include "support/CuttingRelay.h"
-#include "support/EmptySiteTable.h"
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
-#include "support/StandInDaemon.h"
-#include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
 #include <QMap>
@@ -24,9 +20,6 @@
 // is stored once, whether or not the server had them when it ended.
 namespace {
 
-// The program's connections go through a relay at the server's port on
-// another loopback address, which the registry's DBIP names.
-constexpr const char* RelayAddress = "127.0.0.2";
 constexpr int kLines = 8;
 const QString Marker = QStringLiteral("KILLED STORE");
 
@@ -60,8 +53,12 @@ const StorePoint StorePoints[] = {
     {"the type list's answer cut after its first packet", Cut::InPrepareAnswer, "SELECT 'DATETIME' AS TYPE_NAME", "", 1},
 };
 
-class KilledCollectorDb : public ::testing::TestWithParam<std::tuple<QString, StorePoint>> {
+class KilledCollectorDb : public CollectorProgramDb<std::tuple<QString, StorePoint>> {
 protected:
+    KilledCollectorDb()
+        : CollectorProgramDb(Marker)
+    {
+    }
     QString dbType() const { return std::get<0>(GetParam()); }
     const StorePoint& point() const { return std::get<1>(GetParam()); }
 
@@ -70,38 +67,7 @@ protected:
         ORVANE_REQUIRE_TEST_SERVER(dbType());
         if (point().statement(dbType()).isEmpty())
             GTEST_SKIP() << "the server is sent no such statement";
-        ASSERT_TRUE(BuiltCollector::copyTo(program()));
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, dbType()));
-        m_rig.configure(m_reg);
-        m_reg.setProductValue("DBIP", RelayAddress);
-        m_sites = std::make_unique<EmptySiteTable>();
-        ASSERT_TRUE(m_sites->ready());
-        clean();
-    }
-
-    void TearDown() override
-    {
-        StandInDaemon::killAll(program());
-        if (DbConnection.isEmpty())
-            return;
-        clean();
-        m_sites.reset();
-        CloseDatabase();
-    }
-
-    QString program() const { return m_rig.folder() + "/orvane_collector"; }
-    void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE Data LIKE ?", {Marker + "%"}); }
-
-    // How many times each of the lines is in tblrawdata.
-    QMap<QString, int> stored() const
-    {
-        QMap<QString, int> times;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tblrawdata WHERE Data LIKE ?", {Marker + "%"}))
-            << rs.lastError().toStdString();
-        for (; !rs.eof(); rs.moveNext())
-            ++times[rs.field("Data").trimmed()];
-        return times;
+        setUpProgram(dbType());
     }
 
     // A PBX connected to the collector's listener once it listens.
@@ -109,10 +75,6 @@ protected:
     {
         return waitUntil([&] { return pbx.connectTo(m_rig.listenPort()); }, 30000) && pbx.waitForConnection();
     }
-
-    TempRegistry m_reg;
-    CollectorRig m_rig{""};
-    std::unique_ptr<EmptySiteTable> m_sites;
 };
 
 TEST_P(KilledCollectorDb, EachLineIsStoredOnceAfterTheRestart)

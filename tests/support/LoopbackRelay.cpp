@@ -119,6 +119,10 @@ void LoopbackRelay::accept()
     const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
+    if (!admit()) {
+        ::close(client);
+        return;
+    }
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = loopback(m_serverPort);
     if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

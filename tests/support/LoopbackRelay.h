@@ -39,6 +39,9 @@ protected:
     void stop();
 
     virtual std::unique_ptr<Link> newLink() { return std::make_unique<Link>(); }
+    // Whether a connection just taken is passed on; one that is not is
+    // closed at once, before the server hears of it.
+    virtual bool admit() { return true; }
     // A side has bytes to read, or has ended (read() gives nothing).
     virtual void fromClient(Link& link) = 0;
     virtual void fromServer(Link& link) = 0;

@@ -59,16 +59,23 @@ inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QS
     return ::testing::AssertionFailure() << error.toStdString();
 }
 
-// Runs statements one after another as the server's administrator on the
-// ORVANE database, up to the first one refused; false then, with *error.
-inline bool adminExecute(const QString& dbType, const QStringList& statements, QString* error)
+// Opens the named connection as the server's administrator on the ORVANE
+// database.
+inline bool openAdminConnection(const QString& dbType, const QString& name, QString* error)
 {
     DatabaseSettings admin = programDatabaseSettings();
     admin.setType(dbType);
     admin.user = adminUser(dbType);
     admin.password = adminPassword(dbType);
+    return Database::openConnection(admin, name, error);
+}
+
+// Runs statements one after another as the server's administrator on the
+// ORVANE database, up to the first one refused; false then, with *error.
+inline bool adminExecute(const QString& dbType, const QStringList& statements, QString* error)
+{
     const QString name = QStringLiteral("TestDatabaseAdmin");
-    bool done = Database::openConnection(admin, name, error);
+    bool done = openAdminConnection(dbType, name, error);
     for (const QString& sql : statements) {
         if (!done)
             break;
