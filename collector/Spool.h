@@ -112,8 +112,8 @@ private:
 
     QString m_folder;
     QString m_error;
-    QStringList m_setAside;     // told by takeSetAside()
-    QSet<QString> m_toldAside;  // segments whose set-aside lines were told
+    QStringList m_setAside;    // told by takeSetAside()
+    QSet<QString> m_toldAside; // segments whose set-aside lines were told
     bool m_diskFull = false;
     qint64 m_capacity = -1;
     qint64 m_used = 0; // bytes of the segments, kept while m_capacity is set

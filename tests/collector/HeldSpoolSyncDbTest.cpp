@@ -4,6 +4,7 @@
 #include "support/CuttingRelay.h"
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
+#include "support/StoredLines.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -86,17 +87,6 @@ protected:
     QString dbType() const { return std::get<0>(GetParam()); }
     const Case& kase() const { return Cases[std::get<1>(GetParam())]; }
     void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site}); }
-
-    // How many times each line is in tblrawdata.
-    QMap<QString, int> stored() const
-    {
-        QMap<QString, int> times;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {Site})) << rs.lastError().toStdString();
-        for (; !rs.eof(); rs.moveNext())
-            ++times[rs.field("Data")];
-        return times;
-    }
 
     struct Run {
         bool held = false; // at the sync; otherwise at the relay, or not at all
@@ -197,16 +187,9 @@ TEST_P(HeldSpoolSyncDb, EachLineTakenIsStoredOnceAfterAKillAtAnySync)
         SCOPED_TRACE(result.output.toStdString());
         EXPECT_FALSE(result.taken.isEmpty()) << "the child took no line";
         restart(folder);
-        const QMap<QString, int> times = stored();
-        int lost = 0;
-        int twice = 0;
-        for (const QString& taken : result.taken.keys()) {
-            lost += times.value(taken) == 0;
-            twice += times.value(taken) > 1;
-        }
-        EXPECT_EQ(lost, 0) << "of " << result.taken.size() << " lines taken";
-        EXPECT_EQ(twice, 0) << "of " << result.taken.size() << " lines taken";
-        EXPECT_EQ(times.size(), result.taken.size()) << "lines stored that were not taken";
+        const QStringList odd = StoredLines::notOnce(Site, result.taken);
+        EXPECT_TRUE(odd.isEmpty()) << odd.size() << " lines of " << result.taken.size()
+                                   << " stored other than once, such as " << odd.value(0).toStdString();
         if (!result.held || HasFailure())
             break;
     }
