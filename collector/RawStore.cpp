@@ -138,28 +138,26 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
 {
     if (rows.isEmpty())
         return true;
-    if (m_offline) {
-        keep(rows, false);
-        return false;
-    }
-    if (m_spooled && !drain()) {
-        // Rows the spool cannot take get a try of their own, unless the
-        // database has just failed to take the spool's: a server that only
-        // waits for an earlier store's session to end takes them.
-        keep(rows, m_offline && !m_waitingForSession);
-        return false;
-    }
-    // A store at most as large as a spool segment, so that the records of a
-    // store of unknown outcome are settled together.
     const QList<CapturedRecord> timed = withCaptureTimes(rows);
+    // Spooled rows go first: the new ones join them in the spool, written
+    // before the database is tried.
+    if (m_offline) {
+        keep(timed, false);
+        return false;
+    }
+    if (m_spooled) {
+        keep(timed, false);
+        return drain();
+    }
+    if (!m_collectToInbox) {
+        if (const std::optional<bool> stored = storeKept(timed))
+            return *stored;
+    }
+    // Not kept while they are stored: a store at most as large as a spool
+    // segment, so that the records of a store of unknown outcome are
+    // settled together.
     for (qsizetype first = 0; first < timed.size(); first += Spool::kRowsPerSegment) {
         const QList<CapturedRecord> part = timed.mid(first, Spool::kRowsPerSegment);
-        if (const std::optional<bool> stored = storeKept(part)) {
-            if (*stored)
-                continue;
-            keep(timed.mid(first + part.size()), true);
-            return false;
-        }
         QString error;
         const qsizetype written = write(part, &error);
         if (written == part.size())
@@ -171,60 +169,81 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
     return true;
 }
 
-// Stores rows that are on disk first, in the spool as a segment of their
-// own: a collector that ends while the store is under way (its connection
-// opening, a statement's answer awaited) finds them at its next start. They
-// are marked with the store before its INSERTs are sent, so that a store
-// whose COMMIT the server took is settled, not stored again; the segment
-// leaves the spool once the store is confirmed. Nothing when the spool
-// cannot take the rows (they are then stored without it), false when they
-// wait in the spool.
+// Stores rows that are on disk first, in the spool as segments of their own
+// (one unless they fill it), all written and synced before the first
+// statement: a collector that ends while the store is under way (its
+// connection opening, a statement's answer awaited) finds them at its next
+// start. Each segment is a store of its own, marked with it before its
+// INSERTs are sent, so that a store whose COMMIT the server took is settled,
+// not stored again; a segment leaves the spool once its store is confirmed.
+// Nothing when the spool cannot take the rows (they are then stored without
+// it), false when they wait in the spool.
 std::optional<bool> RawStore::storeKept(const QList<CapturedRecord>& rows)
 {
-    if (m_collectToInbox || !m_spool.isEmpty())
+    if (!m_spool.isEmpty())
         return std::nullopt;
     QString error;
-    // On an open connection the store is known before the rows are written;
-    // otherwise they are written unmarked and marked once it has opened.
+    // On an open connection the first store is known before the rows are
+    // written; the rest are written unmarked and marked before they are sent.
     std::optional<UnknownOutcome> sending;
     if (m_open && Database::connection(m_connectionName).isOpen())
         sending = nextStore(&error);
-    if (!m_spool.appendSegment(withOutcome(rows, sending))) {
+    const qsizetype first = qMin<qsizetype>(rows.size(), Spool::kRowsPerSegment);
+    if (!m_spool.appendSegment(withOutcome(rows.mid(0, first), sending) + rows.mid(first))) {
         m_nextToken.reset();
         log(QStringLiteral("Cannot keep the rows in the spool while they are stored: %1").arg(m_spool.errorString()));
         return std::nullopt;
     }
     noteSpoolRecovered();
     m_spooled = true;
+    for (qsizetype at = 0; at < rows.size(); at += Spool::kRowsPerSegment) {
+        const QList<CapturedRecord> part = rows.mid(at, Spool::kRowsPerSegment);
+        const Kept kept = storeOldest(part, std::exchange(sending, std::nullopt));
+        if (kept == Kept::Removed)
+            continue;
+        if (!m_retry.isActive())
+            m_retry.start();
+        return kept == Kept::Stored && at + part.size() == rows.size();
+    }
+    m_spooled = false;
+    return true;
+}
+
+// Stores rows, the spool's oldest segment, marked with sending (or, when it
+// is nothing, with the store once its connection has opened) before they
+// are sent; the segment leaves the spool once the store is confirmed.
+RawStore::Kept RawStore::storeOldest(const QList<CapturedRecord>& rows, std::optional<UnknownOutcome> sending)
+{
+    QString error;
     const bool marked = sending.has_value();
-    bool stored = false;
     if (!marked && !(sending = nextStore(&error))) {
         m_offline = true;
         logFailedStore(error);
-    } else if (!marked && !m_spool.replaceOldest(withOutcome(rows, sending))) {
+        return Kept::Spooled;
+    }
+    if (!marked && !m_spool.replaceOldest(withOutcome(rows, sending))) {
         // Sent unmarked, a store whose COMMIT lands before the collector
         // ends would be stored again: the drain stores them instead.
         m_nextToken.reset();
         m_offline = true;
         log(QStringLiteral("Cannot mark the spooled rows: %1").arg(m_spool.errorString()));
-    } else if (write(rows, &error) < rows.size()) {
+        return Kept::Spooled;
+    }
+    if (write(rows, &error) < rows.size()) {
         logFailedStore(error);
         // Rolled back: unmarked, the rows need no server to settle them.
         if (!m_unknownOutcome)
             m_spool.replaceOldest(rows);
-    } else if (!m_spool.removeOldest(false)) {
+        return Kept::Spooled;
+    }
+    if (!m_spool.removeOldest(false)) {
         // Stored but still spooled: skipped while this process runs, settled after a restart.
-        stored = true;
         m_headStored = rows.size();
         log(QStringLiteral("Cannot remove stored rows from the spool: %1").arg(m_spool.errorString()));
-    } else {
-        releaseSettledTokens();
-        m_spooled = false;
-        return true;
+        return Kept::Stored;
     }
-    if (!m_retry.isActive())
-        m_retry.start();
-    return stored;
+    releaseSettledTokens();
+    return Kept::Removed;
 }
 
 bool RawStore::storeNow(const CapturedRecord& row, QString* error)
@@ -275,6 +294,8 @@ bool RawStore::drainNow()
     m_waitingForSession = false;
     while (m_spooled) {
         const std::optional<QList<CapturedRecord>> rows = m_spool.oldest();
+        for (const QString& aside : m_spool.takeSetAside())
+            warn(aside);
         if (!rows) {
             log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
             return false;
@@ -484,9 +505,16 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
     return left;
 }
 
+// Keeps rows in the spool: all in one write, synced once; should the spool
+// not take them so (a full disk), a record at a time, as many as it takes.
 void RawStore::keep(const QList<CapturedRecord>& rows, bool triedTarget)
 {
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    const bool together = rows.size() > 1 && m_spool.append(rows);
+    if (together) {
+        noteSpoolRecovered();
+        m_spooled = true;
+    }
+    for (qsizetype i = 0; !together && i < rows.size(); ++i) {
         if (m_spool.append(rows[i])) {
             noteSpoolRecovered();
             m_spooled = true;
@@ -554,8 +582,14 @@ void RawStore::noteSpoolRecovered()
     if (m_unconfirmedInEpisode > 0)
         text += QStringLiteral(" %1 more records may have been stored: the database did not confirm them.")
                     .arg(m_unconfirmedInEpisode);
-    log(text);
-    qWarning("orvane_collector: %s", qPrintable(text));
+    warn(text);
+}
+
+// Told in the debug log and on standard error.
+void RawStore::warn(const QString& line)
+{
+    log(line);
+    qWarning("orvane_collector: %s", qPrintable(line));
 }
 
 qsizetype RawStore::write(const QList<CapturedRecord>& rows, QString* error)

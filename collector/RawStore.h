@@ -26,10 +26,14 @@ namespace Collector {
 // unavailable: records that cannot be stored go, in order, to the spool in
 // the collector's folder, and the spool is stored first, before any newer
 // record. The spool survives a restart. Records stored in the database are
-// in the spool while their store runs (a segment of their own, marked with
-// the store before its INSERTs are sent, removed once it is confirmed), so
-// a collector that ends during the store (a fault, SIGKILL) stores them at
-// its next start, once.
+// in the spool while their store runs (segments of their own, all written
+// and synced before the first statement, each marked with its store before
+// its INSERTs are sent and removed once it is confirmed), so a collector
+// that ends during the store (a fault, SIGKILL) stores them at its next
+// start, once. Records that join a spool already holding rows are written
+// there, in one write, before the spool is stored. Lines the spool sets
+// aside (a record torn by a crash) are told once, in the debug log and on
+// standard error.
 //
 // Once a store has failed, the store counts as offline: records go straight
 // to the spool without reading it or trying the database, and the retry
@@ -95,8 +99,10 @@ public:
     QTimer& retryTimer() { return m_retry; }
 
     // StoreChunk for the records of one event: stores them, oldest spooled
-    // rows first. Returns true when they are stored now, false when they
-    // wait in the spool (or, should even the spool fail, are lost: logged).
+    // rows first. They are written to the spool (or the inbox) before
+    // anything that can wait (a sync, a statement, a connection's opening).
+    // Returns true when they are stored now, false when they wait in the
+    // spool (or, should even the spool fail, are lost: logged).
     bool StoreChunk(const QList<CapturedRecord>& rows);
 
     // Stores one row in tblrawdata now, or fails with *error set; never
@@ -132,6 +138,14 @@ private:
     qsizetype writeToInbox(const QList<CapturedRecord>& rows, QString* error);
     bool openDatabase(QString* error);
     std::optional<bool> storeKept(const QList<CapturedRecord>& rows);
+    // What became of a spooled store: its segment removed, its rows stored
+    // but still spooled, or its rows waiting in the spool.
+    enum class Kept {
+        Removed,
+        Stored,
+        Spooled
+    };
+    Kept storeOldest(const QList<CapturedRecord>& rows, std::optional<UnknownOutcome> sending);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
     void releaseSettledTokens();
@@ -143,6 +157,7 @@ private:
     void logFailedStore(const QString& error);
     void noteSpoolRecovered();
     void log(const QString& line);
+    void warn(const QString& line);
 
     DatabaseSettings m_database;
     QString m_connectionString; // used instead of m_database when set

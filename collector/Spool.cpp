@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -159,27 +161,6 @@ bool Spool::fail(const QString& what, int error)
     return false;
 }
 
-bool Spool::openSegment()
-{
-    if (m_fd >= 0 && m_rowsInSegment < m_rowsPerSegment)
-        return true;
-    closeSegment();
-    const QString path = segmentPath(m_next);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot create %1").arg(path), errno);
-    if (!syncFolder(m_folder)) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
-        return fail(QStringLiteral("Cannot sync the folder %1").arg(m_folder), error);
-    }
-    m_fd = fd;
-    ++m_next;
-    m_rowsInSegment = 0;
-    return true;
-}
-
 void Spool::closeSegment()
 {
     if (m_fd >= 0)
@@ -189,48 +170,105 @@ void Spool::closeSegment()
 
 bool Spool::append(const CapturedRecord& row)
 {
-    return openSegment() && appendLines(formatLine(row), 1);
+    return append(QList<CapturedRecord>{row});
 }
 
 bool Spool::appendSegment(const QList<CapturedRecord>& rows)
 {
     closeSegment();
-    if (!openSegment())
-        return false;
-    QByteArray lines;
-    for (const CapturedRecord& row : rows)
-        lines += formatLine(row);
-    const QString path = segmentPath(m_next - 1);
-    const bool written = appendLines(lines, rows.size());
-    // Later appends start a segment of their own, and a failed one leaves no
-    // empty segment that would stand before the next.
+    const bool written = append(rows);
+    // Later appends start a segment of their own.
     closeSegment();
-    if (!written)
-        ::unlink(QFile::encodeName(path).constData());
     return written;
 }
 
-// Writes whole lines to the open segment and syncs them once.
-bool Spool::appendLines(const QByteArray& lines, qsizetype count)
+// Writes rows after the open segment's records, and into new segments as
+// each fills: one write per segment, every write before the first sync, so
+// nothing that can wait comes between taking the rows and writing them.
+// Then each segment's data is synced, and last the folder when a segment is
+// new, so a new segment's entry never stands on disk without its records.
+// All or nothing: a failure cuts the rows off the open segment and removes
+// the new ones.
+bool Spool::append(const QList<CapturedRecord>& rows)
 {
-    const off_t before = ::lseek(m_fd, 0, SEEK_END);
-    bool written = false;
-    if (m_capacity >= 0 && m_used + lines.size() > m_capacity) {
-        writeAll(m_fd, lines.left(qMax<qint64>(m_capacity - m_used, 0)));
-        errno = ENOSPC;
-    } else {
-        written = writeAll(m_fd, lines) && ::fdatasync(m_fd) == 0;
+    struct Written {
+        int fd;
+        QString path; // of a new segment, empty for the open one
+        off_t before; // the open segment's size before the rows
+    };
+    QList<Written> written;
+    int fd = m_rowsInSegment < m_rowsPerSegment ? m_fd : -1;
+    int inSegment = m_rowsInSegment;
+    qint64 next = m_next;
+    qint64 used = m_used;
+    QString what = QStringLiteral("Cannot write the spool");
+    int error = 0;
+    for (qsizetype at = 0; error == 0 && at < rows.size();) {
+        if (fd < 0) {
+            const QString path = segmentPath(next);
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                error = errno;
+                what = QStringLiteral("Cannot create %1").arg(path);
+                break;
+            }
+            written.append({fd, path, 0});
+            ++next;
+            inSegment = 0;
+        } else {
+            written.append({fd, QString(), ::lseek(fd, 0, SEEK_END)});
+        }
+        const qsizetype count = qMin<qsizetype>(rows.size() - at, m_rowsPerSegment - inSegment);
+        QByteArray lines;
+        for (qsizetype i = at; i < at + count; ++i)
+            lines += formatLine(rows[i]);
+        if (m_capacity >= 0 && used + lines.size() > m_capacity) {
+            writeAll(fd, lines.left(qMax<qint64>(m_capacity - used, 0)));
+            error = ENOSPC;
+        } else if (!writeAll(fd, lines)) {
+            error = errno;
+        }
+        used += lines.size();
+        at += count;
+        inSegment += int(count);
+        if (inSegment >= m_rowsPerSegment && at < rows.size())
+            fd = -1;
     }
-    if (!written) {
-        const int error = errno;
-        // Cut the partial record off at once, so the next append starts a
-        // clean line; should even that fail, later appends go to a new segment.
-        if (before < 0 || ::ftruncate(m_fd, before) != 0)
-            closeSegment();
-        return fail(QStringLiteral("Cannot write the spool"), error);
+    for (qsizetype i = 0; error == 0 && i < written.size(); ++i) {
+        if (::fdatasync(written[i].fd) != 0)
+            error = errno;
     }
-    m_rowsInSegment += int(count);
-    m_used += lines.size();
+    const bool created = std::any_of(written.begin(), written.end(), [](const Written& w) { return !w.path.isEmpty(); });
+    if (error == 0 && created && !syncFolder(m_folder)) {
+        error = errno;
+        what = QStringLiteral("Cannot sync the folder %1").arg(m_folder);
+    }
+    if (error != 0) {
+        for (const Written& w : written) {
+            if (!w.path.isEmpty()) {
+                ::close(w.fd);
+                ::unlink(QFile::encodeName(w.path).constData());
+            } else if (w.before < 0 || ::ftruncate(w.fd, w.before) != 0) {
+                // Should even the cut fail, later appends go to a new segment.
+                closeSegment();
+            }
+        }
+        return fail(what, error);
+    }
+    if (written.isEmpty())
+        return true;
+    // The last segment written stays open for the next append.
+    for (const Written& w : written) {
+        if (w.fd != fd && w.fd != m_fd)
+            ::close(w.fd);
+    }
+    if (m_fd != fd) {
+        closeSegment();
+        m_fd = fd;
+    }
+    m_rowsInSegment = inSegment;
+    m_next = next;
+    m_used = used;
     m_diskFull = false;
     return true;
 }
@@ -261,17 +299,44 @@ std::optional<QList<CapturedRecord>> Spool::readSegment(const QString& path)
             aside += line + '\n';
         start = end + 1;
     }
-    if (!aside.isEmpty()) {
-        // Kept for a person to look at, then cut from the segment; should
-        // either fail (a full disk), the records are still handed out.
-        QFile torn(tornFilePath());
-        if (torn.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            torn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            if (torn.write(aside) == aside.size() && torn.flush() && ::fsync(torn.handle()) == 0)
-                replaceSegment(path, rows);
-        }
-    }
+    if (!aside.isEmpty())
+        setAside(path, aside, rows);
     return rows;
+}
+
+// Keeps lines that do not read as records for a person to look at, then cuts
+// them from the segment; should either fail (a full disk), the records are
+// still handed out. Either way it is told once for the segment.
+void Spool::setAside(const QString& segment, const QByteArray& lines, const QList<CapturedRecord>& rows)
+{
+    QFile torn(tornFilePath());
+    QString why;
+    if (!torn.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        why = torn.errorString();
+    } else {
+        torn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (torn.write(lines) != lines.size() || !torn.flush())
+            why = torn.errorString();
+        else if (::fsync(torn.handle()) != 0)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        else
+            replaceSegment(segment, rows);
+    }
+    if (m_toldAside.contains(segment))
+        return;
+    m_toldAside.insert(segment);
+    const qsizetype count = lines.count('\n');
+    const QString what = count == 1
+        ? QStringLiteral("1 line of %1 does not read as a whole record and is not stored").arg(segment)
+        : QStringLiteral("%1 lines of %2 do not read as whole records and are not stored").arg(count).arg(segment);
+    const QString told = why.isEmpty() ? QStringLiteral("%1; set aside in %2.").arg(what, torn.fileName())
+                                       : QStringLiteral("%1; %2 could not be written: %3").arg(what, torn.fileName(), why);
+    m_setAside << told;
+}
+
+QStringList Spool::takeSetAside()
+{
+    return std::exchange(m_setAside, {});
 }
 
 std::optional<QList<CapturedRecord>> Spool::oldest()

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,10 @@ namespace Collector {
 // kRowsPerSegment records; a process never appends to a segment an earlier
 // one wrote. Stored records leave the spool a whole segment at a time: the
 // segment is unlinked, so removing needs no free space and the rest is
-// never rewritten. Only one segment is ever read into memory.
+// never rewritten. Only one segment is ever read into memory. The records
+// of an append are written before anything is synced; a new segment is
+// created, written and synced before its folder is, so no empty segment
+// stands on disk for a record it should hold.
 //
 // One line per record: the capture time in milliseconds since the epoch, the
 // site and the data, the last two base64-encoded, separated by blanks; a
@@ -31,7 +35,8 @@ namespace Collector {
 // append that fails is cut off the segment at once. A line that does not
 // read as a record (a torn append of a crash) is moved to kTornFile beside
 // the spool when its segment is read: never lost, never glued to a record,
-// and cut from the segment.
+// never stored (a line without its line end included, since a record cut
+// at a field's end reads as a shorter one), cut from the segment, and told.
 class Spool {
 public:
     static inline const QString kTornFile = QStringLiteral("CollectorSpool.torn");
@@ -51,10 +56,20 @@ public:
     // Appends one record; it is on disk (synced) when this returns true.
     bool append(const CapturedRecord& row);
 
-    // Appends rows as a segment of their own, synced once: the segment
-    // leaves the spool as a whole once they are stored. False, with no
+    // Appends rows in one write (one per segment they fill), then syncs
+    // them: on disk when this returns true, none of them when false.
+    bool append(const QList<CapturedRecord>& rows);
+
+    // Appends rows as segments of their own (more than one only when they
+    // fill one), written and synced as append() does: each segment leaves
+    // the spool as a whole once its rows are stored. False, with no
     // segment left, when they are not all on disk.
     bool appendSegment(const QList<CapturedRecord>& rows);
+
+    // What reads of segments set aside since the last call, one text per
+    // segment (told once): how many lines, and the file that keeps them or
+    // why it could not be written.
+    QStringList takeSetAside();
 
     // The records of the oldest segment, in order; an empty list when the
     // spool is empty, nothing when the segment cannot be read. Later appends
@@ -94,10 +109,9 @@ public:
     void setCapacity(qint64 bytes);
 
 private:
-    bool openSegment();
-    bool appendLines(const QByteArray& lines, qsizetype count);
     void closeSegment();
     std::optional<QList<CapturedRecord>> readSegment(const QString& path);
+    void setAside(const QString& segment, const QByteArray& lines, const QList<CapturedRecord>& rows);
     bool replaceSegment(const QString& segment, const QList<CapturedRecord>& rows);
     bool fail(const QString& what, int error);
     // Every sync of the spool's folder goes through here: each one makes the
@@ -107,6 +121,8 @@ private:
 
     QString m_folder;
     QString m_error;
+    QStringList m_setAside;    // told by takeSetAside()
+    QSet<QString> m_toldAside; // segments whose set-aside lines were told
     bool m_diskFull = false;
     qint64 m_capacity = -1;
     qint64 m_used = 0; // bytes of the segments, kept while m_capacity is set

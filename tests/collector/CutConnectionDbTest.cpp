@@ -8,6 +8,7 @@
 #include "support/CuttingRelay.h"
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
+#include "support/StoredLines.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -58,32 +59,8 @@ protected:
 
     void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site}); }
 
-    // How many times each line is in tblrawdata.
-    QMap<QString, int> stored() const
-    {
-        QMap<QString, int> times;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tblrawdata WHERE SiteID = ?", {Site})) << rs.lastError().toStdString();
-        for (; !rs.eof(); rs.moveNext())
-            ++times[rs.field("Data")];
-        return times;
-    }
-
-    // The lines stored other than once: "line x0" for one missing, "line x2" for one stored twice.
-    QStringList notOnce(const QMap<QString, int>& sent) const
-    {
-        const QMap<QString, int> times = stored();
-        QStringList odd;
-        for (auto it = sent.begin(); it != sent.end(); ++it) {
-            if (times.value(it.key()) != 1)
-                odd << it.key().trimmed() + " x" + QString::number(times.value(it.key()));
-        }
-        for (auto it = times.begin(); it != times.end(); ++it) {
-            if (!sent.contains(it.key()))
-                odd << it.key().trimmed() + " (not sent) x" + QString::number(it.value());
-        }
-        return odd;
-    }
+    QMap<QString, int> stored() const { return StoredLines::ofSite(Site); }
+    QStringList notOnce(const QMap<QString, int>& sent) const { return StoredLines::notOnce(Site, sent); }
 
     QString connection() const
     {

@@ -7,6 +7,7 @@
 #include "shared/Recordset.h"
 #include "support/EventWait.h"
 #include "support/ScopedEnv.h"
+#include "support/StderrCapture.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -473,6 +474,65 @@ TEST_P(RawStoreDb, ARecordTheFullSpoolCannotTakeIsStoredWhileASessionEnds)
     Database::closeConnection("earlier store");
     s.reset();
     EXPECT_EQ(logText().indexOf("Data Lost!"), -1);
+}
+
+// A segment whose last record a crash cut short, in a field or only by its
+// line end: the cut line is set aside and never stored, the whole records
+// are stored once, and it is told once, in the debug log and on standard
+// error, with the count and the file, whether or not the database answers
+// when the segment is read.
+TEST_P(RawStoreDb, ATornRecordIsToldAndNotStored)
+{
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    const QByteArray whole = QByteArray::number(at.toMSecsSinceEpoch()) + ' ' + Site.toUtf8().toBase64() + ' '
+        + QByteArray("TORN").toBase64() + '\n';
+    struct Case {
+        const char* what;
+        qsizetype cut; // bytes the crash left off the last record
+        bool answering;
+    };
+    const Case cases[] = {
+        {"cut in its data", 4, true},
+        {"cut in its data, the database refusing", 4, false},
+        {"only its line end missing", 1, true},
+        {"only its line end missing, the database refusing", 1, false},
+    };
+    int told = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        QTemporaryDir folder;
+        QString segment;
+        {
+            Spool spool(folder.path());
+            ASSERT_TRUE(spool.append({Site, "A", at}));
+            ASSERT_TRUE(spool.append({Site, "B", at}));
+            segment = spool.segmentFiles().last();
+        }
+        QFile file(segment);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(whole.chopped(c.cut));
+        file.close();
+
+        const auto down = std::make_shared<bool>(!c.answering);
+        std::unique_ptr<RawStore> s = store(folder.path(), down);
+        StderrCapture err;
+        EXPECT_EQ(s->drain(), c.answering);
+        *down = false;
+        s->retryTimer().setInterval(10);
+        EXPECT_TRUE(waitUntil([&] { return !s->hasSpooled(); }));
+        const QString expected = QString("1 line of %1 does not read as a whole record and is not stored; set aside in %2.")
+                                     .arg(segment, s->spool().tornFilePath());
+        s.reset();
+        ++told;
+        const QString errors = QString::fromStdString(err.text());
+        EXPECT_EQ(errors.count(expected), 1) << errors.toStdString();
+        EXPECT_EQ(stored(), QStringList({Site + ":A", Site + ":B"}));
+        QFile torn(folder.filePath(Spool::kTornFile));
+        ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
+        EXPECT_EQ(torn.readAll(), whole.chopped(c.cut) + '\n');
+    }
+    EXPECT_EQ(logText().count("does not read as a whole record and is not stored; set aside in "), told);
 }
 
 // MariaDB numbers its sessions from 1 again after a restart: a store's

@@ -144,10 +144,79 @@ TEST_F(SpoolTest, TornAndDamagedLinesAreKeptAside)
     ASSERT_TRUE(spool.append(rows[2]));
     EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(0, 3));
 
-    // Set aside once, however often the segments are read.
+    // Set aside once, however often the segments are read, and told once.
     QFile torn(spool.tornFilePath());
     ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
     EXPECT_EQ(torn.readAll(), QByteArray("not a row\n1710241234567 MDAx QQ== x MQ==\n1710241234567 MDAx AAEC\n"));
+    EXPECT_EQ(spool.takeSetAside().size(), 2);
+    EXPECT_EQ(spool.readAll().value(), rows.mid(0, 3));
+    EXPECT_EQ(spool.takeSetAside(), QStringList{});
+}
+
+// What is set aside is told once for each segment: how many lines and where
+// they are kept, or why they could not be.
+TEST_F(SpoolTest, LinesSetAsideAreTold)
+{
+    const QList<CapturedRecord> rows = awkwardRows();
+    const auto segmentWith = [&](const QByteArray& extra) {
+        Spool spool(folder());
+        EXPECT_TRUE(spool.append(rows[0]));
+        appendRaw(spool.segmentFiles().last(), extra);
+        return spool.segmentFiles().last();
+    };
+    const QString two = segmentWith("not a row\n1710241234567 MDAx");
+    const QString one = segmentWith("1710241234567 MDAx QQ==");
+    Spool spool(folder());
+    EXPECT_EQ(spool.readAll().value(), rows.mid(0, 1) + rows.mid(0, 1));
+    EXPECT_EQ(spool.takeSetAside(),
+              QStringList({QString("2 lines of %1 do not read as whole records and are not stored; set aside in %2.")
+                               .arg(two, spool.tornFilePath()),
+                           QString("1 line of %1 does not read as a whole record and is not stored; set aside in %2.")
+                               .arg(one, spool.tornFilePath())}));
+
+    // The file cannot be written: the lines stay in the segment, told once.
+    ASSERT_TRUE(QFile::remove(spool.tornFilePath()));
+    ASSERT_TRUE(QDir(folder()).mkdir(Spool::kTornFile));
+    const QString third = segmentWith("1710241234567 MDAx QQ==");
+    EXPECT_EQ(spool.oldest().value(), rows.mid(0, 1));
+    ASSERT_TRUE(spool.removeOldest());
+    ASSERT_TRUE(spool.removeOldest());
+    EXPECT_EQ(spool.oldest().value(), rows.mid(0, 1));
+    const QStringList told = spool.takeSetAside();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(
+        QString("1 line of %1 does not read as a whole record and is not stored; %2 could not be written: ")
+            .arg(third, spool.tornFilePath())))
+        << told[0].toStdString();
+    EXPECT_EQ(spool.oldest().value(), rows.mid(0, 1));
+    EXPECT_EQ(spool.takeSetAside(), QStringList{});
+}
+
+// Rows appended together are written whole or not at all, across as many
+// segments as they fill; as a segment of their own, they start one.
+TEST_F(SpoolTest, RowsAppendedTogetherAreWrittenWholeOrNotAtAll)
+{
+    const QList<CapturedRecord> rows = awkwardRows();
+    Spool spool(folder(), 2);
+    ASSERT_TRUE(spool.append(rows[0]));
+    ASSERT_TRUE(spool.append(rows.mid(1, 4))) << spool.errorString().toStdString();
+    EXPECT_EQ(spool.segmentFiles().size(), 3);
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows.mid(0, 5));
+
+    const QStringList before = spool.segmentFiles();
+    const qint64 bytes = QFileInfo(before.last()).size();
+    spool.setCapacity(QFileInfo(before[0]).size() + QFileInfo(before[1]).size() + bytes + 10);
+    EXPECT_FALSE(spool.append(rows.mid(5)));
+    EXPECT_TRUE(spool.diskFull());
+    EXPECT_EQ(spool.segmentFiles(), before);
+    EXPECT_EQ(QFileInfo(before.last()).size(), bytes);
+    spool.setCapacity(-1);
+
+    ASSERT_TRUE(spool.appendSegment(rows.mid(5)));
+    ASSERT_TRUE(spool.append(rows[0]));
+    // 2 + 2 + 1, then 2 + 1 of their own, then one more.
+    EXPECT_EQ(spool.segmentFiles().size(), 6);
+    EXPECT_EQ(Spool(folder()).readAll().value(), rows + rows.mid(0, 1));
 }
 
 // A disk that fills up in the middle of a record: the part written is cut
