@@ -391,7 +391,7 @@ protected:
             LockedSave save(name, QStringLiteral("tblgroupnames"));
             if (save.begin(&error)
                 && Recordset(name).execute("INSERT INTO tblgroupnames (Name) VALUES (?)", {groupName()})
-                && save.commit(&error))
+                && save.commit(&error) == Database::CommitOutcome::Committed)
                 return;
             EXPECT_FALSE(error.isEmpty());
             errorPath(error);
