@@ -12,5 +12,5 @@
 //   Transaction save(DbConnection);
 //   if (!save.begin(error) || !emptyForRewrite(DbConnection, "tblcosts", error) || !insertRows(error))
 //       return Database::CommitOutcome::NotCommitted;   // nothing written
-//   return Database::commitSave(save, QStringLiteral("The cost map"), next, error);
+//   return Database::commitSave(save, QStringLiteral("The call costings"), next, error);
 bool emptyForRewrite(const QString& connection, const QString& table, QString* error);
