@@ -239,11 +239,17 @@ bool runUpgrade(Server server, const QStringList& script, const ScriptProgress& 
         if (progress)
             progress(i + 1, statements.size());
     }
-    QString why;
-    if (!transactional || upgrade.commit(&why))
+    if (!transactional)
         return true;
-    if (upgrade.outcome() != Database::CommitOutcome::Unknown)
+    QString why;
+    switch (upgrade.commit(&why)) {
+    case Database::CommitOutcome::Committed:
+        return true;
+    case Database::CommitOutcome::NotCommitted:
         return fail(error, why);
+    case Database::CommitOutcome::Unknown:
+        break;
+    }
     return fail(error, Database::unknownOutcomeText(QStringLiteral("The database's upgrade"), QStringLiteral("Upgrade again to be sure: an upgrade makes only "
                                                                                                              "the changes still missing."),
                                                     why));

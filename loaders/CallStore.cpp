@@ -164,12 +164,17 @@ bool CallStore::commit()
         return true;
     StageTimer timer(m_times.commit);
     QString why;
-    const bool committed = m_transaction->commit(&why);
-    m_commitUnknown = !committed && m_transaction->outcome() == Database::CommitOutcome::Unknown;
-    if (!committed)
-        return fail(why);
-    m_transaction.reset();
-    return true;
+    switch (m_transaction->commit(&why)) {
+    case Database::CommitOutcome::Committed:
+        m_transaction.reset();
+        return true;
+    case Database::CommitOutcome::NotCommitted:
+        break;
+    case Database::CommitOutcome::Unknown:
+        m_commitUnknown = true;
+        break;
+    }
+    return fail(why);
 }
 
 bool CallStore::writeCalls()

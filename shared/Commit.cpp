@@ -56,11 +56,6 @@ QString unknownOutcomeText(const QString& change, const QString& next, const QSt
         .arg(change, done, cause, next);
 }
 
-QString unknownListedText(const QString& change, const QString& reason)
-{
-    return unknownOutcomeText(change, ListReadAgain, reason);
-}
-
 bool answers(const QString& connection)
 {
     PreparedStatement answer(connection);

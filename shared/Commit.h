@@ -34,17 +34,7 @@ using CommitCheck = std::function<std::optional<bool>()>;
 // for NotCommitted a sentence saying why; for Unknown only the driver's
 // words (empty where it gave none), which unknownOutcomeText puts in the
 // one message the user reads.
-CommitOutcome commit(const QString& connection, QString* error, const CommitCheck& check = {});
-
-// The same where only success counts: true once the server holds the
-// transaction; *outcome (when given) says what is known otherwise.
-inline bool commitConfirmed(const QString& connection, QString* error, CommitOutcome* outcome = nullptr)
-{
-    const CommitOutcome done = commit(connection, error);
-    if (outcome)
-        *outcome = done;
-    return done == CommitOutcome::Committed;
-}
+[[nodiscard]] CommitOutcome commit(const QString& connection, QString* error, const CommitCheck& check = {});
 
 // What a change that may have run did: the word after "may have been".
 inline const QString Saved = QStringLiteral("saved");
@@ -63,7 +53,6 @@ QString unknownOutcomeText(const QString& change, const QString& next, const QSt
 // then shows whether the change is there.
 inline const QString ListReadAgain = QStringLiteral(
     "The list is read again from the database: look there whether it is stored before doing it again.");
-QString unknownListedText(const QString& change, const QString& reason = {});
 
 // Commits a save (a Transaction or LockedSave) and says what is known:
 // Committed; NotCommitted with the save's error in *error; or Unknown with
@@ -72,16 +61,26 @@ template <class Save>
 CommitOutcome commitSave(Save& save, const QString& change, const QString& next, QString* error)
 {
     QString why;
-    if (save.commit(&why))
-        return CommitOutcome::Committed;
-    if (error)
-        *error = save.outcome() == CommitOutcome::Unknown ? unknownOutcomeText(change, next, why) : why;
-    return save.outcome();
+    const CommitOutcome outcome = save.commit(&why);
+    switch (outcome) {
+    case CommitOutcome::Committed:
+        break;
+    case CommitOutcome::NotCommitted:
+        if (error)
+            *error = why;
+        break;
+    case CommitOutcome::Unknown:
+        if (error)
+            *error = unknownOutcomeText(change, next, why);
+        break;
+    }
+    return outcome;
 }
 
 // The same for a window that reads its list again, as its own Outcome:
 // Outcome::Done; Outcome::Failed with "what: " before the save's error (the
-// error alone without what); or Outcome::Unknown with unknownListedText(change).
+// error alone without what); or Outcome::Unknown with unknownOutcomeText(change,
+// ListReadAgain, the driver's words).
 template <class Outcome, class Save>
 Outcome commitListed(Save& save, const QString& change, QString* error, const QString& what = {})
 {

@@ -93,16 +93,17 @@ bool LockedSave::begin(QString* error)
     return locked;
 }
 
-bool LockedSave::commit(QString* error)
+Database::CommitOutcome LockedSave::commit(QString* error)
 {
-    if (!m_transaction)
-        return false;
-    const bool done = m_transaction->commit(error);
-    m_outcome = m_transaction->outcome();
-    if (!done)
-        return false;
-    end();
-    return true;
+    if (!m_transaction) {
+        if (error)
+            *error = QStringLiteral("The save of %1 had not begun; nothing was saved.").arg(m_table);
+        return Database::CommitOutcome::NotCommitted;
+    }
+    const Database::CommitOutcome outcome = m_transaction->commit(error);
+    if (outcome == Database::CommitOutcome::Committed)
+        end();
+    return outcome;
 }
 
 void LockedSave::end()

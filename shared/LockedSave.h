@@ -22,9 +22,13 @@
 // saved; please try again." The wait is on the caller's thread: a window
 // that begins a save may not answer for up to that limit.
 //
+// commit() says what the server did, as Transaction::commit does: an
+// Unknown outcome may have written the row.
+//
 //   LockedSave save(DbConnection, QStringLiteral("tblgroupnames"));
-//   if (!save.begin(error) || nameTaken(error) || !insertRow(error) || !save.commit(error))
-//       return;   // nothing written
+//   if (!save.begin(error) || nameTaken(error) || !insertRow(error))
+//       return Outcome::Failed;   // nothing written
+//   return Database::commitListed<Outcome>(save, QStringLiteral("The group \"%1\"").arg(name), error);
 class LockedSave {
 public:
     // How long begin() waits for another user's save of the table before
@@ -39,9 +43,8 @@ public:
     LockedSave& operator=(const LockedSave&) = delete;
 
     bool begin(QString* error);
-    bool commit(QString* error);
-    // What the server did with the last commit() (Transaction::outcome).
-    Database::CommitOutcome outcome() const { return m_outcome; }
+    // Transaction::commit; a save that was not begun is NotCommitted.
+    [[nodiscard]] Database::CommitOutcome commit(QString* error);
 
     // The MariaDB/MySQL lock name of a table's saves.
     static QString lockName(const QString& table);
@@ -53,5 +56,4 @@ private:
     QString m_table;
     std::optional<Transaction> m_transaction;
     bool m_named = false; // the MariaDB/MySQL lock is held
-    Database::CommitOutcome m_outcome = Database::CommitOutcome::NotCommitted;
 };

@@ -10,7 +10,7 @@
 // never both lists. False with *error when the server refuses either step.
 //
 //   Transaction save(DbConnection);
-//   if (!save.begin(error) || !emptyForRewrite(DbConnection, "tblcosts", error)
-//       || !insertRows(error) || !save.commit(error))
-//       return false;
+//   if (!save.begin(error) || !emptyForRewrite(DbConnection, "tblcosts", error) || !insertRows(error))
+//       return Database::CommitOutcome::NotCommitted;   // nothing written
+//   return Database::commitSave(save, QStringLiteral("The call costings"), next, error);
 bool emptyForRewrite(const QString& connection, const QString& table, QString* error);

@@ -13,9 +13,23 @@
 // the connection's turn, as its statements do (a reader's page in flight
 // on the connection is waited for).
 //
+// commit() says what the server did as a CommitOutcome, which does not
+// convert to bool: a commit whose answer was lost (Unknown) may have written
+// the changes, so it is neither a success nor "nothing written".
+//
 //   Transaction save(DbConnection);
-//   if (!save.begin(error) || !writeRows(error) || !save.commit(error))
-//       return false;   // nothing written
+//   if (!save.begin(error) || !writeRows(error))
+//       return Saved::No;      // nothing written
+//   switch (save.commit(error)) {
+//   case Database::CommitOutcome::Committed:
+//       return Saved::Yes;
+//   case Database::CommitOutcome::NotCommitted:
+//       return Saved::No;      // nothing written
+//   case Database::CommitOutcome::Unknown:
+//       return Saved::Unknown; // perhaps written: say so (Database::unknownOutcomeText)
+//   }
+//
+// Database::commitSave does the same and words the unknown outcome.
 class Transaction {
 public:
     explicit Transaction(const QString& connection)
@@ -41,31 +55,31 @@ public:
         return m_open;
     }
 
-    // True only once the server is known to hold the changes
-    // (Database::commit); outcome() then says what is known, and *error
-    // why (for Unknown, the driver's words only).
-    bool commit(QString* error)
+    // What the server is known to have done with the changes
+    // (Database::commit): Committed once it holds them; otherwise *error
+    // says why (for Unknown, the driver's words only: the caller says what
+    // may have been saved, with Database::unknownOutcomeText).
+    [[nodiscard]] Database::CommitOutcome commit(QString* error)
     {
         QString why;
-        if (Database::commitConfirmed(m_connection, &why, &m_outcome)) {
+        const Database::CommitOutcome outcome = Database::commit(m_connection, &why);
+        switch (outcome) {
+        case Database::CommitOutcome::Committed:
             m_open = false;
-            return true;
+            break;
+        case Database::CommitOutcome::NotCommitted:
+            if (error)
+                *error = QStringLiteral("The changes could not be committed: ") + why;
+            break;
+        case Database::CommitOutcome::Unknown:
+            if (error)
+                *error = why;
+            break;
         }
-        // An unknown outcome keeps only the driver's words: the caller says
-        // what may have been saved (Database::unknownOutcomeText).
-        if (error)
-            *error = m_outcome == Database::CommitOutcome::Unknown
-                ? why
-                : QStringLiteral("The changes could not be committed: ") + why;
-        return false;
+        return outcome;
     }
-
-    // What the server did with the last commit(): Unknown where its answer
-    // was lost, so the changes may be there or not.
-    Database::CommitOutcome outcome() const { return m_outcome; }
 
 private:
     QString m_connection;
     bool m_open = false;
-    Database::CommitOutcome m_outcome = Database::CommitOutcome::NotCommitted;
 };

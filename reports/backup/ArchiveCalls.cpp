@@ -496,8 +496,7 @@ Database::CommitOutcome ArchiveCalls::moveBatch(const QList<qint64>& ids, QStrin
                      .arg(remove.rowsAffected());
         return Database::CommitOutcome::NotCommitted;
     }
-    move.commit(error);
-    return move.outcome();
+    return move.commit(error);
 }
 
 void ArchiveCalls::toFile(RowReader& rows, qint64 total, const Progress& progress, ArchiveOutcome* outcome)
@@ -719,9 +718,15 @@ ArchiveCalls::Deletion ArchiveCalls::deleteCalls(const QList<qint64>& ids, const
         *error = QStringLiteral("calls were changed after they were written");
         return Deletion::Changed;
     }
-    if (deletion.commit(error))
+    switch (deletion.commit(error)) {
+    case Database::CommitOutcome::Committed:
         return Deletion::Done;
-    return deletion.outcome() == Database::CommitOutcome::Unknown ? Deletion::Unknown : Deletion::Failed;
+    case Database::CommitOutcome::NotCommitted:
+        return Deletion::Failed;
+    case Database::CommitOutcome::Unknown:
+        return Deletion::Unknown;
+    }
+    return Deletion::Failed;
 }
 
 } // namespace Reports

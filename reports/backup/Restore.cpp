@@ -240,8 +240,8 @@ public:
             return;
         if (fileRead && flush() && moveUserKeys()) {
             QString why;
-            Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-            if (Database::commitConfirmed(m_connection, &why, &outcome)) {
+            switch (Database::commit(m_connection, &why)) {
+            case Database::CommitOutcome::Committed: {
                 m_open = false;
                 m_summary.inserted += m_inserted;
                 QList<TableWrite> writes;
@@ -250,7 +250,7 @@ public:
                 analyseWrittenTables(m_connection, writes);
                 return;
             }
-            if (outcome == Database::CommitOutcome::Unknown) {
+            case Database::CommitOutcome::Unknown:
                 // Perhaps restored: not among the groups left as they were.
                 m_open = false;
                 m_failed = true;
@@ -259,6 +259,8 @@ public:
                 if (m_summary.unknownWhy.isEmpty())
                     m_summary.unknownWhy = why;
                 return;
+            case Database::CommitOutcome::NotCommitted:
+                break;
             }
             note(QStringLiteral("%1 could not be committed: %2").arg(groupLabel(m_route), why));
         }

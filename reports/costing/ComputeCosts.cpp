@@ -144,14 +144,18 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
         return rollBack(QStringLiteral("The calls could not be read: ") + calls.lastError());
     if (!writer.flush(&writeError))
         return rollBack(writeError);
-    Database::CommitOutcome outcome = Database::CommitOutcome::NotCommitted;
-    if (!Database::commitConfirmed(connectionName, &why, &outcome)) {
-        // An unknown outcome keeps the driver's words alone: computeCostsFailedText says the rest.
-        result->outcomeUnknown = outcome == Database::CommitOutcome::Unknown;
-        return rollBack(result->outcomeUnknown ? why : QStringLiteral("The costs could not be committed: ") + why);
+    switch (Database::commit(connectionName, &why)) {
+    case Database::CommitOutcome::Committed:
+        result->rows = writer.written();
+        return true;
+    case Database::CommitOutcome::NotCommitted:
+        return rollBack(QStringLiteral("The costs could not be committed: ") + why);
+    case Database::CommitOutcome::Unknown:
+        // The driver's words alone: computeCostsFailedText says the rest.
+        result->outcomeUnknown = true;
+        return rollBack(why);
     }
-    result->rows = writer.written();
-    return true;
+    return rollBack(why);
 }
 
 } // namespace

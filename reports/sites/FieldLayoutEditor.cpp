@@ -270,9 +270,16 @@ FieldLayoutEditor::Result FieldLayoutEditor::save(const QString& user, bool* add
             }
             if (!WriteAccessLog(user, AccessLogEvent::SavedCustomMappings, error))
                 return false;
-            const bool committed = save.commit(error);
-            unknown = !committed && save.outcome() == Database::CommitOutcome::Unknown;
-            return committed;
+            switch (save.commit(error)) {
+            case Database::CommitOutcome::Committed:
+                return true;
+            case Database::CommitOutcome::NotCommitted:
+                return false;
+            case Database::CommitOutcome::Unknown:
+                unknown = true;
+                return false;
+            }
+            return false;
         },
         &error);
     if (!refusal.isEmpty())

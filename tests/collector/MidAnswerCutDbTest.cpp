@@ -27,7 +27,12 @@
 // that returns rows (its prepare's answer, or the first messages of its
 // execution's) ends in the caller's error path, never in a crash. The work
 // runs in a child process (this test program again, MidAnswerChild's test),
-// so that a crash fails its row and not the whole program.
+// so that a crash fails its row and not the whole program. On MariaDB the
+// relay takes compression out of the connections, so that it can cut between
+// any two packets; the compressed rows keep it, as the programs' connections
+// ask for it, and cut inside and after each frame of the answer. There the
+// driver sends no direct execution: a statement that answers with rows, its
+// own type list included, goes as a prepare and then an execution.
 
 namespace {
 
@@ -66,6 +71,7 @@ struct Case {
     QByteArray (*statement)(const SqlDialect&);
     QList<CuttingRelay::Step> (*before)(const SqlDialect&);
     bool mariaDbOnly = false;
+    bool compressed = false; // MariaDB's compressed protocol, as the programs connect
 };
 
 QList<CuttingRelay::Step> nothingBefore(const SqlDialect&)
@@ -105,6 +111,10 @@ const Case Cases[] = {
      nothingBefore},
     {"RowReadersFirstPage", Work::RowRead, [](const SqlDialect&) { return QByteArray("FROM tblrawdata"); },
      nothingBefore},
+    {"IdentityQueryOfAStoresOpeningCompressed", Work::Store,
+     [](const SqlDialect& d) { return d.sessionList().own.toLatin1(); }, nothingBefore, true, true},
+    {"RowReadersFirstPageCompressed", Work::RowRead, [](const SqlDialect&) { return QByteArray("FROM tblrawdata"); },
+     nothingBefore, true, true},
 };
 
 QString throughRelay(const QString& dbType, const QString& port)
@@ -133,8 +143,12 @@ void clean()
 
 struct Point {
     CuttingRelay::Cut cut;
-    int packets;
+    int packets;   // messages passed back; on a compressed connection, frames
+    int bytes = 0; // compressed: bytes of the next frame passed back
 };
+
+// Into a frame: its header and the first byte of its payload.
+constexpr int kIntoFrame = 8;
 
 class MidAnswerCutDb : public ::testing::TestWithParam<std::tuple<QString, int>> {
 protected:
@@ -175,11 +189,13 @@ protected:
                 Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID) VALUES (?, ?)", {line(i), Site});
         }
         CuttingRelay relay(dbType());
+        if (kase().compressed)
+            relay.keepCompression();
         QList<CuttingRelay::Step> steps = kase().before(dialect());
         const auto cuts = std::count_if(steps.begin(), steps.end(),
                                         [](const auto& s) { return s.cut != CuttingRelay::Cut::Pass; })
             + 1;
-        steps.append({point.cut, kase().statement(dialect()), point.packets});
+        steps.append({point.cut, kase().statement(dialect()), point.packets, point.bytes});
         relay.arm(steps, 1);
 
         QProcess child;
@@ -197,8 +213,12 @@ protected:
         result.exitCode = child.exitCode();
         result.output = QString::fromLocal8Bit(child.readAll());
         result.cut = relay.cuts() == cuts;
-        if (dialect().server() == SqlDialect::Server::MySql)
+        if (dialect().server() == SqlDialect::Server::MySql) {
             EXPECT_EQ(relay.sentTogether(), 0) << "the statement went as the driver's direct execution";
+        }
+        if (kase().compressed) {
+            EXPECT_EQ(relay.compressedCuts(), relay.cuts()) << "the connection was not compressed";
+        }
         return result;
     }
 
@@ -215,17 +235,20 @@ protected:
         EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {Site}), lines);
     }
 
-    void check(const Point& point, const Run& run)
+    // A point past the end of the answer (cutExpected false) may find no cut.
+    void check(const Run& run, bool cutExpected)
     {
         SCOPED_TRACE(run.output.toStdString());
         EXPECT_FALSE(run.crashed) << "the child ended by a signal";
         EXPECT_EQ(run.exitCode, 0);
-        if (point.cut != CuttingRelay::Cut::InPrepareAnswer || run.cut) {
+        if (cutExpected || run.cut) {
             EXPECT_TRUE(run.cut) << "the relay did not cut";
             EXPECT_TRUE(run.output.contains(ErrorPathSeen)) << "the caller's error path did not run";
         }
         expectStoredOnce();
     }
+
+    void cutFrames();
 
     TempRegistry m_reg;
 };
@@ -235,23 +258,49 @@ protected:
 // execution's answer.
 TEST_P(MidAnswerCutDb, EndsInTheCallersErrorPathAndStoresOnce)
 {
+    if (kase().compressed)
+        return cutFrames();
     int preparePoints = 0;
     for (int packets = 1; packets <= 64; ++packets) {
         SCOPED_TRACE("cut after message " + std::to_string(packets) + " of the prepare's answer");
-        const Point point = {CuttingRelay::Cut::InPrepareAnswer, packets};
-        const Run result = run(point);
-        check(point, result);
+        const Run result = run({CuttingRelay::Cut::InPrepareAnswer, packets});
+        check(result, false);
         if (!result.cut || HasFailure())
             break;
         preparePoints = packets;
     }
     // MariaDB: the OK packet, a column's definition and the EOF packet at least.
-    if (dialect().server() == SqlDialect::Server::MySql)
+    if (dialect().server() == SqlDialect::Server::MySql) {
         EXPECT_GE(preparePoints, 3);
+    }
     for (int packets = 1; packets <= 2; ++packets) {
         SCOPED_TRACE("cut after message " + std::to_string(packets) + " of the execution's answer");
-        const Point point = {CuttingRelay::Cut::InExecutionAnswer, packets};
-        check(point, run(point));
+        check(run({CuttingRelay::Cut::InExecutionAnswer, packets}), true);
+    }
+}
+
+// Each frame of the prepare's answer, then of the execution's, cut into and
+// cut after, up to a run whose answer ended before the point; a short answer
+// comes in a single frame. The relay cuts after a frame only while the
+// statement's answer goes on: after the prepare's last, not the execution's.
+void MidAnswerCutDb::cutFrames()
+{
+    for (const CuttingRelay::Cut part : {CuttingRelay::Cut::InPrepareAnswer, CuttingRelay::Cut::InExecutionAnswer}) {
+        const std::string answer = part == CuttingRelay::Cut::InPrepareAnswer ? "prepare's" : "execution's";
+        for (int frame = 1; frame <= 16 && !HasFailure(); ++frame) {
+            const Run into = run({part, frame - 1, kIntoFrame});
+            {
+                SCOPED_TRACE("cut into frame " + std::to_string(frame) + " of the " + answer + " answer");
+                check(into, frame == 1);
+            }
+            if (!into.cut)
+                break;
+            SCOPED_TRACE("cut after frame " + std::to_string(frame) + " of the " + answer + " answer");
+            const Run after = run({part, frame});
+            check(after, part == CuttingRelay::Cut::InPrepareAnswer);
+            if (!after.cut)
+                break;
+        }
     }
 }
 
@@ -342,7 +391,7 @@ protected:
             LockedSave save(name, QStringLiteral("tblgroupnames"));
             if (save.begin(&error)
                 && Recordset(name).execute("INSERT INTO tblgroupnames (Name) VALUES (?)", {groupName()})
-                && save.commit(&error))
+                && save.commit(&error) == Database::CommitOutcome::Committed)
                 return;
             EXPECT_FALSE(error.isEmpty());
             errorPath(error);

@@ -90,8 +90,7 @@ TEST_P(CommitDb, ACommitIsDoneOnlyWhenTheServerHoldsTheTransaction)
             Recordset insert(Relayed);
             ASSERT_TRUE(insert.execute(tokenSql("INSERT INTO tblrawstores (%1) VALUES (?)"), {m_token}))
                 << insert.lastError().toStdString();
-            EXPECT_EQ(save.commit(&error), c.outcome == Outcome::Committed) << error.toStdString();
-            EXPECT_EQ(save.outcome(), c.outcome) << error.toStdString();
+            EXPECT_EQ(save.commit(&error), c.outcome) << error.toStdString();
         }
         EXPECT_EQ(relay.cuts(), c.cut ? 1 : 0);
         Database::closeConnection(Relayed);
@@ -163,8 +162,7 @@ TEST_P(CommitDb, ACommitTheServerRefusesOnALiveConnectionIsNotCommitted)
         ASSERT_TRUE(insert.execute(tokenSql("INSERT INTO tblrawstores (%1) VALUES (?)"), {m_token}))
             << insert.lastError().toStdString();
         ASSERT_TRUE(refusal.arm(Relayed, &error)) << error.toStdString();
-        EXPECT_FALSE(save.commit(&error));
-        EXPECT_EQ(save.outcome(), Database::CommitOutcome::NotCommitted) << error.toStdString();
+        EXPECT_EQ(save.commit(&error), Database::CommitOutcome::NotCommitted) << error.toStdString();
         // What the windows show after "not saved".
         EXPECT_TRUE(error.startsWith("The changes could not be committed: The database refused the commit"))
             << error.toStdString();

@@ -443,7 +443,7 @@ TEST_P(RowReaderDb, StatementsBetweenRowsTakeTurnsWithTheReadAhead)
                 QString error;
                 Transaction between(DbConnection);
                 ASSERT_TRUE(between.begin(&error)) << error.toStdString();
-                ASSERT_TRUE(between.commit(&error)) << error.toStdString();
+                ASSERT_EQ(between.commit(&error), Database::CommitOutcome::Committed) << error.toStdString();
             }
             Recordset count(DbConnection);
             if (row % 2 == 0)
@@ -641,7 +641,7 @@ TEST_P(RowReaderDb, AnOrderedReadLeftPartWayLeavesTheConnectionUsable)
             reader.reset();
             PreparedStatement inTransaction(DbConnection);
             EXPECT_TRUE(inTransaction.run("SELECT COUNT(*) FROM tblsite")) << inTransaction.lastError().toStdString();
-            EXPECT_TRUE(second.commit(&error)) << error.toStdString();
+            EXPECT_EQ(second.commit(&error), Database::CommitOutcome::Committed) << error.toStdString();
             EXPECT_EQ(openCursors(), QStringList());
         }
         {

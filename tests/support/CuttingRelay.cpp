@@ -4,7 +4,9 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -54,9 +56,9 @@ bool isCommand(const QByteArray& packet, char command)
 }
 
 // MariaDB's greeting offers compression (which the product's connection
-// asks for) and encryption; the relay takes both out of the offer, so that
-// it can read the packets that pass.
-QByteArray plainGreeting(QByteArray packet)
+// asks for) and encryption; the relay takes encryption out of the offer, and
+// compression unless it keeps it, so that it can read the packets that pass.
+QByteArray plainGreeting(QByteArray packet, bool keepCompression)
 {
     constexpr char Compress = 0x20;
     constexpr char Ssl = 0x08; // of the capabilities' second byte
@@ -65,9 +67,49 @@ QByteArray plainGreeting(QByteArray packet)
     const qsizetype capabilities = version + 1 + 4 + 8 + 1;
     if (version < 0 || packet.size() < capabilities + 2)
         return packet;
-    packet[capabilities] = char(packet[capabilities] & ~Compress);
+    if (!keepCompression)
+        packet[capabilities] = char(packet[capabilities] & ~Compress);
     packet[capabilities + 1] = char(packet[capabilities + 1] & ~Ssl);
     return packet;
+}
+
+// The capabilities a MariaDB program's answer to the greeting asks for.
+constexpr quint32 ClientCompress = 0x20;
+constexpr quint32 DeprecateEof = 0x01000000;
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// A frame of MariaDB's compressed protocol: the length of its payload in
+// three bytes, a sequence number, the payload's length before compression in
+// three bytes (0: the payload is not compressed), the payload. Frames carry
+// the packets as a stream: a packet may end in a later frame.
+constexpr qsizetype FrameHeader = 7;
+
+qsizetype compressedFrame(const QByteArray& bytes)
+{
+    if (bytes.size() < FrameHeader)
+        return 0;
+    const qsizetype length = FrameHeader + qsizetype(littleEndian(bytes, 0, 3));
+    return bytes.size() >= length ? length : 0;
+}
+
+// The packets' bytes a frame carries.
+QByteArray framePayload(const QByteArray& frame)
+{
+    const QByteArray payload = frame.mid(FrameHeader);
+    const quint32 plainLength = littleEndian(frame, 4, 3);
+    if (plainLength == 0)
+        return payload;
+    // qUncompress takes zlib's stream after the length it makes, in four bytes, big-endian.
+    QByteArray stream(4, '\0');
+    qToBigEndian(plainLength, stream.data());
+    return qUncompress(stream + payload);
 }
 
 } // namespace
@@ -104,9 +146,9 @@ CuttingRelay::~CuttingRelay()
     stop();
 }
 
-void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times, int packets)
+void CuttingRelay::arm(Cut cut, const QByteArray& statement, int times, int packets, int bytes)
 {
-    arm({{cut, statement, packets}}, times);
+    arm({{cut, statement, packets, bytes}}, times);
 }
 
 void CuttingRelay::arm(const QList<Step>& steps, int rounds)
@@ -117,9 +159,11 @@ void CuttingRelay::arm(const QList<Step>& steps, int rounds)
     m_cut = steps.first().cut;
     m_statement = steps.first().statement.toUpper();
     m_packets = steps.first().packets;
+    m_bytes = steps.first().bytes;
     m_left = int(steps.size()) * rounds;
     m_cuts = 0;
     m_together = 0;
+    m_compressedCuts = 0;
 }
 
 qsizetype CuttingRelay::clientMessage(const Pair& pair, const QByteArray& bytes) const
@@ -200,6 +244,7 @@ void CuttingRelay::nextStep()
     m_cut = m_steps[m_step].cut;
     m_statement = m_steps[m_step].statement.toUpper();
     m_packets = m_steps[m_step].packets;
+    m_bytes = m_steps[m_step].bytes;
 }
 
 void CuttingRelay::countPass()
@@ -213,6 +258,8 @@ void CuttingRelay::cut(Pair& pair)
     {
         const std::lock_guard lock(m_mutex);
         countCut();
+        if (pair.compressed)
+            ++m_compressedCuts;
     }
     closeBoth(pair);
 }
@@ -263,6 +310,33 @@ void CuttingRelay::recordStatement(const QByteArray& message)
     ::close(fd);
 }
 
+bool CuttingRelay::takeUnit(Pair& pair, bool fromServer, QByteArray* unit, QList<QByteArray>* messages) const
+{
+    QByteArray& bytes = fromServer ? pair.fromServer : pair.fromClient;
+    messages->clear();
+    if (!pair.compressed) {
+        const qsizetype length = fromServer ? serverMessage(pair, bytes) : clientMessage(pair, bytes);
+        if (length == 0)
+            return false;
+        *unit = bytes.left(length);
+        bytes.remove(0, length);
+        messages->append(*unit);
+        return true;
+    }
+    const qsizetype length = compressedFrame(bytes);
+    if (length == 0)
+        return false;
+    *unit = bytes.left(length);
+    bytes.remove(0, length);
+    QByteArray& plain = fromServer ? pair.serverPlain : pair.clientPlain;
+    plain.append(framePayload(*unit));
+    while (const qsizetype packet = mariaDbPacket(plain)) {
+        messages->append(plain.left(packet));
+        plain.remove(0, packet);
+    }
+    return true;
+}
+
 void CuttingRelay::fromClient(Link& link)
 {
     Pair& pair = static_cast<Pair&>(link);
@@ -273,58 +347,78 @@ void CuttingRelay::fromClient(Link& link)
     }
     pair.fromClient.append(bytes);
     const Cut point = this->point();
-    const bool losesAnswer = point == Cut::AnswerLost || point == Cut::AnswerHeld;
     QByteArray statement;
     {
         const std::lock_guard lock(m_mutex);
         statement = m_statement;
     }
-    while (const qsizetype length = clientMessage(pair, pair.fromClient)) {
-        const QByteArray message = pair.fromClient.left(length);
-        pair.fromClient.remove(0, length);
-        bool cutAfter = false;
-        if (armedFor(pair)) {
-            if (!pair.statementSent && !pair.prepared && holdsText(message, statement)) {
-                if (point == Cut::BeforeStatement) {
-                    cut(pair);
-                    return;
-                }
-                if (point == Cut::Pass) {
-                    countPass();
-                } else if (isPrepare(message)) {
-                    pair.prepared = true;
-                } else {
-                    pair.statementSent = pair.answerStarts = true;
-                    pair.holding = losesAnswer;
-                }
-                if (point == Cut::InPrepareAnswer || point == Cut::InExecutionAnswer) {
-                    pair.part = isPrepare(message) ? Pair::Part::Prepare : Pair::Part::Execution;
-                    pair.prepareMessages = pair.executionMessages = 0;
-                    pair.prepareLeft = -1;
-                }
-            } else if (pair.prepared && isExecute(message)) {
-                if (m_protocol == Protocol::MariaDb && message.mid(5, 4) == QByteArray(4, char(0xff)))
-                    ++m_together;
-                pair.prepared = false;
-                pair.statementSent = pair.answerStarts = true;
-                pair.holding = losesAnswer;
-            } else if (pair.statementSent && point == Cut::AfterCommitSent && holdsText(message, "COMMIT")) {
-                cutAfter = true;
-            }
+    QByteArray unit;
+    QList<QByteArray> messages;
+    while (takeUnit(pair, false, &unit, &messages)) {
+        Verdict verdict = Verdict::Pass;
+        for (const QByteArray& message : messages) {
+            verdict = clientMessageSeen(pair, message, point, statement);
+            if (verdict != Verdict::Pass)
+                break;
         }
-        if (pair.started || m_protocol == Protocol::MariaDb)
-            recordStatement(message);
-        send(pair.server, message);
-        if (cutAfter) {
+        if (verdict == Verdict::CutBefore) {
             cut(pair);
             return;
         }
-        if (m_protocol == Protocol::PostgreSql && !pair.started) {
-            const quint32 code = message.size() >= 8 ? bigEndian(message, 4) : 0;
-            pair.sslAsked = code == SslRequest || code == GssEncRequest;
-            pair.started = !pair.sslAsked;
+        if (pair.started || m_protocol == Protocol::MariaDb) {
+            for (const QByteArray& message : messages)
+                recordStatement(message);
+        }
+        send(pair.server, unit);
+        if (verdict == Verdict::CutAfter) {
+            cut(pair);
+            return;
         }
     }
+}
+
+CuttingRelay::Verdict CuttingRelay::clientMessageSeen(Pair& pair, const QByteArray& message, Cut point,
+                                                      const QByteArray& statement)
+{
+    if (m_protocol == Protocol::PostgreSql && !pair.started) {
+        const quint32 code = message.size() >= 8 ? bigEndian(message, 4) : 0;
+        pair.sslAsked = code == SslRequest || code == GssEncRequest;
+        pair.started = !pair.sslAsked;
+    } else if (m_protocol == Protocol::MariaDb && pair.started && !pair.responded && message.size() >= 8) {
+        pair.responded = true;
+        const quint32 capabilities = littleEndian(message, 4, 4);
+        pair.asksCompression = m_keepCompression && (capabilities & ClientCompress);
+        pair.deprecatesEof = capabilities & DeprecateEof;
+    }
+    if (!armedFor(pair))
+        return Verdict::Pass;
+    const bool losesAnswer = point == Cut::AnswerLost || point == Cut::AnswerHeld;
+    if (!pair.statementSent && !pair.prepared && holdsText(message, statement)) {
+        if (point == Cut::BeforeStatement)
+            return Verdict::CutBefore;
+        if (point == Cut::Pass) {
+            countPass();
+        } else if (isPrepare(message)) {
+            pair.prepared = true;
+        } else {
+            pair.statementSent = pair.answerStarts = true;
+            pair.holding = losesAnswer;
+        }
+        if (point == Cut::InPrepareAnswer || point == Cut::InExecutionAnswer) {
+            pair.part = isPrepare(message) ? Pair::Part::Prepare : Pair::Part::Execution;
+            pair.prepareMessages = pair.executionMessages = pair.answerFrames = 0;
+            pair.prepareLeft = pair.executionLeft = -1;
+        }
+    } else if (pair.prepared && isExecute(message)) {
+        if (m_protocol == Protocol::MariaDb && message.mid(5, 4) == QByteArray(4, char(0xff)))
+            ++m_together;
+        pair.prepared = false;
+        pair.statementSent = pair.answerStarts = true;
+        pair.holding = losesAnswer;
+    } else if (pair.statementSent && point == Cut::AfterCommitSent && holdsText(message, "COMMIT")) {
+        return Verdict::CutAfter;
+    }
+    return Verdict::Pass;
 }
 
 void CuttingRelay::fromServer(Link& link)
@@ -351,26 +445,44 @@ void CuttingRelay::fromServer(Link& link)
         const std::lock_guard lock(m_mutex);
         return m_statement.left(m_statement.indexOf(' '));
     }();
-    while (const qsizetype length = serverMessage(pair, pair.fromServer)) {
-        QByteArray message = pair.fromServer.left(length);
-        pair.fromServer.remove(0, length);
-        bool cutAfter = false;
+    QByteArray unit;
+    QList<QByteArray> messages;
+    while (takeUnit(pair, true, &unit, &messages)) {
         if (m_protocol == Protocol::MariaDb && !pair.started) {
             pair.started = true;
-            message = plainGreeting(message);
-        } else if (m_protocol == Protocol::MariaDb) {
-            cutAfter = cutting && pair.answerStarts;
-            pair.answerStarts = false;
-        } else if (pair.sslAsked) {
-            pair.sslAsked = false;
-        } else if (cutting && message.startsWith('C') && message.mid(5).startsWith(verb)) {
-            pair.completed = true;
-        } else {
-            cutAfter = cutting && pair.completed && message.startsWith('Z');
+            send(pair.client, plainGreeting(unit, m_keepCompression));
+            continue;
         }
-        if (pair.part != Pair::Part::None && armedFor(pair))
-            cutAfter = cutsAfterMessage(pair, message) || cutAfter;
-        send(pair.client, message);
+        const bool framed = pair.compressed;
+        bool cutAfter = false;
+        bool inCut = false; // a message of the unit is of the answer cut in
+        for (const QByteArray& message : messages) {
+            cutAfter = serverMessageSeen(pair, message, cutting, verb) || cutAfter;
+            if (pair.part != Pair::Part::None && armedFor(pair)) {
+                bool ofCut = false;
+                cutAfter = (cutsAfterMessage(pair, message, &ofCut) && !framed) || cutAfter;
+                inCut = inCut || ofCut;
+            }
+        }
+        if (framed && inCut) {
+            int frames = 0;
+            int part = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                frames = m_packets;
+                part = m_bytes;
+            }
+            const int frame = ++pair.answerFrames;
+            if (part > 0 && frame == frames + 1) {
+                send(pair.client, unit.left(std::min<qsizetype>(part, unit.size() - 1)));
+                cut(pair);
+                return;
+            }
+            // After a frame only while the statement's answer goes on (an
+            // execution's answer may still follow its prepare's).
+            cutAfter = cutAfter || (part == 0 && frame == frames && pair.part != Pair::Part::None);
+        }
+        send(pair.client, unit);
         if (cutAfter) {
             cut(pair);
             return;
@@ -378,24 +490,50 @@ void CuttingRelay::fromServer(Link& link)
     }
 }
 
+bool CuttingRelay::serverMessageSeen(Pair& pair, const QByteArray& message, bool cutting, const QByteArray& verb)
+{
+    if (m_protocol == Protocol::MariaDb) {
+        // The login ends at the server's OK or error packet; a compressed
+        // connection sends frames after it.
+        const char kind = message.size() > 4 ? message[4] : '\0';
+        if (!pair.loggedIn && pair.responded && (kind == 0x00 || kind == char(0xff))) {
+            pair.loggedIn = true;
+            pair.compressed = kind == 0x00 && pair.asksCompression;
+        }
+        const bool cutAfter = cutting && pair.answerStarts;
+        pair.answerStarts = false;
+        return cutAfter;
+    }
+    if (pair.sslAsked) {
+        pair.sslAsked = false;
+        return false;
+    }
+    if (cutting && message.startsWith('C') && message.mid(5).startsWith(verb)) {
+        pair.completed = true;
+        return false;
+    }
+    return cutting && pair.completed && message.startsWith('Z');
+}
+
 namespace {
 
 // The packets of MariaDB's answer to a prepare that follow its OK packet: a
 // definition of each parameter and of each column, each list closed by an
-// EOF packet.
-int preparedDefinitions(const QByteArray& ok)
+// EOF packet unless the connection deprecates EOF.
+int preparedDefinitions(const QByteArray& ok, bool deprecatesEof)
 {
     constexpr qsizetype Columns = 4 + 5; // after the header, the status byte and the statement id
     if (ok.size() < Columns + 4)
         return 0;
     const int columns = quint8(ok[Columns]) | quint8(ok[Columns + 1]) << 8;
     const int parameters = quint8(ok[Columns + 2]) | quint8(ok[Columns + 3]) << 8;
-    return (parameters > 0 ? parameters + 1 : 0) + (columns > 0 ? columns + 1 : 0);
+    const int eof = deprecatesEof ? 0 : 1;
+    return (parameters > 0 ? parameters + eof : 0) + (columns > 0 ? columns + eof : 0);
 }
 
 } // namespace
 
-bool CuttingRelay::cutsAfterMessage(Pair& pair, const QByteArray& message)
+bool CuttingRelay::cutsAfterMessage(Pair& pair, const QByteArray& message, bool* inCut)
 {
     Cut point = Cut::AfterAnswer;
     int packets = 0;
@@ -415,42 +553,73 @@ bool CuttingRelay::cutsAfterMessage(Pair& pair, const QByteArray& message)
         const int at = ++pair.prepareMessages;
         bool ends = kind == 'Z';
         if (mariaDb) {
-            pair.prepareLeft = pair.prepareLeft < 0 ? (kind == Ok ? preparedDefinitions(message) : 0)
-                                                    : pair.prepareLeft - 1;
+            pair.prepareLeft = pair.prepareLeft < 0
+                ? (kind == Ok ? preparedDefinitions(message, pair.deprecatesEof) : 0)
+                : pair.prepareLeft - 1;
             ends = pair.prepareLeft == 0;
         }
         if (ends)
             pair.part = mariaDb && at == 1 && kind == Error ? Pair::Part::None : Pair::Part::Execution;
+        *inCut = point == Cut::InPrepareAnswer;
         return point == Cut::InPrepareAnswer && at == packets;
     }
     const int at = ++pair.executionMessages;
-    if (mariaDb ? at == 1 && (kind == Ok || kind == Error) : kind == 'Z')
+    if (mariaDb ? endsExecution(pair, message, at) : kind == 'Z')
         pair.part = Pair::Part::None;
+    *inCut = point == Cut::InExecutionAnswer;
     return point == Cut::InExecutionAnswer && at == packets;
+}
+
+// MariaDB's answer to an execution is an OK or error packet alone, or a
+// result: its column count, a definition of each column and an EOF packet
+// (none where the connection deprecates EOF), then its rows up to an EOF
+// packet (an OK packet marked 0xfe where EOF is deprecated) or an error
+// packet. Where the program has the definitions from the prepare, the server
+// leaves them out and says so by a zero byte after the count. A result read
+// through a cursor ends at its definitions.
+bool CuttingRelay::endsExecution(Pair& pair, const QByteArray& message, int at) const
+{
+    const char kind = message.size() > 4 ? message[4] : '\0';
+    if (at == 1) {
+        if (kind == 0x00 || kind == char(0xff))
+            return true;
+        const bool definitions = message.size() < 6 || message[5] != 0;
+        pair.executionLeft = (definitions ? quint8(kind) : 0) + (pair.deprecatesEof ? 0 : 1);
+        return false;
+    }
+    if (pair.executionLeft > 0) {
+        if (--pair.executionLeft > 0 || pair.deprecatesEof)
+            return false;
+        constexpr quint32 CursorExists = 0x0040; // of the EOF packet's status
+        return message.size() >= 9 && (littleEndian(message, 7, 2) & CursorExists);
+    }
+    return kind == char(0xff) || (kind == char(0xfe) && message.size() - 4 < 9);
 }
 
 // The answer to the armed statement is read and dropped; once the server has
 // run the statement to its end, the connection is cut or its answer held.
 void CuttingRelay::holdAnswer(Pair& pair)
 {
-    while (const qsizetype length = serverMessage(pair, pair.fromServer)) {
-        const QByteArray message = pair.fromServer.left(length);
-        pair.fromServer.remove(0, length);
-        if (pair.held)
-            continue;
-        bool ended = m_protocol == Protocol::MariaDb;
-        if (m_protocol == Protocol::PostgreSql) {
-            if (message.startsWith('C') || message.startsWith('E'))
-                pair.completed = true;
-            ended = pair.completed && message.startsWith('Z');
+    QByteArray unit;
+    QList<QByteArray> messages;
+    while (takeUnit(pair, true, &unit, &messages)) {
+        for (const QByteArray& message : messages) {
+            if (pair.held)
+                continue;
+            bool ended = m_protocol == Protocol::MariaDb;
+            if (m_protocol == Protocol::PostgreSql) {
+                if (message.startsWith('C') || message.startsWith('E'))
+                    pair.completed = true;
+                ended = pair.completed && message.startsWith('Z');
+            }
+            if (!ended)
+                continue;
+            if (point() == Cut::AnswerHeld) {
+                hold(pair);
+                continue;
+            }
+            cut(pair);
+            return;
         }
-        if (!ended)
-            continue;
-        if (point() == Cut::AnswerHeld) {
-            hold(pair);
-            continue;
-        }
-        cut(pair);
-        return;
     }
 }

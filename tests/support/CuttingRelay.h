@@ -55,6 +55,16 @@
 // A chain of steps cuts a statement of each step in turn, each at its own
 // point: the next step is armed once the cut before it is counted, so a cut
 // can follow another one (the settling of a store cut before).
+// MariaDB's compression: the relay takes it out of the server's greeting, so
+// the packets pass as they are, unless keepCompression() is called. Then a
+// connection that asks for it (as the product's do) is compressed once its
+// login is answered: the relay passes each frame unchanged and reads a
+// decompressed copy to find the statement and its answer. The points hold
+// at the frame that carries them (cut after it, or not passed); in
+// InPrepareAnswer and InExecutionAnswer, `packets` counts the frames of the
+// answer passed back whole and `bytes` those of the next one passed before
+// the cut (0: the cut follows the frames, unless the statement's answer ends
+// there), as a short answer may come in a single frame.
 class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
@@ -85,10 +95,13 @@ public:
     struct Step {
         Cut cut;
         QByteArray statement;
-        int packets = 0; // InPrepareAnswer, InExecutionAnswer: messages passed back
+        int packets = 0; // InPrepareAnswer, InExecutionAnswer: messages (compressed: frames) passed back
+        int bytes = 0;   // compressed: bytes of the next frame passed back
     };
 
-    void arm(Cut cut, const QByteArray& statement, int times, int packets = 0);
+    // Before the first connection: compression passes (above).
+    void keepCompression() { m_keepCompression = true; }
+    void arm(Cut cut, const QByteArray& statement, int times, int packets = 0, int bytes = 0);
     // The steps in turn, the whole chain `rounds` times.
     void arm(const QList<Step>& steps, int rounds);
     // Connections cut since the last arm(); with AnswerHeld, answers held.
@@ -96,6 +109,8 @@ public:
     // Armed statements sent as a prepare and an execution together (MariaDB's
     // direct execution) since the last arm().
     int sentTogether() const { return m_together; }
+    // Connections cut since the last arm() that were compressed.
+    int compressedCuts() const { return m_compressedCuts; }
 
     // Appends the text of each statement the program sends (a Query or Parse,
     // MariaDB's query or prepare) to the file at path as "statement TEXT",
@@ -108,7 +123,14 @@ private:
     struct Pair : Link {
         QByteArray fromClient; // bytes of a message not yet whole
         QByteArray fromServer;
-        bool started = false;       // PostgreSQL: the startup message has passed
+        bool started = false;   // PostgreSQL: the startup message has passed; MariaDB: the greeting
+        bool responded = false; // MariaDB: the program's answer to the greeting has passed
+        bool asksCompression = false;
+        bool loggedIn = false;      // MariaDB: the server has answered the login
+        bool deprecatesEof = false; // MariaDB: results end with an OK packet, definitions without EOF
+        bool compressed = false;    // MariaDB: both sides send frames from now on
+        QByteArray clientPlain;     // compressed: decompressed bytes of a packet not yet whole
+        QByteArray serverPlain;
         bool sslAsked = false;      // PostgreSQL: the server's next byte answers an SSL request
         bool statementSent = false; // the armed statement went to the server
         bool prepared = false;      // the statement was prepared; its execution is next
@@ -126,6 +148,16 @@ private:
         int prepareMessages = 0;
         int prepareLeft = -1; // MariaDB: packets of the prepare's answer still to come; -1 before its first
         int executionMessages = 0;
+        int executionLeft = -1; // MariaDB: definitions of the execution's result still to come; -1 before them
+        int answerFrames = 0;   // compressed: frames of the answer cut in, passed back
+    };
+
+    // What a message of the program's does: passed on, or the connection
+    // cut before or after it.
+    enum class Verdict {
+        Pass,
+        CutBefore,
+        CutAfter
     };
 
     std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
@@ -134,6 +166,13 @@ private:
     // The length of the whole message at the start of bytes; 0 while it is not whole.
     qsizetype clientMessage(const Pair& pair, const QByteArray& bytes) const;
     qsizetype serverMessage(const Pair& pair, const QByteArray& bytes) const;
+    // The next unit passed on whole, taken off the side's bytes: a message,
+    // or on a compressed connection a frame with the messages it completes.
+    bool takeUnit(Pair& pair, bool fromServer, QByteArray* unit, QList<QByteArray>* messages) const;
+    Verdict clientMessageSeen(Pair& pair, const QByteArray& message, Cut point, const QByteArray& statement);
+    // The server's message outside the answer cut in; true when the
+    // connection is cut after it.
+    bool serverMessageSeen(Pair& pair, const QByteArray& message, bool cutting, const QByteArray& verb);
     bool holdsText(const QByteArray& message, const QByteArray& text) const;
     // PostgreSQL's Query or Parse, MariaDB's query or prepare.
     bool isStatement(const QByteArray& message) const;
@@ -149,8 +188,10 @@ private:
     Cut point();
     void holdAnswer(Pair& pair);
     // Counts a message of the armed statement's answer; true when the
-    // connection is cut after it.
-    bool cutsAfterMessage(Pair& pair, const QByteArray& message);
+    // connection is cut after it. *inCut: the message is of the answer cut in.
+    bool cutsAfterMessage(Pair& pair, const QByteArray& message, bool* inCut);
+    // Whether a message ends MariaDB's answer to an execution.
+    bool endsExecution(Pair& pair, const QByteArray& message, int at) const;
     void countPass();
     void recordStatement(const QByteArray& message);
 
@@ -160,6 +201,9 @@ private:
     Cut m_cut = Cut::AfterAnswer;
     QByteArray m_statement;
     int m_packets = 0;
+    int m_bytes = 0;
+    std::atomic<bool> m_keepCompression = false;
+    std::atomic<int> m_compressedCuts = 0;
     int m_left = 0;
     std::atomic<int> m_together = 0;
     QList<Step> m_steps;
