@@ -13,9 +13,12 @@ constexpr quint32 SslRequest = 80877103;
 constexpr quint32 GssEncRequest = 80877104;
 
 // MariaDB's commands.
+constexpr char ComQuit = 0x01;
 constexpr char ComQuery = 0x03;
 constexpr char ComStmtPrepare = 0x16;
 constexpr char ComStmtExecute = 0x17;
+constexpr char ComStmtSendLongData = 0x18;
+constexpr char ComStmtClose = 0x19;
 
 quint32 bigEndian(const QByteArray& bytes, qsizetype at)
 {
@@ -171,6 +174,69 @@ bool CuttingRelay::isExecute(const QByteArray& message) const
     return m_protocol == Protocol::MariaDb ? isCommand(message, ComStmtExecute) : message.startsWith('E');
 }
 
+std::unique_ptr<LoopbackRelay::Link> CuttingRelay::newLink()
+{
+    auto pair = std::make_unique<Pair>();
+    const std::lock_guard lock(m_mutex);
+    pair->number = ++m_connections;
+    return pair;
+}
+
+QList<QByteArray> CuttingRelay::statementsOf(int connection)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_statements.value(connection);
+}
+
+int CuttingRelay::connections()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_connections;
+}
+
+void CuttingRelay::holdStatement(int statement, int connection)
+{
+    const std::lock_guard lock(m_mutex);
+    m_holdConnection = m_connections + connection;
+    m_holdStatement = statement;
+    m_cuts = 0;
+}
+
+std::optional<QByteArray> CuttingRelay::statementText(const Pair& pair, const QByteArray& message) const
+{
+    if (m_protocol == Protocol::MariaDb) {
+        // A command is the first packet of its exchange; the login's packets come later in theirs.
+        if (message.size() < 5 || message[3] != 0)
+            return std::nullopt;
+        for (const char silent : {ComQuit, ComStmtExecute, ComStmtSendLongData, ComStmtClose}) {
+            if (message[4] == silent)
+                return std::nullopt;
+        }
+        return message.mid(5);
+    }
+    if (!pair.started || message.isEmpty())
+        return std::nullopt;
+    if (message.startsWith('Q'))
+        return message.mid(5, message.indexOf('\0', 5) - 5);
+    if (message.startsWith('P')) {
+        // The statement's name, then its text.
+        const qsizetype text = message.indexOf('\0', 5) + 1;
+        return message.mid(text, message.indexOf('\0', text) - text);
+    }
+    return std::nullopt;
+}
+
+bool CuttingRelay::noteStatement(Pair& pair, const QByteArray& text)
+{
+    const std::lock_guard lock(m_mutex);
+    m_statements[pair.number].append(text);
+    ++pair.statements;
+    if (pair.number != m_holdConnection || pair.statements != m_holdStatement)
+        return false;
+    ++m_cuts;
+    return true;
+}
+
 bool CuttingRelay::armedFor(const Pair&)
 {
     const std::lock_guard lock(m_mutex);
@@ -241,6 +307,8 @@ void CuttingRelay::fromClient(Link& link)
     while (const qsizetype length = clientMessage(pair, pair.fromClient)) {
         const QByteArray message = pair.fromClient.left(length);
         pair.fromClient.remove(0, length);
+        if (const std::optional<QByteArray> text = statementText(pair, message); text && noteStatement(pair, *text))
+            pair.holding = pair.held = true;
         bool cutAfter = false;
         if (armedFor(pair)) {
             if (!pair.statementSent && !pair.prepared && holdsText(message, statement)) {

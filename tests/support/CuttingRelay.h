@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 // A TCP relay on 127.0.0.1 between a program and its database server
 // (MariaDB or PostgreSQL) that passes the protocol's messages through whole
@@ -55,6 +57,12 @@
 // A chain of steps cuts a statement of each step in turn, each at its own
 // point: the next step is armed once the cut before it is counted, so a cut
 // can follow another one (the settling of a store cut before).
+//
+// Apart from the cuts, the relay keeps the statements each connection sends
+// (statementsOf), and can hold the answer to the Nth statement of a
+// connection (holdStatement): a control run finds the statements a new
+// connection sends as it opens, whatever the driver's version, and a run
+// holds each of them in turn.
 class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
@@ -97,6 +105,21 @@ public:
     // direct execution) since the last arm().
     int sentTogether() const { return m_together; }
 
+    // The statements the connection-th connection made to the relay sent
+    // (the first is 1), in order, as their texts: each message that opens an
+    // exchange the server answers (PostgreSQL's Query and Parse; MariaDB's
+    // commands but the execution of a prepared statement, which continues
+    // its prepare, and those the server does not answer).
+    QList<QByteArray> statementsOf(int connection);
+    // How many connections were made to the relay.
+    int connections();
+    // Holds the answer to the statement-th statement (counted from 1) that
+    // the connection-th connection made from now sends: the statement is
+    // passed on, and nothing the server sends from then on is passed back;
+    // the connection stays open until the program closes its side. Counted
+    // in cuts() once the statement has been passed on.
+    void holdStatement(int statement, int connection = 1);
+
 private:
     struct Pair : Link {
         QByteArray fromClient; // bytes of a message not yet whole
@@ -119,9 +142,11 @@ private:
         int prepareMessages = 0;
         int prepareLeft = -1; // MariaDB: packets of the prepare's answer still to come; -1 before its first
         int executionMessages = 0;
+        int number = 0;     // of the connections made to the relay, from 1
+        int statements = 0; // sent so far
     };
 
-    std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
+    std::unique_ptr<Link> newLink() override;
     void fromClient(Link& link) override;
     void fromServer(Link& link) override;
     // The length of the whole message at the start of bytes; 0 while it is not whole.
@@ -143,6 +168,10 @@ private:
     // connection is cut after it.
     bool cutsAfterMessage(Pair& pair, const QByteArray& message);
     void countPass();
+    // The statement's text when message opens an exchange the server answers.
+    std::optional<QByteArray> statementText(const Pair& pair, const QByteArray& message) const;
+    // Notes a statement the connection sends; true when its answer is to be held.
+    bool noteStatement(Pair& pair, const QByteArray& text);
 
     Protocol m_protocol;
     std::atomic<int> m_cuts = 0;
@@ -154,4 +183,8 @@ private:
     std::atomic<int> m_together = 0;
     QList<Step> m_steps;
     qsizetype m_step = 0; // of m_steps, armed now
+    int m_connections = 0;
+    QMap<int, QList<QByteArray>> m_statements; // of each connection, by its number
+    int m_holdConnection = 0;                  // the number of the connection whose answer is held
+    int m_holdStatement = 0;
 };
