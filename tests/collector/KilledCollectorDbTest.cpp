@@ -10,6 +10,7 @@
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
 #include "support/StandInDaemon.h"
+#include "support/StoredLines.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -93,16 +94,7 @@ protected:
     void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE Data LIKE ?", {Marker + "%"}); }
 
     // How many times each of the lines is in tblrawdata.
-    QMap<QString, int> stored() const
-    {
-        QMap<QString, int> times;
-        Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.open("SELECT Data FROM tblrawdata WHERE Data LIKE ?", {Marker + "%"}))
-            << rs.lastError().toStdString();
-        for (; !rs.eof(); rs.moveNext())
-            ++times[rs.field("Data").trimmed()];
-        return times;
-    }
+    QMap<QString, int> stored() const { return storedLines(Marker); }
 
     // A PBX connected to the collector's listener once it listens.
     bool connect(FakePbx& pbx) const
