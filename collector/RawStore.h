@@ -41,8 +41,9 @@ namespace Collector {
 // kRetryIntervalMs. Only a record the spool cannot take (a full disk) is
 // tried on the database at once. Every connection has connect, read and
 // write time-outs, and a call that gets no answer for the read-write
-// time-out is given up on every server type (SilenceWatch), so a server
-// that stops answering fails like one that is down.
+// time-out is given up on every server type (SilenceWatch), as is an
+// opening once connected, so a server that stops answering fails like one
+// that is down.
 //
 // The database connection is opened at the first store and kept open
 // between stores; a failed statement closes it so the next store opens it

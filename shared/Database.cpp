@@ -140,26 +140,38 @@ std::optional<int> serverPort(const QString& odbcString, std::optional<SqlDialec
     return std::nullopt;
 }
 
-// Opens db; with a limit in seconds, its calls are watched for a server that
-// stops answering (SilenceWatch) on every server type.
+// Opens db; with a limit in seconds, its opening and then its calls are
+// watched for a server that stops answering (SilenceWatch) on every server
+// type. An opening given up counts as failed, even where the driver reports
+// the connection open (Qt's driver ignores failures of its own start-up
+// queries), and says so.
 bool openWatched(QSqlDatabase& db, const QString& name, QString* error, std::optional<int> silenceSeconds)
 {
-    std::optional<SilenceWatch::Sockets> before;
-    if (silenceSeconds)
-        before.emplace();
-    if (db.open()) {
-        if (before) {
-            if (const std::optional<int> socket = before->opened(serverPort(db.databaseName(), dialect(name))))
-                SilenceWatch::watch(db.driver(), *socket, *silenceSeconds);
-            else
-                qWarning("The socket of database connection %s is not found: its calls have no deadline.",
-                         qPrintable(name));
-        }
-        return true;
+    const auto failed = [&db, error] {
+        if (error)
+            *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
+        return false;
+    };
+    if (!silenceSeconds)
+        return db.open() || failed();
+    const SilenceWatch::Opened opened = SilenceWatch::open([&db] { return db.open(); },
+                                                           serverPort(db.databaseName(), dialect(name)), *silenceSeconds);
+    if (opened.givenUp) {
+        db.close();
+        if (error)
+            *error = QStringLiteral("The database server %1 did not answer within %2 seconds while the connection "
+                                    "opened.")
+                         .arg(serverOf(db.databaseName()))
+                         .arg(*silenceSeconds);
+        return false;
     }
-    if (error)
-        *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
-    return false;
+    if (!opened.open)
+        return failed();
+    if (opened.socket)
+        SilenceWatch::watch(db.driver(), *opened.socket, *silenceSeconds);
+    else
+        qWarning("The socket of database connection %s is not found: its calls have no deadline.", qPrintable(name));
+    return true;
 }
 
 // Opens the connection, watched with a limit when one is given.

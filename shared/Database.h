@@ -60,6 +60,12 @@ bool openConnection(const QString& connectionString, const QString& name,
                     QString* error = nullptr);
 // The same with time-outs for connecting and for each call on the
 // connection (ConnectionString::withTimeouts).
+//
+// With time-outs (here or in DatabaseSettings), the opening itself is given
+// up when, once connected, it gets no answer within the call limit (to what
+// the drivers send as the connection opens): it fails with "The database
+// server <host> did not answer within <limit> seconds while the connection
+// opened.", even where the driver reports the connection open.
 bool openConnection(const QString& connectionString, const DatabaseSettings::Timeouts& timeouts,
                     const QString& name, QString* error = nullptr);
 

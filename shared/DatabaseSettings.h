@@ -48,7 +48,8 @@ public:
     // the connection. When set, the connection strings carry them as
     // ConnectionString::withTimeouts writes them, and a connection opened
     // with them gives up a call that gets no answer for readWriteSeconds
-    // (SilenceWatch), where the driver's own time-outs cannot fire.
+    // (SilenceWatch), where the driver's own time-outs cannot fire; so it
+    // does its opening, once connected.
     struct Timeouts {
         int connectSeconds = 0;
         int readWriteSeconds = 0;

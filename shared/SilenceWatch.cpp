@@ -23,6 +23,14 @@ namespace SilenceWatch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Socket = std::pair<int, ino_t>;
+
+// How often an opening whose socket has not been found is looked at: its
+// limit counts from the last look that did not find it.
+constexpr std::chrono::milliseconds LookInterval{10};
+
+std::optional<Socket> openedSince(const std::set<Socket>& before, std::optional<int> serverPort,
+                                  bool onlyServer = false);
 
 struct Entry {
     int fd = -1;
@@ -33,13 +41,33 @@ struct Entry {
     bool givenUp = false; // its socket was shut down for silence
 };
 
-// The watched connections and the thread that keeps their deadlines. Never
-// destroyed: the thread may still wait when the program ends.
+// A connection being opened: its socket, once found, and its deadline.
+struct Opening {
+    std::set<Socket> before; // the process's sockets when it began
+    std::optional<int> serverPort;
+    int seconds = 0;
+    Clock::time_point unseen; // the last look that did not find its socket
+    std::optional<Socket> socket;
+    Clock::time_point deadline = Clock::time_point::max();
+    bool givenUp = false;
+};
+
+// The watched connections and openings and the thread that keeps their
+// deadlines. Never destroyed: the thread may still wait when the program ends.
 struct Watcher {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<const QSqlDriver*, Entry> entries;
+    std::set<Opening*> openings;
     bool started = false;
+
+    void start()
+    {
+        if (started)
+            return;
+        std::thread([this] { run(); }).detach();
+        started = true;
+    }
 
     void run()
     {
@@ -54,11 +82,15 @@ struct Watcher {
                     // Given up, even where the driver's own time-out of the
                     // same length closed the socket a moment before.
                     entry.givenUp = true;
-                    shutDown(entry);
+                    if (shutDown({entry.fd, entry.inode}))
+                        qWarning("The database server did not answer for %d seconds: the connection is given up.",
+                                 entry.seconds);
                     entry.deadline = Clock::time_point::max();
                 }
                 next = std::min(next, entry.deadline);
             }
+            for (Opening* opening : openings)
+                next = std::min(next, keep(*opening, now));
             if (next == Clock::time_point::max())
                 changed.wait(lock);
             else
@@ -66,14 +98,38 @@ struct Watcher {
         }
     }
 
-    // Shuts the socket down, if the fd still holds the connection's socket.
-    static void shutDown(const Entry& entry)
+    // Looks for an opening's socket, or gives the opening up at its
+    // deadline; returns when to come back.
+    static Clock::time_point keep(Opening& opening, Clock::time_point now)
+    {
+        if (opening.givenUp)
+            return Clock::time_point::max();
+        if (!opening.socket) {
+            opening.socket = openedSince(opening.before, opening.serverPort, true);
+            if (!opening.socket) {
+                opening.unseen = now;
+                return now + LookInterval;
+            }
+            opening.deadline = opening.unseen + std::chrono::seconds(opening.seconds);
+        }
+        if (opening.deadline > now)
+            return opening.deadline;
+        opening.givenUp = true;
+        if (shutDown(*opening.socket))
+            qWarning("The database server did not answer for %d seconds while the connection opened: the opening "
+                     "is given up.",
+                     opening.seconds);
+        return Clock::time_point::max();
+    }
+
+    // Shuts the socket down, if the fd still holds it.
+    static bool shutDown(const Socket& socket)
     {
         struct stat status { };
-        if (::fstat(entry.fd, &status) != 0 || status.st_ino != entry.inode)
-            return;
-        qWarning("The database server did not answer for %d seconds: the connection is given up.", entry.seconds);
-        ::shutdown(entry.fd, SHUT_RDWR);
+        if (::fstat(socket.first, &status) != 0 || status.st_ino != socket.second)
+            return false;
+        ::shutdown(socket.first, SHUT_RDWR);
+        return true;
     }
 };
 
@@ -88,8 +144,6 @@ std::mutex& opening()
     static std::mutex* const instance = new std::mutex;
     return *instance;
 }
-
-using Socket = std::pair<int, ino_t>;
 
 std::set<Socket> socketsNow()
 {
@@ -140,33 +194,52 @@ bool peerIsServer(int fd, int port)
     }
 }
 
-} // namespace
-
-struct Sockets::Held {
-    std::unique_lock<std::mutex> turn{opening()};
-    std::set<Socket> before = socketsNow();
-};
-
-Sockets::Sockets()
-    : m_held(new Held) { }
-
-Sockets::~Sockets()
+// The one connected stream socket opened since before. Where several were
+// (other threads opened some meanwhile), the one whose peer is serverPort,
+// or a Unix socket, is the connection's; nothing when there is none or
+// still more than one. With onlyServer, a socket whose peer is not the
+// server never counts, even alone: while an opening runs, a socket another
+// thread made may be the only new one yet.
+std::optional<Socket> openedSince(const std::set<Socket>& before, std::optional<int> serverPort, bool onlyServer)
 {
-    delete m_held;
-}
-
-std::optional<int> Sockets::opened(std::optional<int> serverPort) const
-{
-    std::vector<int> opened;
+    std::vector<Socket> opened;
     for (const Socket& socket : socketsNow()) {
-        if (!m_held->before.contains(socket) && isConnectedStream(socket.first))
-            opened.push_back(socket.first);
+        if (!before.contains(socket) && isConnectedStream(socket.first))
+            opened.push_back(socket);
     }
-    if (opened.size() > 1 && serverPort)
-        std::erase_if(opened, [&](int fd) { return !peerIsServer(fd, *serverPort); });
+    if (serverPort && (onlyServer || opened.size() > 1))
+        std::erase_if(opened, [&](const Socket& socket) { return !peerIsServer(socket.first, *serverPort); });
     if (opened.size() != 1)
         return std::nullopt;
     return opened.front();
+}
+
+} // namespace
+
+Opened open(const std::function<bool()>& driverOpen, std::optional<int> serverPort, int seconds)
+{
+    const std::lock_guard turn(opening());
+    Opening watched;
+    watched.before = socketsNow();
+    watched.serverPort = serverPort;
+    watched.seconds = seconds;
+    watched.unseen = Clock::now();
+    Watcher& w = watcher();
+    {
+        std::lock_guard lock(w.mutex);
+        w.start();
+        w.openings.insert(&watched);
+        w.changed.notify_one();
+    }
+    Opened opened;
+    opened.open = driverOpen();
+    const Clock::time_point ended = Clock::now();
+    std::lock_guard lock(w.mutex);
+    w.openings.erase(&watched);
+    opened.givenUp = watched.givenUp || (watched.socket && ended >= watched.deadline);
+    if (const std::optional<Socket> socket = openedSince(watched.before, serverPort))
+        opened.socket = socket->first;
+    return opened;
 }
 
 void watch(const QSqlDriver* driver, int fd, int seconds)
@@ -176,10 +249,7 @@ void watch(const QSqlDriver* driver, int fd, int seconds)
         return;
     Watcher& w = watcher();
     std::lock_guard lock(w.mutex);
-    if (!w.started) {
-        std::thread([&w] { w.run(); }).detach();
-        w.started = true;
-    }
+    w.start();
     w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max(), false};
 }
 

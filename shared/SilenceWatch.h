@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 class QSqlDriver;
@@ -24,31 +25,39 @@ class QSqlDriver;
 // healthy statement of theirs. The reports' long statements are never cut
 // short.
 //
-//   const SilenceWatch::Sockets before;
-//   db.open();
-//   SilenceWatch::watch(db.driver(), before.opened(), 15);
+// A connection's opening is watched too: the driver makes the connection
+// (its own connect time-out limits that) and then sends start-up
+// statements of its own and of Qt's, which no time-out of the drivers
+// limits on every server. While the opening runs, the watcher looks for the
+// socket it connected; an opening still running the limit after that has
+// the socket shut down, and counts as failed even where the driver then
+// reports the connection open.
+//
+//   const SilenceWatch::Opened opened = SilenceWatch::open([&] { return db.open(); }, 5432, 15);
+//   if (opened.givenUp) ...
+//   SilenceWatch::watch(db.driver(), *opened.socket, 15);
 namespace SilenceWatch {
 
-// The process's sockets when made: opened() finds the one a connection
-// opened since. Opens of watched connections take turns, so two of them
-// never see each other's socket.
-class Sockets {
-public:
-    Sockets();
-    ~Sockets();
-    Sockets(const Sockets&) = delete;
-    Sockets& operator=(const Sockets&) = delete;
-
-    // The one connected stream socket opened since. Where other threads
-    // opened sockets meanwhile (a PBX link, a listener's caller), the one
-    // whose peer is serverPort, or a Unix socket, is the connection's;
-    // nothing when there is none or still more than one.
-    std::optional<int> opened(std::optional<int> serverPort = std::nullopt) const;
-
-private:
-    struct Held;
-    Held* m_held;
+// How a watched opening ended.
+struct Opened {
+    // What the driver's open returned.
+    bool open = false;
+    // Its socket was shut down, or it outlived the limit after connecting
+    // (the driver's own time-out of the same length ended it first): the
+    // opening failed, even where open is true.
+    bool givenUp = false;
+    // The one connected stream socket the opening made; nothing when there is
+    // none or still more than one.
+    std::optional<int> socket;
 };
+
+// Runs open, the driver's open of a connection, watched with a limit in
+// seconds once its socket has connected. serverPort, the TCP port the
+// connection reaches its server on, tells its socket from others opened
+// meanwhile (a PBX link, a listener's caller); a Unix socket is taken as the
+// server's too. Openings of watched connections take turns, so two of them
+// never see each other's socket.
+Opened open(const std::function<bool()>& driverOpen, std::optional<int> serverPort, int seconds);
 
 // Watches the connection of driver on its socket fd, with a limit in seconds.
 void watch(const QSqlDriver* driver, int fd, int seconds);

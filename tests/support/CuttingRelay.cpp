@@ -20,9 +20,12 @@ constexpr quint32 SslRequest = 80877103;
 constexpr quint32 GssEncRequest = 80877104;
 
 // MariaDB's commands.
+constexpr char ComQuit = 0x01;
 constexpr char ComQuery = 0x03;
 constexpr char ComStmtPrepare = 0x16;
 constexpr char ComStmtExecute = 0x17;
+constexpr char ComStmtSendLongData = 0x18;
+constexpr char ComStmtClose = 0x19;
 
 quint32 bigEndian(const QByteArray& bytes, qsizetype at)
 {
@@ -223,6 +226,69 @@ bool CuttingRelay::isExecute(const QByteArray& message) const
     return m_protocol == Protocol::MariaDb ? isCommand(message, ComStmtExecute) : message.startsWith('E');
 }
 
+std::unique_ptr<LoopbackRelay::Link> CuttingRelay::newLink()
+{
+    auto pair = std::make_unique<Pair>();
+    const std::lock_guard lock(m_mutex);
+    pair->number = ++m_connections;
+    return pair;
+}
+
+QList<QByteArray> CuttingRelay::statementsOf(int connection)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_statements.value(connection);
+}
+
+int CuttingRelay::connections()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_connections;
+}
+
+void CuttingRelay::holdStatement(int statement, int connection)
+{
+    const std::lock_guard lock(m_mutex);
+    m_holdConnection = m_connections + connection;
+    m_holdStatement = statement;
+    m_cuts = 0;
+}
+
+std::optional<QByteArray> CuttingRelay::statementText(const Pair& pair, const QByteArray& message) const
+{
+    if (m_protocol == Protocol::MariaDb) {
+        // A command is the first packet of its exchange; the login's packets come later in theirs.
+        if (message.size() < 5 || message[3] != 0)
+            return std::nullopt;
+        for (const char silent : {ComQuit, ComStmtExecute, ComStmtSendLongData, ComStmtClose}) {
+            if (message[4] == silent)
+                return std::nullopt;
+        }
+        return message.mid(5);
+    }
+    if (!pair.started || message.isEmpty())
+        return std::nullopt;
+    if (message.startsWith('Q'))
+        return message.mid(5, message.indexOf('\0', 5) - 5);
+    if (message.startsWith('P')) {
+        // The statement's name, then its text.
+        const qsizetype text = message.indexOf('\0', 5) + 1;
+        return message.mid(text, message.indexOf('\0', text) - text);
+    }
+    return std::nullopt;
+}
+
+bool CuttingRelay::noteStatement(Pair& pair, const QByteArray& text)
+{
+    const std::lock_guard lock(m_mutex);
+    m_statements[pair.number].append(text);
+    ++pair.statements;
+    if (pair.number != m_holdConnection || pair.statements != m_holdStatement)
+        return false;
+    ++m_cuts;
+    return true;
+}
+
 bool CuttingRelay::armedFor(const Pair&)
 {
     const std::lock_guard lock(m_mutex);
@@ -283,24 +349,15 @@ void CuttingRelay::recordStatements(const QString& path)
     m_statementLog = QFile::encodeName(path);
 }
 
-// The statement's text: after MariaDB's command byte; after PostgreSQL's
-// type and length (a Parse's statement name first), up to its NUL.
-void CuttingRelay::recordStatement(const QByteArray& message)
+void CuttingRelay::recordStatement(QByteArray text)
 {
     QByteArray log;
     {
         const std::lock_guard lock(m_mutex);
         log = m_statementLog;
     }
-    if (log.isEmpty() || !isStatement(message))
+    if (log.isEmpty())
         return;
-    QByteArray text;
-    if (m_protocol == Protocol::MariaDb) {
-        text = message.mid(5);
-    } else {
-        const qsizetype start = message.startsWith('P') ? message.indexOf('\0', 5) + 1 : 5;
-        text = message.mid(start, message.indexOf('\0', start) - start);
-    }
     const QByteArray line = "statement " + text.replace('\r', ' ').replace('\n', ' ') + '\n';
     const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -357,6 +414,9 @@ void CuttingRelay::fromClient(Link& link)
     while (takeUnit(pair, false, &unit, &messages)) {
         Verdict verdict = Verdict::Pass;
         for (const QByteArray& message : messages) {
+            if (const std::optional<QByteArray> text = statementText(pair, message);
+                text && noteStatement(pair, *text))
+                pair.holding = pair.held = true;
             verdict = clientMessageSeen(pair, message, point, statement);
             if (verdict != Verdict::Pass)
                 break;
@@ -365,9 +425,9 @@ void CuttingRelay::fromClient(Link& link)
             cut(pair);
             return;
         }
-        if (pair.started || m_protocol == Protocol::MariaDb) {
-            for (const QByteArray& message : messages)
-                recordStatement(message);
+        for (const QByteArray& message : messages) {
+            if (const std::optional<QByteArray> text = statementText(pair, message))
+                recordStatement(*text);
         }
         send(pair.server, unit);
         if (verdict == Verdict::CutAfter) {

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 // A TCP relay on 127.0.0.1 between a program and its database server
 // (MariaDB or PostgreSQL) that passes the protocol's messages through whole
@@ -65,6 +67,12 @@
 // answer passed back whole and `bytes` those of the next one passed before
 // the cut (0: the cut follows the frames, unless the statement's answer ends
 // there), as a short answer may come in a single frame.
+//
+// Apart from the cuts, the relay keeps the statements each connection sends
+// (statementsOf), and can hold the answer to the Nth statement of a
+// connection (holdStatement): a control run finds the statements a new
+// connection sends as it opens, whatever the driver's version, and a run
+// holds each of them in turn.
 class CuttingRelay : public LoopbackRelay {
 public:
     enum class Protocol {
@@ -119,6 +127,21 @@ public:
     // preloaded FileTrace may write the program's file steps to the same file.
     void recordStatements(const QString& path);
 
+    // The statements the connection-th connection made to the relay sent
+    // (the first is 1), in order, as their texts: each message that opens an
+    // exchange the server answers (PostgreSQL's Query and Parse; MariaDB's
+    // commands but the execution of a prepared statement, which continues
+    // its prepare, and those the server does not answer).
+    QList<QByteArray> statementsOf(int connection);
+    // How many connections were made to the relay.
+    int connections();
+    // Holds the answer to the statement-th statement (counted from 1) that
+    // the connection-th connection made from now sends: the statement is
+    // passed on, and nothing the server sends from then on is passed back;
+    // the connection stays open until the program closes its side. Counted
+    // in cuts() once the statement has been passed on.
+    void holdStatement(int statement, int connection = 1);
+
 private:
     struct Pair : Link {
         QByteArray fromClient; // bytes of a message not yet whole
@@ -150,6 +173,8 @@ private:
         int executionMessages = 0;
         int executionLeft = -1; // MariaDB: definitions of the execution's result still to come; -1 before them
         int answerFrames = 0;   // compressed: frames of the answer cut in, passed back
+        int number = 0;         // of the connections made to the relay, from 1
+        int statements = 0;     // sent so far
     };
 
     // What a message of the program's does: passed on, or the connection
@@ -160,7 +185,7 @@ private:
         CutAfter
     };
 
-    std::unique_ptr<Link> newLink() override { return std::make_unique<Pair>(); }
+    std::unique_ptr<Link> newLink() override;
     void fromClient(Link& link) override;
     void fromServer(Link& link) override;
     // The length of the whole message at the start of bytes; 0 while it is not whole.
@@ -193,7 +218,12 @@ private:
     // Whether a message ends MariaDB's answer to an execution.
     bool endsExecution(Pair& pair, const QByteArray& message, int at) const;
     void countPass();
-    void recordStatement(const QByteArray& message);
+    // Appends the text to the statement log, if one is kept.
+    void recordStatement(QByteArray text);
+    // The statement's text when message opens an exchange the server answers.
+    std::optional<QByteArray> statementText(const Pair& pair, const QByteArray& message) const;
+    // Notes a statement the connection sends; true when its answer is to be held.
+    bool noteStatement(Pair& pair, const QByteArray& text);
 
     Protocol m_protocol;
     std::atomic<int> m_cuts = 0;
@@ -207,6 +237,10 @@ private:
     int m_left = 0;
     std::atomic<int> m_together = 0;
     QList<Step> m_steps;
-    qsizetype m_step = 0;      // of m_steps, armed now
     QByteArray m_statementLog; // the file statements are recorded in; empty for none
+    qsizetype m_step = 0;      // of m_steps, armed now
+    int m_connections = 0;
+    QMap<int, QList<QByteArray>> m_statements; // of each connection, by its number
+    int m_holdConnection = 0;                  // the number of the connection whose answer is held
+    int m_holdStatement = 0;
 };

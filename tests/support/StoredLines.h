@@ -1,5 +1,6 @@
 #pragma once
 
+// Header-only: only database tests, which link the shared library, use it.
 #include "shared/Database.h"
 #include "shared/Recordset.h"
 

@@ -6,6 +6,7 @@
 #include "shared/RunLock.h"
 #include "support/CuttingRelay.h"
 #include "support/EventWait.h"
+#include "support/OpeningStatements.h"
 #include "support/ServerStatistics.h"
 #include "support/TestDatabase.h"
 
@@ -594,6 +595,39 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhenTheCommitsAnswerIsHeld)
 
         expectTheNextRunStoresEachCallOnce();
     }
+}
+
+// A server that takes the run's connection but never answers the last
+// statement its opening sends: the run gives the opening up at its limit,
+// says which server did not answer, ends with a failed status and frees its
+// run lock; the file waits in the inbox, and the next run stores each call
+// once.
+TEST_P(ImporterCutDbTest, ARunWhoseConnectionsOpeningIsNeverAnsweredEndsAndTheNextStoresEachCallOnce)
+{
+    m_reg.setProductValue("DebugLogging", "1");
+    m_reg.setProductValue("AnswerLimit", "3");
+    CuttingRelay relay(GetParam(), RelayAddress);
+    // The run lock's connection opens first, then the run's.
+    const QByteArray statement = OpeningStatements::holdLast(relay, 2);
+    ASSERT_FALSE(statement.isEmpty());
+    SCOPED_TRACE(statement.toStdString());
+    write("Inbox/17-05-2024.csv", calls(0, kCalls));
+
+    const Run held = runProgram();
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_EQ(held.status, int(RunResult::Failed)) << held.text.toStdString();
+    const QString message =
+        QStringLiteral("The database server %1 did not answer within 3 seconds while the connection opened.")
+            .arg(RelayAddress);
+    EXPECT_TRUE(held.text.contains(message + "; nothing was imported")) << held.text.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(read(DebugLog::FileName)).contains(message));
+    EXPECT_EQ(files("Inbox"), QStringList({"17-05-2024.csv"}));
+    RunLock lock;
+    EXPECT_EQ(lock.takeBeside(importerProgram().taskName, DbConnection), RunLock::Result::Taken)
+        << lock.error().toStdString();
+    lock.release();
+
+    expectTheNextRunStoresEachCallOnce();
 }
 
 // A file a writer still holds open: each part of it is stored once, the file

@@ -8,6 +8,8 @@
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 #include "support/Mitel3300Record.h"
+#include "support/OpeningStatements.h"
+#include "support/ProcessEnd.h"
 #include "support/ServerSession.h"
 
 #include <QDir>
@@ -258,6 +260,45 @@ TEST_P(ProcessorRunDb, ARunWhoseCommitIsNeverAnsweredEndsAndTheNextStoresEachCal
     ASSERT_TRUE(next.waitForFinished(120000));
     EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), rows);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
+}
+
+// A server that takes the run's connection but never answers the last
+// statement its opening sends: the run gives the opening up at its limit,
+// logs which server did not answer, ends with a failed status and frees its
+// run lock; the next run stores each call once.
+TEST_P(ProcessorRunDb, ARunWhoseConnectionsOpeningIsNeverAnsweredEndsAndTheNextStoresEachCallOnce)
+{
+    const char* const relayAddress = "127.0.0.2";
+    m_reg.setProductValue("DBIP", relayAddress);
+    m_reg.setProductValue("AnswerLimit", "3");
+    CuttingRelay relay(GetParam(), relayAddress);
+    // The run lock's connection opens first, then the run's.
+    const QByteArray statement = OpeningStatements::holdLast(relay, 2);
+    ASSERT_FALSE(statement.isEmpty());
+    SCOPED_TRACE(statement.toStdString());
+
+    QProcess held;
+    held.start(program(), {});
+    EXPECT_TRUE(endsWithin(held, 120000)) << "the run is still held";
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_EQ(held.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(held.exitCode(), int(RunResult::Failed)) << held.readAllStandardError().toStdString();
+    const QString errors = logFile(ProcessorErrorLogName);
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("The database server %1 did not answer within 3 seconds while the connection opened.")
+            .arg(relayAddress)))
+        << errors.toStdString();
+    RunLock lock;
+    EXPECT_EQ(lock.takeBeside(processorProgram().taskName, DbConnection), RunLock::Result::Taken)
+        << lock.error().toStdString();
+    lock.release();
+
+    QProcess next;
+    next.start(program(), {});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
 }
 
