@@ -87,7 +87,8 @@ void beforeSync(const char* event, int fd)
     record(std::string(event) + " " + path);
 }
 
-template <typename F> F next(const char* name)
+template <typename F>
+F next(const char* name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
