@@ -40,7 +40,7 @@ public:
 
     // The start-up: version, settings, debug log, FeedOn, sites, listener.
     // settingsRead() is emitted once the settings are read and written,
-    // before any link is set up.
+    // before their problems are told and before any link is set up.
     void Main();
 
     // Stores what every link holds, partial records as they stand, stores
