@@ -82,11 +82,13 @@ void CollectorService::Main()
     }
     // Form1 is loaded (its reply tables read) with the settings its links run on.
     m_form = std::make_unique<CollectorForm>(m_folder, m_settings, m_store, m_log);
-    for (const QString& problem : problems)
-        warn(problem);
     if (Settings::write(Setting::FeedOn, true) != 0)
         warn(Settings::notWritten(Setting::FeedOn));
     emit settingsRead();
+    // Told once a stop ends the collector in order, so whoever reads them
+    // and stops it sees it end as every stop of a running collector does.
+    for (const QString& problem : problems)
+        warn(problem);
 
     QString error;
     if (!readAndSetUpSites(&error)) {

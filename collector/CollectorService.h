@@ -42,9 +42,9 @@ public:
 
     // The start-up: version, settings, debug log, FeedOn, sites, listener.
     // settingsRead() is emitted once the settings are read and written,
-    // before any link is set up. Sites that cannot be read are read again
-    // from the event loop, after a back-off, until the database answers;
-    // the other links run meanwhile.
+    // before their problems are told and before any link is set up. Sites
+    // that cannot be read are read again from the event loop, after a
+    // back-off, until the database answers; the other links run meanwhile.
     void Main();
 
     // Stores what every link holds, partial records as they stand, stores

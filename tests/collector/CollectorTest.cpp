@@ -5,8 +5,9 @@
 #include "collector/SiteLinks.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
-#include "support/EventWait.h"
+#include "support/BuiltCollector.h"
 #include "support/CollectorRig.h"
+#include "support/EventWait.h"
 #include "support/FakePbx.h"
 #include "support/PtyPair.h"
 #include "support/TempRegistry.h"
@@ -403,11 +404,10 @@ TEST_P(MissingSettings, AreNamedOnStandardError)
     collector.setProcessEnvironment(env);
     collector.start(ORVANE_BINARY_DIR "/collector/orvane_collector", {});
     ASSERT_TRUE(collector.waitForStarted());
+    // The collector tells its settings' problems once a stop ends it in
+    // order; the registry's own lines may name the hive earlier.
     QByteArray said;
-    waitUntil([&] {
-        said += collector.readAllStandardError();
-        return said.contains(c.said);
-    });
+    EXPECT_TRUE(BuiltCollector::saidOnItsOwnLine(collector, c.said, &said)) << said.toStdString();
     collector.terminate();
     ASSERT_TRUE(collector.waitForFinished(10000));
     said += collector.readAllStandardError();

@@ -124,9 +124,11 @@ TEST_F(OneCollector, ACollectorStartedByHandIsFoundAndStoppedByTheServiceLayer)
 {
     const auto byHand = BuiltCollector::runByHand(m_a.program());
     ASSERT_TRUE(m_a.heldBy(byHand->processId())) << "the collector started by hand holds no pid file";
-    // Its settings read (a stop before ends it at once, by the signal): it
-    // marks its feed on right after.
-    ASSERT_TRUE(waitUntil([this] { return m_registry.productValue("FeedOn") == "1"; }));
+    // Its settings read and their problems told (a stop before its settings
+    // are read ends it at once, by the signal), its feed marked on.
+    QByteArray said;
+    ASSERT_TRUE(BuiltCollector::saidOnItsOwnLine(*byHand, "DBType is not set", &said)) << said.toStdString();
+    EXPECT_EQ(m_registry.productValue("FeedOn"), "1");
     QString error;
     EXPECT_EQ(Services::status(m_a.service(), &error), Services::State::Running);
     EXPECT_TRUE(Services::start(m_a.service(), 10000, &error)) << error.toStdString();

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -154,9 +155,9 @@ struct Ran {
 };
 
 // Runs program (with a file-size limit in KiB when given) until it ends, or
-// until it names untilNamed when that is given, at most 15 s; then SIGTERM,
-// and 10 s more.
-Ran run(const Rig& rig, Program program, const QString& untilNamed, int sizeLimitKiB = 0)
+// until it has said each text of untilSaid when that is given, at most 15 s;
+// then SIGTERM, and 10 s more.
+Ran run(const Rig& rig, Program program, const QStringList& untilSaid, int sizeLimitKiB = 0)
 {
     QString executable;
     QStringList arguments;
@@ -195,7 +196,8 @@ Ran run(const Rig& rig, Program program, const QString& untilNamed, int sizeLimi
     while (process.state() != QProcess::NotRunning && !bound.hasExpired()) {
         process.waitForFinished(100);
         ran.errors += QString::fromLocal8Bit(process.readAllStandardError());
-        if (!untilNamed.isEmpty() && ran.errors.contains(untilNamed))
+        if (!untilSaid.isEmpty()
+            && std::all_of(untilSaid.begin(), untilSaid.end(), [&](const QString& text) { return ran.errors.contains(text); }))
             break;
     }
     ran.endedAlone = process.state() == QProcess::NotRunning;
@@ -432,6 +434,10 @@ void PrintTo(const HostileCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// What a collector of the rig's empty settings says once a stop ends it in
+// order (the registry's lines that name a file come before it): one that
+// runs on is stopped after it.
+const char* const RunsOnSaid = "orvane_collector: DBType is not set";
 const char* const Link = "it is a symbolic link, which is not followed";
 const char* const NotRegular = "it is not a regular file";
 const char* const HardLink = "it has more than one link (a hard link), which is not written to";
@@ -530,7 +536,7 @@ TEST_P(HostileFilesDb, IsRefusedAtOnceAndNamed)
     if (HasFatalFailure())
         return;
     const QString named = c.named(m_rig);
-    const Ran ran = run(m_rig, c.program, c.runsOn ? named : QString(), c.sizeLimitKiB);
+    const Ran ran = run(m_rig, c.program, c.runsOn ? QStringList{named, RunsOnSaid} : QStringList{}, c.sizeLimitKiB);
     EXPECT_FALSE(ran.hung) << ran.errors.toStdString();
     EXPECT_FALSE(ran.crashed) << "signal " << ran.exitCode << ": " << ran.errors.toStdString();
     EXPECT_EQ(ran.endedAlone, !c.runsOn) << ran.errors.toStdString();

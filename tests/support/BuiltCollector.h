@@ -44,6 +44,23 @@ inline std::unique_ptr<QProcess> runByHand(const QString& path, const QList<QPai
     return process;
 }
 
+// Waits (bounded) until the collector has said a line of its own, one it
+// begins with "orvane_collector: " (not the registry's, say), holding text;
+// *said gathers its error output.
+inline bool saidOnItsOwnLine(QProcess& process, const QByteArray& text, QByteArray* said, int capMs = 30000)
+{
+    return waitUntil(
+        [&] {
+            *said += process.readAllStandardError();
+            for (const QByteArray& line : said->split('\n')) {
+                if (line.startsWith("orvane_collector: ") && line.contains(text))
+                    return true;
+            }
+            return false;
+        },
+        capMs);
+}
+
 // Whether the process has ended, waiting at most capMs (it may have ended
 // while the event loop ran already).
 inline bool ended(QProcess& process, int capMs = 10000)
