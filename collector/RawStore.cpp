@@ -102,6 +102,13 @@ RawStore::~RawStore()
     close();
 }
 
+void RawStore::setRetryWaits(int firstMs, int longestMs)
+{
+    m_firstRetryMs = firstMs;
+    m_longestRetryMs = longestMs;
+    m_retry.setInterval(firstMs);
+}
+
 void RawStore::setDatabase(const DatabaseSettings& database)
 {
     m_database = database;
@@ -284,7 +291,7 @@ void RawStore::retry()
     if (drainNow())
         return;
     // Each failed try waits twice as long for the next one.
-    m_retry.setInterval(qMin(m_retry.interval() * 2, kRetryIntervalMs));
+    m_retry.setInterval(qMin(m_retry.interval() * 2, m_longestRetryMs));
 }
 
 // Stores the spool a segment at a time; a segment leaves the spool once all
@@ -387,7 +394,7 @@ bool RawStore::drainNow()
         m_spooled = !m_spool.isEmpty();
     }
     m_retry.stop();
-    m_retry.setInterval(kFirstRetryMs);
+    m_retry.setInterval(m_firstRetryMs);
     noteSpoolRecovered();
     return true;
 }

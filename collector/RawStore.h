@@ -98,6 +98,9 @@ public:
     QString connectionName() const { return m_connectionName; }
     Spool& spool() { return m_spool; }
     QTimer& retryTimer() { return m_retry; }
+    // The back-off's first and longest wait (kFirstRetryMs, kRetryIntervalMs
+    // unless set): shorter for a store that is cut over and over on purpose.
+    void setRetryWaits(int firstMs, int longestMs);
 
     // StoreChunk for the records of one event: stores them, oldest spooled
     // rows first. They are written to the spool (or the inbox) before
@@ -186,6 +189,8 @@ private:
     std::optional<UnknownOutcome> m_headOutcome;
     int m_connectTimeoutS = kConnectTimeoutS;
     int m_readWriteTimeoutS = kReadWriteTimeoutS;
+    int m_firstRetryMs = kFirstRetryMs;
+    int m_longestRetryMs = kRetryIntervalMs;
     QTimer m_retry;
 };
 

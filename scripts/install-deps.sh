@@ -9,6 +9,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  # The build links with lld: several times faster than the default linker.
+  lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc qt6-serialport-dev qt6-charts-dev
   libqt6printsupport6 libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   unixodbc unixodbc-dev odbc-mariadb odbc-postgresql tdsodbc

@@ -62,6 +62,15 @@ protected:
     QMap<QString, int> stored() const { return StoredLines::ofSite(Site); }
     QStringList notOnce(const QMap<QString, int>& sent) const { return StoredLines::notOnce(Site, sent); }
 
+    // The lines waiting in the collector's spool.
+    static QStringList inSpool(CollectorService& collector)
+    {
+        QStringList lines;
+        for (const CapturedRecord& row : collector.store().spool().readAll().value_or(QList<CapturedRecord>()))
+            lines << row.data;
+        return lines;
+    }
+
     QString connection() const
     {
         return ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
@@ -117,17 +126,21 @@ TEST_P(CutConnectionDb, EveryLineIsStoredOnceWhereverTheConnectionIsCut)
             {CollectorRig::site(Site, pbx.port())}, [throughRelay](const QString& name, QString* error) {
                 return Database::openConnection(throughRelay, DatabaseSettings::Timeouts{5, 10}, name, error);
             });
-        collector.store().retryTimer().setInterval(50);
+        // The back-off stays short: each round's cut makes it longer.
+        collector.store().setRetryWaits(50, 400);
         ASSERT_TRUE(pbx.waitForConnection());
 
         QMap<QString, int> sent;
         const int cuts = int(c.steps.size()) * rounds;
         for (int i = 0; i < kLines || (relay.cuts() < cuts && i < 4 * kLines); ++i) {
             const QString line = QStringLiteral("CUT %1 line %2").arg(&c - cases.data()).arg(i);
-            sent[line + "\r\n"] = 1;
+            const QString data = line + "\r\n";
+            sent[data] = 1;
             pbx.send({(line + "\n").toLatin1()});
-            // Each line is a store of its own.
-            waitUntil([] { return false; }, 150);
+            // Each line is a store of its own: the next is sent once the
+            // collector has this one, stored or spooled.
+            ASSERT_TRUE(waitUntil([&] { return stored().contains(data) || inSpool(collector).contains(data); }, 60000))
+                << line.toStdString();
         }
         EXPECT_TRUE(waitUntil(
             [&] { return stored().size() == sent.size() && !collector.store().hasSpooled(); }, 120000));
@@ -159,7 +172,7 @@ TEST_P(CutConnectionDb, EveryLineIsStoredOnceWhenTheServerEndsTheCollectorsSessi
             }
             return true;
         });
-    collector.store().retryTimer().setInterval(50);
+    collector.store().setRetryWaits(50, 400);
     ASSERT_TRUE(pbx.waitForConnection());
 
     // On a connection of its own, on a thread of its own, so that an end
