@@ -90,7 +90,7 @@ void Form6::login()
     // A server that stops answering ends the attempt, uncounted, within the
     // time-outs instead of holding it.
     DatabaseSettings settings = programDatabaseSettings();
-    settings.timeouts = DatabaseSettings::Timeouts{LoginConnectTimeoutS, LoginAnswerTimeoutS};
+    settings.timeouts = m_timeouts;
     Job* job = startDatabaseJob(
         this, settings,
         [name, password](JobContext&, const QString& connection) {

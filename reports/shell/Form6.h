@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/shell/LoginService.h"
+#include "shared/DatabaseSettings.h"
 
 #include <QWidget>
 
@@ -34,6 +35,8 @@ public:
 
     // The login, as a click on Command4 or Enter in the password box runs it.
     void login();
+    // Sets the time-outs of the next attempts' connections (tests make them shorter).
+    void setTimeouts(const DatabaseSettings::Timeouts& timeouts) { m_timeouts = timeouts; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +51,7 @@ private:
     Session& m_session;
     LoginService m_service;
     int m_animationPosition = 0;
+    DatabaseSettings::Timeouts m_timeouts{LoginConnectTimeoutS, LoginAnswerTimeoutS};
 };
 
 } // namespace Reports

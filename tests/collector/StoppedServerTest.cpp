@@ -103,15 +103,18 @@ struct Outcome {
 // the store that meets them gives up within the read-write time-out and
 // spools its rows, later records and a stop go to the spool at once, and
 // once the server runs again every row is stored once. The store runs with
-// the product's time-outs: a store that touches the stopped server waits a
-// connect time-out at least.
+// time-outs shorter than the product's: a store that touches the stopped
+// server waits a connect time-out at least.
 TEST_P(StoppedServer, StoresSpoolAndStopWithinTheTimeouts)
 {
+    constexpr int ConnectS = 4;
+    constexpr int ReadWriteS = 3;
     QTemporaryDir folder;
     Outcome out;
     inThread([&] {
         RawStore store(folder.path());
         store.setConnectionString(connectionString);
+        store.setTimeouts(ConnectS, ReadWriteS);
         const auto record = [](int i) { return CapturedRecord{"001", QString("P%1").arg(i), {}}; };
         out.firstStored = store.StoreChunk({record(0)});
 
@@ -151,9 +154,9 @@ TEST_P(StoppedServer, StoresSpoolAndStopWithinTheTimeouts)
     EXPECT_FALSE(out.pausedStored);
     // The store that meets the stopped server ends within two read-write
     // time-outs; the later records and the stop do not touch the server.
-    EXPECT_LT(out.pausedMs, 2 * RawStore::kReadWriteTimeoutS * 1000);
-    EXPECT_LT(out.laterMs, RawStore::kConnectTimeoutS * 1000) << "records wait for the server instead of going to the spool";
-    EXPECT_LT(out.stopMs, RawStore::kConnectTimeoutS * 1000) << "a stop waits for the stopped server";
+    EXPECT_LT(out.pausedMs, 2 * ReadWriteS * 1000);
+    EXPECT_LT(out.laterMs, ConnectS * 1000) << "records wait for the server instead of going to the spool";
+    EXPECT_LT(out.stopMs, ConnectS * 1000) << "a stop waits for the stopped server";
     EXPECT_TRUE(out.spooledAfterRetry);
     EXPECT_TRUE(out.drained);
     QStringList expected;

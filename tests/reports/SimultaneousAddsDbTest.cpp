@@ -183,7 +183,7 @@ TEST_P(SimultaneousAddsDb, TheSecondOfTwoAddsAtOnceFindsTheFirst)
 // server, says so and saves nothing.
 TEST_P(SimultaneousAddsDb, AnAddWaitingForAnotherUsersSaveGivesUpAtTheLimit)
 {
-    const int limit = 2;
+    const int limit = 1;
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(m_kept.empty());

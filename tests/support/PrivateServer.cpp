@@ -18,7 +18,9 @@
 namespace {
 
 // Stops a process and waits until every thread of it is stopped: a thread
-// on another processor runs on for a moment after the signal is sent.
+// on another processor runs on for a moment after the signal is sent. A
+// thread that has ended (a zombie, a child the stopped server cannot reap
+// any more) runs no more either.
 void stopAndWait(pid_t pid)
 {
     ::kill(pid, SIGSTOP);
@@ -33,7 +35,7 @@ void stopAndWait(pid_t pid)
             // pid (name) state ...
             const QByteArray text = stat.readAll();
             const qsizetype close = text.lastIndexOf(')');
-            if (close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'T' && text.at(close + 2) != 't')
+            if (close >= 0 && close + 2 < text.size() && !QByteArray("TtZXx").contains(text.at(close + 2)))
                 allStopped = false;
         }
         if (allStopped)

@@ -39,6 +39,8 @@ protected:
         SQLPass = "";
         m_server->pause();
         m_login = show<Form6>();
+        // The shortest connect time-out the PostgreSQL driver takes.
+        m_login->setTimeouts({2, 3});
     }
 
     void TearDown() override
@@ -59,8 +61,9 @@ protected:
     QPointer<Form6> m_login;
 };
 
-// Each attempt ends within 30 seconds with the database message and is not
-// counted: three of them leave the window open, with no message box.
+// Each attempt ends within its time-outs (30 seconds at most) with the
+// database message and is not counted: three of them leave the window open,
+// with no message box.
 TEST_P(StoppedServerLogin, EndsWithinItsTimeoutsUncounted)
 {
     for (int attempt = 1; attempt <= 3; ++attempt) {
