@@ -92,9 +92,9 @@ std::optional<bool> anyTokenStored(const QString& connection, const QStringList&
     if (tokens.isEmpty())
         return false;
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tblrawstores WHERE %1 IN (%2)")
-                     .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
-                 values(tokens)))
+    if (!rs.openRow(QStringLiteral("SELECT COUNT(*) AS n FROM tblrawstores WHERE %1 IN (%2)")
+                        .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
+                    values(tokens)))
         return std::nullopt;
     return rs.value("n").toLongLong() > 0;
 }

@@ -223,7 +223,7 @@ bool CallStore::hasJsonTable()
 {
     if (!m_jsonTable) {
         PreparedStatement version(m_connection);
-        m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
+        m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.nextRow()
             && jsonTableIn(version.query().value(0).toString());
     }
     return *m_jsonTable;

@@ -6,6 +6,8 @@
 #include <QSqlResult>
 #include <QVariant>
 
+#include <optional>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -23,38 +25,55 @@ SQLHANDLE odbcHandle(const QVariant& handle)
     return *static_cast<const SQLHANDLE*>(handle.constData());
 }
 
+struct Record {
+    QString state;
+    QString text;
+};
+
+// The first diagnostic record of a handle; nothing when there is none.
+std::optional<Record> firstRecord(SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!handle)
+        return std::nullopt;
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, SQLSMALLINT(sizeof message), &length)))
+        return std::nullopt;
+    return Record{QString::fromLatin1(reinterpret_cast<const char*>(state)),
+                  QString::fromUtf8(reinterpret_cast<const char*>(message)).simplified()};
+}
+
+QString described(const std::optional<Record>& record)
+{
+    if (!record || record->text.isEmpty())
+        return {};
+    return QStringLiteral("[%1] %2").arg(record->state, record->text);
+}
+
+// An ODBC result's handle is its statement handle (SQLHSTMT); its
+// diagnostic records stay until the next call on it.
+SQLHANDLE statementHandle(const QSqlQuery& query)
+{
+    return isOdbc(query.driver()) && query.result() ? odbcHandle(query.result()->handle()) : nullptr;
+}
+
 } // namespace
 
 QString odbcConnectionDiagnostic(const QSqlDriver* driver)
 {
     // The ODBC driver's handle is its connection handle (SQLHDBC).
-    const SQLHANDLE connection = isOdbc(driver) ? odbcHandle(driver->handle()) : nullptr;
-    if (!connection)
-        return {};
-    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-    SQLINTEGER native = 0;
-    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRec(SQL_HANDLE_DBC, connection, 1, state, &native, message,
-                                      SQLSMALLINT(sizeof message), &length);
-    if (!SQL_SUCCEEDED(r))
-        return {};
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(message)).simplified();
-    return text.isEmpty() ? QString() : QStringLiteral("[%1] %2").arg(QString::fromLatin1(reinterpret_cast<const char*>(state)), text);
+    return described(firstRecord(SQL_HANDLE_DBC, isOdbc(driver) ? odbcHandle(driver->handle()) : nullptr));
 }
 
 QString odbcStatementState(const QSqlQuery& query)
 {
-    // An ODBC result's handle is its statement handle (SQLHSTMT); its
-    // diagnostic records stay until the next call on it.
-    const SQLHANDLE statement =
-        isOdbc(query.driver()) && query.result() ? odbcHandle(query.result()->handle()) : nullptr;
-    if (!statement)
-        return {};
-    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, nullptr, 0, &length)))
-        return {};
-    return QString::fromLatin1(reinterpret_cast<const char*>(state));
+    const std::optional<Record> record = firstRecord(SQL_HANDLE_STMT, statementHandle(query));
+    return record ? record->state : QString();
+}
+
+QString odbcStatementDiagnostic(const QSqlQuery& query)
+{
+    return described(firstRecord(SQL_HANDLE_STMT, statementHandle(query)));
 }

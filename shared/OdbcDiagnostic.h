@@ -16,3 +16,7 @@ QString odbcConnectionDiagnostic(const QSqlDriver* driver);
 // driver passes it on (psqlODBC does). Empty when the driver is not ODBC or
 // has none.
 QString odbcStatementState(const QSqlQuery& query);
+
+// The first diagnostic record of a statement, "[state] text", as the ODBC
+// driver left it; empty when the driver is not ODBC or has none.
+QString odbcStatementDiagnostic(const QSqlQuery& query);

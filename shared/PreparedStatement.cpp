@@ -6,6 +6,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 
 PreparedStatement::PreparedStatement(const QString& connectionName)
     : m_connection(connectionName) { }
@@ -67,9 +69,51 @@ bool PreparedStatement::failed()
     return false;
 }
 
-bool PreparedStatement::fetchFailed()
+bool PreparedStatement::undescribed()
 {
-    return m_query.lastError().isValid() && !failed();
+    // Qt's ODBC driver leaves a column it could not describe without a name
+    // and a type (an unnamed expression still has its type).
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        if (record.fieldName(i).isEmpty() && !record.field(i).metaType().isValid()) {
+            const QString said = odbcStatementDiagnostic(m_query);
+            m_error = QStringLiteral("The database could not describe column %1 of the result%2")
+                          .arg(i + 1)
+                          .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
+            m_errorCode.clear();
+            m_errorState.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PreparedStatement::readFailed()
+{
+    if (const std::optional<QString> silent = Database::silenceText(m_connection, QStringLiteral("the read"))) {
+        m_error = *silent;
+        m_errorCode.clear();
+        m_errorState.clear();
+        return true;
+    }
+    if (m_query.lastError().isValid())
+        return !failed();
+    return m_query.isSelect() && undescribed();
+}
+
+bool PreparedStatement::nextRow()
+{
+    const bool read = m_query.next();
+    if (readFailed())
+        return false;
+    if (!read)
+        m_error = noRowText();
+    return read;
+}
+
+QString PreparedStatement::noRowText()
+{
+    return QStringLiteral("The database returned no row for the read.");
 }
 
 bool PreparedStatement::prepare(const QString& sql)

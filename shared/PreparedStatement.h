@@ -37,9 +37,20 @@ public:
     // The query after a run, for reading its rows.
     QSqlQuery& query() { return m_query; }
     int rowsAffected() const { return m_query.numRowsAffected(); }
-    // After query().next() gave false: true, with lastError() set, when a
-    // fetch failed; false when the rows had ended.
-    bool fetchFailed();
+    // After reading a result, or part of it: true, with lastError() set,
+    // when the result did not come whole, so what was read is not all there
+    // is: the connection's answer limit gave it up (the limit's sentence), a
+    // column of the result could not be described (the driver reports such a
+    // result as read, with the column nameless), or a fetch failed
+    // (query().next() gave false with an error). False when the rows read so
+    // far, or to their end, are the result's.
+    bool readFailed();
+    // The next row of a result that must have one (a count): false, with
+    // lastError() set, when the read failed (readFailed()) or the result
+    // has no further row.
+    bool nextRow();
+    // The failure of a read that must return a row and returned none.
+    static QString noRowText();
 
     QString lastError() const { return m_error; }
     // The driver's own number of the last failure; empty when it gave none.
@@ -57,6 +68,7 @@ private:
 
     bool open();
     bool failed();
+    bool undescribed();
 
     QString m_connection;
     QSqlQuery m_query;

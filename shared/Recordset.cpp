@@ -36,6 +36,13 @@ bool Recordset::run(const QString& sql, const QVariantList& binds, bool keepRows
                 row.append(query.value(i));
             m_rows.append(row);
         }
+        if (statement.readFailed()) {
+            m_error = statement.lastError();
+            m_errorCode = statement.lastErrorCode();
+            m_names.clear();
+            m_rows.clear();
+            return false;
+        }
         m_current = 0;
         m_open = true;
     }
@@ -46,6 +53,17 @@ bool Recordset::open(const QString& sql, const QVariantList& binds)
 {
     close();
     return run(sql, binds, true);
+}
+
+bool Recordset::openRow(const QString& sql, const QVariantList& binds)
+{
+    if (!open(sql, binds))
+        return false;
+    if (!eof())
+        return true;
+    close();
+    m_error = PreparedStatement::noRowText();
+    return false;
 }
 
 bool Recordset::execute(const QString& sql, const QVariantList& binds)

@@ -19,7 +19,12 @@ public:
     explicit Recordset(const QString& connectionName);
 
     // Runs a query and holds all its rows; the first row is current.
+    // A read that fails part-way (its connection given up, a column not
+    // described, a fetch failed) fails whole: no rows are held.
     bool open(const QString& sql, const QVariantList& binds = {});
+    // The same for a query that must return a row (a count): returning none
+    // is a failure.
+    bool openRow(const QString& sql, const QVariantList& binds = {});
     // Runs a statement that returns no rows.
     bool execute(const QString& sql, const QVariantList& binds = {});
     void close();

@@ -80,7 +80,7 @@ Session endSession(const QString& connection, const QString& session)
             return Session::Ended;
     }
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {name}))
+    if (!rs.openRow(QStringLiteral("SELECT COUNT(*) AS n ") + matching, {name}))
         return Session::Unknown;
     if (rs.value("n").toLongLong() == 0)
         return Session::Ended;

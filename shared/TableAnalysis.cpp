@@ -30,7 +30,10 @@ TableAnalysisResult analyse(const QString& connection, const SqlDialect& dialect
     PreparedStatement statistics(connection);
     if (!statistics.run(dialect.tableStatistics(), {write.table}))
         return failed(statistics.lastError());
-    if (!statistics.query().next())
+    const bool known = statistics.query().next();
+    if (statistics.readFailed())
+        return failed(statistics.lastError());
+    if (!known)
         return failed(QStringLiteral("the server does not know the table."));
     // A text NULL (a table SQL Server has no partition of) reads as 0.
     const qint64 estimated = qint64(statistics.query().value(0).toDouble());
@@ -50,6 +53,8 @@ TableAnalysisResult analyse(const QString& connection, const SqlDialect& dialect
                 == 0)
             return failed(row.value(QStringLiteral("Msg_text")).toString());
     }
+    if (analysis.readFailed())
+        return failed(analysis.lastError());
     result.outcome = TableAnalysisResult::Outcome::Analysed;
     return result;
 }

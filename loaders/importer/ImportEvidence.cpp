@@ -36,10 +36,9 @@ bool write(const QString& connection, const PendingImport& import, const QString
 std::optional<bool> stored(const QString& connection, const QString& token)
 {
     Recordset rs(connection);
-    if (!rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tblimportstores WHERE %1 = ?")
-                     .arg(column(connection, "Token")),
-                 {token})
-        || rs.eof())
+    if (!rs.openRow(QStringLiteral("SELECT COUNT(*) AS n FROM tblimportstores WHERE %1 = ?")
+                        .arg(column(connection, "Token")),
+                    {token}))
         return std::nullopt;
     return rs.value("n").toLongLong() > 0;
 }

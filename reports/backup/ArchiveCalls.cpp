@@ -25,7 +25,6 @@
 #include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -405,7 +404,7 @@ bool ArchiveCalls::readCalls(RowReader* rows, qint64* total, QString* error)
 {
     const QString id = column(QStringLiteral("ID"));
     PreparedStatement count(m_connection);
-    if (!count.run(QStringLiteral("SELECT COUNT(*), MAX(%1) FROM tblphonedata").arg(id)) || !count.query().next()) {
+    if (!count.run(QStringLiteral("SELECT COUNT(*), MAX(%1) FROM tblphonedata").arg(id)) || !count.nextRow()) {
         *error = count.lastError();
         return false;
     }
@@ -626,8 +625,8 @@ bool ArchiveCalls::callLines(const QList<qint64>& ids, RowLock lock, QList<CallL
             line.append(query.value(i).toString());
         lines->append({query.value(0).toLongLong(), Ansi::fromUnicode(fileLine(line))});
     }
-    if (query.lastError().isValid()) {
-        *error = QStringLiteral("The calls could not be read: %1").arg(query.lastError().text());
+    if (select.readFailed()) {
+        *error = QStringLiteral("The calls could not be read: %1").arg(select.lastError());
         return false;
     }
     return true;

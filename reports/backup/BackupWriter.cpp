@@ -321,7 +321,7 @@ bool Writer::writeTable(const Table& table, const QString& connection, QString* 
         return readFailed(QStringLiteral("The database connection is not open."));
 
     PreparedStatement count(connection);
-    if (!count.run(QStringLiteral("SELECT COUNT(*) FROM ") + table.name) || !count.query().next())
+    if (!count.run(QStringLiteral("SELECT COUNT(*) FROM ") + table.name) || !count.nextRow())
         return readFailed(count.lastError());
     const qint64 rowCount = count.query().value(0).toLongLong();
     count.query().finish();

@@ -502,7 +502,7 @@ private:
     {
         if (!m_jsonTable) {
             PreparedStatement version(m_connection);
-            m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.query().next()
+            m_jsonTable = version.run(QStringLiteral("SELECT VERSION()")) && version.nextRow()
                 && BulkRows::jsonTableIn(version.query().value(0).toString());
         }
         return *m_jsonTable;

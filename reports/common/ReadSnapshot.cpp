@@ -82,9 +82,12 @@ bool ReadSnapshot::beginOnPostgreSql(const QString& firstStatement)
         return true;
     PreparedStatement first(m_connection);
     if (first.run(firstStatement)) {
-        if (first.query().next())
-            m_exported = first.query().value(0).toString();
-        return true;
+        const bool row = first.query().next();
+        if (!first.readFailed()) {
+            if (row)
+                m_exported = first.query().value(0).toString();
+            return true;
+        }
     }
     Database::connection(m_connection).rollback();
     m_open = false;

@@ -104,7 +104,7 @@ bool replaceCosts(const QString& connectionName, const SqlDialect& dialect, cons
                                          .arg(dialect.name(QStringLiteral("Internal")), duration);
     PreparedStatement count(connectionName);
     if (!count.run(QStringLiteral("SELECT COUNT(*) FROM tblphonedata WHERE ") + answeredExternal, {0, unanswered})
-        || !count.query().next()) {
+        || !count.nextRow()) {
         *error = QStringLiteral("The calls could not be read: ") + count.lastError();
         return false;
     }

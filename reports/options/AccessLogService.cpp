@@ -61,7 +61,7 @@ bool forEachRow(const QString& connection, const std::function<bool(const Access
             return true;
     }
     // A fetch that fails is a failed read, not the end of the rows.
-    if (statement.fetchFailed())
+    if (statement.readFailed())
         return readFailed(statement.lastError());
     return true;
 }

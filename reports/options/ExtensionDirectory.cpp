@@ -61,7 +61,7 @@ bool scan(const QString& connection, const std::function<void(qint64)>& progress
     }
     flush();
     progress(read);
-    if (statement.fetchFailed()) {
+    if (statement.readFailed()) {
         *error = failed + statement.lastError();
         return false;
     }

@@ -48,7 +48,7 @@ void assign(std::optional<QString>& field, const RowReader& row, int column)
 QStringList tableColumns(const QString& connection)
 {
     PreparedStatement none(connection);
-    if (!none.run(QStringLiteral("SELECT * FROM tblphonedata WHERE 1 = 0")))
+    if (!none.run(QStringLiteral("SELECT * FROM tblphonedata WHERE 1 = 0")) || none.readFailed())
         return {};
     const QSqlRecord record = none.query().record();
     QStringList names;

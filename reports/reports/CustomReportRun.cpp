@@ -92,7 +92,7 @@ CustomReportResult CustomReportRun::run(const CustomReportRequest& request, cons
 
     const CallQuery query(request.extension);
     PreparedStatement count(connection);
-    if (!count.run(query.countSql, query.binds) || !count.query().next())
+    if (!count.run(query.countSql, query.binds) || !count.nextRow())
         return failed(Outcome::QueryFailed, count.lastError());
     const qint64 found = count.query().value(0).toLongLong();
     if (found == 0) {

@@ -48,7 +48,12 @@ std::optional<QStringList> groupMembers(const QString& connection, const QString
         return std::nullopt;
     }
     QStringList members;
-    if (!names.query().next())
+    const bool named = names.query().next();
+    if (names.readFailed()) {
+        *error = names.lastError();
+        return std::nullopt;
+    }
+    if (!named)
         return members;
     const QVariant id = names.query().value(0);
     PreparedStatement map(connection);
@@ -58,6 +63,10 @@ std::optional<QStringList> groupMembers(const QString& connection, const QString
     }
     while (map.query().next())
         members.append(map.query().value(0).toString());
+    if (map.readFailed()) {
+        *error = map.lastError();
+        return std::nullopt;
+    }
     return members;
 }
 
@@ -149,7 +158,7 @@ PresetReportResult PresetReportRun::run(const PresetReportRequest& request, cons
     const PresetQuery query = PresetQuery::build(definition, boxes, extensionInOrigNum, dialect.server(), members);
 
     PreparedStatement count(connection);
-    if (!count.run(query.countSql, query.binds) || !count.query().next()) {
+    if (!count.run(query.countSql, query.binds) || !count.nextRow()) {
         file.close();
         return failed(result, Outcome::QueryFailed, count.lastError());
     }

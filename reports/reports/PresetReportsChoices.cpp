@@ -45,7 +45,7 @@ bool readColumn(const QString& sql, const QString& column, QStringList* into, QS
     QSqlQuery& query = statement.query();
     while (query.next())
         into->append(query.value(column).toString());
-    if (statement.fetchFailed()) {
+    if (statement.readFailed()) {
         *error = statement.lastError();
         return false;
     }

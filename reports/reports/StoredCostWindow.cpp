@@ -102,7 +102,7 @@ bool StoredCostWindow::load(qint64 from)
     if (!m_highestCall) {
         PreparedStatement highest(m_connection);
         if (!highest.run(QStringLiteral("SELECT MAX(%1) FROM tblphonedata").arg(dialect.name(QStringLiteral("ID"))))
-            || !highest.query().next()) {
+            || !highest.nextRow()) {
             m_error = QStringLiteral("The stored costs (tblcostcount) could not be read: %1").arg(highest.lastError());
             return false;
         }

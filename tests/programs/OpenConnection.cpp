@@ -17,13 +17,19 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    QString read;
+    if (arguments.value(0) == QLatin1String("--read") && arguments.size() > 1) {
+        read = arguments[1];
+        arguments = arguments.mid(2);
+    }
     bool connectRead = false;
     bool answerRead = false;
     const DatabaseSettings::Timeouts timeouts{arguments.value(0).toInt(&connectRead),
                                               arguments.value(1).toInt(&answerRead)};
     if (arguments.size() < 2 || arguments.size() > 3 || !connectRead || !answerRead) {
-        std::fprintf(stderr, "usage: orvane_test_open <connect seconds> <answer seconds> [<connection string>]\n");
+        std::fprintf(stderr, "usage: orvane_test_open [--read <sql>] <connect seconds> <answer seconds> "
+                             "[<connection string>]\n");
         return 3;
     }
     const QString name = QStringLiteral("Opening");
@@ -39,6 +45,13 @@ int main(int argc, char** argv)
     if (!opened) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
+    }
+    if (!read.isEmpty()) {
+        Recordset first(name);
+        if (!first.open(read)) {
+            std::fprintf(stderr, "%s\n", qPrintable(first.lastError()));
+            return 2;
+        }
     }
     Recordset own(name);
     if (!own.open(QString::fromLatin1(OpeningStatements::OwnStatement))) {

@@ -28,6 +28,14 @@ QList<QByteArray> find(CuttingRelay& relay, const QString& connectionString = {}
 // made to the relay from then (CuttingRelay::holdStatement). Returns the
 // statement held; nothing, with a failure of the test, when the control run
 // failed.
+// The statements the ODBC layer sends on its own on a connection right after
+// the program's first read, read (a read of a table's columns, after which
+// psqlODBC asks the server to describe them), as a control run of
+// orvane_test_open through the relay finds them; the same connection
+// settings as find(). Empty where the driver sends none (MariaDB's); a
+// failure of the test when the run failed.
+QList<QByteArray> afterRead(CuttingRelay& relay, const QString& read, const QString& connectionString = {});
+
 QByteArray holdLast(CuttingRelay& relay, int connection = 1, const QString& connectionString = {});
 
 } // namespace OpeningStatements
