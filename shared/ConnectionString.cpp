@@ -3,6 +3,9 @@
 #include <QList>
 #include <QPair>
 
+#include <algorithm>
+#include <optional>
+
 namespace ConnectionString {
 
 QString driverPart(SqlDialect::Server server)
@@ -161,7 +164,7 @@ QString toFreeTds(QList<Piece> pieces)
 // Windows driver: 4 writes a trace of every statement to a file in the home
 // folder (secrets included) and 8192 asks for a Windows named pipe, which
 // fails on Linux. Both are cleared; the other bits mean the same.
-QString toMariaDb(QList<Piece> pieces)
+QList<Piece> toMariaDb(QList<Piece> pieces)
 {
     constexpr qulonglong TraceLog = 4;
     constexpr qulonglong NamedPipe = 8192;
@@ -173,7 +176,65 @@ QString toMariaDb(QList<Piece> pieces)
         if (ok)
             p.second = QString::number(option & ~(TraceLog | NamedPipe));
     }
-    return joinPieces(pieces);
+    return pieces;
+}
+
+bool isValue(const Piece& piece, const char* key, const char* value)
+{
+    return isKey(piece, key) && piece.second.trimmed().compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
+}
+
+// The port an environment variable names: a whole number from 1 to 65535;
+// nothing for any other text.
+std::optional<int> environmentPort(const char* name)
+{
+    bool number = false;
+    const int port = qEnvironmentVariable(name).toInt(&number);
+    return number && port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
+// The port the driver of the string connects to where it names none:
+// psqlODBC takes PGPORT from the environment, else 5432. MariaDB's driver,
+// given an OPTION (every string of the suite has one), connects to 3306
+// whatever MYSQL_TCP_PORT says; FreeTDS to 1433.
+std::optional<int> defaultPort(const QList<Piece>& pieces)
+{
+    for (const Piece& p : pieces) {
+        if (isValue(p, "DRIVER", "{PostgreSQL ANSI}"))
+            return environmentPort("PGPORT").value_or(5432);
+        if (isValue(p, "DRIVER", "{MySQL ODBC 5.1 Driver}"))
+            return 3306;
+        if (isValue(p, "DRIVER", "{FreeTDS}"))
+            return 1433;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> portOf(const QList<Piece>& pieces)
+{
+    for (const Piece& p : pieces) {
+        if (!isKey(p, "PORT"))
+            continue;
+        bool number = false;
+        const int port = p.second.trimmed().toInt(&number);
+        return number ? std::optional<int>(port) : std::nullopt;
+    }
+    return defaultPort(pieces);
+}
+
+// The pieces with a PORT after SERVER, where they name none, so that the
+// driver connects to that port and no other.
+QList<Piece> withPort(QList<Piece> pieces)
+{
+    if (std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece& p) { return isKey(p, "PORT"); }))
+        return pieces;
+    const std::optional<int> port = defaultPort(pieces);
+    if (!port)
+        return pieces;
+    const auto server = std::find_if(pieces.cbegin(), pieces.cend(), [](const Piece& p) { return isKey(p, "SERVER"); });
+    pieces.insert(server == pieces.cend() ? pieces.size() : server - pieces.cbegin() + 1,
+                  {QStringLiteral("PORT"), QString::number(*port)});
+    return pieces;
 }
 
 } // namespace
@@ -182,12 +243,19 @@ QString odbcConnectionString(const QString& connectionString)
 {
     const QList<Piece> pieces = splitPieces(connectionString);
     for (const Piece& p : pieces) {
-        if (isKey(p, "PROVIDER") && p.second.trimmed().compare(QLatin1String("SQLNCLI.1"), Qt::CaseInsensitive) == 0)
+        if (isValue(p, "PROVIDER", "SQLNCLI.1"))
             return toFreeTds(pieces);
-        if (isKey(p, "DRIVER") && p.second.trimmed().compare(QLatin1String("{MySQL ODBC 5.1 Driver}"), Qt::CaseInsensitive) == 0)
-            return toMariaDb(pieces);
+        if (isValue(p, "DRIVER", "{MySQL ODBC 5.1 Driver}"))
+            return joinPieces(withPort(toMariaDb(pieces)));
+        if (isValue(p, "DRIVER", "{PostgreSQL ANSI}"))
+            return joinPieces(withPort(pieces));
     }
     return connectionString;
+}
+
+std::optional<int> portOf(const QString& connectionString)
+{
+    return portOf(splitPieces(connectionString));
 }
 
 OdbcLogin splitLogin(const QString& connectionString)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The ODBC connection strings of the suite. Every program builds its strings
 // here, so they read exactly alike:
 //   DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;DATABASE=ORVANE;UID=ORVUSER;PWD=x;OPTION=165932
@@ -57,8 +59,19 @@ QString withTimeouts(const QString& connectionString, int connectSeconds, int re
 // above: "PROVIDER=SQLNCLI.1;" becomes the FreeTDS driver (with the TDS
 // version and port it needs), and options the Linux drivers would misread
 // are adjusted (on MariaDB the option bits for a trace log and a Windows
-// named pipe are cleared). Any other text is returned unchanged.
+// named pipe are cleared). A MariaDB or PostgreSQL string that names no
+// PORT gets one after its SERVER, the port its driver would take
+// (portOf), so that the driver connects to that port and no other. Any
+// other text is returned unchanged.
 QString odbcConnectionString(const QString& connectionString);
+
+// The TCP port the driver of a string connects to: its PORT (nothing when
+// that is not a number); else, on PostgreSQL, the port PGPORT names where it
+// names one (1 to 65535), as psqlODBC takes it from the environment, else
+// 5432; on MariaDB 3306, as its driver, given the suite's OPTION, takes no
+// port from the environment; through FreeTDS 1433. Nothing for a string of
+// another driver.
+std::optional<int> portOf(const QString& connectionString);
 
 // A connection string split for opening: the UID and PWD values (as
 // written, braces kept) apart from the rest, so that no login value is read

@@ -118,28 +118,6 @@ QString errorText(const QSqlDatabase& db)
 
 namespace {
 
-// The TCP port a connection string reaches its server on: its PORT, else the
-// server type's default.
-std::optional<int> serverPort(const QString& odbcString, std::optional<SqlDialect> dialect)
-{
-    for (const QString& piece : odbcString.split(QLatin1Char(';'))) {
-        const qsizetype equals = piece.indexOf(QLatin1Char('='));
-        if (equals > 0 && piece.left(equals).trimmed().compare(QLatin1String("PORT"), Qt::CaseInsensitive) == 0) {
-            bool number = false;
-            const int port = piece.mid(equals + 1).trimmed().toInt(&number);
-            return number ? std::optional<int>(port) : std::nullopt;
-        }
-    }
-    if (!dialect)
-        return std::nullopt;
-    switch (dialect->server()) {
-    case SqlDialect::Server::MySql: return 3306;
-    case SqlDialect::Server::PostgreSql: return 5432;
-    case SqlDialect::Server::SqlServer: return 1433;
-    }
-    return std::nullopt;
-}
-
 // Opens db; with a limit in seconds, its opening and then its calls are
 // watched for a server that stops answering (SilenceWatch) on every server
 // type. An opening given up counts as failed, even where the driver reports
@@ -155,7 +133,7 @@ bool openWatched(QSqlDatabase& db, const QString& name, QString* error, std::opt
     if (!silenceSeconds)
         return db.open() || failed();
     const SilenceWatch::Opened opened = SilenceWatch::open([&db] { return db.open(); },
-                                                           serverPort(db.databaseName(), dialect(name)), *silenceSeconds);
+                                                           portOf(db.databaseName()), *silenceSeconds);
     if (opened.givenUp) {
         db.close();
         if (error)
@@ -211,8 +189,9 @@ bool openConnection(const DatabaseSettings& settings, const QString& database, c
             *error = unknownTypeText(settings);
         return false;
     }
-    const std::optional<int> silence =
-        settings.timeouts ? std::optional<int>(settings.timeouts->readWriteSeconds) : std::nullopt;
+    std::optional<int> silence;
+    if (settings.timeouts)
+        silence = settings.timeouts->readWriteSeconds;
     return open(settings.connectionString(database, option), *dialect, name, error, silence);
 }
 

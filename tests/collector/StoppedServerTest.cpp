@@ -165,9 +165,9 @@ TEST_P(StoppedServer, StoresSpoolAndStopWithinTheTimeouts)
     EXPECT_EQ(out.stored, expected);
 }
 
-// The collector program, whose settings name a host only: its driver takes
-// the private server's port from the environment, which PostgreSQL's does
-// (MariaDB's, with the product's option bits, does not).
+// The collector program, whose settings name a host only: it takes the
+// private server's port from PGPORT (MariaDB is always reached on its
+// default port).
 class StoppedServerProgram : public StoppedServer { };
 
 // The collector program meets the stopped server in the middle of a store

@@ -22,7 +22,7 @@ namespace {
 // The login window against a PostgreSQL server of the test's own whose
 // processes are stopped, over TCP (the server's kernel takes the connection,
 // the server never answers) or over its Unix socket. The settings name a
-// host only: the driver takes the server's port from the environment.
+// host only: the login takes the server's port from PGPORT.
 class StoppedServerLogin : public ReportsWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
