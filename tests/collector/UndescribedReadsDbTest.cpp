@@ -157,7 +157,7 @@ protected:
     static qint64 highestId()
     {
         Recordset rs(DbConnection);
-        EXPECT_TRUE(rs.openRow("SELECT MAX(ID) AS n FROM tblrawdata")) << rs.lastError().toStdString();
+        EXPECT_TRUE(rs.open("SELECT MAX(ID) AS n FROM tblrawdata")) << rs.lastError().toStdString();
         return rs.isNull("n") ? 0 : rs.value("n").toLongLong();
     }
 
