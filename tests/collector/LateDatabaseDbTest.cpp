@@ -4,9 +4,11 @@
 #include "shared/SiteTable.h"
 #include "support/BuiltCollector.h"
 #include "support/CollectorProgramDb.h"
+#include "support/CuttingRelay.h"
 #include "support/EventWait.h"
 #include "support/FakePbx.h"
 #include "support/LockedTable.h"
+#include "support/OpeningStatements.h"
 #include "support/TestDatabase.h"
 #include "support/TurningAwayRelay.h"
 
@@ -21,10 +23,10 @@
 #include <csignal>
 #include <unistd.h>
 
-// A collector started before its database answers: it reads its sites
-// again, after a back-off, until the database answers, then connects them;
-// a stop ends it between its tries at once, and during a try once the try's
-// limit has passed.
+// A collector started before its database answers, or whose site read
+// fails otherwise: it reads its sites again, after a back-off, until the
+// read succeeds, then connects them; a stop ends it between its tries at
+// once, and during a try once the try's limit has passed.
 namespace {
 
 const QString Marker = QStringLiteral("LATE DATABASE");
@@ -91,6 +93,60 @@ TEST_P(LateDatabaseDb, TheSitesAreConnectedOnceTheDatabaseAnswers)
     said();
     EXPECT_EQ(errors.count(Waiting), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("The database answers: the sites are read (1) and set up.")) << errors.toStdString();
+}
+
+// After the site read, psqlODBC asks the server to describe tblsite's
+// columns in a statement of its own. Each such statement, held (the read's
+// answer limit gives the connection up) and then cut during the read at a
+// start: the read fails, the collector says it tries again, its next try
+// connects the site, and the site's lines are stored once.
+TEST_P(LateDatabaseDb, ASiteReadThatCannotBeDescribedIsTriedAgain)
+{
+    CuttingRelay relay(dbType(), RelayAddress);
+    ASSERT_NE(relay.port(), 0);
+    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(relay, "SELECT * FROM tblsite ORDER BY ID");
+    QMap<QString, int> once;
+    for (const QByteArray& statement : driverOwn) {
+        for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
+            const bool held = cut == CuttingRelay::Cut::AnswerHeld;
+            SCOPED_TRACE(statement.toStdString() + (held ? " (held)" : " (cut)"));
+            const int connected = m_pbx.connections();
+            relay.arm(cut, statement.toUpper(), 1);
+            const auto collector = BuiltCollector::runByHand(program());
+            QByteArray said;
+            ASSERT_TRUE(BuiltCollector::saidOnItsOwnLine(*collector, Waiting.toLatin1(), &said, 120000))
+                << said.toStdString();
+            EXPECT_EQ(relay.cuts(), 1);
+            if (held) {
+                EXPECT_TRUE(said.contains(QStringLiteral("The database server %1 did not answer the read of the sites "
+                                                         "within %2 seconds.")
+                                              .arg(RelayAddress)
+                                              .arg(Collector::RawStore::kReadWriteTimeoutS)
+                                              .toLatin1()))
+                    << said.toStdString();
+            }
+            ASSERT_TRUE(waitUntil([&] { return m_pbx.connections() > connected && m_pbx.isConnected(); }, 120000))
+                << (said + collector->readAllStandardError()).toStdString();
+
+            QByteArray bytes;
+            for (int i = 0; i < 3; ++i) {
+                const QString line = QStringLiteral("%1 %2").arg(Marker).arg(once.size());
+                once[line] = 1;
+                bytes += line.toLatin1() + "\n";
+            }
+            ASSERT_TRUE(m_pbx.write(bytes));
+            EXPECT_TRUE(waitUntil([&] { return stored() == once; }, 60000))
+                << (said + collector->readAllStandardError()).toStdString();
+            ::kill(pid_t(collector->processId()), SIGTERM);
+            ASSERT_TRUE(BuiltCollector::ended(*collector, 60000));
+            said += collector->readAllStandardError();
+            EXPECT_EQ(collector->exitCode(), 0) << said.toStdString();
+            EXPECT_EQ(said.count(Waiting.toLatin1()), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains("The database answers: the sites are read (1) and set up."))
+                << said.toStdString();
+        }
+    }
+    EXPECT_EQ(stored(), once);
 }
 
 // A stop while the relay turns every connection away ends the collector at

@@ -5,7 +5,9 @@
 #include "shared/Database.h"
 #include "shared/DebugLog.h"
 #include "shared/Recordset.h"
+#include "support/CuttingRelay.h"
 #include "support/EventWait.h"
+#include "support/OpeningStatements.h"
 #include "support/ScopedEnv.h"
 #include "support/StderrCapture.h"
 #include "support/TempRegistry.h"
@@ -349,6 +351,69 @@ TEST_P(RawStoreDb, RowsOfAnEarlierVersionsUnknownOutcomeAreStoredOnce)
         expected.sort();
         EXPECT_EQ(stored(), expected);
     }
+}
+
+// The check of rows an earlier version marked reads tblrawdata's columns,
+// after which psqlODBC asks the server to describe them in a statement of
+// its own. Each such statement, held (the store's answer limit gives the
+// connection up) and then cut during the check: the outcome stays unknown,
+// the rows wait in the spool with their mark and none is stored again; once
+// the check is answered, every line is stored once.
+TEST_P(RawStoreDb, RowsOfAnEarlierVersionStayMarkedWhileTheirCheckCannotBeDescribed)
+{
+    CuttingRelay relay(GetParam() == "3" ? CuttingRelay::Protocol::PostgreSql : CuttingRelay::Protocol::MariaDb,
+                       quint16(TestDatabase::port(GetParam())));
+    ASSERT_NE(relay.port(), 0);
+    const QString connection = productConnection() + ";PORT=" + QString::number(relay.port());
+    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(
+        relay, "SELECT Data, SiteID, Captured FROM tblrawdata WHERE ID < 0", connection);
+
+    // The server committed the store of A and B; C was spooled after it.
+    const QDateTime at = QDateTime(QDate(2026, 3, 12), QTime(10, 15, 30));
+    const qint64 afterId = highestId();
+    QList<CapturedRecord> spooled;
+    for (const char* data : {"A", "B"}) {
+        insert({Site, data, at});
+        spooled << CapturedRecord{Site, data, at, UnknownOutcome{{}, "1:2000-01-01", afterId}};
+    }
+    spooled << CapturedRecord{Site, "C", at};
+    const QString folder = m_dir.filePath("collector");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("collector"));
+    {
+        Spool spool(folder);
+        ASSERT_TRUE(spool.append(spooled));
+    }
+    const auto store = [&] {
+        auto s = std::make_unique<RawStore>(folder);
+        s->setConnectionString(connection);
+        s->setTimeouts(2, 3);
+        s->setDebugLog(&m_log);
+        return s;
+    };
+
+    for (const QByteArray& statement : driverOwn) {
+        for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
+            SCOPED_TRACE(statement.toStdString() + (cut == CuttingRelay::Cut::AnswerHeld ? " (held)" : " (cut)"));
+            relay.arm(cut, statement.toUpper(), 1);
+            std::unique_ptr<RawStore> s = store();
+            EXPECT_FALSE(s->drain());
+            EXPECT_EQ(relay.cuts(), 1);
+            s.reset();
+            EXPECT_EQ(Spool(folder).readAll(), spooled);
+            EXPECT_EQ(stored(), QStringList({Site + ":A", Site + ":B"}));
+        }
+    }
+
+    std::unique_ptr<RawStore> s = store();
+    EXPECT_TRUE(s->drain());
+    s.reset();
+    EXPECT_EQ(stored(), QStringList({Site + ":A", Site + ":B", Site + ":C"}));
+    const QByteArray log = logText();
+    EXPECT_EQ(log.count("Spooled data not added yet: Cannot ask the server whether earlier rows were stored."),
+              2 * driverOwn.size())
+        << log.toStdString();
+    EXPECT_EQ(log.count("Rows of a store whose outcome was unknown: 2 stored, 0 to store again."), 1)
+        << log.toStdString();
 }
 
 // The server stores a capture time as the wall clock shows it. Rows of a
