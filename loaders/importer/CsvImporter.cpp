@@ -259,9 +259,12 @@ CsvImporter::Settled CsvImporter::settle(const QString& path, QString* error)
         *error = QStringLiteral("Cannot ask the database whether an earlier import of %1 was stored").arg(name);
         return Settled::Unknown;
     }
-    const std::optional<bool> stored = ImportEvidence::stored(ConnectionName, pending->token);
+    QString unread;
+    const std::optional<bool> stored = ImportEvidence::stored(ConnectionName, pending->token, &unread);
     if (!stored) {
-        *error = QStringLiteral("Cannot ask the database whether an earlier import of %1 was stored").arg(name);
+        *error = Database::silenceText(ConnectionName, QStringLiteral("the read of the note of an earlier import of %1").arg(name))
+                     .value_or(QStringLiteral("Cannot ask the database whether an earlier import of %1 was stored: %2")
+                                   .arg(name, unread));
         return Settled::Unknown;
     }
     // The bytes it covered are stored: the mark says so before the note goes.

@@ -33,13 +33,15 @@ bool write(const QString& connection, const PendingImport& import, const QString
     return false;
 }
 
-std::optional<bool> stored(const QString& connection, const QString& token)
+std::optional<bool> stored(const QString& connection, const QString& token, QString* error)
 {
     Recordset rs(connection);
     if (!rs.openRow(QStringLiteral("SELECT COUNT(*) AS n FROM tblimportstores WHERE %1 = ?")
                         .arg(column(connection, "Token")),
-                    {token}))
+                    {token})) {
+        *error = rs.lastError();
         return std::nullopt;
+    }
     return rs.value("n").toLongLong() > 0;
 }
 

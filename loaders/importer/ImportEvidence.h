@@ -21,8 +21,9 @@ QString newToken();
 // Writes the import's row, in its transaction; fileName is the file's name.
 bool write(const QString& connection, const PendingImport& import, const QString& fileName, QString* error);
 
-// Whether the import's row is on the server; nothing when it cannot be read.
-std::optional<bool> stored(const QString& connection, const QString& token);
+// Whether the import's row is on the server; nothing, with *error set, when
+// it cannot be read.
+std::optional<bool> stored(const QString& connection, const QString& token, QString* error);
 
 // Deletes the import's row; a failure leaves a row that nothing reads.
 void forget(const QString& connection, const QString& token);

@@ -5,6 +5,7 @@
 
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/CallFieldNames.h"
+#include "shared/Database.h"
 #include "shared/Recordset.h"
 
 namespace Processor {
@@ -76,8 +77,11 @@ private:
     {
         m_layout.reset();
         Recordset rs(site.connection);
-        if (!rs.open(QStringLiteral("select * from tblphonemapping where Mapping_Name = ?"), {site.switchMapping}))
-            return QStringLiteral("The custom layout \"%1\" cannot be read: %2").arg(site.switchMapping, rs.lastError());
+        if (!rs.open(QStringLiteral("select * from tblphonemapping where Mapping_Name = ?"), {site.switchMapping})) {
+            const QString read = QStringLiteral("the read of the custom layout \"%1\"").arg(site.switchMapping);
+            return Database::silenceText(site.connection, read)
+                .value_or(QStringLiteral("The custom layout \"%1\" cannot be read: %2").arg(site.switchMapping, rs.lastError()));
+        }
         if (rs.eof())
             return QStringLiteral("The custom layout \"%1\" is not in tblphonemapping; the site's raw data is kept.")
                 .arg(site.switchMapping);

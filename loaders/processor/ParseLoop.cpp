@@ -75,10 +75,11 @@ bool ParseLoop::run()
         return fail(QStringLiteral("The database connection is not open."));
 
     // The last row present now: rows the collector adds while this runs wait.
+    // The read always returns a row, with no IDs when the site has none.
     Recordset last(m_connection);
-    if (!last.open(QStringLiteral("SELECT MIN(ID) AS FirstID, MAX(ID) AS LastID FROM tblrawdata WHERE SiteID = ?"),
-                   {m_site.site}))
-        return fail(m_connection, QStringLiteral("the first and last raw rows of site %1").arg(m_site.site),
+    if (!last.openRow(QStringLiteral("SELECT MIN(ID) AS FirstID, MAX(ID) AS LastID FROM tblrawdata WHERE SiteID = ?"),
+                      {m_site.site}))
+        return fail(m_connection, QStringLiteral("the read of the first and last raw rows of site %1").arg(m_site.site),
                     last.lastError(), last.lastErrorCode());
     if (last.isNull(QStringLiteral("LastID")))
         return true;

@@ -24,6 +24,7 @@ std::optional<QString> storedRights(const QString& connection, const Recordset& 
         if (!group.open(QStringLiteral("select * from tblusergroups where %1 = ?")
                             .arg(Database::columnName(connection, QStringLiteral("GroupID"))),
                         {int(groupId)})) {
+            qWarning().noquote() << group.lastError();
             *failed = true;
             return std::nullopt;
         }

@@ -4,6 +4,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "shared/ConnectionString.h"
+#include "support/CustomLayoutRow.h"
 #include "support/LoaderDbTest.h"
 #include "support/Mitel3300Record.h"
 
@@ -42,7 +43,7 @@ const Case Cases[] = {
 };
 
 // The custom layout: columns of each field, the last ones past the short line.
-const QList<std::tuple<QString, int, int>> LayoutRanges{
+const CustomLayoutRanges LayoutRanges{
     {"Date", 1, 11}, {"Time", 12, 17}, {"Duration", 18, 26}, {"Extension", 27, 31}, {"NumRings", 32, 35}, {"OrigNum", 36, 40}, {"DestNum", 41, 50}, {"Dialled", 41, 50}, {"Internal", 51, 52}, {"Error", 1, 1}, {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1}, {"Trunk", 53, 57}, {"Account", 58, 62}};
 
 // The importer's map: fields 5 and 6 (rings and account) are empty in the line.
@@ -54,17 +55,7 @@ class EmptyFieldsDb : public LoaderDbTest {
 protected:
     void prepare() override
     {
-        QStringList columns{"Mapping_Name"};
-        QVariantList values{Layout};
-        for (const auto& [field, start, finish] : LayoutRanges) {
-            columns << field + "ST" << field + "FN";
-            values << QString::number(start) << QString::number(finish);
-        }
-        Recordset sql(DbConnection);
-        ASSERT_TRUE(sql.execute(QStringLiteral("INSERT INTO tblphonemapping (%1) VALUES (%2)")
-                                    .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
-                                values))
-            << sql.lastError().toStdString();
+        ASSERT_TRUE(addCustomLayout(Layout, LayoutRanges));
     }
 
     void clean() override

@@ -597,6 +597,29 @@ TEST_P(ImporterCutDbTest, EachCallOnceWhenTheCommitsAnswerIsHeld)
     }
 }
 
+// The COMMIT's answer lost, and on the new connection the read of the
+// import's evidence given up by the limit on silence: whether the lines were
+// stored is not known, so the run ends failed saying which read failed and
+// why, and the file waits in Importing; the next run stores each call once.
+TEST_P(ImporterCutDbTest, AnImportWhoseEvidenceCannotBeReadWaitsUntilItIsKnown)
+{
+    m_reg.setProductValue("AnswerLimit", "3");
+    CuttingRelay relay(GetParam(), RelayAddress);
+    relay.arm({{CuttingRelay::Cut::AnswerLost, "COMMIT"}, {CuttingRelay::Cut::AnswerHeld, "AS n FROM tblimportstores"}}, 1);
+    write("Inbox/17-05-2024.csv", calls(0, kCalls));
+
+    const Run held = runProgram();
+    EXPECT_EQ(relay.cuts(), 2);
+    EXPECT_EQ(held.status, int(RunResult::Failed)) << held.text.toStdString();
+    EXPECT_TRUE(held.text.contains(QStringLiteral("The database server %1 did not answer the read of the note of an "
+                                                  "earlier import of 17-05-2024.csv within 3 seconds.")
+                                       .arg(RelayAddress)))
+        << held.text.toStdString();
+    EXPECT_EQ(ImporterFolders::csvFiles(m_folders.importing()), QStringList({"17-05-2024.csv"}));
+
+    expectTheNextRunStoresEachCallOnce();
+}
+
 // A server that takes the run's connection but never answers the last
 // statement its opening sends: the run gives the opening up at its limit,
 // says which server did not answer, ends with a failed status and frees its

@@ -4,6 +4,7 @@
 #include "loaders/processor/ParseLoop.h"
 #include "loaders/processor/ParserRegistry.h"
 #include "platform/Ansi.h"
+#include "support/CustomLayoutRow.h"
 #include "support/LoaderDbTest.h"
 #include "support/ParsedRow.h"
 
@@ -42,10 +43,6 @@ QStringList rawLines(const QString& fixture)
     return lines;
 }
 
-// The custom fixture's layout: columns of each field.
-const QList<std::tuple<QString, int, int>> LayoutRanges{
-    {"Date", 1, 11}, {"Time", 12, 17}, {"Duration", 18, 26}, {"Extension", 27, 31}, {"NumRings", 32, 35}, {"OrigNum", 1, 1}, {"DestNum", 36, 50}, {"Dialled", 36, 50}, {"Internal", 50, 51}, {"Error", 1, 1}, {"Supervision", 1, 1}, {"Speedcall", 1, 1}, {"Forward", 1, 1}, {"Trunk", 52, 56}, {"Account", 57, 61}};
-
 class ModelsDb : public LoaderDbTest {
 protected:
     void prepare() override
@@ -56,8 +53,8 @@ protected:
         addSite(64, "4", "Mitel 5000");
         addSite(65, "C", MissingLayout);
         addSite(66, "C", BrokenLayout);
-        addLayout(Layout, {});
-        addLayout(BrokenLayout, "DateST");
+        ASSERT_TRUE(addCustomLayout(Layout, CustomFixtureLayout));
+        ASSERT_TRUE(addCustomLayout(BrokenLayout, CustomFixtureLayout, "DateST"));
     }
 
     void clean() override
@@ -79,24 +76,6 @@ protected:
         Recordset sql(DbConnection);
         ASSERT_TRUE(sql.execute("INSERT INTO tblsite (ID, Name, SwitchMapping, SystemCode) VALUES (?, ?, ?, ?)",
                                 {id, QStringLiteral("H12 site %1").arg(id), mapping, code}))
-            << sql.lastError().toStdString();
-    }
-
-    // A layout row; emptyColumn, when given, is saved empty as an unmapped box is.
-    void addLayout(const QString& name, const QString& emptyColumn)
-    {
-        QStringList columns{"Mapping_Name"};
-        QVariantList values{name};
-        for (const auto& [field, start, finish] : LayoutRanges) {
-            columns << field + "ST" << field + "FN";
-            values << QString::number(start) << QString::number(finish);
-        }
-        if (!emptyColumn.isEmpty())
-            values[columns.indexOf(emptyColumn)] = QString();
-        Recordset sql(DbConnection);
-        ASSERT_TRUE(sql.execute(QStringLiteral("INSERT INTO tblphonemapping (%1) VALUES (%2)")
-                                    .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
-                                values))
             << sql.lastError().toStdString();
     }
 
@@ -223,7 +202,7 @@ TEST_P(ModelsDb, CustomSiteKeepsItsRowsUntilItsLayoutIsUsable)
     }
 
     // Mended layouts make the kept rows processable.
-    addLayout(MissingLayout, {});
+    ASSERT_TRUE(addCustomLayout(MissingLayout, CustomFixtureLayout));
     ASSERT_TRUE(Recordset(DbConnection).execute("UPDATE tblphonemapping SET DateST = ? WHERE Mapping_Name = ?", {"1", BrokenLayout}));
     for (const char* site : {"065", "066"}) {
         QString error;

@@ -5,6 +5,7 @@
 #include "shared/ConnectionString.h"
 #include "shared/RunLock.h"
 #include "support/CuttingRelay.h"
+#include "support/CustomLayoutRow.h"
 #include "support/FileMode.h"
 #include "support/LoaderDbTest.h"
 #include "support/Mitel3300Record.h"
@@ -55,6 +56,8 @@ private:
 const bool droppingRegistered =
     ParserRegistry::add({"H13", "Using H13", [] { return std::make_unique<DroppingParser>(); }});
 
+const QString CustomLayout = QStringLiteral("H8 custom layout");
+
 QString fileText(const QString& path)
 {
     QFile file(path);
@@ -83,6 +86,7 @@ protected:
         sql.execute("DELETE FROM tblsite WHERE ID IN (41, 42, 43, 44)");
         sql.execute("DELETE FROM tblrawdata WHERE SiteID IN ('041', '042', '043', '044')");
         sql.execute("DELETE FROM tblphonedata WHERE Site IN ('041', '042', '043', '044')");
+        sql.execute("DELETE FROM tblphonemapping WHERE Mapping_Name = ?", {CustomLayout});
     }
 
     QString logFile(const QString& name) const { return fileText(QDir(m_folder.path()).filePath(name)); }
@@ -99,16 +103,15 @@ protected:
         return copy;
     }
 
-    // Adds raw rows of site 041, all one call.
-    void addRawRows(int rows)
+    // Adds raw rows of site 041, all one call; or of another site, all one line.
+    void addRawRows(int rows, const QString& site = QStringLiteral("041"), const QString& data = Mitel3300Record().sent())
     {
-        const QString data = Mitel3300Record().sent();
         const int perStatement = 250;
         for (int first = 0; first < rows; first += perStatement) {
             const int part = std::min(perStatement, rows - first);
             QVariantList binds;
             for (int i = 0; i < part; ++i)
-                binds << data << "041";
+                binds << data << site;
             const QString values = QStringList(part, "(?, ?)").join(',');
             ASSERT_TRUE(Recordset(DbConnection).execute("INSERT INTO tblrawdata (Data, SiteID) VALUES " + values, binds));
         }
@@ -300,6 +303,72 @@ TEST_P(ProcessorRunDb, ARunWhoseConnectionsOpeningIsNeverAnsweredEndsAndTheNextS
     EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID = ?", {"041"}), 0);
+}
+
+// The run's reads of a table's columns, after which the driver may send
+// statements of its own to describe them: each such statement, held and then
+// cut, fails the run with the read's own cause (held: the limit's sentence
+// naming the read), never as a read of nothing; the next run stores each
+// call once.
+TEST_P(ProcessorRunDb, ARunWhoseReadIsNotDescribedFailsAndTheNextStoresEachCallOnce)
+{
+    const char* const relayAddress = "127.0.0.2";
+    m_reg.setProductValue("DBIP", relayAddress);
+    m_reg.setProductValue("AnswerLimit", "3");
+    ASSERT_TRUE(Recordset(DbConnection)
+                    .execute("INSERT INTO tblsite (ID, Name, SwitchMapping, SystemCode) VALUES (?, ?, ?, ?)",
+                             {43, "H8 custom", CustomLayout, "C"}));
+    ASSERT_TRUE(addCustomLayout(CustomLayout, CustomFixtureLayout));
+    const QString customLine = QStringLiteral("24/07/2014 10:15 00:02:15 201  003 01612345678   0 T12  9876\r\n");
+    CuttingRelay relay(GetParam(), relayAddress);
+    const struct {
+        QString read;    // the control run's read of the same table
+        QString named;   // the read, as the limit's sentence names it
+        QString cutSays; // what the error line of a cut says
+    } reads[] = {
+        {"SELECT * FROM tblsite", "the read of the sites", ""},
+        {"SELECT * FROM tblphonemapping", "the read of the custom layout \"" + CustomLayout + "\"",
+         "Site 043: The custom layout \"" + CustomLayout + "\" cannot be read: "},
+    };
+    int calls041 = 1;
+    int calls043 = 0;
+    for (const auto& r : reads) {
+        for (const QByteArray& statement : OpeningStatements::afterRead(relay, r.read)) {
+            for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
+                const bool held = cut == CuttingRelay::Cut::AnswerHeld;
+                SCOPED_TRACE(r.named.toStdString() + (held ? ", held: " : ", cut: ") + statement.toStdString());
+                addRawRows(2);
+                addRawRows(3, "043", customLine);
+                calls041 += 2;
+                calls043 += 3;
+                QFile::remove(QDir(m_folder.path()).filePath(ProcessorErrorLogName));
+                relay.arm(cut, statement.toUpper(), 1);
+
+                QProcess failed;
+                failed.start(program(), {});
+                EXPECT_TRUE(endsWithin(failed, 60000)) << "the run is still held";
+                EXPECT_EQ(relay.cuts(), 1);
+                EXPECT_EQ(failed.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(failed.exitCode(), int(RunResult::Failed)) << failed.readAllStandardError().toStdString();
+                const QString errors = logFile(ProcessorErrorLogName);
+                // One line: "date time <reason>    <number>".
+                EXPECT_TRUE(QRegularExpression(R"(^\S+ \S+ .*\S.*    \S+\r\n$)").match(errors).hasMatch())
+                    << errors.toStdString();
+                EXPECT_TRUE(errors.contains(held ? QStringLiteral("The database server %1 did not answer %2 within 3 seconds.")
+                                                       .arg(relayAddress, r.named)
+                                                 : r.cutSays))
+                    << errors.toStdString();
+
+                QProcess next;
+                next.start(program(), {});
+                ASSERT_TRUE(endsWithin(next, 120000));
+                EXPECT_EQ(next.exitCode(), int(RunResult::Done)) << next.readAllStandardError().toStdString();
+                EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"041"}), calls041);
+                EXPECT_EQ(count("SELECT COUNT(*) FROM tblphonedata WHERE Site = ?", {"043"}), calls043);
+                EXPECT_EQ(count("SELECT COUNT(*) FROM tblrawdata WHERE SiteID IN ('041', '043')", {}), 0);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProcessorRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -3,10 +3,13 @@
 #include "reports/shell/Form6.h"
 #include "reports/shell/LoginService.h"
 #include "shared/CipherKey.h"
+#include "shared/ConnectionString.h"
 #include "shared/EncryptionTools.h"
 #include "shared/PasswordHash.h"
 #include "shared/Recordset.h"
 #include "support/AccessLogRows.h"
+#include "support/CuttingRelay.h"
+#include "support/OpeningStatements.h"
 #include "support/ReportsWindows.h"
 #include "support/TestDatabase.h"
 
@@ -232,6 +235,58 @@ TEST_P(LoginDb, TheWindowStaysAliveAndRefusesASecondAttemptWhileOneRuns)
     settle();
     EXPECT_TRUE(loggedIn()) << outcome().toStdString();
     EXPECT_EQ(auditRows("Htenlegacy"), QStringList{"Logged In"});
+}
+
+// The attempt's reads of a table's columns, the account's and its group's,
+// after which the driver may send statements of its own to describe them.
+// Each such statement, held and then cut, makes the attempt one that could
+// not reach the database (the window says so), not counted: more than three
+// of them lock no one out. Unheld, the account logs in with its group's
+// rights. Each attempt runs as the window's does, on a connection of its own
+// with the window's time-outs (shortened), here through a relay that the
+// connection names by its port: the limit of a held read watches the
+// connection's socket, found by the server's port, and a relay of the test's
+// own process at the server's port would have a socket to that port too.
+TEST_P(LoginDb, AnAttemptWhoseReadIsNotDescribedIsRefusedNotCounted)
+{
+    CuttingRelay relay(GetParam());
+    const QString connection =
+        ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass) + ";PORT=" + QString::number(relay.port());
+    LoginService service(m_session);
+    const auto attempt = [&](const QString& user, const QString& password) {
+        const QString name = QStringLiteral("LoginAttempt");
+        QString error;
+        EXPECT_TRUE(Database::openConnection(connection, {2, 3}, name, &error)) << error.toStdString();
+        const LoginService::Verdict verdict = LoginService::check(name, user, password);
+        Database::closeConnection(name);
+        return service.accept(verdict);
+    };
+    const struct {
+        const char* read; // the control run's read of the same table
+        const char* user;
+        const char* password;
+    } reads[] = {
+        {"SELECT * FROM tblusers", "Htenuser", "Secret1"},
+        {"SELECT * FROM tblusergroups", "Htengroup", "Secret2"},
+    };
+    for (const auto& r : reads) {
+        for (const QByteArray& statement : OpeningStatements::afterRead(relay, r.read, connection)) {
+            for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
+                SCOPED_TRACE(std::string(r.read) + (cut == CuttingRelay::Cut::AnswerHeld ? ", held: " : ", cut: ")
+                             + statement.toStdString());
+                relay.arm(cut, statement.toUpper(), 1);
+                EXPECT_EQ(attempt(r.user, r.password), LoginService::Outcome::Refused);
+                EXPECT_EQ(relay.cuts(), 1);
+            }
+        }
+    }
+    EXPECT_EQ(service.failedAttempts(), 0);
+    EXPECT_TRUE(auditRows("Htenuser").isEmpty());
+    EXPECT_TRUE(auditRows("Htengroup").isEmpty());
+
+    EXPECT_EQ(attempt("Htengroup", "Secret2"), LoginService::Outcome::LoggedIn);
+    EXPECT_EQ(m_session.AccessRights.text(), GroupRights);
+    EXPECT_EQ(auditRows("Htengroup"), QStringList{"Logged In"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LoginDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
