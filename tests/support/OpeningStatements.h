@@ -22,12 +22,6 @@ inline constexpr const char* OwnStatement = "SELECT 'own statement of the progra
 // of the test (and nothing) when the run failed.
 QList<QByteArray> find(CuttingRelay& relay, const QString& connectionString = {});
 
-// Finds the opening's statements (find()) and holds the answer to the last of
-// them, the ODBC layer's own start-up query, after which Qt's driver reports
-// the connection open whatever its answer, on the connection-th connection
-// made to the relay from then (CuttingRelay::holdStatement). Returns the
-// statement held; nothing, with a failure of the test, when the control run
-// failed.
 // The statements the ODBC layer sends on its own on a connection right after
 // the program's first read, read (a read of a table's columns, after which
 // psqlODBC asks the server to describe them), as a control run of
@@ -36,6 +30,12 @@ QList<QByteArray> find(CuttingRelay& relay, const QString& connectionString = {}
 // failure of the test when the run failed.
 QList<QByteArray> afterRead(CuttingRelay& relay, const QString& read, const QString& connectionString = {});
 
+// Finds the opening's statements (find()) and holds the answer to the last of
+// them, the ODBC layer's own start-up query, after which Qt's driver reports
+// the connection open whatever its answer, on the connection-th connection
+// made to the relay from then (CuttingRelay::holdStatement). Returns the
+// statement held; nothing, with a failure of the test, when the control run
+// failed.
 QByteArray holdLast(CuttingRelay& relay, int connection = 1, const QString& connectionString = {});
 
 } // namespace OpeningStatements
