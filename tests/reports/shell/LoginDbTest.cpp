@@ -1,7 +1,6 @@
 #include "platform/gui/Job.h"
 #include "reports/shell/Form1.h"
 #include "reports/shell/Form6.h"
-#include "reports/shell/LoginService.h"
 #include "shared/CipherKey.h"
 #include "shared/ConnectionString.h"
 #include "shared/EncryptionTools.h"
@@ -11,14 +10,20 @@
 #include "support/CuttingRelay.h"
 #include "support/OpeningStatements.h"
 #include "support/ReportsWindows.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTest>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace Reports;
 
@@ -95,8 +100,9 @@ protected:
         QTest::keyClicks(box("Text1"), name);
         QTest::keyClicks(box("Text2"), password);
         QTest::keyClick(box("Text2"), Qt::Key_Return);
-        // The attempt runs as the window's job: wait for its end.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_login.isNull() || !Job::isRunning(m_login); }, 30000));
+        // The attempt runs as the window's job: wait for its end, well past
+        // its time-outs, so that an attempt that hangs still ends the test.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_login.isNull() || !Job::isRunning(m_login); }, 90000));
         settle();
     }
 
@@ -240,27 +246,26 @@ TEST_P(LoginDb, TheWindowStaysAliveAndRefusesASecondAttemptWhileOneRuns)
 // The attempt's reads of a table's columns, the account's and its group's,
 // after which the driver may send statements of its own to describe them.
 // Each such statement, held and then cut, makes the attempt one that could
-// not reach the database (the window says so), not counted: more than three
-// of them lock no one out. Unheld, the account logs in with its group's
-// rights. Each attempt runs as the window's does, on a connection of its own
-// with the window's time-outs (shortened), here through a relay that the
-// connection names by its port: the limit of a held read watches the
-// connection's socket, found by the server's port, and a relay of the test's
-// own process at the server's port would have a socket to that port too.
+// not reach the database: the window says so and does not count it, so that
+// more than three of them leave it open. Unheld, the account logs in with its
+// group's rights. The window's connections pass a relay. On PostgreSQL it
+// listens on 127.0.0.1 at a port of its own, which PGPORT names: the limit
+// of a held read watches the socket whose peer is the connection's port, so
+// the relay's own socket to the server's port is not taken for the window's.
+// MariaDB's driver takes no port from the environment, and sends no such
+// statement today: the relay listens at the server's port on 127.0.0.2,
+// which DBIP names.
 TEST_P(LoginDb, AnAttemptWhoseReadIsNotDescribedIsRefusedNotCounted)
 {
-    CuttingRelay relay(GetParam());
-    const QString connection =
-        ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass) + ";PORT=" + QString::number(relay.port());
-    LoginService service(m_session);
-    const auto attempt = [&](const QString& user, const QString& password) {
-        const QString name = QStringLiteral("LoginAttempt");
-        QString error;
-        EXPECT_TRUE(Database::openConnection(connection, {2, 3}, name, &error)) << error.toStdString();
-        const LoginService::Verdict verdict = LoginService::check(name, user, password);
-        Database::closeConnection(name);
-        return service.accept(verdict);
-    };
+    const bool postgreSql = GetParam() == "3";
+    const auto relay = postgreSql ? std::make_unique<CuttingRelay>(GetParam())
+                                  : std::make_unique<CuttingRelay>(GetParam(), "127.0.0.2");
+    ASSERT_NE(relay->port(), 0) << "the relay does not listen";
+    const ScopedEnv pgPort("PGPORT", postgreSql ? std::optional(QByteArray::number(relay->port())) : std::nullopt);
+    const QString server = std::exchange(DBIP, QString(postgreSql ? "127.0.0.1" : "127.0.0.2"));
+    const auto restoreServer = qScopeGuard([&server] { DBIP = server; });
+    m_login->setTimeouts({2, 3});
+
     const struct {
         const char* read; // the control run's read of the same table
         const char* user;
@@ -269,22 +274,27 @@ TEST_P(LoginDb, AnAttemptWhoseReadIsNotDescribedIsRefusedNotCounted)
         {"SELECT * FROM tblusers", "Htenuser", "Secret1"},
         {"SELECT * FROM tblusergroups", "Htengroup", "Secret2"},
     };
+    const QString control = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
     for (const auto& r : reads) {
-        for (const QByteArray& statement : OpeningStatements::afterRead(relay, r.read, connection)) {
+        for (const QByteArray& statement : OpeningStatements::afterRead(*relay, r.read, control)) {
             for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
                 SCOPED_TRACE(std::string(r.read) + (cut == CuttingRelay::Cut::AnswerHeld ? ", held: " : ", cut: ")
                              + statement.toStdString());
-                relay.arm(cut, statement.toUpper(), 1);
-                EXPECT_EQ(attempt(r.user, r.password), LoginService::Outcome::Refused);
-                EXPECT_EQ(relay.cuts(), 1);
+                relay->arm(cut, statement.toUpper(), 1);
+                typeAndEnter(r.user, r.password);
+                ASSERT_FALSE(m_login.isNull()) << (loggedIn() ? "logged in" : "the window closed");
+                EXPECT_EQ(relay->cuts(), 1);
+                EXPECT_EQ(outcome(), Form6::NoDatabase);
+                box("Text1")->clear();
             }
         }
     }
-    EXPECT_EQ(service.failedAttempts(), 0);
+    EXPECT_TRUE(MessageBox::shown().isEmpty());
     EXPECT_TRUE(auditRows("Htenuser").isEmpty());
     EXPECT_TRUE(auditRows("Htengroup").isEmpty());
 
-    EXPECT_EQ(attempt("Htengroup", "Secret2"), LoginService::Outcome::LoggedIn);
+    typeAndEnter("Htengroup", "Secret2");
+    ASSERT_TRUE(loggedIn()) << outcome().toStdString();
     EXPECT_EQ(m_session.AccessRights.text(), GroupRights);
     EXPECT_EQ(auditRows("Htengroup"), QStringList{"Logged In"});
 }
