@@ -1,6 +1,7 @@
 #include "collector/RawStore.h"
 
 #include "collector/StoreOutcome.h"
+#include "collector/WallClock.h"
 
 #include "platform/Clock.h"
 #include "shared/Commit.h"
@@ -30,12 +31,13 @@ QString nextConnectionName()
 
 // Every record gets its capture time before it is written, so that a record
 // of a store whose outcome is unknown keeps the time it was sent with. The
-// time is held in UTC: the same moment, which the spool and the store turn
-// into their forms without a look at the time zone for each record.
+// time is held in UTC (as the links take it): the same moment, which the
+// spool and the store turn into their forms without a look at the time zone
+// for each record.
 QList<CapturedRecord> withCaptureTimes(const QList<CapturedRecord>& rows)
 {
     QList<CapturedRecord> timed = rows;
-    const QDateTime now = Clock::now().toUTC();
+    const QDateTime now = Clock::nowUtc();
     for (CapturedRecord& row : timed) {
         if (!row.captured.isValid())
             row.captured = now;
@@ -455,6 +457,7 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
 {
     if (!openDatabase(error))
         return std::nullopt;
+    WallClock::readZone(); // once for the capture times of all the rows
     QList<bool> stored(rows.size(), false);
     QList<UnknownOutcome> settled;
     for (const CapturedRecord& row : rows) {
@@ -676,6 +679,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     bool ok = inTurn([&] { return db.transaction(); })
         && StoreOutcome::writeToken(m_connectionName, token, &tokenError);
     Recordset rs(m_connectionName);
+    WallClock::readZone(); // once for the capture times of all the rows
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
         QVariantList binds;
