@@ -213,7 +213,7 @@ Result poll(const SiteLink& site, RawStore& store, CdrKeptRows& kept)
                     seen.insert(print);
                     continue;
                 }
-                if (!store.storeNow({site.SiteID, lineOfLayout(column), Clock::now()}, &error)) {
+                if (!store.storeNow({site.SiteID, lineOfLayout(column), Clock::nowUtc()}, &error)) {
                     result.error = QStringLiteral("a call record cannot be stored, it stays in cdr: ") + error;
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "collector/RawStore.h"
 
 #include "collector/StoreOutcome.h"
+#include "collector/WallClock.h"
 
 #include "platform/Clock.h"
 #include "shared/Commit.h"
@@ -30,12 +31,13 @@ QString nextConnectionName()
 
 // Every record gets its capture time before it is written, so that a record
 // of a store whose outcome is unknown keeps the time it was sent with. The
-// time is held in UTC: the same moment, which the spool and the store turn
-// into their forms without a look at the time zone for each record.
+// time is held in UTC (as the links take it): the same moment, which the
+// spool and the store turn into their forms without a look at the time zone
+// for each record.
 QList<CapturedRecord> withCaptureTimes(const QList<CapturedRecord>& rows)
 {
     QList<CapturedRecord> timed = rows;
-    const QDateTime now = Clock::now().toUTC();
+    const QDateTime now = Clock::nowUtc();
     for (CapturedRecord& row : timed) {
         if (!row.captured.isValid())
             row.captured = now;
@@ -183,29 +185,38 @@ bool RawStore::StoreChunk(const QList<CapturedRecord>& rows)
 // start. Each segment is a store of its own, marked with it before its
 // INSERTs are sent, so that a store whose COMMIT the server took is settled,
 // not stored again; a segment leaves the spool once its store is confirmed.
+// On an open connection each segment is written marked with its own store,
+// so none is written twice; one is marked again only where its connection
+// changed before its store (none was open, or it was opened anew).
 // Nothing when the spool cannot take the rows (they are then stored without
 // it), false when they wait in the spool.
 std::optional<bool> RawStore::storeKept(const QList<CapturedRecord>& rows)
 {
     if (!m_spool.isEmpty())
         return std::nullopt;
-    QString error;
-    // On an open connection the first store is known before the rows are
-    // written; the rest are written unmarked and marked before they are sent.
-    std::optional<UnknownOutcome> sending;
-    if (m_open && Database::connection(m_connectionName).isOpen())
-        sending = nextStore(&error);
-    const qsizetype first = qMin<qsizetype>(rows.size(), Spool::kRowsPerSegment);
-    if (!m_spool.appendSegment(withOutcome(rows.mid(0, first), sending) + rows.mid(first))) {
-        m_nextToken.reset();
+    const bool open = m_open && Database::connection(m_connectionName).isOpen();
+    QList<std::optional<UnknownOutcome>> stores;
+    QList<CapturedRecord> marked;
+    for (qsizetype at = 0; at < rows.size(); at += Spool::kRowsPerSegment) {
+        std::optional<UnknownOutcome> store;
+        if (open)
+            store = UnknownOutcome{{StoreOutcome::newToken()}, m_session};
+        marked += withOutcome(rows.mid(at, Spool::kRowsPerSegment), store);
+        stores << store;
+    }
+    if (!m_spool.appendSegment(marked)) {
         log(QStringLiteral("Cannot keep the rows in the spool while they are stored: %1").arg(m_spool.errorString()));
         return std::nullopt;
+    }
+    for (const std::optional<UnknownOutcome>& store : stores) {
+        if (store)
+            m_unsentTokens += store->tokens.first();
     }
     noteSpoolRecovered();
     m_spooled = true;
     for (qsizetype at = 0; at < rows.size(); at += Spool::kRowsPerSegment) {
         const QList<CapturedRecord> part = rows.mid(at, Spool::kRowsPerSegment);
-        const Kept kept = storeOldest(part, std::exchange(sending, std::nullopt));
+        const Kept kept = storeOldest(part, stores[at / Spool::kRowsPerSegment]);
         if (kept == Kept::Removed)
             continue;
         if (!m_retry.isActive())
@@ -213,22 +224,25 @@ std::optional<bool> RawStore::storeKept(const QList<CapturedRecord>& rows)
         return kept == Kept::Stored && at + part.size() == rows.size();
     }
     m_spooled = false;
+    m_unsentTokens.clear();
     return true;
 }
 
-// Stores rows, the spool's oldest segment, marked with sending (or, when it
-// is nothing, with the store once its connection has opened) before they
-// are sent; the segment leaves the spool once the store is confirmed.
-RawStore::Kept RawStore::storeOldest(const QList<CapturedRecord>& rows, std::optional<UnknownOutcome> sending)
+// Stores rows, the spool's oldest segment, as the store they were written
+// marked with (marked) where that store's session is the open connection's;
+// otherwise the segment is marked anew with a store of the open connection
+// first. The segment leaves the spool once its store is confirmed.
+RawStore::Kept RawStore::storeOldest(const QList<CapturedRecord>& rows, const std::optional<UnknownOutcome>& marked)
 {
     QString error;
-    const bool marked = sending.has_value();
-    if (!marked && !(sending = nextStore(&error))) {
+    if (!openDatabase(&error)) {
         m_offline = true;
         logFailedStore(error);
         return Kept::Spooled;
     }
-    if (!marked && !m_spool.replaceOldest(withOutcome(rows, sending))) {
+    if (marked && marked->session == m_session) {
+        m_nextToken = marked->tokens.first();
+    } else if (!m_spool.replaceOldest(withOutcome(rows, nextStore(&error)))) {
         // Sent unmarked, a store whose COMMIT lands before the collector
         // ends would be stored again: the drain stores them instead.
         m_nextToken.reset();
@@ -307,7 +321,7 @@ bool RawStore::drainNow()
             log(QStringLiteral("Cannot read the spool: %1").arg(m_spool.errorString()));
             return false;
         }
-        QList<CapturedRecord> pending = rows->mid(m_headStored);
+        QList<CapturedRecord> pending = withoutUnsentMarks(rows->mid(m_headStored));
         if (m_headOutcome)
             pending = withLaterOutcome(pending, *m_headOutcome);
         bool rewritten = true; // the segment's rows from m_headStored on are the pending ones
@@ -393,6 +407,7 @@ bool RawStore::drainNow()
         releaseSettledTokens();
         m_spooled = !m_spool.isEmpty();
     }
+    m_unsentTokens.clear();
     m_retry.stop();
     m_retry.setInterval(m_firstRetryMs);
     noteSpoolRecovered();
@@ -448,6 +463,22 @@ void RawStore::forgetDoneTokens()
     }
 }
 
+// Rows marked with a store of this process's that was never sent (a segment
+// written marked with its store ahead of it, whose turn a failure ended)
+// lose the mark: no server holds that store. After a restart the server is
+// asked instead.
+QList<CapturedRecord> RawStore::withoutUnsentMarks(const QList<CapturedRecord>& rows) const
+{
+    QList<CapturedRecord> left = rows;
+    for (CapturedRecord& row : left) {
+        if (row.unknown && row.unknown->afterId < 0 && !row.unknown->tokens.isEmpty()
+            && std::all_of(row.unknown->tokens.begin(), row.unknown->tokens.end(),
+                           [this](const QString& token) { return m_unsentTokens.contains(token); }))
+            row.unknown.reset();
+    }
+    return left;
+}
+
 // The records of rows left to store: those of a store of unknown outcome that
 // the server holds are left out, the others lose their mark. Nothing while
 // the server cannot tell (not reached, or the store's session still runs).
@@ -455,6 +486,7 @@ std::optional<QList<CapturedRecord>> RawStore::settle(const QList<CapturedRecord
 {
     if (!openDatabase(error))
         return std::nullopt;
+    WallClock::readZone(); // once for the capture times of all the rows
     QList<bool> stored(rows.size(), false);
     QList<UnknownOutcome> settled;
     for (const CapturedRecord& row : rows) {
@@ -646,6 +678,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
 {
     const bool named = m_nextToken.has_value(); // spooled rows are marked with it
     const QString token = named ? *std::exchange(m_nextToken, std::nullopt) : StoreOutcome::newToken();
+    m_unsentTokens.remove(token);
     if (!openDatabase(error))
         return 0;
     const std::optional<SqlDialect> dialect = Database::dialect(m_connectionName);
@@ -676,6 +709,7 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     bool ok = inTurn([&] { return db.transaction(); })
         && StoreOutcome::writeToken(m_connectionName, token, &tokenError);
     Recordset rs(m_connectionName);
+    WallClock::readZone(); // once for the capture times of all the rows
     for (qsizetype first = 0; ok && first < rows.size(); first += kRowsPerStatement) {
         QStringList groups;
         QVariantList binds;

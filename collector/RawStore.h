@@ -28,7 +28,8 @@ namespace Collector {
 // record. The spool survives a restart. Records stored in the database are
 // in the spool while their store runs (segments of their own, all written
 // and synced before the first statement, each marked with its store before
-// its INSERTs are sent and removed once it is confirmed), so a collector
+// its INSERTs are sent, as it is written where a connection is open, and
+// removed once it is confirmed), so a collector
 // that ends during the store (a fault, SIGKILL) stores them at its next
 // start, once. Records that join a spool already holding rows are written
 // there, in one write, before the spool is stored. Lines the spool sets
@@ -149,11 +150,12 @@ private:
         Stored,
         Spooled
     };
-    Kept storeOldest(const QList<CapturedRecord>& rows, std::optional<UnknownOutcome> sending);
+    Kept storeOldest(const QList<CapturedRecord>& rows, const std::optional<UnknownOutcome>& marked);
     bool drainNow();
     std::optional<UnknownOutcome> nextStore(QString* error);
     void releaseSettledTokens();
     QStringList tokensToForget();
+    QList<CapturedRecord> withoutUnsentMarks(const QList<CapturedRecord>& rows) const;
     std::optional<QList<CapturedRecord>> settle(const QList<CapturedRecord>& rows, QString* error);
     void retry();
     void keep(const QList<CapturedRecord>& rows, bool triedTarget);
@@ -173,6 +175,7 @@ private:
     std::optional<QString> m_nextToken;             // the token nextStore() marked the spooled rows with
     QStringList m_doneTokens;                       // of stores counted done that no row names: deleted later
     QStringList m_settledTokens;                    // of spooled stores counted done, while the spool may name them
+    QSet<QString> m_unsentTokens;                   // of stores spooled rows were marked with ahead, not sent yet
     bool m_collectToInbox = false;
     DebugLog* m_log = nullptr;
     InboxFile m_inbox;

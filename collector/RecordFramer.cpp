@@ -20,7 +20,7 @@ QList<QByteArray> RecordFramer::chunks(const QByteArray& read)
     QList<QByteArray> out;
     if (read.isEmpty())
         return out;
-    m_lastRead = Clock::now();
+    m_lastRead = Clock::nowUtc();
     m_sinceRead.start();
     switch (m_link) {
     case Link::Text: {

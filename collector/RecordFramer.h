@@ -83,7 +83,7 @@ private:
     void idleTimeout();
 
     Link m_link;
-    QDateTime m_lastRead;      // when chunks() last saw data
+    QDateTime m_lastRead;      // when chunks() last saw data, in UTC
     QElapsedTimer m_sinceRead; // the same, on the monotonic clock
     QByteArray m_record;       // the record so far
     QByteArray m_header;       // framed: header bytes so far (0-3 between reads)

@@ -57,7 +57,7 @@ std::optional<CapturedRecord> parseLine(const QByteArray& line)
         const qint64 ms = fields[0].toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        row.captured = QDateTime::fromMSecsSinceEpoch(ms);
+        row.captured = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     }
     const auto site = decode(fields[1]);
     const auto data = decode(fields[2]);

@@ -1,5 +1,7 @@
 #include "collector/StoreOutcome.h"
 
+#include "collector/WallClock.h"
+
 #include "platform/Clock.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
@@ -22,11 +24,11 @@ QString rowKey(const QString& data, qint64 second)
 // The servers keep a capture time as the wall clock showed it, without its
 // zone: the same wall-clock second stands for two instants in the hour the
 // clock repeats in autumn. Seconds of the wall clock, counted as if it never
-// changed, compare and order capture times as the servers do.
-qint64 wallSecond(const QDateTime& time)
+// changed, compare and order capture times as the servers do. A wall-clock
+// time is its date and time, read from the server or made by storedTime.
+qint64 wallSecond(const QDateTime& wallClock)
 {
-    const QDateTime local = time.toLocalTime();
-    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
+    return QDateTime(wallClock.date(), wallClock.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
 QDateTime fromWallSecond(qint64 second)
@@ -46,12 +48,11 @@ QString storedData(const QString& data)
     return text;
 }
 
-// In whole seconds: the servers' datetime columns would otherwise round a
-// fraction up to a later second.
+// The wall clock in whole seconds (the servers' datetime columns would
+// otherwise round a fraction up to a later second), by the zone as last read.
 QDateTime storedTime(const QDateTime& captured)
 {
-    const QDateTime t = captured.isValid() ? captured : Clock::now();
-    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
+    return WallClock::at(captured.isValid() ? captured : Clock::nowUtc());
 }
 
 QString newToken()

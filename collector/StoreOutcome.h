@@ -27,7 +27,8 @@ namespace Collector {
 // yet, are among the rows with a higher ID.
 namespace StoreOutcome {
 
-// The Data and Captured values a record is stored with.
+// The Data and Captured values a record is stored with. Captured is the
+// local wall clock at the capture, by the zone WallClock last read.
 QString storedData(const QString& data);
 QDateTime storedTime(const QDateTime& captured);
 

@@ -13,6 +13,11 @@ QDateTime Clock::now()
     return source() ? source()() : QDateTime::currentDateTime();
 }
 
+QDateTime Clock::nowUtc()
+{
+    return source() ? source()().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
 void Clock::set(std::function<QDateTime()> s)
 {
     source() = std::move(s);

@@ -461,6 +461,50 @@ TEST_P(RawStoreDb, CaptureSecondsAreMatchedAsTheWallClockShowedThem)
     }
 }
 
+// A capture time is stored as the wall clock showed it at that moment, by
+// the zone's rule for the moment: either side of the spring and autumn
+// changes (the repeated hour twice), and past midnight in summer time;
+// stored at once and from the spool alike.
+TEST_P(RawStoreDb, CaptureTimesAreStoredAsTheWallClockShowedThem)
+{
+    ScopedEnv tz("TZ", "Europe/London");
+    const auto utc = [](int month, int day, int h, int m, int s) {
+        return QDateTime(QDate(2026, month, day), QTime(h, m, s), Qt::UTC);
+    };
+    const QList<QPair<QDateTime, QString>> times = {
+        {utc(3, 29, 0, 59, 59), "2026-03-29 00:59:59"},
+        {utc(3, 29, 1, 0, 0), "2026-03-29 02:00:00"},
+        {utc(10, 25, 0, 30, 0), "2026-10-25 01:30:00"},
+        {utc(10, 25, 1, 30, 0), "2026-10-25 01:30:00"},
+        {utc(10, 25, 0, 59, 59), "2026-10-25 01:59:59"},
+        {utc(7, 1, 23, 30, 0), "2026-07-02 00:30:00"},
+    };
+    for (const bool spooled : {false, true}) {
+        SCOPED_TRACE(spooled ? "from the spool" : "at once");
+        clean();
+        QList<CapturedRecord> rows;
+        QStringList expected;
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            rows << CapturedRecord{Site, QString::number(i), times[i].first};
+            expected << QString::number(i) + " " + times[i].second;
+        }
+        QTemporaryDir folder;
+        if (spooled) {
+            Spool spool(folder.path());
+            ASSERT_TRUE(spool.append(rows));
+        }
+        std::unique_ptr<RawStore> s = store(folder.path(), std::make_shared<bool>(false));
+        EXPECT_TRUE(spooled ? s->drain() : s->StoreChunk(rows));
+        s.reset();
+        QStringList stored;
+        Recordset rs(DbConnection);
+        ASSERT_TRUE(rs.open("SELECT Data, Captured FROM tblrawdata WHERE SiteID = ? ORDER BY ID", {Site}));
+        for (; !rs.eof(); rs.moveNext())
+            stored << rs.field("Data") + " " + rs.value("Captured").toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        EXPECT_EQ(stored, expected);
+    }
+}
+
 // A replay that the server refuses rolls back: the rows wait in the spool as
 // they were, without the mark of the store that sent them. A collector then
 // switched to the inbox, with the database gone, writes them there.
