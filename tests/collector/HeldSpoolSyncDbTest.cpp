@@ -109,7 +109,9 @@ QMap<QString, int> takenLines(const QString& output)
     return taken;
 }
 
-class HeldSpoolSyncDb : public ::testing::TestWithParam<std::tuple<QString, int>> {
+// A server type and a row of a case table; the site's rows are removed
+// before and after.
+class SiteLinesDb : public ::testing::TestWithParam<std::tuple<QString, int>> {
 protected:
     void SetUp() override
     {
@@ -126,8 +128,15 @@ protected:
     }
 
     QString dbType() const { return std::get<0>(GetParam()); }
-    const Case& kase() const { return Cases[std::get<1>(GetParam())]; }
+    int row() const { return std::get<1>(GetParam()); }
     void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site}); }
+
+    TempRegistry m_reg;
+};
+
+class HeldSpoolSyncDb : public SiteLinesDb {
+protected:
+    const Case& kase() const { return Cases[row()]; }
 
     struct Run {
         bool held = false; // at the sync; otherwise at the relay, or not at all
@@ -191,8 +200,6 @@ protected:
         store.drain();
         EXPECT_TRUE(waitUntil([&] { return !store.hasSpooled(); }, kWaitMs));
     }
-
-    TempRegistry m_reg;
 };
 
 // Each sync in turn, up to a run that makes fewer syncs than the hold: that
@@ -249,27 +256,9 @@ const SegmentsCase SegmentsCases[] = {
     {"TheSecondSegmentsCommitAnswerLost", 2, CuttingRelay::Cut::AfterCommitSent, {0, 1, 1}},
 };
 
-class SpooledSegmentsDb : public ::testing::TestWithParam<std::tuple<QString, int>> {
+class SpooledSegmentsDb : public SiteLinesDb {
 protected:
-    void SetUp() override
-    {
-        ORVANE_REQUIRE_TEST_SERVER(dbType());
-        ASSERT_TRUE(TestDatabase::openSharedDatabase(m_reg, dbType()));
-        clean();
-    }
-
-    void TearDown() override
-    {
-        if (!DbConnection.isEmpty())
-            clean();
-        CloseDatabase();
-    }
-
-    QString dbType() const { return std::get<0>(GetParam()); }
-    const SegmentsCase& kase() const { return SegmentsCases[std::get<1>(GetParam())]; }
-    void clean() { Recordset(DbConnection).execute("DELETE FROM tblrawdata WHERE SiteID = ?", {Site}); }
-
-    TempRegistry m_reg;
+    const SegmentsCase& kase() const { return SegmentsCases[row()]; }
 };
 
 TEST_P(SpooledSegmentsDb, EachSegmentIsWrittenOnceWithItsStoresMark)
