@@ -82,8 +82,7 @@ TEST_P(UndescribedReadDb, AReadWhoseColumnsAreNotDescribedFails)
             Database::closeConnection(Connection);
         }
     }
-    // Unheld, the same read succeeds.
-    m_relay->arm(CuttingRelay::Cut::AnswerHeld, "NOT SENT BY ANYONE", 1);
+    // Once nothing is held or cut, the same read succeeds.
     ASSERT_TRUE(open());
     Recordset sites(Connection);
     EXPECT_TRUE(sites.open(Read)) << sites.lastError().toStdString();
