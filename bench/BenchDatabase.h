@@ -9,14 +9,18 @@
 #include <QString>
 
 // Opens the shared connection to the test server of dbType ("1" MariaDB,
-// "3" PostgreSQL) the way the programs do, from the benchmark's registry;
-// false after telling the benchmark why it could not.
+// "3" PostgreSQL) the way the programs open a long run's (a report job's),
+// from the benchmark's registry, with its limits; false after telling the
+// benchmark why it could not.
 inline bool openBenchDatabase(benchmark::State& state, const QString& dbType)
 {
     writeProductValue("DBType", dbType);
+    // ORVANE_BENCH_ANSWER_LIMIT: the AnswerLimit of the run, in seconds.
+    if (const QString limit = qEnvironmentVariable("ORVANE_BENCH_ANSWER_LIMIT"); !limit.isEmpty())
+        writeProductValue("AnswerLimit", limit);
     loadDatabaseSettings();
     QString error;
-    if (OpenDatabase(&error))
+    if (OpenDatabase(jobDatabaseSettings(), &error))
         return true;
     state.SkipWithError(qPrintable(error));
     return false;

@@ -4,8 +4,11 @@
 #include "bench/Figures.h"
 #include "bench/PeakMemory.h"
 #include "bench/ServerCpu.h"
+#include "shared/Database.h"
+#include "shared/SilenceWatch.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -170,7 +173,14 @@ QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what
             state.SkipWithError(qPrintable(error));
             return runs;
         }
+        const QSqlDriver* driver = Database::connection(DbConnection).driver();
+        SilenceWatch::takeLongestCall(driver);
         const RunFigures f = measureRun(exported, run);
+        // Each call of a run waits for its answer within AnswerLimit, not the
+        // run's whole time: how far the longest stays from it.
+        std::printf("%s, run %d: whole run %.2f s, longest call %.3f s, AnswerLimit %d s\n", qPrintable(what), i + 1,
+                    f.seconds, SilenceWatch::takeLongestCall(driver).count() / 1000.0,
+                    SilenceWatch::limit(driver).value_or(0));
         if (!settle(&rows, &error)) {
             state.SkipWithError(qPrintable(error));
             return runs;

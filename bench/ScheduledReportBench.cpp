@@ -60,7 +60,7 @@ void BM_ScheduledReport(benchmark::State& state)
     task.output = "File";
     task.outputLocation = QDir(program.path()).filePath("out") + "/";
     task.site = "ALL";
-    if (!ScheduledTasks::writeFile(task, &error) || !OpenDatabase(&error)) {
+    if (!ScheduledTasks::writeFile(task, &error) || !OpenDatabase(jobDatabaseSettings(), &error)) {
         state.SkipWithError(qPrintable(error));
         return;
     }

@@ -14,7 +14,9 @@ const QString CheckConnection = QStringLiteral("orvane_dbsetup_daily_login");
 
 bool CheckDailyLogin(QString* error)
 {
-    const DatabaseSettings settings = DatabaseSettings::read();
+    DatabaseSettings settings = DatabaseSettings::read();
+    // One short read, with the login's limits.
+    settings.timeouts = WindowTimeouts;
     QString why;
     bool ok = Database::openConnection(settings, CheckConnection, &why);
     if (ok) {

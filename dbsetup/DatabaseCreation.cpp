@@ -61,7 +61,9 @@ bool run(const QString& sql, const QString& step, QString* error)
 bool open(const SetupChoices& choices, const QString& database, QString* error)
 {
     QString why;
-    const DatabaseSettings admin = adminSettings(choices);
+    DatabaseSettings admin = adminSettings(choices);
+    // A server that stops answering ends the run with its sentence.
+    admin.timeouts = longRunTimeouts();
     if (Database::openConnection(admin, database.isEmpty() ? adminDatabase(choices.DBType) : database,
                                  ConnectionString::WizardOption, AdminConnection, &why))
         return true;

@@ -397,6 +397,8 @@ bool UpgradeDatabase(const QString& dataFile, QString* error, const ScriptProgre
     settings.host = Settings::text(Setting::DBIP);
     settings.user = UpgradeLogin;
     settings.password = password;
+    // A server that stops answering ends the upgrade with its sentence.
+    settings.timeouts = longRunTimeouts();
     QString why;
     if (!Database::openConnection(settings, ConnectionString::productDatabase(server),
                                   ConnectionString::WizardOption, UpgradeConnection, &why)) {

@@ -90,9 +90,7 @@ ServiceStartup::Path ServiceStartup::start()
         return Path::FirstRun;
     }
 
-    bool number = false;
-    const int limit = Settings::text(Setting::AnswerLimit).toInt(&number);
-    m_answerLimitS = number && limit > 0 ? limit : AnswerLimitS;
+    m_answerLimitS = DatabaseSettings::answerLimit();
     m_lostCallsOn = !Settings::isOff(Setting::LostCalls);
     log(m_lostCallsOn ? QStringLiteral("Lost Calls ON") : QStringLiteral("Lost Calls OFF"));
     return Path::Work;

@@ -28,14 +28,11 @@ struct LoaderProgram {
 
 // How long the loaders wait for any one answer of their database server (and
 // for a connection to open) before they give the run up and its next run
-// settles what it left: the registry value AnswerLimit, else this. Their
-// longest healthy calls answer within seconds even on large tables: a
-// multi-row INSERT of a few thousand rows, a COMMIT of one file or one batch,
-// a page of raw rows read by key, ANALYZE (which samples rows). Ten minutes
-// leaves room for a server busy with a backup or a report, and still ends a
-// run that waits on a stuck server or a network that drops its packets long
-// before the next day's run.
-inline constexpr int AnswerLimitS = 600;
+// settles what it left (DatabaseSettings::answerLimit). Their longest healthy
+// calls answer within seconds even on large tables: a multi-row INSERT of a
+// few thousand rows, a COMMIT of one file or one batch, a page of raw rows
+// read by key, ANALYZE (which samples rows).
+inline constexpr int AnswerLimitS = DatabaseSettings::DefaultAnswerLimitS;
 
 // How a day's work ended; its value is the program's exit status.
 enum class RunResult {

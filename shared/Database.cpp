@@ -16,42 +16,46 @@ QString SQLPass;
 QString SqlQuote;
 QString SqlNameQuote;
 QString DbConnection;
+DatabaseSettings::Timeouts WindowTimeouts{5, 15};
 
 namespace {
 const QString SharedConnectionName = QStringLiteral("DbConnection");
 
-// The dialect of each connection, recorded when it is opened. Worker
-// threads open and close connections of their own while the windows use
-// theirs, so every use of the table holds its mutex.
-class Dialects {
+// What is known of each connection, recorded when it is opened: its
+// dialect, and the limit its opening had (a clone opens within it too).
+// Worker threads open and close connections of their own while the windows
+// use theirs, so every use of the table holds its mutex.
+struct Known {
+    std::optional<SqlDialect> dialect;
+    std::optional<int> openingLimit;
+};
+
+class Connections {
 public:
-    void insert(const QString& name, const SqlDialect& dialect)
+    void insert(const QString& name, const Known& known)
     {
         const QMutexLocker hold(&m_mutex);
-        m_known.insert(name, dialect);
+        m_known.insert(name, known);
     }
     void remove(const QString& name)
     {
         const QMutexLocker hold(&m_mutex);
         m_known.remove(name);
     }
-    std::optional<SqlDialect> find(const QString& name)
+    Known find(const QString& name)
     {
         const QMutexLocker hold(&m_mutex);
-        const auto found = m_known.constFind(name);
-        if (found == m_known.constEnd())
-            return std::nullopt;
-        return *found;
+        return m_known.value(name);
     }
 
 private:
     QMutex m_mutex;
-    QHash<QString, SqlDialect> m_known;
+    QHash<QString, Known> m_known;
 };
 
-Dialects& dialects()
+Connections& connections()
 {
-    static Dialects known;
+    static Connections known;
     return known;
 }
 
@@ -78,12 +82,29 @@ DatabaseSettings programDatabaseSettings()
     settings.host = DBIP;
     settings.user = SQLUser;
     settings.password = SQLPass;
+    settings.timeouts = WindowTimeouts;
+    return settings;
+}
+
+DatabaseSettings::Timeouts longRunTimeouts()
+{
+    return {WindowTimeouts.connectSeconds, DatabaseSettings::answerLimit(), WindowTimeouts.opening()};
+}
+
+DatabaseSettings jobDatabaseSettings()
+{
+    DatabaseSettings settings = programDatabaseSettings();
+    settings.timeouts = longRunTimeouts();
     return settings;
 }
 
 bool OpenDatabase(QString* error)
 {
-    const DatabaseSettings settings = programDatabaseSettings();
+    return OpenDatabase(programDatabaseSettings(), error);
+}
+
+bool OpenDatabase(const DatabaseSettings& settings, QString* error)
+{
     if (!settings.server()) {
         if (error)
             *error = unknownTypeText(settings);
@@ -118,43 +139,56 @@ QString errorText(const QSqlDatabase& db)
 
 namespace {
 
-// Opens db; with a limit in seconds, its opening and then its calls are
-// watched for a server that stops answering (SilenceWatch) on every server
-// type. An opening given up counts as failed, even where the driver reports
-// the connection open (Qt's driver ignores failures of its own start-up
+// The limits on silence of a watched connection, in seconds: while it opens
+// (once connected) and for each of its calls.
+struct Silence {
+    int opening = 0;
+    int calls = 0;
+};
+
+Silence silenceOf(const DatabaseSettings::Timeouts& timeouts)
+{
+    return Silence{timeouts.opening(), timeouts.readWriteSeconds};
+}
+
+// Opens db; with limits, its opening and then its calls are watched for a
+// server that stops answering (SilenceWatch) on every server type. An
+// opening given up counts as failed, even where the driver reports the
+// connection open (Qt's driver ignores failures of its own start-up
 // queries), and says so.
-bool openWatched(QSqlDatabase& db, const QString& name, QString* error, std::optional<int> silenceSeconds)
+bool openWatched(QSqlDatabase& db, const QString& name, QString* error, std::optional<Silence> silence)
 {
     const auto failed = [&db, error] {
         if (error)
             *error = QStringLiteral("Unable to connect to the database: %1").arg(errorText(db));
         return false;
     };
-    if (!silenceSeconds)
+    if (!silence)
         return db.open() || failed();
-    const SilenceWatch::Opened opened = SilenceWatch::open([&db] { return db.open(); },
-                                                           portOf(db.databaseName()), *silenceSeconds);
+    const SilenceWatch::Opened opened =
+        SilenceWatch::open([&db] { return db.open(); }, portOf(db.databaseName()),
+                           serverOf(db.databaseName()).toStdString(), silence->opening);
     if (opened.givenUp) {
         db.close();
         if (error)
             *error = QStringLiteral("The database server %1 did not answer within %2 seconds while the connection "
                                     "opened.")
                          .arg(serverOf(db.databaseName()))
-                         .arg(*silenceSeconds);
+                         .arg(silence->opening);
         return false;
     }
     if (!opened.open)
         return failed();
     if (opened.socket)
-        SilenceWatch::watch(db.driver(), *opened.socket, *silenceSeconds);
+        SilenceWatch::watch(db.driver(), *opened.socket, silence->calls);
     else
         qWarning("The socket of database connection %s is not found: its calls have no deadline.", qPrintable(name));
     return true;
 }
 
-// Opens the connection, watched with a limit when one is given.
+// Opens the connection, watched with limits when they are given.
 bool open(const QString& connectionString, std::optional<SqlDialect> dialect, const QString& name,
-          QString* error, std::optional<int> silenceSeconds = std::nullopt)
+          QString* error, std::optional<Silence> silence = std::nullopt)
 {
     closeConnection(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -162,9 +196,8 @@ bool open(const QString& connectionString, std::optional<SqlDialect> dialect, co
     db.setDatabaseName(login.connection);
     db.setUserName(login.user);
     db.setPassword(login.password);
-    if (dialect)
-        dialects().insert(name, *dialect);
-    return openWatched(db, name, error, silenceSeconds);
+    connections().insert(name, {dialect, silence ? std::optional<int>(silence->opening) : std::nullopt});
+    return openWatched(db, name, error, silence);
 }
 
 } // namespace
@@ -189,23 +222,23 @@ bool openConnection(const DatabaseSettings& settings, const QString& database, c
             *error = unknownTypeText(settings);
         return false;
     }
-    std::optional<int> silence;
+    std::optional<Silence> silence;
     if (settings.timeouts)
-        silence = settings.timeouts->readWriteSeconds;
+        silence = silenceOf(*settings.timeouts);
     return open(settings.connectionString(database, option), *dialect, name, error, silence);
 }
 
 namespace {
 
 bool openString(const QString& connectionString, const QString& name, QString* error,
-                std::optional<int> silenceSeconds)
+                std::optional<Silence> silence)
 {
     for (const SqlDialect::Server server :
          {SqlDialect::Server::MySql, SqlDialect::Server::SqlServer, SqlDialect::Server::PostgreSql}) {
         if (connectionString.startsWith(ConnectionString::driverPart(server), Qt::CaseInsensitive))
-            return open(connectionString, SqlDialect(server), name, error, silenceSeconds);
+            return open(connectionString, SqlDialect(server), name, error, silence);
     }
-    return open(connectionString, std::nullopt, name, error, silenceSeconds);
+    return open(connectionString, std::nullopt, name, error, silence);
 }
 
 } // namespace
@@ -220,18 +253,21 @@ bool openConnection(const QString& connectionString, const DatabaseSettings::Tim
 {
     return openString(
         ConnectionString::withTimeouts(connectionString, timeouts.connectSeconds, timeouts.readWriteSeconds), name,
-        error, timeouts.readWriteSeconds);
+        error, silenceOf(timeouts));
 }
 
 bool cloneConnection(const QString& from, const QString& name, QString* error)
 {
     closeConnection(name);
-    // The clone's calls have the same limit as those of the connection it copies.
-    const std::optional<int> limit = SilenceWatch::limit(connection(from).driver());
+    // The clone opens, and its calls wait, within the limits of the
+    // connection it copies (its string carries the connect time-out).
+    const Known source = connections().find(from);
+    std::optional<Silence> silence;
+    if (const std::optional<int> calls = SilenceWatch::limit(connection(from).driver()))
+        silence = Silence{source.openingLimit.value_or(*calls), *calls};
     QSqlDatabase db = QSqlDatabase::cloneDatabase(from, name);
-    if (const std::optional<SqlDialect> known = dialect(from))
-        dialects().insert(name, *known);
-    return openWatched(db, name, error, limit);
+    connections().insert(name, source);
+    return openWatched(db, name, error, silence);
 }
 
 void closeConnection(const QString& name)
@@ -244,12 +280,12 @@ void closeConnection(const QString& name)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    dialects().remove(name);
+    connections().remove(name);
 }
 
 std::optional<SqlDialect> dialect(const QString& name)
 {
-    return dialects().find(name);
+    return connections().find(name).dialect;
 }
 
 QSqlDatabase connection(const QString& name)

@@ -22,12 +22,25 @@ extern QString SqlNameQuote; // encloses a quoted column name: " for "3", else e
 // for none. Recordsets take it as their connection.
 extern QString DbConnection;
 
+// The limits of the reports tool's and the setup's connections, in seconds:
+// the login's, 5 to connect and 15 for an answer. Every connection of theirs
+// opens within them, and each call a window makes on the shared connection
+// waits no longer than that for its answer. Tests make them shorter.
+extern DatabaseSettings::Timeouts WindowTimeouts;
+
 // Sets DBType, DBIP, SQLUser, SQLPass and SqlQuote from
 // DatabaseSettings::read().
 void loadDatabaseSettings();
 
-// The settings the program-wide values hold now.
+// The settings the program-wide values hold now, with WindowTimeouts.
 DatabaseSettings programDatabaseSettings();
+// The limits of a long run's connection (a job behind a wait panel, a
+// scheduled run, the Backup mode, the setup's): it opens within
+// WindowTimeouts, and each call then waits up to
+// DatabaseSettings::answerLimit() for its answer, not the run's whole time.
+DatabaseSettings::Timeouts longRunTimeouts();
+// programDatabaseSettings() with longRunTimeouts().
+DatabaseSettings jobDatabaseSettings();
 
 // Opens the shared connection for DBType from DBIP, SQLUser and SQLPass and
 // sets SqlNameQuote. Any other DBType does nothing (DbConnection and
@@ -35,6 +48,8 @@ DatabaseSettings programDatabaseSettings();
 // text for the caller to show; DbConnection then names a connection that is
 // not open.
 bool OpenDatabase(QString* error = nullptr);
+// The same with those settings (a long run's: jobDatabaseSettings()).
+bool OpenDatabase(const DatabaseSettings& settings, QString* error = nullptr);
 
 // Closes and releases the shared connection; does nothing when there is none.
 void CloseDatabase();
@@ -62,16 +77,17 @@ bool openConnection(const QString& connectionString, const QString& name,
 // connection (ConnectionString::withTimeouts).
 //
 // With time-outs (here or in DatabaseSettings), the opening itself is given
-// up when, once connected, it gets no answer within the call limit (to what
-// the drivers send as the connection opens): it fails with "The database
-// server <host> did not answer within <limit> seconds while the connection
-// opened.", even where the driver reports the connection open.
+// up when, once connected, it gets no answer within the opening's limit
+// (Timeouts::opening(), to what the drivers send as the connection opens):
+// it fails with "The database server <host> did not answer within <limit>
+// seconds while the connection opened.", even where the driver reports the
+// connection open.
 bool openConnection(const QString& connectionString, const DatabaseSettings::Timeouts& timeouts,
                     const QString& name, QString* error = nullptr);
 
 // Opens another connection, name, to the database of the open connection
-// from, with the same login and dialect: for work that needs a transaction
-// of its own beside it.
+// from, with the same login, dialect and limits: for work that needs a
+// transaction of its own beside it.
 bool cloneConnection(const QString& from, const QString& name, QString* error = nullptr);
 
 // Closes and removes a named connection; nothing happens when it is unknown.

@@ -17,6 +17,13 @@ DatabaseSettings DatabaseSettings::read()
     return settings;
 }
 
+int DatabaseSettings::answerLimit()
+{
+    bool number = false;
+    const int limit = Settings::text(Setting::AnswerLimit).toInt(&number);
+    return number && limit > 0 ? limit : DefaultAnswerLimitS;
+}
+
 void DatabaseSettings::setType(const QString& code)
 {
     const std::optional<SqlDialect> dialect = SqlDialect::forType(code);

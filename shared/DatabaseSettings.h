@@ -49,12 +49,25 @@ public:
     // ConnectionString::withTimeouts writes them, and a connection opened
     // with them gives up a call that gets no answer for readWriteSeconds
     // (SilenceWatch), where the driver's own time-outs cannot fire; so it
-    // does its opening, once connected.
+    // does its opening, once connected, within openingSeconds where set
+    // (a connection whose calls may wait long still opens as a window's).
     struct Timeouts {
         int connectSeconds = 0;
         int readWriteSeconds = 0;
+        int openingSeconds = 0; // 0: readWriteSeconds
+        int opening() const { return openingSeconds > 0 ? openingSeconds : readWriteSeconds; }
     };
     std::optional<Timeouts> timeouts;
+
+    // How long one call of a long run (a report, a backup, a day's import)
+    // may wait for its answer: the registry value AnswerLimit, else this.
+    // The longest healthy call of those runs answers within a minute even
+    // on large tables; ten minutes leaves room for a busy server and still
+    // ends a run that waits on a stuck one.
+    static constexpr int DefaultAnswerLimitS = 600;
+    // The registry value AnswerLimit where it is a positive number, else
+    // DefaultAnswerLimitS.
+    static int answerLimit();
 
     QString host;     // DBIP: put unchanged after "SERVER="
     QString user;     // SQLUser

@@ -55,6 +55,14 @@ bool PreparedStatement::open()
 
 bool PreparedStatement::failed()
 {
+    // A statement its connection's limit gave up says so, not the driver's
+    // words about the socket that was shut down.
+    if (const std::optional<QString> silent = Database::silenceText(m_connection, QStringLiteral("the statement"))) {
+        m_error = *silent;
+        m_errorCode.clear();
+        m_errorState.clear();
+        return false;
+    }
     const QSqlError e = m_query.lastError();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())

@@ -57,7 +57,9 @@ RowReader::~RowReader() = default;
 
 bool RowReader::fail(const QString& text)
 {
-    m_error = text;
+    // A read its connection's limit gave up says so, not the driver's words
+    // about the socket that was shut down.
+    m_error = Database::silenceText(m_connection, QStringLiteral("the read")).value_or(text);
     close();
     return false;
 }

@@ -127,9 +127,13 @@ constexpr std::array<SettingDefinition, static_cast<std::size_t>(Setting::Count)
     value(S::DonationURL, "DonationURL", Type::Text),
     value(S::ProfilePageURL, "ProfilePageURL", Type::Text),
     value(S::MicroblogURL, "MicroblogURL", Type::Text),
-    // AnswerLimit: the seconds the importer and the processor wait for any
-    // one answer of their database server before they give the run up.
-    // Empty or not a positive number: Loaders::AnswerLimitS.
+    // AnswerLimit: the seconds a long run waits for any one answer of its
+    // database server before it gives the run up: the importer's and the
+    // processor's, and the reports tool's report runs, backups, restores,
+    // archives and other jobs behind a wait panel, scheduled runs and
+    // automatic backup, and the setup's creation and upgrade (their
+    // connections open within the windows' limits). Empty or not a positive
+    // number: DatabaseSettings::DefaultAnswerLimitS.
     value(S::AnswerLimit, "AnswerLimit", Type::Number),
 }};
 

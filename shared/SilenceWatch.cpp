@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,12 +27,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Socket = std::pair<int, ino_t>;
 
+// Where a connection reaches its server: its TCP port, and its addresses
+// where the host is given as a numeric address (a name is never looked up
+// here, so a slow name service holds nothing but the driver's own look-up).
+struct Server {
+    std::optional<int> port;
+    std::vector<sockaddr_storage> addresses;
+};
+
 // How often an opening whose socket has not been found is looked at: its
 // limit counts from the last look that did not find it.
 constexpr std::chrono::milliseconds LookInterval{10};
 
-std::optional<Socket> openedSince(const std::set<Socket>& before, std::optional<int> serverPort,
-                                  bool onlyServer = false);
+std::optional<Socket> openedSince(const std::set<Socket>& before, const Server& server, bool onlyServer = false);
 
 struct Entry {
     int fd = -1;
@@ -38,13 +47,15 @@ struct Entry {
     int seconds = 0;
     int depth = 0; // calls running
     Clock::time_point deadline;
-    bool givenUp = false; // its socket was shut down for silence
+    bool givenUp = false;      // its socket was shut down for silence
+    Clock::time_point began;   // of the call running
+    Clock::duration longest{}; // the longest call since the last take
 };
 
 // A connection being opened: its socket, once found, and its deadline.
 struct Opening {
     std::set<Socket> before; // the process's sockets when it began
-    std::optional<int> serverPort;
+    Server server;
     int seconds = 0;
     Clock::time_point unseen; // the last look that did not find its socket
     std::optional<Socket> socket;
@@ -105,7 +116,7 @@ struct Watcher {
         if (opening.givenUp)
             return Clock::time_point::max();
         if (!opening.socket) {
-            opening.socket = openedSince(opening.before, opening.serverPort, true);
+            opening.socket = openedSince(opening.before, opening.server, true);
             if (!opening.socket) {
                 opening.unseen = now;
                 return now + LookInterval;
@@ -178,37 +189,76 @@ bool isConnectedStream(int fd)
     return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
 }
 
-// Whether the socket's peer is that TCP port, or a Unix socket (a server on
-// this machine reached through its socket file).
-bool peerIsServer(int fd, int port)
+// The server's numeric addresses, where host is one; none for a name.
+std::vector<sockaddr_storage> numericAddresses(const std::string& host)
+{
+    std::vector<sockaddr_storage> found;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* list = nullptr;
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0)
+        return found;
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, std::min<std::size_t>(a->ai_addrlen, sizeof address));
+        found.push_back(address);
+    }
+    ::freeaddrinfo(list);
+    return found;
+}
+
+bool sameHost(const sockaddr_storage& a, const sockaddr_storage& b)
+{
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in&>(a).sin_addr.s_addr
+            == reinterpret_cast<const sockaddr_in&>(b).sin_addr.s_addr;
+    return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a).sin6_addr,
+                       &reinterpret_cast<const sockaddr_in6&>(b).sin6_addr, sizeof(in6_addr))
+        == 0;
+}
+
+// Whether the socket's peer is the server's TCP port (at one of its
+// addresses, where they are known), or a Unix socket (a server on this
+// machine reached through its socket file).
+bool peerIsServer(int fd, const Server& server)
 {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
         return false;
+    int port = 0;
     switch (peer.ss_family) {
     case AF_UNIX: return true;
-    case AF_INET: return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == port;
-    case AF_INET6: return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port) == port;
+    case AF_INET: port = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port); break;
+    case AF_INET6: port = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port); break;
     default: return false;
     }
+    if (port != server.port)
+        return false;
+    return server.addresses.empty()
+        || std::any_of(server.addresses.begin(), server.addresses.end(),
+                       [&peer](const sockaddr_storage& address) { return sameHost(peer, address); });
 }
 
 // The one connected stream socket opened since before. Where several were
-// (other threads opened some meanwhile), the one whose peer is serverPort,
+// (other threads opened some meanwhile), the one whose peer is the server,
 // or a Unix socket, is the connection's; nothing when there is none or
 // still more than one. With onlyServer, a socket whose peer is not the
 // server never counts, even alone: while an opening runs, a socket another
 // thread made may be the only new one yet.
-std::optional<Socket> openedSince(const std::set<Socket>& before, std::optional<int> serverPort, bool onlyServer)
+std::optional<Socket> openedSince(const std::set<Socket>& before, const Server& server, bool onlyServer)
 {
     std::vector<Socket> opened;
     for (const Socket& socket : socketsNow()) {
         if (!before.contains(socket) && isConnectedStream(socket.first))
             opened.push_back(socket);
     }
-    if (serverPort && (onlyServer || opened.size() > 1))
-        std::erase_if(opened, [&](const Socket& socket) { return !peerIsServer(socket.first, *serverPort); });
+    if (server.port && (onlyServer || opened.size() > 1))
+        std::erase_if(opened, [&](const Socket& socket) { return !peerIsServer(socket.first, server); });
     if (opened.size() != 1)
         return std::nullopt;
     return opened.front();
@@ -216,12 +266,13 @@ std::optional<Socket> openedSince(const std::set<Socket>& before, std::optional<
 
 } // namespace
 
-Opened open(const std::function<bool()>& driverOpen, std::optional<int> serverPort, int seconds)
+Opened open(const std::function<bool()>& driverOpen, std::optional<int> serverPort, const std::string& serverHost,
+            int seconds)
 {
     const std::lock_guard turn(opening());
     Opening watched;
     watched.before = socketsNow();
-    watched.serverPort = serverPort;
+    watched.server = {serverPort, numericAddresses(serverHost)};
     watched.seconds = seconds;
     watched.unseen = Clock::now();
     Watcher& w = watcher();
@@ -237,7 +288,7 @@ Opened open(const std::function<bool()>& driverOpen, std::optional<int> serverPo
     std::lock_guard lock(w.mutex);
     w.openings.erase(&watched);
     opened.givenUp = watched.givenUp || (watched.socket && ended >= watched.deadline);
-    if (const std::optional<Socket> socket = openedSince(watched.before, serverPort))
+    if (const std::optional<Socket> socket = openedSince(watched.before, watched.server))
         opened.socket = socket->first;
     return opened;
 }
@@ -250,7 +301,7 @@ void watch(const QSqlDriver* driver, int fd, int seconds)
     Watcher& w = watcher();
     std::lock_guard lock(w.mutex);
     w.start();
-    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max(), false};
+    w.entries[driver] = Entry{fd, status.st_ino, seconds, 0, Clock::time_point::max(), false, {}, {}};
 }
 
 std::optional<int> limit(const QSqlDriver* driver)
@@ -286,7 +337,8 @@ void begin(const QSqlDriver* driver)
     Entry& entry = found->second;
     if (entry.depth++ > 0)
         return;
-    entry.deadline = Clock::now() + std::chrono::seconds(entry.seconds);
+    entry.began = Clock::now();
+    entry.deadline = entry.began + std::chrono::seconds(entry.seconds);
     w.changed.notify_one();
 }
 
@@ -300,9 +352,22 @@ void end(const QSqlDriver* driver)
     Entry& entry = found->second;
     // A call that outlived its limit was given up, also where the driver's
     // own time-out of the same length ended it before the watcher woke.
-    if (Clock::now() >= entry.deadline)
+    const Clock::time_point now = Clock::now();
+    if (now >= entry.deadline)
         entry.givenUp = true;
-    --entry.depth;
+    if (--entry.depth == 0)
+        entry.longest = std::max(entry.longest, now - entry.began);
+}
+
+std::chrono::milliseconds takeLongestCall(const QSqlDriver* driver)
+{
+    Watcher& w = watcher();
+    std::lock_guard lock(w.mutex);
+    const auto found = w.entries.find(driver);
+    if (found == w.entries.end())
+        return {};
+    const Clock::duration longest = std::exchange(found->second.longest, {});
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
 }
 
 } // namespace SilenceWatch

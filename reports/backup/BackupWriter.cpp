@@ -446,13 +446,13 @@ QString lossyRowsText(const QList<LossyRow>& rows)
 
 Outcome writeAutomatedBackup(const QString& folder)
 {
+    // Unattended: each call waits for its answer within the long run's
+    // limit, so a server that stops answering ends the backup.
+    const QString connection = QStringLiteral("AutomatedBackup");
     Outcome outcome;
-    if (!OpenDatabase(&outcome.error)) {
-        CloseDatabase();
-        return outcome;
-    }
-    outcome = writeBackup(QDir(folder).filePath(AutomatedBackupFile), Groups::all(), DbConnection);
-    CloseDatabase();
+    if (Database::openConnection(jobDatabaseSettings(), connection, &outcome.error))
+        outcome = writeBackup(QDir(folder).filePath(AutomatedBackupFile), Groups::all(), connection);
+    Database::closeConnection(connection);
     return outcome;
 }
 

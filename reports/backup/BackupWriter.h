@@ -112,8 +112,8 @@ Outcome writeBackup(const QString& path, const Groups& groups, const QString& co
 // table and the count of the others.
 QString lossyRowsText(const QList<LossyRow>& rows);
 
-// The automatic backup: all six tables from the shared connection (opened
-// and closed here) into Automated_Backup.ovb in folder. The previous file
+// The automatic backup: all six tables, read on a connection of its own
+// (jobDatabaseSettings()), into Automated_Backup.ovb in folder. The previous file
 // stays as it was when the backup is not written.
 Outcome writeAutomatedBackup(const QString& folder);
 

@@ -170,7 +170,7 @@ void Form4::BackupDatabase()
         return;
     }
     showProgress(groups.count());
-    Job* job = startDatabaseJob(this, programDatabaseSettings(), [path, groups](JobContext& context, const QString& connection) {
+    Job* job = startDatabaseJob(this, jobDatabaseSettings(), [path, groups](JobContext& context, const QString& connection) {
         const Backup::Outcome outcome = Backup::writeBackup(
             path, groups, connection,
             [&context](const Backup::Table& table, qint64 row, qint64 rowCount, bool done) {
@@ -221,7 +221,7 @@ void Form4::RestoreDatabase()
                                 ticked(m_ui->Check4, m_session, Right::RestoreSystemOptions)};
     showProgress(100);
     auto summary = std::make_shared<Backup::RestoreSummary>();
-    Job* job = startDatabaseJob(this, programDatabaseSettings(), [path, groups, summary](JobContext& context, const QString& connection) {
+    Job* job = startDatabaseJob(this, jobDatabaseSettings(), [path, groups, summary](JobContext& context, const QString& connection) {
         QString error;
         if (!Backup::restoreHoldingLoaderLocks(path, groups, connection, summary.get(), &error,
                                                [&context](qint64 lines) { context.progress(lines, lines + 1); }))

@@ -187,7 +187,7 @@ void Form9::archiveCalls()
     auto outcome = std::make_shared<ArchiveOutcome>();
     const Services::Service collector = collectorService(installationRoot());
     Job* job = startDatabaseJob(
-        this, programDatabaseSettings(),
+        this, jobDatabaseSettings(),
         [chosen, collector, outcome](JobContext& context, const QString& connection) {
             ArchiveCalls run(chosen, collector);
             *outcome = run.run(connection, [&context](qint64 row, qint64 total) {

@@ -14,7 +14,7 @@ namespace Reports {
 // the work runs and closed after it. A connection that cannot be opened
 // ends the job failed, the work unrun.
 //
-//   auto* job = startDatabaseJob(this, programDatabaseSettings(),
+//   auto* job = startDatabaseJob(this, jobDatabaseSettings(),
 //       [](JobContext& context, const QString& connection) { ... }, {frame28});
 using DatabaseWork = std::function<JobResult(JobContext& context, const QString& connectionName)>;
 

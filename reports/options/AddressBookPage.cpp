@@ -183,7 +183,7 @@ void AddressBookPage::importNumbers()
         QList<ListRow> book;
     };
     auto imported = std::make_shared<Imported>();
-    Job* job = startDatabaseJob(window(), programDatabaseSettings(), [path, imported](JobContext&, const QString& connection) {
+    Job* job = startDatabaseJob(window(), jobDatabaseSettings(), [path, imported](JobContext&, const QString& connection) {
         QString error;
         bool unknown = false;
         // A failure carries whether its outcome is unknown.

@@ -100,7 +100,7 @@ void ExtensionsPage::getFromData()
         emit lockRequested(false);
         return;
     }
-    Job* job = startDatabaseJob(window(), programDatabaseSettings(), [](JobContext& context, const QString& connection) {
+    Job* job = startDatabaseJob(window(), jobDatabaseSettings(), [](JobContext& context, const QString& connection) {
         QStringList numbers;
         QString error;
         const bool read = ExtensionDirectory::scan(

@@ -272,7 +272,7 @@ void Form2::computeCosts()
     frame28->show();
     frame28->raise();
     const QString billing = Settings::text(Setting::Billing);
-    Job* job = startDatabaseJob(this, programDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
+    Job* job = startDatabaseJob(this, jobDatabaseSettings(), [billing](JobContext& context, const QString& connection) {
         const ComputeCostsResult result = computeCostsOn(connection, billing,
                                                          [&context](int done, int total) { context.progress(done, total); });
         // A failure carries whether its outcome is unknown.

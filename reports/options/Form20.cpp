@@ -116,7 +116,7 @@ void Form20::start(DatabaseWork work)
 {
     // Only the buttons wait: the head and the list (scrolled as it fills)
     // stay as they are.
-    Job* job = startDatabaseJob(this, programDatabaseSettings(), std::move(work),
+    Job* job = startDatabaseJob(this, jobDatabaseSettings(), std::move(work),
                                 {m_ui->Image1, m_ui->Image2, m_ui->Label1, m_ui->Label2, m_ui->Line1, m_ui->Line2,
                                  m_ui->Line3, m_ui->ListView1});
     // The job disables the buttons and refuses the close box until it ends,

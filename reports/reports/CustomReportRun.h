@@ -39,7 +39,7 @@ namespace Reports {
 // the lookup service, each row is filtered and written as CustomRowBuilder
 // says, and after the footer the audit row "Report Run - <name>" is written.
 //
-//   auto* job = startDatabaseJob(window, programDatabaseSettings(), CustomReportRun::work(request), {panel});
+//   auto* job = startDatabaseJob(window, jobDatabaseSettings(), CustomReportRun::work(request), {panel});
 class CustomReportRun {
 public:
     using Progress = std::function<void(qint64 done, qint64 total, const QString& text)>;

@@ -61,7 +61,7 @@ namespace Reports {
 // the calls in one read-only snapshot; lookups are loaded once; the audit
 // row "Report Run - <name>" is written when a report was made.
 //
-//   auto* job = startDatabaseJob(window, programDatabaseSettings(), PresetReportRun::work(request), {});
+//   auto* job = startDatabaseJob(window, jobDatabaseSettings(), PresetReportRun::work(request), {});
 //   connect(job, &Job::progressed, ...);   // "Processing Record i Of n"
 //   connect(job, &Job::finished, [](const JobResult& r) {
 //       if (!r.ok) show(r.error);   // the connection could not be opened

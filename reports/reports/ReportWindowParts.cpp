@@ -173,7 +173,7 @@ void ReportWindowBody::refuse(const QString& message) const
 void ReportWindowBody::run(DatabaseWork work, const std::function<void(const QVariant&)>& done) const
 {
     wait.start();
-    Job* job = startDatabaseJob(window, programDatabaseSettings(), std::move(work), {wait.frame});
+    Job* job = startDatabaseJob(window, jobDatabaseSettings(), std::move(work), {wait.frame});
     const WaitPanel panel = wait;
     QObject::connect(job, &Job::progressed, window, [panel](qint64 finished, qint64 total, const QString& text) {
         panel.progress(finished, total, text);

@@ -307,7 +307,7 @@ ScheduledRunResult RunScheduledReport(const QString& report, const QString& user
         return ended(Outcome::NoTask, QStringLiteral("The task file %1 cannot be read.").arg(taskPath));
     const ScheduledRunRequest request = ScheduledRunRequest::take(report, output, outputLocation, taskPath);
     QString error;
-    if (!Database::openConnection(programDatabaseSettings(), ConnectionName, &error)) {
+    if (!Database::openConnection(jobDatabaseSettings(), ConnectionName, &error)) {
         Database::closeConnection(ConnectionName);
         return ended(Outcome::DatabaseFailed, error);
     }

@@ -90,7 +90,8 @@ void Form6::login()
     // A server that stops answering ends the attempt, uncounted, within the
     // time-outs instead of holding it.
     DatabaseSettings settings = programDatabaseSettings();
-    settings.timeouts = m_timeouts;
+    if (m_timeouts)
+        settings.timeouts = m_timeouts;
     Job* job = startDatabaseJob(
         this, settings,
         [name, password](JobContext&, const QString& connection) {

@@ -25,17 +25,13 @@ public:
         "You have made three incorrect login attempts. Please contact your administrator to confirm your "
         "access details.");
     static inline const QString IncorrectLoginTitle = QStringLiteral("Incorrect Login");
-    // Time-outs of an attempt's connection, in seconds: for connecting, and
-    // for each call that gets no answer from the server.
-    static constexpr int LoginConnectTimeoutS = 5;
-    static constexpr int LoginAnswerTimeoutS = 15;
-
     explicit Form6(Session& session, QWidget* parent = nullptr);
     ~Form6() override;
 
     // The login, as a click on Command4 or Enter in the password box runs it.
     void login();
-    // Sets the time-outs of the next attempts' connections (tests make them shorter).
+    // Sets the time-outs of the next attempts' connections: the tool's
+    // WindowTimeouts unless set (tests make them shorter).
     void setTimeouts(const DatabaseSettings::Timeouts& timeouts) { m_timeouts = timeouts; }
 
 protected:
@@ -51,7 +47,7 @@ private:
     Session& m_session;
     LoginService m_service;
     int m_animationPosition = 0;
-    DatabaseSettings::Timeouts m_timeouts{LoginConnectTimeoutS, LoginAnswerTimeoutS};
+    std::optional<DatabaseSettings::Timeouts> m_timeouts;
 };
 
 } // namespace Reports

@@ -9,6 +9,9 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/CuttingRelay.h"
+#include "support/OpeningStatements.h"
+#include "support/RelayedWindows.h"
 #include "support/SetupDatabase.h"
 #include "support/TestDatabase.h"
 #include "support/TestInstallation.h"
@@ -265,6 +268,30 @@ TEST_P(InstallationRunDb, ADatabaseFailureKeepsTheEarlierStepsAndSaysWhy)
     EXPECT_TRUE(Tasks::exists("Orvane Processor"));
     QString error;
     EXPECT_EQ(Services::status(collectorService(m_install.root()), &error), Services::State::Stopped);
+}
+
+// A server that takes the connection but does not answer what the drivers
+// send as it opens (held through a relay at the address the installation
+// names): the run ends within the opening's limit, saying so, and keeps its
+// earlier steps.
+TEST_P(InstallationRunDb, AnOpeningTheServerDoesNotAnswerEndsTheRunWithItsSentence)
+{
+    const ShortWindowLimits limits(2);
+    CuttingRelay relay(GetParam(), "127.0.0.2");
+    SetupChoices choices = SetupDatabase::adminChoices(GetParam());
+    choices.DBIP = "127.0.0.2";
+    ASSERT_FALSE(OpeningStatements::holdLast(relay, 1, adminConnectionString(choices)).isEmpty());
+    QStringList arguments = installArguments({"--switch-ip", "10.0.0.1", "--switch-port", "1752", "--model", "1"});
+    arguments[arguments.indexOf("127.0.0.1")] = "127.0.0.2";
+    const RunOutput result = run(arguments);
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith("The database was not created: ")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("The database server 127.0.0.2 did not answer within 2 seconds while the "
+                                    "connection opened."))
+        << result.err.toStdString();
+    EXPECT_EQ(value("SwitchIP"), "10.0.0.1");
+    EXPECT_TRUE(Tasks::exists("Orvane Processor"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, InstallationRunDb, ::testing::ValuesIn(TestDatabase::ServerTypes),

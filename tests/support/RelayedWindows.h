@@ -29,6 +29,24 @@ private:
     QString m_server;
 };
 
+// While the object lives, every connection of the reports tool opens, and
+// each call a window makes waits, within `seconds` (WindowTimeouts), so a
+// held statement ends in seconds.
+class ShortWindowLimits {
+public:
+    explicit ShortWindowLimits(int seconds)
+        : m_saved(WindowTimeouts)
+    {
+        WindowTimeouts = {seconds, seconds};
+    }
+    ~ShortWindowLimits() { WindowTimeouts = m_saved; }
+    ShortWindowLimits(const ShortWindowLimits&) = delete;
+    ShortWindowLimits& operator=(const ShortWindowLimits&) = delete;
+
+private:
+    DatabaseSettings::Timeouts m_saved;
+};
+
 // Whether text is the one message of a change whose answer was lost: it says
 // once that the change "may have been <done> or not", gives the driver's
 // reason once, in brackets, and holds no sentence of ours inside another

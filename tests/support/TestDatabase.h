@@ -47,14 +47,15 @@ QString adminPassword(const QString& dbType);
 void useFixtureRegistry(TempRegistry& reg, const QString& dbType);
 
 // Fills the registry for dbType, loads the settings as a program does at start
-// and opens the shared connection (as ORVUSER on the ORVANE database).
+// and opens the shared connection (as ORVUSER on the ORVANE database), with
+// a long run's limits: a test's own statements may fill large tables.
 // Header-only: only test programs linked with the shared library use it.
 inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QString& dbType)
 {
     useFixtureRegistry(reg, dbType);
     loadDatabaseSettings();
     QString error;
-    if (OpenDatabase(&error))
+    if (OpenDatabase(jobDatabaseSettings(), &error))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << error.toStdString();
 }
@@ -63,7 +64,7 @@ inline ::testing::AssertionResult openSharedDatabase(TempRegistry& reg, const QS
 // database.
 inline bool openAdminConnection(const QString& dbType, const QString& name, QString* error)
 {
-    DatabaseSettings admin = programDatabaseSettings();
+    DatabaseSettings admin = jobDatabaseSettings();
     admin.setType(dbType);
     admin.user = adminUser(dbType);
     admin.password = adminPassword(dbType);

@@ -1,5 +1,6 @@
 #include "reports/reports/Form7.h"
 #include "reports/reports/Form8.h"
+#include "reports/reports/PresetReportsChoices.h"
 #include "reports/reports/ReportHandOff.h"
 #include "reports/reports/ReportPrintPreview.h"
 #include "reports/reports/ReportPrinter.h"
@@ -11,7 +12,9 @@
 #include "support/EventWait.h"
 #include "support/HeldThread.h"
 #include "support/PrintServer.h"
+#include "support/OpeningStatements.h"
 #include "support/PrintedPdf.h"
+#include "support/RelayedWindows.h"
 #include "support/ReportsWindows.h"
 #include "support/ScopedEnv.h"
 #include "support/Screenshot.h"
@@ -535,5 +538,98 @@ TEST_P(PresetReportsWindowDb, AProgramThatIsNotThereLeavesTheReportWhereItSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PresetReportsWindowDb, ::testing::Values("1", "3"));
+
+// A server that stops answering, held at a named point through a relay:
+// the window's list read and the report run each end with their message
+// within their limits, and the window works again once the server answers.
+class SilentServerPresetReportsDb : public PresetReportsWindowDb {
+protected:
+    void SetUp() override
+    {
+        PresetReportsWindowDb::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_relayed.emplace(GetParam());
+        m_registry.setProductValue("DBIP", "127.0.0.2"); // the control runs' connections pass the relay too
+    }
+    void TearDown() override
+    {
+        unloadAll();
+        m_relayed.reset();
+        PresetReportsWindowDb::TearDown();
+    }
+
+    CuttingRelay& relay() { return m_relayed->relay(); }
+    // The message said when the connection's opening is given up.
+    static QString openingGivenUp() { return "did not answer within 2 seconds while the connection opened."; }
+
+    ShortWindowLimits m_limits{2};
+    std::optional<RelayedWindows> m_relayed;
+};
+
+TEST_P(SilentServerPresetReportsDb, AHeldOpeningOrReadOfTheListsIsSaidAndTheWindowWorksOnceTheServerAnswers)
+{
+    CuttingRelay& relay = this->relay();
+    const QList<std::pair<const char*, std::function<void()>>> holds = {
+        {"the shared connection's opening", [&] { ASSERT_FALSE(OpeningStatements::holdLast(relay).isEmpty()); }},
+        {"the group list's read", [&] { relay.arm(CuttingRelay::Cut::AnswerHeld, "tblgroupnames", 1); }},
+    };
+    for (const auto& [what, hold] : holds) {
+        SCOPED_TRACE(what);
+        MessageBox::clearScript();
+        hold();
+        Form7* window = show<Form7>();
+        EXPECT_EQ(relay.cuts(), 1);
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        const QString said = MessageBox::shown().first().text;
+        EXPECT_TRUE(said.startsWith(PresetReportsChoices::ListsFailedMessage)) << said.toStdString();
+        EXPECT_TRUE(said.contains("The database server 127.0.0.2 did not answer")) << said.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        unloadAll();
+
+        MessageBox::clearScript();
+        window = show<Form7>();
+        EXPECT_TRUE(MessageBox::shown().isEmpty()) << lastMessage().toStdString();
+        EXPECT_EQ(child<QComboBox>(window, "Combo3")->itemText(1), "007");
+        unloadAll();
+    }
+}
+
+// The run's own connection opens within the windows' limits whatever
+// AnswerLimit is (unset here: ten minutes).
+TEST_P(SilentServerPresetReportsDb, ARunWhoseConnectionOpeningIsHeldEndsWithItsMessage)
+{
+    insertCalls(3);
+    Form7* window = openAllCalls();
+    ASSERT_TRUE(MessageBox::shown().isEmpty()) << lastMessage().toStdString();
+    ASSERT_FALSE(OpeningStatements::holdLast(relay()).isEmpty());
+    runReport(window);
+    EXPECT_EQ(relay().cuts(), 1);
+    EXPECT_TRUE(lastMessage().startsWith(ReportWindowBody::NotRunMessage)) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith(openingGivenUp())) << lastMessage().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(child(window, "Frame4")->isVisible());
+    EXPECT_FALSE(Forms::isLoaded("Form8"));
+
+    runReport(window); // the server answers again
+    EXPECT_TRUE(Forms::isLoaded("Form8")) << lastMessage().toStdString();
+}
+
+// Each call of a run waits up to AnswerLimit for its answer.
+TEST_P(SilentServerPresetReportsDb, ARunHeldAtItsReadEndsAtTheAnswerLimit)
+{
+    insertCalls(3);
+    m_registry.setProductValue("AnswerLimit", "2");
+    Form7* window = openAllCalls();
+    relay().arm(CuttingRelay::Cut::AnswerHeld, "tblphonedata", 1);
+    runReport(window);
+    EXPECT_EQ(relay().cuts(), 1);
+    EXPECT_TRUE(lastMessage().startsWith(ReportWindowBody::NotRunMessage)) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains("The database server 127.0.0.2 did not answer")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains("within 2 seconds")) << lastMessage().toStdString();
+    EXPECT_FALSE(Forms::isLoaded("Form8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SilentServerPresetReportsDb, ::testing::Values("1", "3"));
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "reports/scheduled/ReportDelivery.h"
 #include "reports/scheduled/ScheduledRun.h"
 #include "reports/scheduled/ScheduledTask.h"
+#include "reports/shell/CommandLineRun.h"
 #include "shared/Modini.h"
 #include "shared/Recordset.h"
 #include "shared/SiteTable.h"
+#include "support/CuttingRelay.h"
 #include "support/FakePbx.h"
 #include "support/FileMode.h"
 #include "support/InstalledBuild.h"
@@ -325,6 +327,35 @@ TEST_P(ScheduledRunDb, ARefusedQueryEndsTheRunWithItsReason)
     EXPECT_EQ(result.outcome, ScheduledRunResult::Outcome::DatabaseFailed);
     EXPECT_TRUE(result.error.startsWith("The report query was refused")) << result.error.toStdString();
     EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// Run as cron starts it, its read held by a server that stops answering
+// (through a relay its settings name): the run ends with its failure status
+// once the read has waited AnswerLimit, and nothing is filed or mailed.
+TEST_P(ScheduledRunDb, ARunWhoseServerStopsAnsweringEndsAtTheAnswerLimitDeliveringNothing)
+{
+    SmtpTestServer::Options options;
+    options.authMechanisms = "";
+    SmtpTestServer mail(options);
+    m_registry.setProductValue("SMTPServer", "127.0.0.1");
+    m_registry.setProductValue("SMTPPort", QString::number(mail.port()));
+    m_registry.setProductValue("SMTPEmail", "reports@example.com");
+    m_registry.setProductValue("SMTPAuth", "0");
+    m_registry.setProductValue("AnswerLimit", "2");
+    m_registry.setProductValue("DBIP", "127.0.0.2");
+    CuttingRelay relay(GetParam(), "127.0.0.2");
+    writeTask("Mailed", "Email", outFolder());
+    for (const char* task : {"Daily", "Mailed"}) {
+        SCOPED_TRACE(task);
+        relay.arm(CuttingRelay::Cut::AnswerHeld, "tblphonedata", 1);
+        EXPECT_EQ(runProgram(task), ExitCode::ScheduledReportFailed) << m_stderr.toStdString();
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_TRUE(m_stderr.contains("did not answer")) << m_stderr.toStdString();
+        EXPECT_TRUE(m_stderr.contains("within 2 seconds")) << m_stderr.toStdString();
+    }
+    EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(unsentFolder()).exists());
+    EXPECT_TRUE(mail.sessions().isEmpty());
 }
 
 TEST_P(ScheduledRunDb, DefinitionsOfTheShippedFormsRun)

@@ -1,6 +1,7 @@
 #include "platform/Ansi.h"
 #include "reports/backup/BackupWriter.h"
 #include "reports/backup/RestoreParser.h"
+#include "support/CuttingRelay.h"
 #include "support/FileMode.h"
 #include "shared/CipherKey.h"
 #include "shared/Database.h"
@@ -228,6 +229,25 @@ TEST_P(CommandLineDb, FailuresExitNonZeroWithAMessage)
     EXPECT_EQ(run({"Backup"}), 3);
     EXPECT_EQ(m_stderr.count("Please reinstall!"), 1) << m_stderr.toStdString();
     EXPECT_EQ(m_reg.productValue("Version", "Reports"), "1.16.0");
+}
+
+// The unattended backup on a server that stops answering in the middle of
+// its read (held through a relay its settings name): it ends with its
+// failure status once the read has waited AnswerLimit, and leaves no file.
+TEST_P(CommandLineDb, ABackupWhoseServerStopsAnsweringEndsAtTheAnswerLimitLeavingNoFile)
+{
+    CloseDatabase();
+    m_reg.setProductValue("AnswerLimit", "2");
+    m_reg.setProductValue("DBIP", "127.0.0.2");
+    CuttingRelay relay(GetParam(), "127.0.0.2");
+    relay.arm(CuttingRelay::Cut::AnswerHeld, "tblextensions", 1);
+    EXPECT_EQ(run({"Backup"}), 1);
+    EXPECT_EQ(relay.cuts(), 1);
+    EXPECT_TRUE(m_stderr.contains("The automatic backup failed")) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains("did not answer")) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains("within 2 seconds")) << m_stderr.toStdString();
+    EXPECT_FALSE(QFile::exists(backupPath()));
+    EXPECT_TRUE(QDir(m_app.path()).entryList({"*.ovb*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CommandLineDb, ::testing::ValuesIn(TestDatabase::ServerTypes),
