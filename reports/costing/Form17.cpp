@@ -7,6 +7,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/UnreadLists.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowRight.h"
 #include "reports/costing/Billing.h"
@@ -71,9 +72,12 @@ void Form17::loadTariff()
     Tariff tariff;
     QString error;
     if (!onSharedDatabase([&tariff](QString* e) { return CallCostingsService::load(&tariff, e); }, &error)) {
-        showProblem(error);
+        UnreadLists unread;
+        unread.add(QStringLiteral("the call costings"), error);
+        unread.say();
         return;
     }
+    m_tariffRead = true;
     m_ui->Text1->setText(tariff.standardCost);
     for (const CostingRow& row : tariff.rows)
         appendRow(row);
@@ -114,6 +118,10 @@ void Form17::save()
             m_ui->Text1->setFocus();
         }
         showProblem(problem->message);
+        return;
+    }
+    if (!m_tariffRead) {
+        showProblem(NotReadNotSaved);
         return;
     }
     QString error;

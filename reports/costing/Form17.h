@@ -26,6 +26,10 @@ class Form17 : public QWidget {
 public:
     static inline const QString NotPermitted = QStringLiteral("You do not have the right to edit call costings.");
     // The right "Options > Call Costings".
+    static inline const QString NotReadNotSaved = QStringLiteral(
+        "The call costings were not saved: they could not be read when this window opened, so the stored rates, "
+        "the standard cost and the billing option are left as they are. Close this window and open it again to "
+        "read them.");
 
     explicit Form17(Session& session, QWidget* parent = nullptr);
     ~Form17() override;
@@ -47,6 +51,8 @@ private:
 
     Session& m_session;
     const bool m_permitted;
+    // Save stores the list only where it shows the stored tariff.
+    bool m_tariffRead = false;
     std::unique_ptr<Ui::Form17> m_ui;
     LabelEdit* m_editor;
 };

@@ -7,6 +7,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/SharedDatabaseTask.h"
 #include "reports/common/Session.h"
+#include "reports/common/UnreadLists.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/common/WindowRight.h"
 #include "reports/costing/LabelEdit.h"
@@ -51,8 +52,11 @@ Form19::Form19(Session& session, QWidget* parent)
     } else if (onSharedDatabase([&rows](QString* e) { return CostMapService::load(&rows, e); }, &error)) {
         for (const CostMapRow& row : rows)
             appendRow(row);
+        m_mapRead = true;
     } else {
-        showProblem(error);
+        UnreadLists unread;
+        unread.add(QStringLiteral("the cost map"), error);
+        unread.say();
     }
     m_editor = new LabelEdit(this);
     m_editor->Init(m_ui->ListView1);
@@ -94,6 +98,10 @@ void Form19::save()
         m_ui->ListView1->setCurrentItem(m_ui->ListView1->topLevelItem(*bad));
         m_ui->ListView1->scrollToItem(m_ui->ListView1->currentItem());
         MessageBox::show(CostMapService::CostMapError, ReportsTitle, MessageBox::Icon::Critical);
+        return;
+    }
+    if (!m_mapRead) {
+        showProblem(NotReadNotSaved);
         return;
     }
     setBusy(true);

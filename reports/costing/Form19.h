@@ -27,6 +27,9 @@ public:
     static inline const QString NotPermitted =
         QStringLiteral("You do not have the right to edit call cost mappings.");
     // The right "Options > Call Cost Mappings".
+    static inline const QString NotReadNotSaved = QStringLiteral(
+        "The cost map was not saved: it could not be read when this window opened, so the stored map is left as "
+        "it is. Close this window and open it again to read it.");
 
     explicit Form19(Session& session, QWidget* parent = nullptr);
     ~Form19() override;
@@ -41,6 +44,8 @@ private:
     void setBusy(bool busy);
 
     const bool m_permitted;
+    // Save stores the list only where it shows the stored map.
+    bool m_mapRead = false;
     std::unique_ptr<Ui::Form19> m_ui;
     QList<QPushButton*> m_buttons;
     LabelEdit* m_editor;

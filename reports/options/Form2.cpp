@@ -112,21 +112,23 @@ QWidget* Form2::settingControl(Setting value) const
 
 void Form2::load()
 {
-    const OptionsLists lists = OptionsController::loadLists();
+    OptionsLists lists = OptionsController::loadLists();
     m_ui->SSTab1Page0->showSiteCount(lists.siteCount);
     m_ui->SSTab1Page2->showExtensions(lists.extensions);
     m_ui->SSTab1Page5->showNumbers(lists.addressBook);
     m_extensionsRead = lists.extensionsRead;
     // The account list, the user groups and the group chooser.
-    QString usersError;
-    onSharedDatabase([this](QString* error) { return m_ui->SSTab1Page1->fill(error); }, &usersError);
+    m_ui->SSTab1Page1->load(&lists.unread);
     // The extension groups, each row holding its group's ID.
     QString groupsError;
-    onSharedDatabase([this](QString* error) { return m_ui->SSTab1Page3->fill(error); }, &groupsError);
+    if (!onSharedDatabase([this](QString* error) { return m_ui->SSTab1Page3->fill(error); }, &groupsError))
+        lists.unread.add(ExtensionGroupsListed, groupsError);
 
     showValues(OptionsController::loadValues());
     m_ui->SSTab1Page0->followTicks();
     applyRights();
+    // A list that could not be read is shown empty: said once, after what the settings raise.
+    lists.unread.say();
 }
 
 void Form2::showValues(const OptionsValues& values)

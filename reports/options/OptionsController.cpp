@@ -113,10 +113,11 @@ OptionsLists loadLists()
     QString error;
     const bool opened = onSharedDatabase(
         [&lists](QString*) {
-            auto read = [&lists](const QString& table, const std::function<void(const Recordset&)>& row) {
+            auto read = [&lists](const QString& table, const QString& listed,
+                                 const std::function<void(const Recordset&)>& row) {
                 Recordset rs(DbConnection);
                 if (!rs.open(QStringLiteral("select * from ") + table)) {
-                    lists.failures.append(QStringLiteral("%1: %2").arg(table, rs.lastError()));
+                    lists.unread.add(listed, QStringLiteral("%1: %2").arg(table, rs.lastError()));
                     return false;
                 }
                 for (; !rs.eof(); rs.moveNext())
@@ -124,21 +125,21 @@ OptionsLists loadLists()
                 return true;
             };
             int sites = 0;
-            if (read(QStringLiteral("tblsite"), [&sites](const Recordset&) { ++sites; }))
+            if (read(QStringLiteral("tblsite"), SiteCountListed, [&sites](const Recordset&) { ++sites; }))
                 lists.siteCount = sites;
-            lists.extensionsRead = read(QStringLiteral("tblextensions"), [&lists](const Recordset& rs) {
+            lists.extensionsRead = read(QStringLiteral("tblextensions"), ExtensionsListed, [&lists](const Recordset& rs) {
                 lists.extensions.append({rs.field(QStringLiteral("ExtensionNo")), rs.field(QStringLiteral("Name"))});
             });
-            read(QStringLiteral("tblgroupnames"),
-                 [&lists](const Recordset& rs) { lists.groupNames.append(rs.field(QStringLiteral("Name"))); });
-            read(QStringLiteral("tbladdressbook"), [&lists](const Recordset& rs) {
+            read(QStringLiteral("tbladdressbook"), AddressBookListed, [&lists](const Recordset& rs) {
                 lists.addressBook.append({rs.field(QStringLiteral("Name")), rs.field(QStringLiteral("Number"))});
             });
             return true;
         },
         &error);
-    if (!opened)
-        lists.failures.append(error);
+    if (!opened) {
+        for (const QString& listed : {SiteCountListed, ExtensionsListed, AddressBookListed})
+            lists.unread.add(listed, error);
+    }
     return lists;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/common/Session.h"
+#include "reports/common/UnreadLists.h"
 #include "reports/options/OptionsSettings.h"
 #include "shared/Settings.h"
 
@@ -25,10 +26,15 @@ struct OptionsLists {
     std::optional<int> siteCount; // nothing when tblsite could not be read
     QList<ListRow> extensions;    // ExtensionNo, Name
     bool extensionsRead = false;  // false: Save must leave tblextensions alone
-    QStringList groupNames;       // tblgroupnames
     QList<ListRow> addressBook;   // Name, Number
-    QStringList failures;         // what could not be read, and why
+    UnreadLists unread;           // what could not be read, and why
 };
+
+// The lists as the options window's load names them.
+inline const QString SiteCountListed = QStringLiteral("the site count");
+inline const QString ExtensionsListed = QStringLiteral("the extension list");
+inline const QString AddressBookListed = QStringLiteral("the address book");
+inline const QString ExtensionGroupsListed = QStringLiteral("the extension groups");
 
 // What Save and Exit stored and what not.
 struct SaveReport {

@@ -8,6 +8,7 @@
 #include "reports/common/ProgramValues.h"
 #include "reports/common/Session.h"
 #include "reports/common/SharedDatabaseTask.h"
+#include "reports/common/UnreadLists.h"
 #include "reports/common/WindowHeader.h"
 #include "reports/sites/FieldMarker.h"
 #include "reports/sites/ImporterSettings.h"
@@ -140,19 +141,25 @@ void Form15::wireImporterPanel()
     connect(m_ui->Command10, &QPushButton::clicked, m_ui->Frame2, &QWidget::hide);
 }
 
-void Form15::loadList()
+FieldLayoutEditor::Result Form15::loadList()
 {
     QStringList items;
-    if (!report(m_editor.listItems(&items)))
+    const FieldLayoutEditor::Result listed = m_editor.listItems(&items);
+    if (!listed.done)
         items = QStringList{FieldLayoutEditor::CreateNew};
     m_ui->ListView1->clear();
     for (const QString& item : items)
         m_ui->ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{item}));
+    return listed;
 }
 
 void Form15::load()
 {
-    loadList();
+    // What cannot be read is said once, as the window opens.
+    UnreadLists unread;
+    const FieldLayoutEditor::Result layouts = loadList();
+    if (!layouts.done)
+        unread.add(QStringLiteral("the stored layouts"), layouts.message);
 
     const ImporterSettings::Values values = ImporterSettings::load(ImporterSettings::importerFolder());
     for (int key = 0; key < ImporterSettings::KeyCount; ++key)
@@ -161,9 +168,13 @@ void Form15::load()
     m_ui->Check2->setChecked(values.collectToCsv);
 
     QStringList sites;
-    if (report(m_editor.siteItems(&sites)))
+    const FieldLayoutEditor::Result listed = m_editor.siteItems(&sites);
+    if (listed.done)
         m_ui->Combo1->addItems(sites);
+    else
+        unread.add(QStringLiteral("the sites"), listed.message);
     m_ui->Combo1->setCurrentIndex(-1);
+    unread.say();
 }
 
 void Form15::showEvent(QShowEvent* event)
@@ -260,7 +271,7 @@ void Form15::deleteLayout()
     const FieldLayoutEditor::Result removed = m_editor.remove(item);
     if (!report(removed)) {
         if (removed.outcomeUnknown)
-            loadList();
+            report(loadList());
         return;
     }
     for (int i = m_ui->ListView1->topLevelItemCount() - 1; i >= 0; --i) {
@@ -319,7 +330,7 @@ void Form15::saveFieldMapping()
     if (!report(saved)) {
         // Read again, the list shows whether the layout is stored.
         if (saved.outcomeUnknown) {
-            loadList();
+            report(loadList());
             showEditor();
         }
         return;

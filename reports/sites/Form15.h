@@ -44,7 +44,8 @@ private:
     void wireMappingArea();
     void wireImporterPanel();
     void load();
-    void loadList(); // the stored layouts read afresh
+    // The stored layouts read afresh; where they cannot be, "Create New" alone.
+    FieldLayoutEditor::Result loadList();
 
     // Handlers of the mapping editor.
     void listClicked();

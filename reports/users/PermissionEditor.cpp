@@ -69,14 +69,21 @@ void PermissionEditor::open(const QString& account)
     const UserAccounts accounts(*m_session);
     const UserAccounts::Outcome outcome = onSharedDatabase<UserAccounts::Outcome>(
         UserAccounts::Outcome::Failed, [&](QString* why) { return accounts.find(account, &details, why); }, &error);
+    // An account gone meanwhile has nothing stored to keep.
+    m_rightsRead = outcome == UserAccounts::Outcome::Done || outcome == UserAccounts::Outcome::NotFound;
     if (outcome == UserAccounts::Outcome::Done)
         ApplyRightsString(m_ui->List1, details.rights);
     else if (outcome == UserAccounts::Outcome::Failed)
-        MessageBox::show(error, AccessRightsTitle, MessageBox::Icon::Exclamation);
+        MessageBox::show(RightsNotRead + QStringLiteral("\n\n") + error, AccessRightsTitle,
+                         MessageBox::Icon::Exclamation);
 }
 
 void PermissionEditor::save()
 {
+    if (!m_rightsRead) {
+        MessageBox::show(RightsNotSaved, AccessChangesTitle, MessageBox::Icon::Exclamation);
+        return;
+    }
     if (MessageBox::show(warning(m_editedName), AccessChangesTitle, MessageBox::Icon::Exclamation,
                          MessageBox::Buttons::YesNo)
         != MessageBox::Result::Yes) {

@@ -26,6 +26,12 @@ public:
         QStringLiteral("You cannot edit the Access rights of the Administrator account. Operation cancelled!");
     static inline const QString AccessChangesTitle = QStringLiteral("Access Changes");
     static inline const QString NotPermitted = QStringLiteral("Your access rights do not allow this.");
+    static inline const QString RightsNotRead = QStringLiteral(
+        "The rights of this account could not be read, so none is shown marked and Save will not store them. "
+        "Open the editor again to read them.");
+    static inline const QString RightsNotSaved = QStringLiteral(
+        "The rights were not saved: they could not be read when the editor opened, so the account's stored rights "
+        "are left as they are. Open the editor again to read them.");
 
     explicit PermissionEditor(QWidget* parent = nullptr);
     ~PermissionEditor() override;
@@ -47,6 +53,8 @@ private:
     std::unique_ptr<Ui::PermissionEditor> m_ui;
     const Session* m_session = nullptr;
     QString m_editedName;
+    // Whether the list shows the stored rights of the edited account.
+    bool m_rightsRead = false;
 };
 
 } // namespace Reports

@@ -120,17 +120,25 @@ OptionsControls UserAccountsPage::controls() const
     return bindControls(*m_ui, {}, rights, {});
 }
 
-bool UserAccountsPage::fill(QString* error)
+void UserAccountsPage::load(UnreadLists* unread)
 {
-    QString why;
-    QStringList reasons;
-    if (!fillGroups(&why))
-        reasons << why;
-    if (!fillAccounts(&why))
-        reasons << why;
-    if (error)
-        *error = reasons.join(QLatin1Char('\n'));
-    return reasons.isEmpty();
+    m_ui->ListView2->clear();
+    m_ui->ListView6->clear();
+    QString error;
+    const bool opened = onSharedDatabase(
+        [this, unread](QString*) {
+            QString why;
+            if (!fillGroups(&why))
+                unread->add(GroupsListed, why);
+            if (!fillAccounts(&why))
+                unread->add(AccountsListed, why);
+            return true;
+        },
+        &error);
+    if (!opened) {
+        unread->add(AccountsListed, error);
+        unread->add(GroupsListed, error);
+    }
 }
 
 // ---- Accounts ----
@@ -324,11 +332,9 @@ void UserAccountsPage::report(UserAccounts::Outcome outcome, const QString& acti
 
 void UserAccountsPage::reload()
 {
-    m_ui->ListView2->clear();
-    m_ui->ListView6->clear();
-    QString error;
-    if (!onSharedDatabase([this](QString* why) { return fill(why); }, &error))
-        MessageBox::show(error, ReportsTitle, MessageBox::Icon::Exclamation);
+    UnreadLists unread;
+    load(&unread);
+    unread.say();
 }
 
 // ---- Groups ----
@@ -360,6 +366,7 @@ void UserAccountsPage::addGroup()
     if (!mayChangeGroups(AddGroupCaption))
         return;
     m_ui->Frame17->setTitle(AddGroupCaption);
+    m_groupRightsRead = true; // a new group has none stored
     FillRightsList(m_ui->List2);
     m_ui->Text19->setEnabled(true);
     m_ui->Text19->clear();
@@ -380,8 +387,10 @@ void UserAccountsPage::editGroup()
     std::optional<UserGroup> group;
     QString error;
     const QString name = m_ui->Text19->text();
-    if (!onSharedDatabase([&](QString* why) { return UserGroups::find(name, &group, why); }, &error))
-        MessageBox::show(error, EditGroupCaption, MessageBox::Icon::Exclamation);
+    m_groupRightsRead = onSharedDatabase([&](QString* why) { return UserGroups::find(name, &group, why); }, &error);
+    if (!m_groupRightsRead)
+        MessageBox::show(GroupRightsNotRead + QStringLiteral("\n\n") + error, EditGroupCaption,
+                         MessageBox::Icon::Exclamation);
     else if (group)
         ApplyRightsString(m_ui->List2, group->rights);
 }
@@ -392,6 +401,11 @@ void UserAccountsPage::saveGroup()
     const bool adding = caption == AddGroupCaption;
     if (!adding && caption != EditGroupCaption)
         return;
+    if (!m_groupRightsRead) {
+        // The frame stays open: Edit reads the rights again.
+        MessageBox::show(GroupRightsNotSaved, caption, MessageBox::Icon::Exclamation);
+        return;
+    }
     const QString name = m_ui->Text19->text();
     const QString rights = ReadRightsString(m_ui->List2);
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/common/OptionsControls.h"
+#include "reports/common/UnreadLists.h"
 #include "reports/users/UserAccounts.h"
 #include "reports/users/UserGroups.h"
 
@@ -46,6 +47,16 @@ public:
         "original access permissions. Are you sure you wish to do this?");
 
     static inline const QString NotPermitted = QStringLiteral("Your access rights do not allow this.");
+    static inline const QString GroupRightsNotRead = QStringLiteral(
+        "The rights of this group could not be read, so none is shown marked and Save will not store them. Press "
+        "Edit again to read them.");
+    static inline const QString GroupRightsNotSaved = QStringLiteral(
+        "The group's rights were not saved: they could not be read when Edit was pressed, so the stored rights are "
+        "left as they are. Press Edit again to read them.");
+
+    // The lists as the options window's load names them.
+    static inline const QString AccountsListed = QStringLiteral("the user accounts");
+    static inline const QString GroupsListed = QStringLiteral("the user groups");
 
     explicit UserAccountsPage(QWidget* parent = nullptr);
     ~UserAccountsPage() override;
@@ -57,9 +68,9 @@ public:
     OptionsControls controls() const;
 
     // Lists the groups (in ListView6 and, after an empty entry, in the group
-    // chooser) and the accounts from the open shared connection; false with
-    // the reasons when a list could not be read.
-    bool fill(QString* error);
+    // chooser) and the accounts, read afresh on the shared connection; what
+    // could not be read is added to *unread.
+    void load(UnreadLists* unread);
 
 signals:
     // Access was pressed for the selected account (empty: none selected).
@@ -90,6 +101,8 @@ private:
 
     std::unique_ptr<Ui::UserAccountsPage> m_ui;
     const Session* m_session = nullptr;
+    // Whether the group frame shows the stored rights of the group it edits.
+    bool m_groupRightsRead = false;
 };
 
 } // namespace Reports

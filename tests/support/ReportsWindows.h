@@ -77,6 +77,18 @@ protected:
 
     QString folder() const { return m_folder.path(); }
 
+    // The boxes shown but one: that of an options window loaded afresh where
+    // a window goes back to it without a server, which says that its lists
+    // could not be read.
+    static QList<MessageBox::Shown> shownButOptionsLists()
+    {
+        QList<MessageBox::Shown> shown = MessageBox::shown();
+        shown.removeIf([](const MessageBox::Shown& box) {
+            return box.text.startsWith(QLatin1String("Could not be read from the database: the site count"));
+        });
+        return shown;
+    }
+
     // The main window of that class, shown to the Administrator connected to
     // 10.1.2.3, with these rights.
     template <class MainWindow>

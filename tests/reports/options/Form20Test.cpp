@@ -30,7 +30,7 @@ protected:
     static QStringList messages()
     {
         QStringList texts;
-        for (const MessageBox::Shown& box : MessageBox::shown())
+        for (const MessageBox::Shown& box : shownButOptionsLists())
             texts << box.text;
         return texts;
     }

@@ -25,6 +25,10 @@ using namespace Reports;
 // locking, check boxes, colours, backup buttons and leaving it.
 namespace {
 
+const QString UnreadListsOpening = QStringLiteral(
+    "Could not be read from the database: the site count, the extension list, the address book, the user accounts, "
+    "the user groups and the extension groups.");
+
 class OptionsWindow : public NoServerWindowTest {
 protected:
     void SetUp() override
@@ -85,7 +89,12 @@ TEST_F(OptionsWindow, HasEveryControlUnderItsName)
     ASSERT_EQ(tabs->count(), 8);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->tabText(6), "System");
-    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    // Without a server no list can be read: said once, the lists shown empty.
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith(UnreadListsOpening)) << MessageBox::shown()[0].text.toStdString();
+    EXPECT_EQ(MessageBox::shown()[0].title, "Orvane Reports");
+    for (const char* list : {"ListView1", "ListView2", "ListView3", "ListView5", "ListView6"})
+        EXPECT_EQ(child<QTreeWidget>(options, list)->topLevelItemCount(), 0) << list;
 }
 
 TEST_F(OptionsWindow, GroupsTabToolTips)
@@ -166,9 +175,11 @@ TEST_F(OptionsWindow, CheckBoxesOfTheLoadRaiseTheirHandlers)
     m_registry.setProductValue("LostCalls", "1");
     m_registry.setProductValue("UseProxy", "1");
     Form2* options = open();
-    ASSERT_EQ(MessageBox::shown().size(), 1);
+    // The tick's message, then the lists that could not be read without a server.
+    ASSERT_EQ(MessageBox::shown().size(), 2);
     EXPECT_EQ(MessageBox::shown().front().text, SystemPage::LostCallsOnMessage);
     EXPECT_EQ(MessageBox::shown().front().title, "Orvane Reports");
+    EXPECT_TRUE(MessageBox::shown()[1].text.startsWith(UnreadListsOpening));
     EXPECT_TRUE(child(options, "Text7")->isEnabled());
     EXPECT_TRUE(child(options, "Text13")->isEnabled());
     EXPECT_FALSE(child(options, "Text14")->isEnabled());

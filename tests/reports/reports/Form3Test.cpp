@@ -183,7 +183,7 @@ TEST_F(CoverSettingsWindow, AnAuditRowThatCannotBeWrittenIsLogged)
     EXPECT_EQ(readProductValue("CCover"), "0"); // saved all the same
     EXPECT_TRUE(warnings.lines().join('\n').contains("\"Saved Report Covers\" could not be written"))
         << warnings.lines().join('\n').toStdString();
-    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(shownButOptionsLists().isEmpty());
 }
 
 TEST_F(CoverSettingsWindow, ASettingThatCannotBeWrittenIsNamedAndTheWindowStaysOpen)

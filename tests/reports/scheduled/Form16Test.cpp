@@ -106,7 +106,7 @@ protected:
     static QStringList messages()
     {
         QStringList texts;
-        for (const MessageBox::Shown& shown : MessageBox::shown())
+        for (const MessageBox::Shown& shown : shownButOptionsLists())
             texts << shown.text;
         return texts;
     }

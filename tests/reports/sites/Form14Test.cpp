@@ -45,7 +45,7 @@ protected:
     static QStringList messages()
     {
         QStringList texts;
-        for (const MessageBox::Shown& box : MessageBox::shown())
+        for (const MessageBox::Shown& box : shownButOptionsLists())
             texts << box.title + ": " + box.text;
         return texts;
     }
@@ -180,7 +180,7 @@ TEST_F(SitesWindow, ExitWithoutSavingClosesAtOnceAndShowsTheOptionsWindow)
     settle();
     EXPECT_FALSE(Forms::isLoaded("Form14"));
     EXPECT_TRUE(isShown("Form2"));
-    EXPECT_TRUE(MessageBox::shown().isEmpty());
+    EXPECT_TRUE(shownButOptionsLists().isEmpty());
 }
 
 TEST_F(SitesWindow, WithoutTheSiteDataRightItSaysSoAndGoesBack)

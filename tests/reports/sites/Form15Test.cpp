@@ -46,7 +46,7 @@ protected:
     static QStringList messages()
     {
         QStringList texts;
-        for (const MessageBox::Shown& box : MessageBox::shown())
+        for (const MessageBox::Shown& box : shownButOptionsLists())
             texts << box.text;
         return texts;
     }
@@ -79,8 +79,11 @@ TEST_F(MappingsWindow, OpensWithEveryControlInItsFirstState)
 {
     Form15* form = show<Form15>();
     EXPECT_EQ(form->windowTitle(), "Orvane Reports Tool - Custom Mappings");
-    // Without a server the list cannot be read: said once, "<Create New>" still offered.
-    EXPECT_EQ(MessageBox::shown().size(), 2); // the layouts and the sites
+    // Without a server the lists cannot be read: said once, "<Create New>" still offered.
+    ASSERT_EQ(MessageBox::shown().size(), 1);
+    EXPECT_TRUE(MessageBox::shown()[0].text.startsWith("Could not be read from the database: the stored layouts and "
+                                                       "the sites."))
+        << MessageBox::shown()[0].text.toStdString();
     auto* list = child<QTreeWidget>(form, "ListView1");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "<Create New>");

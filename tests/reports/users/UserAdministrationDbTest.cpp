@@ -53,11 +53,9 @@ protected:
     {
         m_session.AccessRights = Rights(rights);
         m_window = std::make_unique<UserTabWidget>(m_session);
-        auto* users = m_window->page();
-        ASSERT_TRUE(OpenDatabase());
-        QString error;
-        ASSERT_TRUE(users->fill(&error)) << error.toStdString();
-        CloseDatabase();
+        UnreadLists unread;
+        m_window->page()->load(&unread);
+        ASSERT_TRUE(unread.isEmpty()) << unread.message().toStdString();
         m_window->show();
         settle();
     }
