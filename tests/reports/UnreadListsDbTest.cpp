@@ -6,6 +6,7 @@
 #include "reports/users/UserGroups.h"
 #include "shared/Recordset.h"
 #include "support/KeptTables.h"
+#include "support/OpeningStatements.h"
 #include "support/OptionsWindowDb.h"
 #include "support/RelayedWindows.h"
 #include "support/Screenshot.h"
@@ -194,6 +195,40 @@ TEST_P(UnreadListsDb, NoWindowShowsAFailedReadAsEmptyOrSavesOverIt)
         failReadThenSave(c);
         unloadAll();
         EXPECT_EQ(storedLists(), before);
+    }
+}
+
+// Options on a server that stops answering, held through the relay: as the
+// shared connection opens (once connected), or at the extension list's read.
+// The window opens within the windows' limits with its one box saying so,
+// and shows the lists once the server answers again.
+TEST_P(UnreadListsDb, OptionsOnASilentServerSaysSoAndShowsTheListsOnceItAnswers)
+{
+    const ShortWindowLimits limits(2);
+    RelayedWindows relayed(GetParam());
+    m_registry.setProductValue("DBIP", "127.0.0.2"); // the control run's connection passes the relay too
+    const std::pair<const char*, std::function<void()>> holds[] = {
+        {"the opening", [&] { ASSERT_FALSE(OpeningStatements::holdLast(relayed.relay()).isEmpty()); }},
+        {"the extension list's read", [&] { relayed.relay().arm(CuttingRelay::Cut::AnswerHeld, "tblextensions", 1); }},
+    };
+    for (const auto& [what, hold] : holds) {
+        SCOPED_TRACE(what);
+        MessageBox::clearScript();
+        hold();
+        QWidget* window = showWindow<Form2>(m_session);
+        EXPECT_EQ(relayed.relay().cuts(), 1);
+        ASSERT_EQ(MessageBox::shown().size(), 1);
+        const QString said = MessageBox::shown().first().text;
+        EXPECT_TRUE(said.startsWith("Could not be read from the database: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("The database server 127.0.0.2 did not answer")) << said.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        unloadAll();
+
+        MessageBox::clearScript();
+        window = showWindow<Form2>(m_session);
+        EXPECT_TRUE(MessageBox::shown().isEmpty()) << MessageBox::shown().first().text.toStdString();
+        select(window, "ListView1", "2001");
+        unloadAll();
     }
 }
 
