@@ -365,7 +365,7 @@ TEST_P(RawStoreDb, RowsOfAnEarlierVersionStayMarkedWhileTheirCheckCannotBeDescri
                        quint16(TestDatabase::port(GetParam())));
     ASSERT_NE(relay.port(), 0);
     const QString connection = productConnection() + ";PORT=" + QString::number(relay.port());
-    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(
+    const QList<QByteArray> driverOwn = OpeningStatements::describingStatements(
         relay, "SELECT Data, SiteID, Captured FROM tblrawdata WHERE ID < 0", connection);
 
     // The server committed the store of A and B; C was spooled after it.
