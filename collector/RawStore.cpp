@@ -744,8 +744,9 @@ qsizetype RawStore::writeToDatabase(const QList<CapturedRecord>& rows, QString* 
     // the store's token, read on the same connection, tells whether the
     // server holds the rows. It is only read: should the answer be lost, the
     // settling finds it.
-    const Database::CommitOutcome outcome = Database::commit(
-        m_connectionName, error, [&] { return StoreOutcome::anyTokenStored(m_connectionName, {token}); });
+    const Database::CommitOutcome outcome = Database::commit(m_connectionName, error, [&](QString* why) {
+        return StoreOutcome::anyTokenStored(m_connectionName, {token}, why);
+    });
     if (outcome != Database::CommitOutcome::Committed) {
         if (outcome == Database::CommitOutcome::Unknown)
             m_unknownOutcome = UnknownOutcome{{token}, m_session};

@@ -88,15 +88,18 @@ QVariantList values(const QStringList& tokens)
 
 } // namespace
 
-std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens)
+std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens, QString* error)
 {
     if (tokens.isEmpty())
         return false;
     Recordset rs(connection);
     if (!rs.openRow(QStringLiteral("SELECT COUNT(*) AS n FROM tblrawstores WHERE %1 IN (%2)")
                         .arg(Database::columnName(connection, "Token"), placeholders(tokens)),
-                    values(tokens)))
+                    values(tokens))) {
+        if (error)
+            *error = rs.lastError();
         return std::nullopt;
+    }
     return rs.value("n").toLongLong() > 0;
 }
 

@@ -44,8 +44,9 @@ QString newToken();
 // The statement that writes a store's token, in the store's transaction.
 bool writeToken(const QString& connection, const QString& token, QString* error);
 
-// Whether one of the tokens is in tblrawstores; nothing when it cannot be read.
-std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens);
+// Whether one of the tokens is in tblrawstores; nothing, with *error saying
+// why when given, when it cannot be read.
+std::optional<bool> anyTokenStored(const QString& connection, const QStringList& tokens, QString* error = nullptr);
 
 // Tokens one statement deletes at most (SQL Server takes at most 2100 parameters).
 constexpr int kTokensPerStatement = 500;

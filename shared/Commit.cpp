@@ -26,10 +26,9 @@ CommitOutcome commit(const QString& connection, QString* error, const CommitChec
             return refused ? CommitOutcome::NotCommitted : CommitOutcome::Unknown;
         }
         if (check) {
-            const std::optional<bool> held = check();
+            const std::optional<bool> held = check(&why);
             if (!held) {
                 outcome = CommitOutcome::Unknown;
-                why.clear(); // the driver gave no words of its own
             } else if (!*held) {
                 outcome = CommitOutcome::NotCommitted;
                 why = QStringLiteral("The database did not keep the changes: the connection failed before the "

@@ -15,8 +15,9 @@ enum class CommitOutcome {
 };
 
 // Whether a row the transaction wrote is on the server, read on the same
-// connection once the COMMIT is done; nothing when it cannot be read.
-using CommitCheck = std::function<std::optional<bool>()>;
+// connection once the COMMIT is done; nothing, with *error saying why, when
+// it cannot be read.
+using CommitCheck = std::function<std::optional<bool>(QString* error)>;
 
 // Commits the transaction of a named connection, under its turn, and
 // confirms that the server holds it. The driver's word is not enough:
@@ -32,8 +33,8 @@ using CommitCheck = std::function<std::optional<bool>()>;
 // refused it and rolled back); otherwise it may have run on the server before
 // its answer was lost, and is Unknown. Anything but Committed sets *error:
 // for NotCommitted a sentence saying why; for Unknown only the driver's
-// words (empty where it gave none), which unknownOutcomeText puts in the
-// one message the user reads.
+// words (empty where it gave none), or why check could not be read, which
+// unknownOutcomeText puts in the one message the user reads.
 [[nodiscard]] CommitOutcome commit(const QString& connection, QString* error, const CommitCheck& check = {});
 
 // What a change that may have run did: the word after "may have been".

@@ -2,7 +2,6 @@
 
 #include "shared/Database.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -123,7 +122,10 @@ bool CallRows::openOrdered(const QString& condition, const QString& orderBy, con
 bool CallRows::openStatement(const QString& sql, const QVariantList& binds)
 {
     m_statement = std::make_unique<PreparedStatement>(m_connection);
-    if (!m_statement->run(sql, binds)) {
+    // A read the connection's answer limit gave up says so, not in the
+    // driver's words; one whose columns were not described is no read.
+    const bool ran = m_statement->run(sql, binds);
+    if (m_statement->readFailed() || !ran) {
         m_error = m_statement->lastError();
         return false;
     }
@@ -154,8 +156,8 @@ const CallFields* CallRows::next()
         return nullptr;
     QSqlQuery& rows = m_statement->query();
     if (!rows.next()) {
-        if (rows.lastError().isValid())
-            m_error = rows.lastError().text().simplified();
+        if (m_statement->readFailed())
+            m_error = m_statement->lastError();
         rows.finish();
         return nullptr;
     }

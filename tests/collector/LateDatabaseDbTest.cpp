@@ -104,7 +104,8 @@ TEST_P(LateDatabaseDb, ASiteReadThatCannotBeDescribedIsTriedAgain)
 {
     CuttingRelay relay(dbType(), RelayAddress);
     ASSERT_NE(relay.port(), 0);
-    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(relay, "SELECT * FROM tblsite ORDER BY ID");
+    const QList<QByteArray> driverOwn =
+        OpeningStatements::describingStatements(relay, "SELECT * FROM tblsite ORDER BY ID");
     QMap<QString, int> once;
     for (const QByteArray& statement : driverOwn) {
         for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {

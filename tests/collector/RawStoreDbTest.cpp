@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -365,7 +366,7 @@ TEST_P(RawStoreDb, RowsOfAnEarlierVersionStayMarkedWhileTheirCheckCannotBeDescri
                        quint16(TestDatabase::port(GetParam())));
     ASSERT_NE(relay.port(), 0);
     const QString connection = productConnection() + ";PORT=" + QString::number(relay.port());
-    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(
+    const QList<QByteArray> driverOwn = OpeningStatements::describingStatements(
         relay, "SELECT Data, SiteID, Captured FROM tblrawdata WHERE ID < 0", connection);
 
     // The server committed the store of A and B; C was spooled after it.
@@ -414,6 +415,36 @@ TEST_P(RawStoreDb, RowsOfAnEarlierVersionStayMarkedWhileTheirCheckCannotBeDescri
         << log.toStdString();
     EXPECT_EQ(log.count("Rows of a store whose outcome was unknown: 2 stored, 0 to store again."), 1)
         << log.toStdString();
+}
+
+// A store's COMMIT is done, and the read of its token that confirms it is
+// held (the store's answer limit gives the connection up) or cut: the rows
+// are kept to be checked, and the debug log says why.
+TEST_P(RawStoreDb, AStoreWhoseConfirmationFailsLogsTheCause)
+{
+    CuttingRelay relay(GetParam());
+    ASSERT_NE(relay.port(), 0);
+    const QString connection = productConnection() + ";PORT=" + QString::number(relay.port());
+    for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
+        SCOPED_TRACE(cut == CuttingRelay::Cut::AnswerHeld ? "held" : "cut");
+        relay.arm(cut, "COUNT(*) AS n FROM tblrawstores", 1);
+        QTemporaryDir folder;
+        RawStore s(folder.path());
+        s.setConnectionString(connection);
+        s.setTimeouts(2, 3);
+        s.setDebugLog(&m_log);
+        EXPECT_FALSE(s.StoreChunk({{Site, "UNCONFIRMED", {}}}));
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_TRUE(s.hasSpooled());
+    }
+    const QString log = QString::fromLatin1(logText());
+    const QRegularExpression notConfirmed(QStringLiteral("Data Not Confirmed! (.*) Kept to be checked\\.\r\n"));
+    QStringList causes;
+    for (auto match = notConfirmed.globalMatch(log); match.hasNext();)
+        causes << match.next().captured(1).trimmed();
+    ASSERT_EQ(causes.size(), 2) << log.toStdString();
+    for (const QString& cause : causes)
+        EXPECT_FALSE(cause.isEmpty()) << log.toStdString();
 }
 
 // The server stores a capture time as the wall clock shows it. Rows of a

@@ -55,7 +55,7 @@ protected:
 // read fails, the held one with the limit's sentence.
 TEST_P(UndescribedReadDb, AReadWhoseColumnsAreNotDescribedFails)
 {
-    const QList<QByteArray> driverOwn = OpeningStatements::afterRead(*m_relay, Read, m_connection);
+    const QList<QByteArray> driverOwn = OpeningStatements::describingStatements(*m_relay, Read, m_connection);
     const QString limitSentence = QStringLiteral("The database server 127.0.0.1 did not answer the read within 2 seconds.");
     for (const QByteArray& statement : driverOwn) {
         for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {

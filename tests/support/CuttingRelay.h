@@ -107,6 +107,7 @@ public:
         int bytes = 0;   // compressed: bytes of the next frame passed back
     };
 
+    Protocol protocol() const { return m_protocol; }
     // Before the first connection: compression passes (above).
     void keepCompression() { m_keepCompression = true; }
     void arm(Cut cut, const QByteArray& statement, int times, int packets = 0, int bytes = 0);

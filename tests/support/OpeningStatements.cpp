@@ -60,6 +60,14 @@ QList<QByteArray> afterRead(CuttingRelay& relay, const QString& read, const QStr
     return {};
 }
 
+QList<QByteArray> describingStatements(CuttingRelay& relay, const QString& read, const QString& connectionString)
+{
+    const QList<QByteArray> found = afterRead(relay, read, connectionString);
+    if (found.isEmpty() && relay.protocol() == CuttingRelay::Protocol::PostgreSql)
+        ADD_FAILURE() << "the control run found no statement of psqlODBC's own after " << read.toStdString();
+    return found;
+}
+
 QByteArray holdLast(CuttingRelay& relay, int connection, const QString& connectionString)
 {
     const QList<QByteArray> opening = find(relay, connectionString);

@@ -30,6 +30,12 @@ QList<QByteArray> find(CuttingRelay& relay, const QString& connectionString = {}
 // failure of the test when the run failed.
 QList<QByteArray> afterRead(CuttingRelay& relay, const QString& read, const QString& connectionString = {});
 
+// afterRead() for a test that holds or cuts each statement found: a control
+// run that finds none on PostgreSQL, whose psqlODBC describes the columns
+// read, fails the test, which would otherwise hold nothing and pass; on
+// MariaDB none is the expected answer.
+QList<QByteArray> describingStatements(CuttingRelay& relay, const QString& read, const QString& connectionString = {});
+
 // Finds the opening's statements (find()) and holds the answer to the last of
 // them, the ODBC layer's own start-up query, after which Qt's driver reports
 // the connection open whatever its answer, on the connection-th connection

@@ -333,7 +333,7 @@ TEST_P(ProcessorRunDb, ARunWhoseReadIsNotDescribedFailsAndTheNextStoresEachCallO
     int calls041 = 1;
     int calls043 = 0;
     for (const auto& r : reads) {
-        for (const QByteArray& statement : OpeningStatements::afterRead(relay, r.read)) {
+        for (const QByteArray& statement : OpeningStatements::describingStatements(relay, r.read)) {
             for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
                 const bool held = cut == CuttingRelay::Cut::AnswerHeld;
                 SCOPED_TRACE(r.named.toStdString() + (held ? ", held: " : ", cut: ") + statement.toStdString());

@@ -1,8 +1,11 @@
 #include "reports/reports/CallRows.h"
 #include "reports/reports/PresetQuery.h"
 #include "reports/reports/ReportColumns.h"
+#include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "support/CuttingRelay.h"
+#include "support/OpeningStatements.h"
 #include "support/PermutedCallFields.h"
 #include "support/RolledBackTransaction.h"
 #include "support/TempRegistry.h"
@@ -338,6 +341,46 @@ TEST_P(CallRowsDb, EachReadFillsTheSameFieldsThroughAReorderedTable)
     EXPECT_EQ(first->DestNum.value_or("NULL"), firstGroup);
     EXPECT_EQ(first->Date.value_or("NULL"), QString());
     calls.close();
+}
+
+// A grouped read on a connection whose calls have a limit of 2 seconds,
+// through a relay that holds its answer or, on PostgreSQL, holds or cuts a
+// statement psqlODBC sends to describe its columns: the read fails, never
+// counts as a read of nothing, and a held one says so in the limit's words.
+TEST_P(CallRowsDb, AGroupedReadThatIsHeldOrNotDescribedFails)
+{
+    CuttingRelay relay(GetParam());
+    ASSERT_NE(relay.port(), 0);
+    const QString connection = ConnectionString::forProduct(GetParam(), "127.0.0.1", "ORVUSER",
+                                                            TestDatabase::fixtureValue("DefaultSQLPass"))
+        + ";PORT=" + QString::number(relay.port());
+    const QString grouped =
+        QStringLiteral("SELECT DestNum, COUNT(*) AS Calls, MIN(ID) AS ID FROM tblphonedata GROUP BY DestNum");
+    QList<CuttingRelay::Step> points = {{CuttingRelay::Cut::AnswerHeld, "COUNT(*) AS CALLS"}};
+    for (const QByteArray& statement : OpeningStatements::describingStatements(relay, grouped, connection))
+        points << CuttingRelay::Step{CuttingRelay::Cut::AnswerHeld, statement.toUpper()}
+               << CuttingRelay::Step{CuttingRelay::Cut::BeforeStatement, statement.toUpper()};
+    const QString name = QStringLiteral("CallRowsRelayed");
+    for (const CuttingRelay::Step& point : points) {
+        const bool held = point.cut == CuttingRelay::Cut::AnswerHeld;
+        SCOPED_TRACE(point.statement.toStdString() + (held ? " (held)" : " (cut)"));
+        relay.arm(point.cut, point.statement, 1);
+        QString error;
+        ASSERT_TRUE(Database::openConnection(connection, DatabaseSettings::Timeouts{2, 2}, name, &error))
+            << error.toStdString();
+        CallRows calls(name);
+        int read = 0;
+        if (calls.openStatement(grouped, {})) {
+            while (calls.next())
+                ++read;
+        }
+        EXPECT_EQ(relay.cuts(), 1);
+        EXPECT_TRUE(calls.failed()) << "the read counted as one of " << read << " rows";
+        if (held)
+            EXPECT_EQ(calls.lastError(),
+                      QStringLiteral("The database server 127.0.0.1 did not answer the read within 2 seconds."));
+        Database::closeConnection(name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CallRowsDb, ::testing::ValuesIn(TestDatabase::ServerTypes));

@@ -276,7 +276,7 @@ TEST_P(LoginDb, AnAttemptWhoseReadIsNotDescribedIsRefusedNotCounted)
     };
     const QString control = ConnectionString::forProduct(DBType, DBIP, SQLUser, SQLPass);
     for (const auto& r : reads) {
-        for (const QByteArray& statement : OpeningStatements::afterRead(*relay, r.read, control)) {
+        for (const QByteArray& statement : OpeningStatements::describingStatements(*relay, r.read, control)) {
             for (const CuttingRelay::Cut cut : {CuttingRelay::Cut::AnswerHeld, CuttingRelay::Cut::BeforeStatement}) {
                 SCOPED_TRACE(std::string(r.read) + (cut == CuttingRelay::Cut::AnswerHeld ? ", held: " : ", cut: ")
                              + statement.toStdString());
