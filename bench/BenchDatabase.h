@@ -9,21 +9,34 @@
 #include <QString>
 
 // Opens the shared connection to the test server of dbType ("1" MariaDB,
-// "3" PostgreSQL) the way the programs open a long run's (a report job's),
-// from the benchmark's registry, with its limits; false after telling the
-// benchmark why it could not.
+// "3" PostgreSQL) the way the programs open a long run's, from the
+// benchmark's registry, with its limits; false after telling the benchmark
+// why it could not.
 inline bool openBenchDatabase(benchmark::State& state, const QString& dbType)
 {
     writeProductValue("DBType", dbType);
-    // ORVANE_BENCH_ANSWER_LIMIT: the AnswerLimit of the run, in seconds.
-    if (const QString limit = qEnvironmentVariable("ORVANE_BENCH_ANSWER_LIMIT"); !limit.isEmpty())
-        writeProductValue("AnswerLimit", limit);
     loadDatabaseSettings();
     QString error;
     if (OpenDatabase(jobDatabaseSettings(), &error))
         return true;
     state.SkipWithError(qPrintable(error));
     return false;
+}
+
+// Opens the named connection as a report job opens its own, once the shared
+// one is open: its calls wait up to ORVANE_BENCH_ANSWER_LIMIT seconds where
+// that is set (else AnswerLimit's default), while the bench's own filling
+// and clearing of tables on the shared connection keep the default. False
+// after telling the benchmark why it could not.
+inline bool openReportConnection(benchmark::State& state, const QString& name)
+{
+    writeProductValue("AnswerLimit", qEnvironmentVariable("ORVANE_BENCH_ANSWER_LIMIT"));
+    QString error;
+    const bool opened = Database::openConnection(jobDatabaseSettings(), name, &error);
+    writeProductValue("AnswerLimit", QString());
+    if (!opened)
+        state.SkipWithError(qPrintable(error));
+    return opened;
 }
 
 // Every benchmark that uses a server takes it as its first argument, named

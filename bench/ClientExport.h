@@ -153,10 +153,12 @@ RunFigures measureRun(RunFigures f, Work&& work)
 // before(&error), when given, runs right before each run (untimed, after
 // the client's export), false skipping the benchmark likewise. The runs
 // measured (fewer than Figures::Runs after a failure).
+// The run's longest call is measured on connection.
 template <typename Run, typename Settle>
 QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what, const QString& dbType,
                                     const QString& sql, Run&& run, Settle&& settle,
-                                    const std::function<bool(QString*)>& before = {})
+                                    const std::function<bool(QString*)>& before = {},
+                                    const QString& connection = DbConnection)
 {
     const char* client = dbType == "1" ? "mariadb -B -e" : "psql \\copy TO";
     std::printf("%s: %s\n", qPrintable(what), qPrintable(sql));
@@ -173,7 +175,7 @@ QList<RunFigures> measureReportRuns(benchmark::State& state, const QString& what
             state.SkipWithError(qPrintable(error));
             return runs;
         }
-        const QSqlDriver* driver = Database::connection(DbConnection).driver();
+        const QSqlDriver* driver = Database::connection(connection).driver();
         SilenceWatch::takeLongestCall(driver);
         const RunFigures f = measureRun(exported, run);
         // Each call of a run waits for its answer within AnswerLimit, not the

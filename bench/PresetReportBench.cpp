@@ -73,7 +73,9 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString dbType = benchServer(state).dbType;
     const QString server = benchServer(state).name;
-    if (!openBenchDatabase(state, dbType))
+    // The report runs on a connection of its own, as the window's job runs it.
+    const QString reportConnection = QStringLiteral("BenchReport");
+    if (!openBenchDatabase(state, dbType) || !openReportConnection(state, reportConnection))
         return;
     QString error;
     const bool addedSite = addSiteIfNone();
@@ -99,14 +101,14 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
                 PresetReportResult result;
                 const QList<RunFigures> runs = measureReportRuns(
                     state, server + " preset " + variant.name, dbType, sql,
-                    [&] { result = PresetReportRun::run(request, DbConnection); },
+                    [&] { result = PresetReportRun::run(request, reportConnection); },
                     [&](qint64* rows, QString* error) {
                         QDir(result.runFolder).removeRecursively();
                         *rows = result.rows;
                         *error = result.error;
                         return result.outcome == PresetReportResult::Outcome::Done;
                     },
-                    variant.afterComputeCosts ? computeCostsNow : std::function<bool(QString*)>());
+                    variant.afterComputeCosts ? computeCostsNow : std::function<bool(QString*)>(), reportConnection);
                 if (runs.size() < Figures::Runs)
                     break;
                 (calls == sizes.first() ? first : last)[v] = runs;
@@ -122,6 +124,7 @@ void runPresetVariants(benchmark::State& state, const QList<PresetVariant>& vari
     Recordset(DbConnection).execute("DELETE FROM tbllogging WHERE Data = ?", {"Report Run - Bench"});
     if (addedSite)
         SiteTable(DbConnection).remove(1);
+    Database::closeConnection(reportConnection);
     CloseDatabase();
 }
 

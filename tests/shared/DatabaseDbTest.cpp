@@ -1,7 +1,10 @@
 #include "shared/ConnectionString.h"
 #include "shared/Database.h"
 #include "shared/Recordset.h"
+#include "shared/SilenceWatch.h"
 #include "shared/SqlDialect.h"
+#include "support/CuttingRelay.h"
+#include "support/OpeningStatements.h"
 #include "support/TempRegistry.h"
 #include "support/TestDatabase.h"
 
@@ -208,6 +211,34 @@ TEST_P(DatabaseDb, OwnConnectionsOpenBesideTheSharedOneAndKnowTheirServer)
         EXPECT_FALSE(Database::dialect(name));
         EXPECT_FALSE(rs.open("SELECT * FROM tblsite"));
     }
+}
+
+// A long run's connection (through a relay at the server's port on another
+// loopback address): it opens within its opening's limit, though its calls
+// may wait far longer, and a clone of it takes both limits from it.
+TEST_P(DatabaseDb, AConnectionOpensWithinItsOpeningsLimitAndItsCloneTakesBothLimits)
+{
+    CuttingRelay relay(GetParam(), "127.0.0.2");
+    m_reg.setProductValue("DBIP", "127.0.0.2"); // the control run's connection passes the relay too
+    DatabaseSettings settings = programDatabaseSettings();
+    settings.host = "127.0.0.2";
+    settings.timeouts = DatabaseSettings::Timeouts{2, 300, 2};
+    const QString opened = "The database server 127.0.0.2 did not answer within 2 seconds while the connection opened.";
+    QString error;
+
+    ASSERT_FALSE(OpeningStatements::holdLast(relay).isEmpty());
+    EXPECT_FALSE(Database::openConnection(settings, "LongRun", &error));
+    EXPECT_EQ(error, opened);
+    EXPECT_EQ(relay.cuts(), 1);
+
+    ASSERT_TRUE(Database::openConnection(settings, "LongRun", &error)) << error.toStdString();
+    ASSERT_FALSE(OpeningStatements::holdLast(relay).isEmpty());
+    EXPECT_FALSE(Database::cloneConnection("LongRun", "Beside", &error));
+    EXPECT_EQ(error, opened);
+    ASSERT_TRUE(Database::cloneConnection("LongRun", "Beside", &error)) << error.toStdString();
+    EXPECT_EQ(SilenceWatch::limit(Database::connection("Beside").driver()), 300);
+    Database::closeConnection("Beside");
+    Database::closeConnection("LongRun");
 }
 
 TEST_P(DatabaseDb, LoginValuesWithSeparatorsReachTheServerWhole)

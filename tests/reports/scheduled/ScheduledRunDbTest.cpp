@@ -262,6 +262,20 @@ protected:
         m_stderr = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // A mail server on loopback that asks for no login, and the settings that send to it.
+    static SmtpTestServer::Options plainMail()
+    {
+        SmtpTestServer::Options options;
+        options.authMechanisms = "";
+        return options;
+    }
+    void sendMailTo(const SmtpTestServer& server)
+    {
+        m_registry.setProductValue("SMTPServer", "127.0.0.1");
+        m_registry.setProductValue("SMTPPort", QString::number(server.port()));
+        m_registry.setProductValue("SMTPEmail", "reports@example.com");
+        m_registry.setProductValue("SMTPAuth", "0");
+    }
     // Today's report names (the program runs on the real clock).
     static QString today(int n = 1) { return ReportDelivery::fileName(QDate::currentDate(), n); }
 
@@ -334,13 +348,8 @@ TEST_P(ScheduledRunDb, ARefusedQueryEndsTheRunWithItsReason)
 // once the read has waited AnswerLimit, and nothing is filed or mailed.
 TEST_P(ScheduledRunDb, ARunWhoseServerStopsAnsweringEndsAtTheAnswerLimitDeliveringNothing)
 {
-    SmtpTestServer::Options options;
-    options.authMechanisms = "";
-    SmtpTestServer mail(options);
-    m_registry.setProductValue("SMTPServer", "127.0.0.1");
-    m_registry.setProductValue("SMTPPort", QString::number(mail.port()));
-    m_registry.setProductValue("SMTPEmail", "reports@example.com");
-    m_registry.setProductValue("SMTPAuth", "0");
+    SmtpTestServer mail(plainMail());
+    sendMailTo(mail);
     m_registry.setProductValue("AnswerLimit", "2");
     m_registry.setProductValue("DBIP", "127.0.0.2");
     CuttingRelay relay(GetParam(), "127.0.0.2");
@@ -516,13 +525,8 @@ TEST_P(ScheduledRunDb, InstalledProgramRunFromCronFilesTheReport)
 
 TEST_P(ScheduledRunDb, ProgramMailsTheReportToTheFirstSite)
 {
-    SmtpTestServer::Options options;
-    options.authMechanisms = "";
-    SmtpTestServer server(options);
-    m_registry.setProductValue("SMTPServer", "127.0.0.1");
-    m_registry.setProductValue("SMTPPort", QString::number(server.port()));
-    m_registry.setProductValue("SMTPEmail", "reports@example.com");
-    m_registry.setProductValue("SMTPAuth", "0");
+    SmtpTestServer server(plainMail());
+    sendMailTo(server);
     writeTask("Mailed", "Email", outFolder());
     ASSERT_EQ(runProgram("Mailed"), 0) << m_stderr.toStdString();
     ASSERT_EQ(server.sessions().size(), 1);
