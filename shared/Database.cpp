@@ -21,13 +21,20 @@ DatabaseSettings::Timeouts WindowTimeouts{5, 15};
 namespace {
 const QString SharedConnectionName = QStringLiteral("DbConnection");
 
+// The limits on silence of a watched connection, in seconds: while it opens
+// (once connected) and for each of its calls.
+struct Silence {
+    int opening = 0;
+    int calls = 0;
+};
+
 // What is known of each connection, recorded when it is opened: its
-// dialect, and the limit its opening had (a clone opens within it too).
-// Worker threads open and close connections of their own while the windows
-// use theirs, so every use of the table holds its mutex.
+// dialect, and its limits (a clone has the same). Worker threads open and
+// close connections of their own while the windows use theirs, so every use
+// of the table holds its mutex.
 struct Known {
     std::optional<SqlDialect> dialect;
-    std::optional<int> openingLimit;
+    std::optional<Silence> silence;
 };
 
 class Connections {
@@ -139,13 +146,6 @@ QString errorText(const QSqlDatabase& db)
 
 namespace {
 
-// The limits on silence of a watched connection, in seconds: while it opens
-// (once connected) and for each of its calls.
-struct Silence {
-    int opening = 0;
-    int calls = 0;
-};
-
 Silence silenceOf(const DatabaseSettings::Timeouts& timeouts)
 {
     return Silence{timeouts.opening(), timeouts.readWriteSeconds};
@@ -196,7 +196,7 @@ bool open(const QString& connectionString, std::optional<SqlDialect> dialect, co
     db.setDatabaseName(login.connection);
     db.setUserName(login.user);
     db.setPassword(login.password);
-    connections().insert(name, {dialect, silence ? std::optional<int>(silence->opening) : std::nullopt});
+    connections().insert(name, {dialect, silence});
     return openWatched(db, name, error, silence);
 }
 
@@ -262,12 +262,9 @@ bool cloneConnection(const QString& from, const QString& name, QString* error)
     // The clone opens, and its calls wait, within the limits of the
     // connection it copies (its string carries the connect time-out).
     const Known source = connections().find(from);
-    std::optional<Silence> silence;
-    if (const std::optional<int> calls = SilenceWatch::limit(connection(from).driver()))
-        silence = Silence{source.openingLimit.value_or(*calls), *calls};
     QSqlDatabase db = QSqlDatabase::cloneDatabase(from, name);
     connections().insert(name, source);
-    return openWatched(db, name, error, silence);
+    return openWatched(db, name, error, source.silence);
 }
 
 void closeConnection(const QString& name)

@@ -53,16 +53,23 @@ bool PreparedStatement::open()
     return true;
 }
 
+bool PreparedStatement::givenUp(const QString& what)
+{
+    // The limit's sentence, not the driver's words about the socket that
+    // was shut down.
+    const std::optional<QString> silent = Database::silenceText(m_connection, what);
+    if (!silent)
+        return false;
+    m_error = *silent;
+    m_errorCode.clear();
+    m_errorState.clear();
+    return true;
+}
+
 bool PreparedStatement::failed()
 {
-    // A statement its connection's limit gave up says so, not the driver's
-    // words about the socket that was shut down.
-    if (const std::optional<QString> silent = Database::silenceText(m_connection, QStringLiteral("the statement"))) {
-        m_error = *silent;
-        m_errorCode.clear();
-        m_errorState.clear();
+    if (givenUp(QStringLiteral("the statement")))
         return false;
-    }
     const QSqlError e = m_query.lastError();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
@@ -98,12 +105,8 @@ bool PreparedStatement::undescribed()
 
 bool PreparedStatement::readFailed()
 {
-    if (const std::optional<QString> silent = Database::silenceText(m_connection, QStringLiteral("the read"))) {
-        m_error = *silent;
-        m_errorCode.clear();
-        m_errorState.clear();
+    if (givenUp(QStringLiteral("the read")))
         return true;
-    }
     if (m_query.lastError().isValid())
         return !failed();
     return m_query.isSelect() && undescribed();

@@ -67,6 +67,9 @@ private:
     static QVariant bindable(const QVariant& value, bool mySql);
 
     bool open();
+    // When the connection's limit gave the call up: the limit's sentence
+    // about what (the read, the statement) as the error, and true.
+    bool givenUp(const QString& what);
     bool failed();
     bool undescribed();
 
